@@ -1,0 +1,794 @@
+#include "data/Database.h"
+
+#include "data/SqlParameters.h"
+
+#include <firebird/Interface.h>
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+using namespace Firebird;
+
+namespace orv {
+
+namespace {
+
+IMaster* master()
+{
+    static IMaster* instance = fb_get_master_interface();
+    return instance;
+}
+
+// Firebird's status object must be disposed of by its user; the wrapper throws FbException on failure.
+class Status
+{
+public:
+    Status() : m_wrapper(master()->getStatus()) {}
+    ~Status() { m_wrapper.dispose(); }
+    Status(const Status&) = delete;
+    Status& operator=(const Status&) = delete;
+    ThrowStatusWrapper* operator&() { return &m_wrapper; }
+
+private:
+    ThrowStatusWrapper m_wrapper;
+};
+
+DatabaseError toError(const FbException& e, const QString& where)
+{
+    char buffer[2048];
+    master()->getUtilInterface()->formatStatus(buffer, sizeof buffer, e.getStatus());
+    QList<qint64> codes;
+    for (const intptr_t* v = e.getStatus()->getErrors(); v && *v != isc_arg_end;) {
+        const intptr_t kind = *v++;
+        if (kind == isc_arg_gds)
+            codes.append(qint64(*v));
+        ++v;
+    }
+    return DatabaseError(QString::fromUtf8(buffer).trimmed(), where, codes);
+}
+
+constexpr unsigned charsetUtf8 = 4;
+
+// Firebird counts days from 17 November 1858.
+const QDate firebirdEpoch(1858, 11, 17);
+
+ISC_DATE encodeDate(QDate d)
+{
+    return ISC_DATE(firebirdEpoch.daysTo(d));
+}
+
+QDate decodeDate(ISC_DATE d)
+{
+    return firebirdEpoch.addDays(d);
+}
+
+// ISC_TIME is in units of 1/10000 second.
+ISC_TIME encodeTime(QTime t)
+{
+    return ISC_TIME(qint64(t.msecsSinceStartOfDay()) * 10);
+}
+
+QTime decodeTime(ISC_TIME t)
+{
+    return QTime::fromMSecsSinceStartOfDay(int(t / 10));
+}
+
+QString shortSql(const QString& sql)
+{
+    QString s = sql.simplified();
+    return s.size() > 200 ? s.left(200) + QStringLiteral("...") : s;
+}
+
+bool isReadStatement(unsigned type)
+{
+    return type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
+}
+
+struct Prepared
+{
+    IStatement* statement = nullptr;
+    QString sql;
+    QStringList parameterNames; // by position, lower case
+    unsigned type = 0;
+    IMessageMetadata* inputBase = nullptr;  // as the server describes the parameters
+    IMessageMetadata* input = nullptr;      // as we send them (cached for the last signature)
+    QByteArray inputSignature;
+    IMessageMetadata* output = nullptr;     // texts coerced to VARCHAR
+    QSharedPointer<const Columns> columns;
+
+    ~Prepared()
+    {
+        for (IMessageMetadata* m : {inputBase, input, output})
+            if (m)
+                m->release();
+        if (statement) {
+            try {
+                Status st;
+                statement->free(&st);
+            } catch (const FbException&) {
+                statement->release();
+            }
+        }
+    }
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+
+DatabaseError::DatabaseError(const QString& serverText, const QString& where, const QList<qint64>& codes)
+    : std::runtime_error(serverText.toStdString()), m_serverText(serverText), m_where(where), m_codes(codes)
+{
+}
+
+bool DatabaseError::isUniqueViolation() const
+{
+    return m_codes.contains(isc_unique_key_violation) || m_codes.contains(isc_no_dup);
+}
+
+Columns::Columns(QStringList names) : m_names(std::move(names))
+{
+    for (int i = 0; i < m_names.size(); ++i)
+        m_index.insert(m_names[i].toUpper(), i);
+}
+
+int Columns::indexOf(QStringView name) const
+{
+    return m_index.value(name.toString().toUpper(), -1);
+}
+
+Row::Row(QSharedPointer<const Columns> columns, QList<SqlValue> values)
+    : m_columns(std::move(columns)), m_values(std::move(values))
+{
+}
+
+const SqlValue& Row::value(int index) const
+{
+    if (index < 0 || index >= m_values.size())
+        throw DatabaseError(QStringLiteral("Column %1 out of range").arg(index), QStringLiteral("Row::value"));
+    return m_values[index];
+}
+
+const SqlValue& Row::value(QStringView name) const
+{
+    const int i = m_columns ? m_columns->indexOf(name) : -1;
+    if (i < 0)
+        throw DatabaseError(QStringLiteral("Unknown column %1").arg(name), QStringLiteral("Row::value"));
+    return m_values[i];
+}
+
+qint64 Row::toInt(QStringView name) const
+{
+    return optInt(name).value_or(0);
+}
+
+std::optional<qint64> Row::optInt(QStringView name) const
+{
+    const SqlValue& v = value(name);
+    if (v.isNull())
+        return std::nullopt;
+    if (v.metaType() == QMetaType::fromType<Money>()) {
+        const Money m = v.value<Money>();
+        return m.units() / Money::Scale;
+    }
+    if (v.typeId() == QMetaType::QString)
+        return v.toString().trimmed().toLongLong();
+    return v.toLongLong();
+}
+
+Money Row::toMoney(QStringView name) const
+{
+    return optMoney(name).value_or(Money());
+}
+
+std::optional<Money> Row::optMoney(QStringView name) const
+{
+    const SqlValue& v = value(name);
+    if (v.isNull())
+        return std::nullopt;
+    if (v.metaType() == QMetaType::fromType<Money>())
+        return v.value<Money>();
+    if (v.typeId() == QMetaType::LongLong)
+        return Money::fromReais(v.toLongLong());
+    if (v.typeId() == QMetaType::QString)
+        return Money::parse(v.toString().trimmed());
+    throw DatabaseError(QStringLiteral("Column %1 is not an exact number").arg(name),
+                        QStringLiteral("Row::toMoney"));
+}
+
+QString Row::toString(QStringView name) const
+{
+    const SqlValue& v = value(name);
+    if (v.isNull())
+        return {};
+    if (v.metaType() == QMetaType::fromType<Money>())
+        return v.value<Money>().toPlainString();
+    return v.toString();
+}
+
+QDate Row::toDate(QStringView name) const
+{
+    const SqlValue& v = value(name);
+    return v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
+}
+
+QTime Row::toTime(QStringView name) const
+{
+    const SqlValue& v = value(name);
+    return v.typeId() == QMetaType::QDateTime ? v.toDateTime().time() : v.toTime();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+struct Database::Impl
+{
+    IAttachment* attachment = nullptr;
+    ITransaction* transaction = nullptr;
+    std::unordered_map<QString, std::unique_ptr<Prepared>> statements;
+
+    ~Impl()
+    {
+        statements.clear();
+        try {
+            Status st;
+            if (transaction) {
+                transaction->rollback(&st);
+                transaction = nullptr;
+            }
+            if (attachment) {
+                attachment->detach(&st);
+                attachment = nullptr;
+            }
+        } catch (const FbException&) {
+            if (transaction)
+                transaction->release();
+            if (attachment)
+                attachment->release();
+        }
+    }
+
+    ITransaction* activeTransaction()
+    {
+        if (!transaction) {
+            // Read committed with record versions: a reader sees the last committed row at once and never
+            // waits for a writer; writers wait for each other (the default), never holding locks for long.
+            static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
+                                                isc_tpb_rec_version, isc_tpb_wait};
+            Status st;
+            transaction = attachment->startTransaction(&st, sizeof tpb, tpb);
+        }
+        return transaction;
+    }
+
+    Prepared& prepare(const QString& sql, bool translateParameters)
+    {
+        auto it = statements.find(sql);
+        if (it != statements.end())
+            return *it->second;
+
+        auto p = std::make_unique<Prepared>();
+        p->sql = sql;
+        QString positional = sql;
+        if (translateParameters) {
+            SqlParameters parsed = parseNamedParameters(sql);
+            positional = parsed.positionalSql;
+            p->parameterNames = parsed.names;
+        }
+        const QByteArray text = positional.toUtf8();
+        Status st;
+        p->statement = attachment->prepare(&st, activeTransaction(), text.size(), text.constData(),
+                                           SQL_DIALECT_V6, IStatement::PREPARE_PREFETCH_METADATA);
+        p->type = p->statement->getType(&st);
+        p->inputBase = p->statement->getInputMetadata(&st);
+        if (p->inputBase->getCount(&st) != unsigned(p->parameterNames.size()))
+            throw DatabaseError(QStringLiteral("Parameter count does not match the statement"), shortSql(sql));
+        p->output = coerceOutput(p->statement->getOutputMetadata(&st));
+        QStringList names;
+        for (unsigned i = 0, n = p->output->getCount(&st); i < n; ++i)
+            names.append(QString::fromUtf8(p->output->getAlias(&st, i)).trimmed());
+        p->columns = QSharedPointer<const Columns>::create(names);
+        Prepared& ref = *p;
+        statements.emplace(sql, std::move(p));
+        return ref;
+    }
+
+    // CHAR columns come back as VARCHAR of the same length, so no byte padding needs trimming by hand.
+    static IMessageMetadata* coerceOutput(IMessageMetadata* meta)
+    {
+        Status st;
+        IMetadataBuilder* builder = meta->getBuilder(&st);
+        for (unsigned i = 0, n = meta->getCount(&st); i < n; ++i) {
+            if (meta->getType(&st, i) == SQL_TEXT)
+                builder->setType(&st, i, SQL_VARYING);
+        }
+        IMessageMetadata* coerced = builder->getMetadata(&st);
+        builder->release();
+        meta->release();
+        return coerced;
+    }
+
+    QByteArray buildInput(Prepared& p, const Params& params, std::vector<unsigned char>& buffer)
+    {
+        Status st;
+        const int count = int(p.parameterNames.size());
+        QList<const SqlValue*> values(count, nullptr);
+        for (int i = 0; i < count; ++i) {
+            for (const Param& param : params) {
+                if (param.name.compare(p.parameterNames[i], Qt::CaseInsensitive) == 0) {
+                    values[i] = &param.value;
+                    break;
+                }
+            }
+            if (!values[i])
+                throw DatabaseError(QStringLiteral("Parameter :%1 not bound").arg(p.parameterNames[i]),
+                                    shortSql(p.sql));
+        }
+
+        QList<QByteArray> texts(count);
+        QByteArray signature;
+        for (int i = 0; i < count; ++i) {
+            const SqlValue& v = *values[i];
+            if (v.typeId() == QMetaType::QString) {
+                texts[i] = v.toString().toUtf8();
+                signature += 's' + QByteArray::number(texts[i].size()) + ',';
+            } else {
+                signature += QByteArray::number(v.isNull() ? 0 : v.typeId()) + ',';
+            }
+        }
+
+        if (!p.input || p.inputSignature != signature) {
+            IMetadataBuilder* builder = p.inputBase->getBuilder(&st);
+            for (int i = 0; i < count; ++i) {
+                const SqlValue& v = *values[i];
+                if (v.isNull())
+                    continue; // keep the server's own type; only the null flag matters
+                auto set = [&](unsigned type, unsigned length, int scale = 0) {
+                    builder->setType(&st, i, type);
+                    builder->setLength(&st, i, length);
+                    builder->setScale(&st, i, scale);
+                };
+                if (v.metaType() == QMetaType::fromType<Money>())
+                    set(SQL_INT64, 8, -4);
+                else if (v.typeId() == QMetaType::QString) {
+                    set(SQL_VARYING, unsigned(std::max<qsizetype>(texts[i].size(), 1)));
+                    builder->setCharSet(&st, i, charsetUtf8);
+                } else if (v.typeId() == QMetaType::QDate)
+                    set(SQL_TYPE_DATE, 4);
+                else if (v.typeId() == QMetaType::QTime)
+                    set(SQL_TYPE_TIME, 4);
+                else if (v.typeId() == QMetaType::QDateTime)
+                    set(SQL_TIMESTAMP, 8);
+                else if (v.typeId() == QMetaType::Bool)
+                    set(SQL_BOOLEAN, 1);
+                else if (v.typeId() == QMetaType::Double)
+                    set(SQL_DOUBLE, 8);
+                else
+                    set(SQL_INT64, 8);
+            }
+            if (p.input)
+                p.input->release();
+            p.input = builder->getMetadata(&st);
+            builder->release();
+            p.inputSignature = signature;
+        }
+
+        IMessageMetadata* meta = p.input;
+        buffer.assign(meta->getMessageLength(&st), 0);
+        for (int i = 0; i < count; ++i) {
+            const SqlValue& v = *values[i];
+            auto* nullFlag = reinterpret_cast<short*>(&buffer[meta->getNullOffset(&st, i)]);
+            unsigned char* field = &buffer[meta->getOffset(&st, i)];
+            *nullFlag = v.isNull() ? -1 : 0;
+            if (v.isNull())
+                continue;
+            if (v.metaType() == QMetaType::fromType<Money>()) {
+                const qint64 units = v.value<Money>().units();
+                std::memcpy(field, &units, 8);
+            } else if (v.typeId() == QMetaType::QString) {
+                const auto length = quint16(texts[i].size());
+                std::memcpy(field, &length, 2);
+                std::memcpy(field + 2, texts[i].constData(), length);
+            } else if (v.typeId() == QMetaType::QDate) {
+                const ISC_DATE d = encodeDate(v.toDate());
+                std::memcpy(field, &d, 4);
+            } else if (v.typeId() == QMetaType::QTime) {
+                const ISC_TIME t = encodeTime(v.toTime());
+                std::memcpy(field, &t, 4);
+            } else if (v.typeId() == QMetaType::QDateTime) {
+                const QDateTime dt = v.toDateTime();
+                const ISC_TIMESTAMP ts{encodeDate(dt.date()), encodeTime(dt.time())};
+                std::memcpy(field, &ts, 8);
+            } else if (v.typeId() == QMetaType::Bool) {
+                *field = v.toBool() ? 1 : 0;
+            } else if (v.typeId() == QMetaType::Double) {
+                const double d = v.toDouble();
+                std::memcpy(field, &d, 8);
+            } else {
+                bool ok = false;
+                const qint64 n = v.toLongLong(&ok);
+                if (!ok)
+                    throw DatabaseError(QStringLiteral("Parameter :%1 has a type that cannot be sent")
+                                            .arg(p.parameterNames[i]),
+                                        shortSql(p.sql));
+                std::memcpy(field, &n, 8);
+            }
+        }
+        return signature;
+    }
+
+    static QList<SqlValue> readRow(IMessageMetadata* meta, const unsigned char* buffer)
+    {
+        Status st;
+        const unsigned n = meta->getCount(&st);
+        QList<SqlValue> values;
+        values.reserve(n);
+        for (unsigned i = 0; i < n; ++i) {
+            if (*reinterpret_cast<const short*>(buffer + meta->getNullOffset(&st, i))) {
+                values.append(SqlValue());
+                continue;
+            }
+            const unsigned char* field = buffer + meta->getOffset(&st, i);
+            const int scale = meta->getScale(&st, i);
+            auto integer = [&](qint64 raw) {
+                if (scale < 0) {
+                    values.append(QVariant::fromValue(Money::fromScaled(raw, -scale)));
+                    return;
+                }
+                for (int k = 0; k < scale; ++k)
+                    raw *= 10;
+                values.append(SqlValue(raw));
+            };
+            switch (meta->getType(&st, i)) {
+            case SQL_SHORT: {
+                qint16 v;
+                std::memcpy(&v, field, 2);
+                integer(v);
+                break;
+            }
+            case SQL_LONG: {
+                qint32 v;
+                std::memcpy(&v, field, 4);
+                integer(v);
+                break;
+            }
+            case SQL_INT64: {
+                qint64 v;
+                std::memcpy(&v, field, 8);
+                integer(v);
+                break;
+            }
+            case SQL_VARYING: {
+                quint16 length;
+                std::memcpy(&length, field, 2);
+                values.append(QString::fromUtf8(reinterpret_cast<const char*>(field + 2), length));
+                break;
+            }
+            case SQL_TYPE_DATE: {
+                ISC_DATE d;
+                std::memcpy(&d, field, 4);
+                values.append(decodeDate(d));
+                break;
+            }
+            case SQL_TYPE_TIME: {
+                ISC_TIME t;
+                std::memcpy(&t, field, 4);
+                values.append(decodeTime(t));
+                break;
+            }
+            case SQL_TIMESTAMP: {
+                ISC_TIMESTAMP ts;
+                std::memcpy(&ts, field, 8);
+                values.append(QDateTime(decodeDate(ts.timestamp_date), decodeTime(ts.timestamp_time)));
+                break;
+            }
+            case SQL_BOOLEAN:
+                values.append(bool(*field));
+                break;
+            case SQL_FLOAT: {
+                float v;
+                std::memcpy(&v, field, 4);
+                values.append(double(v));
+                break;
+            }
+            case SQL_DOUBLE: {
+                double v;
+                std::memcpy(&v, field, 8);
+                values.append(v);
+                break;
+            }
+            case SQL_NULL:
+                values.append(SqlValue());
+                break;
+            default:
+                throw DatabaseError(QStringLiteral("Column %1 has an unsupported type")
+                                        .arg(QString::fromUtf8(meta->getAlias(&st, i))),
+                                    QStringLiteral("Database::query"));
+            }
+        }
+        return values;
+    }
+
+    qint64 affectedRecords(IStatement* statement)
+    {
+        static const unsigned char items[] = {isc_info_sql_records};
+        unsigned char buffer[64] = {};
+        Status st;
+        statement->getInfo(&st, sizeof items, items, sizeof buffer, buffer);
+        if (buffer[0] != isc_info_sql_records)
+            return -1;
+        qint64 total = 0;
+        // isc_info_sql_records, length(2), then items (code, length(2), value(length)) up to isc_info_end.
+        const unsigned char* p = buffer + 3;
+        const unsigned char* end = buffer + sizeof buffer;
+        while (p < end && *p != isc_info_end) {
+            const unsigned char code = *p++;
+            const int length = isc_portable_integer(p, 2);
+            p += 2;
+            const qint64 value = isc_portable_integer(p, short(length));
+            p += length;
+            if (code == isc_info_req_insert_count || code == isc_info_req_update_count ||
+                code == isc_info_req_delete_count)
+                total += value;
+        }
+        return total;
+    }
+};
+
+// ---------------------------------------------------------------------------------------------------------
+
+Database::Database(std::unique_ptr<Impl> impl, ConnectionSettings settings)
+    : d(std::move(impl)), m_settings(std::move(settings))
+{
+}
+
+Database::~Database() = default;
+
+bool Database::isRemote(const QString& database)
+{
+    // "host:/path", "host/port:/path", "host:C:\path"; a drive letter alone ("C:\x") is a local path.
+    static const QRegularExpression remote(QStringLiteral("^[^:/\\\\]{2,}(/[^:/\\\\]+)?:"));
+    return remote.match(database).hasMatch();
+}
+
+namespace {
+
+std::vector<unsigned char> connectionBlock(const ConnectionSettings& s, bool forCreate)
+{
+    Status st;
+    IXpbBuilder* dpb = master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
+    dpb->insertString(&st, isc_dpb_user_name, s.user.toUtf8().constData());
+    if (!s.password.isEmpty())
+        dpb->insertString(&st, isc_dpb_password, s.password.toUtf8().constData());
+    dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
+    dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
+    if (forCreate) {
+        dpb->insertString(&st, isc_dpb_set_db_charset, "UTF8");
+        dpb->insertInt(&st, isc_dpb_page_size, 8192);
+    }
+    const unsigned char* buffer = dpb->getBuffer(&st);
+    std::vector<unsigned char> block(buffer, buffer + dpb->getBufferLength(&st));
+    dpb->dispose();
+    return block;
+}
+
+} // namespace
+
+std::unique_ptr<Database> Database::attach(const ConnectionSettings& settings)
+{
+    prepareFirebirdEnvironment();
+    auto impl = std::make_unique<Impl>();
+    try {
+        Status st;
+        const auto dpb = connectionBlock(settings, false);
+        IProvider* provider = master()->getDispatcher();
+        impl->attachment = provider->attachDatabase(&st, settings.database.toUtf8().constData(),
+                                                    unsigned(dpb.size()), dpb.data());
+        provider->release();
+    } catch (const FbException& e) {
+        throw toError(e, settings.database);
+    }
+    return std::unique_ptr<Database>(new Database(std::move(impl), settings));
+}
+
+std::unique_ptr<Database> Database::create(const ConnectionSettings& settings)
+{
+    prepareFirebirdEnvironment();
+    if (!isRemote(settings.database) && QFileInfo::exists(settings.database))
+        throw DatabaseError(QStringLiteral("The database %1 already exists").arg(settings.database),
+                            QStringLiteral("create database"));
+    auto impl = std::make_unique<Impl>();
+    try {
+        Status st;
+        const auto dpb = connectionBlock(settings, true);
+        IProvider* provider = master()->getDispatcher();
+        impl->attachment = provider->createDatabase(&st, settings.database.toUtf8().constData(),
+                                                    unsigned(dpb.size()), dpb.data());
+        provider->release();
+    } catch (const FbException& e) {
+        throw toError(e, settings.database);
+    }
+    return std::unique_ptr<Database>(new Database(std::move(impl), settings));
+}
+
+Rows Database::query(const QString& sql, const Params& params)
+{
+    Rows result;
+    forEachRow(sql, params, [&](QSharedPointer<const Columns> columns, QList<SqlValue>&& values) {
+        result.rows.append(Row(columns, std::move(values)));
+    }, &result.columns);
+    return result;
+}
+
+std::optional<Row> Database::queryOne(const QString& sql, const Params& params)
+{
+    Rows rows = query(sql, params);
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.rows.first();
+}
+
+void Database::forEach(const QString& sql, const Params& params, const std::function<void(const Row&)>& onRow)
+{
+    forEachRow(sql, params, [&](QSharedPointer<const Columns> columns, QList<SqlValue>&& values) {
+        onRow(Row(std::move(columns), std::move(values)));
+    });
+}
+
+void Database::forEachRow(const QString& sql, const Params& params,
+                          const std::function<void(QSharedPointer<const Columns>, QList<SqlValue>&&)>& onRow,
+                          QSharedPointer<const Columns>* columnsOut)
+{
+    try {
+        Prepared& p = d->prepare(sql, !params.isEmpty());
+        if (columnsOut)
+            *columnsOut = p.columns;
+        std::vector<unsigned char> in;
+        d->buildInput(p, params, in);
+        Status st;
+        std::vector<unsigned char> out(p.output->getMessageLength(&st));
+        ITransaction* tra = d->activeTransaction();
+        if (!isReadStatement(p.type)) {
+            // EXECUTE PROCEDURE answers one row of outputs.
+            p.statement->execute(&st, tra, p.input, in.data(), p.output, out.data());
+            if (p.output->getCount(&st) > 0)
+                onRow(p.columns, Impl::readRow(p.output, out.data()));
+            return;
+        }
+        IResultSet* cursor = p.statement->openCursor(&st, tra, p.input, in.data(), p.output, 0);
+        try {
+            while (cursor->fetchNext(&st, out.data()) == IStatus::RESULT_OK)
+                onRow(p.columns, Impl::readRow(p.output, out.data()));
+            cursor->close(&st);
+        } catch (...) {
+            cursor->release();
+            throw;
+        }
+    } catch (const FbException& e) {
+        throw toError(e, shortSql(sql));
+    }
+}
+
+qint64 Database::exec(const QString& sql, const Params& params, CommitMode mode)
+{
+    qint64 affected = -1;
+    try {
+        Prepared& p = d->prepare(sql, !params.isEmpty());
+        std::vector<unsigned char> in;
+        d->buildInput(p, params, in);
+        Status st;
+        std::vector<unsigned char> out(p.output->getMessageLength(&st));
+        p.statement->execute(&st, d->activeTransaction(), p.input, in.data(), p.output, out.data());
+        if (p.type == isc_info_sql_stmt_insert || p.type == isc_info_sql_stmt_update ||
+            p.type == isc_info_sql_stmt_delete)
+            affected = d->affectedRecords(p.statement);
+    } catch (const FbException& e) {
+        if (m_scopeDepth > 0)
+            m_scopeFailed = true;
+        throw toError(e, shortSql(sql));
+    }
+    if (m_scopeDepth == 0) {
+        if (mode == CommitMode::CommitRetaining)
+            commitRetaining();
+        else
+            commit();
+    }
+    return affected;
+}
+
+void Database::commit()
+{
+    if (!d->transaction)
+        return;
+    try {
+        Status st;
+        d->transaction->commit(&st);
+        d->transaction = nullptr;
+    } catch (const FbException& e) {
+        throw toError(e, QStringLiteral("commit"));
+    }
+}
+
+void Database::commitRetaining()
+{
+    if (!d->transaction)
+        return;
+    try {
+        Status st;
+        d->transaction->commitRetaining(&st);
+    } catch (const FbException& e) {
+        throw toError(e, QStringLiteral("commit retaining"));
+    }
+}
+
+void Database::rollback()
+{
+    if (!d->transaction)
+        return;
+    try {
+        Status st;
+        d->transaction->rollback(&st);
+        d->transaction = nullptr;
+    } catch (const FbException& e) {
+        throw toError(e, QStringLiteral("rollback"));
+    }
+}
+
+bool Database::inTransaction() const
+{
+    return d->transaction != nullptr;
+}
+
+QDate Database::serverDate()
+{
+    const auto row = queryOne(QStringLiteral("select current_date as data from RDB$DATABASE"));
+    return row ? row->toDate(u"DATA") : QDate();
+}
+
+int Database::preparedStatementCount() const
+{
+    return int(d->statements.size());
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+WriteScope::WriteScope(Database& db) : m_db(db)
+{
+    if (m_db.m_scopeDepth++ == 0)
+        m_db.m_scopeFailed = false;
+}
+
+WriteScope::~WriteScope()
+{
+    if (m_done)
+        return;
+    if (--m_db.m_scopeDepth > 0) {
+        m_db.m_scopeFailed = true; // an inner group gave up: the outer one must not commit half of it
+        return;
+    }
+    try {
+        m_db.rollback();
+    } catch (const DatabaseError& e) {
+        qWarning("rollback failed: %s", e.what());
+    }
+}
+
+void WriteScope::commit()
+{
+    if (m_done)
+        return;
+    m_done = true;
+    if (--m_db.m_scopeDepth == 0) {
+        if (m_db.m_scopeFailed) {
+            m_db.rollback();
+            throw DatabaseError(QStringLiteral("A write of this group failed; nothing was stored"),
+                                QStringLiteral("commit"));
+        }
+        m_db.commit();
+    }
+}
+
+} // namespace orv

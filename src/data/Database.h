@@ -1,0 +1,214 @@
+#pragma once
+
+#include "common/Money.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QSharedPointer>
+#include <QString>
+#include <QTime>
+#include <QVariant>
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace orv {
+
+// A database failure: the server's own text, and where it happened (the statement, or the operation).
+class DatabaseError : public std::runtime_error
+{
+public:
+    DatabaseError(const QString& serverText, const QString& where, const QList<qint64>& codes = {});
+    QString serverText() const { return m_serverText; }
+    QString where() const { return m_where; }
+    // Firebird's SQLCODE-free error codes (isc_*), first to last; lets callers recognise a duplicate key.
+    QList<qint64> codes() const { return m_codes; }
+    bool isUniqueViolation() const;
+    QString message() const { return m_serverText; }
+
+private:
+    QString m_serverText;
+    QString m_where;
+    QList<qint64> m_codes;
+};
+
+// The typed value of a parameter or a column: null, int (qint64), Money, QString, QDate, QTime, QDateTime,
+// bool or double (only for columns of a floating type, which the schema does not use for money).
+using SqlValue = QVariant;
+
+struct SqlNull
+{
+};
+inline constexpr SqlNull sqlNull{};
+
+// One named parameter of a statement: ":p_caixa" is bound as {"p_caixa", 12}.
+struct Param
+{
+    Param(const char* n, int v) : name(QString::fromLatin1(n)), value(qint64(v)) {}
+    Param(const char* n, qint64 v) : name(QString::fromLatin1(n)), value(v) {}
+    Param(const char* n, Money v) : name(QString::fromLatin1(n)), value(QVariant::fromValue(v)) {}
+    Param(const char* n, const QString& v) : name(QString::fromLatin1(n)), value(v) {}
+    Param(const char* n, const char* v) : name(QString::fromLatin1(n)), value(QString::fromUtf8(v)) {}
+    // An invalid date or time (an empty date field) is sent as NULL.
+    Param(const char* n, QDate v) : name(QString::fromLatin1(n)), value(v.isValid() ? SqlValue(v) : SqlValue()) {}
+    Param(const char* n, QTime v) : name(QString::fromLatin1(n)), value(v.isValid() ? SqlValue(v) : SqlValue()) {}
+    Param(const char* n, const QDateTime& v)
+        : name(QString::fromLatin1(n)), value(v.isValid() ? SqlValue(v) : SqlValue())
+    {
+    }
+    Param(const char* n, SqlNull) : name(QString::fromLatin1(n)) {}
+    Param(const char* n, const SqlValue& v) : name(QString::fromLatin1(n)), value(v) {}
+    template <typename T>
+    Param(const char* n, const std::optional<T>& v)
+        : Param(v ? Param(n, *v) : Param(n, sqlNull))
+    {
+    }
+    QString name;
+    SqlValue value; // invalid QVariant = NULL
+};
+using Params = QList<Param>;
+
+// Column names of a result, looked up case-insensitively (Firebird answers in upper case).
+class Columns
+{
+public:
+    explicit Columns(QStringList names);
+    const QStringList& names() const { return m_names; }
+    int indexOf(QStringView name) const; // -1 when absent
+    int size() const { return int(m_names.size()); }
+
+private:
+    QStringList m_names;
+    QHash<QString, int> m_index;
+};
+
+class Row
+{
+public:
+    Row() = default;
+    Row(QSharedPointer<const Columns> columns, QList<SqlValue> values);
+
+    int size() const { return int(m_values.size()); }
+    const Columns& columns() const { return *m_columns; }
+    const QList<SqlValue>& values() const { return m_values; }
+
+    // By position or by name; an unknown name throws DatabaseError (a programming error worth seeing).
+    const SqlValue& value(int index) const;
+    const SqlValue& value(QStringView name) const;
+    bool isNull(QStringView name) const { return value(name).isNull(); }
+
+    // Null reads as 0, empty text, an invalid date/time: the forms the windows show for an empty field.
+    qint64 toInt(QStringView name) const;
+    Money toMoney(QStringView name) const;
+    QString toString(QStringView name) const;
+    QDate toDate(QStringView name) const;
+    QTime toTime(QStringView name) const;
+    std::optional<qint64> optInt(QStringView name) const;
+    std::optional<Money> optMoney(QStringView name) const;
+
+private:
+    QSharedPointer<const Columns> m_columns;
+    QList<SqlValue> m_values;
+};
+
+struct Rows
+{
+    QSharedPointer<const Columns> columns;
+    QList<Row> rows;
+    bool isEmpty() const { return rows.isEmpty(); }
+    qsizetype size() const { return rows.size(); }
+    const Row& operator[](qsizetype i) const { return rows[i]; }
+    auto begin() const { return rows.begin(); }
+    auto end() const { return rows.end(); }
+};
+
+enum class CommitMode
+{
+    Commit,         // ends the transaction; the next statement starts a new one
+    CommitRetaining // keeps the transaction context
+};
+
+struct ConnectionSettings
+{
+    QString database;              // plain path: embedded engine; "host:/path" or "host/port:/path": server
+    QString user = QStringLiteral("SYSDBA");
+    QString password;              // never logged or shown
+};
+
+// The process's one attachment and its one shared read-committed (record version) transaction.
+// Statements are prepared once per SQL text and reused; ":p_name" parameters are bound by name.
+// Every write (exec) is committed at once, unless a WriteScope is open, which commits its writes together.
+class Database
+{
+public:
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    static std::unique_ptr<Database> attach(const ConnectionSettings& settings);
+    // Creates the database (dialect 3, UTF8) and attaches to it; refuses when the file already exists.
+    static std::unique_ptr<Database> create(const ConnectionSettings& settings);
+    static bool isRemote(const QString& database);
+
+    const ConnectionSettings& settings() const { return m_settings; }
+
+    // SELECT (or EXECUTE PROCEDURE with outputs): every row, fetched at once. Does not commit.
+    Rows query(const QString& sql, const Params& params = {});
+    std::optional<Row> queryOne(const QString& sql, const Params& params = {});
+    // Streams rows one by one (large exports) without keeping them.
+    void forEach(const QString& sql, const Params& params, const std::function<void(const Row&)>& onRow);
+
+    // INSERT, UPDATE, DELETE, DDL or EXECUTE PROCEDURE: commits afterwards (or the enclosing WriteScope
+    // does). Returns the number of rows affected where the server reports one.
+    qint64 exec(const QString& sql, const Params& params = {}, CommitMode mode = CommitMode::Commit);
+
+    void commit();
+    void commitRetaining();
+    void rollback();
+    bool inTransaction() const;
+
+    // The server's date ("select current_date ... from RDB$DATABASE").
+    QDate serverDate();
+
+    int preparedStatementCount() const;
+
+private:
+    friend class WriteScope;
+    struct Impl;
+    explicit Database(std::unique_ptr<Impl> impl, ConnectionSettings settings);
+    void forEachRow(const QString& sql, const Params& params,
+                    const std::function<void(QSharedPointer<const Columns>, QList<SqlValue>&&)>& onRow,
+                    QSharedPointer<const Columns>* columnsOut = nullptr);
+    std::unique_ptr<Impl> d;
+    ConnectionSettings m_settings;
+    int m_scopeDepth = 0;
+    bool m_scopeFailed = false;
+};
+
+// Writes that belong together: exec() inside the scope does not commit; commit() commits them all, and a
+// scope left without commit() (an exception) rolls every one of them back.
+class WriteScope
+{
+public:
+    explicit WriteScope(Database& db);
+    ~WriteScope();
+    WriteScope(const WriteScope&) = delete;
+    WriteScope& operator=(const WriteScope&) = delete;
+    void commit();
+
+private:
+    Database& m_db;
+    bool m_done = false;
+};
+
+// Points the engine at a Firebird root of the program's own (ServerMode SuperClassic, so the program and
+// the administration command line can share an embedded database file). Call before the first attach;
+// does nothing when FIREBIRD is already set.
+void prepareFirebirdEnvironment();
+
+} // namespace orv

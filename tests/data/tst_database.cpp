@@ -1,0 +1,344 @@
+#include "TestDatabase.h"
+
+#include "data/SchemaScript.h"
+#include "data/SqlParameters.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace orv;
+using orv::test::TestDatabase;
+
+namespace {
+
+Money money(const char* text)
+{
+    return *Money::parse(QString::fromLatin1(text));
+}
+
+void createSample(Database& db)
+{
+    db.exec(QStringLiteral("CREATE TABLE sample (id INTEGER NOT NULL PRIMARY KEY, amount NUMERIC(18,4), "
+                           "cents NUMERIC(18,2), name VARCHAR(30), code CHAR(6), dia DATE, momento TIME, "
+                           "carimbo TIMESTAMP)"));
+}
+
+} // namespace
+
+class TestDatabaseLayer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void namedParametersAreFoundOutsideLiteralsAndComments_data();
+    void namedParametersAreFoundOutsideLiteralsAndComments();
+    void scriptSplitting();
+    void remoteDatabaseNames_data();
+    void remoteDatabaseNames();
+
+    void createRefusesAnExistingFile();
+    void typedValuesRoundTrip();
+    void moneyRoundTripsExactly_data();
+    void moneyRoundTripsExactly();
+    void nullsAndRepeatedParameters();
+    void statementsArePreparedOnceAndSurviveCommits();
+    void anotherAttachmentSeesCommittedRowsAtOnce();
+    void writeScopeCommitsTogetherOrNotAtAll();
+    void duplicateKeyIsRecognisedAndCarriesServerText();
+    void executeProcedureReturnsItsOutputs();
+    void unboundParameterIsAnError();
+    void anotherProcessSharesTheEmbeddedFile();
+};
+
+void TestDatabaseLayer::namedParametersAreFoundOutsideLiteralsAndComments_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("positional");
+    QTest::addColumn<QStringList>("names");
+
+    QTest::newRow("plain") << "SELECT * FROM t WHERE a = :p_caixa AND b=:P_Data"
+                           << "SELECT * FROM t WHERE a = ? AND b=?" << QStringList{"p_caixa", "p_data"};
+    QTest::newRow("repeated") << "UPDATE t SET a = :p1 WHERE b = :p1" << "UPDATE t SET a = ? WHERE b = ?"
+                              << QStringList{"p1", "p1"};
+    QTest::newRow("inside literal") << "SELECT ':p_x', 'it''s :p_y' FROM t WHERE c = :p_z"
+                                    << "SELECT ':p_x', 'it''s :p_y' FROM t WHERE c = ?" << QStringList{"p_z"};
+    QTest::newRow("comments") << "SELECT a -- :p_no\nFROM t /* :p_no */ WHERE a = :p_yes"
+                              << "SELECT a -- :p_no\nFROM t /* :p_no */ WHERE a = ?" << QStringList{"p_yes"};
+    QTest::newRow("time literal is not a parameter") << "SELECT '12:30:00' FROM t"
+                                                     << "SELECT '12:30:00' FROM t" << QStringList{};
+}
+
+void TestDatabaseLayer::namedParametersAreFoundOutsideLiteralsAndComments()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, positional);
+    QFETCH(QStringList, names);
+    const SqlParameters parsed = parseNamedParameters(sql);
+    QCOMPARE(parsed.positionalSql, positional);
+    QCOMPARE(parsed.names, names);
+}
+
+void TestDatabaseLayer::scriptSplitting()
+{
+    const QString script = QStringLiteral(
+        "-- header; with a semicolon\n"
+        "CREATE TABLE a (x INTEGER);\n"
+        "/* block; comment */ INSERT INTO a VALUES (1);\n"
+        "INSERT INTO b VALUES ('a;b');\n"
+        "SET TERM ^ ;\n"
+        "CREATE PROCEDURE p AS BEGIN x = 1; END^\n"
+        "SET TERM ; ^\n"
+        "DROP TABLE a;");
+    const QStringList statements = splitSqlScript(script);
+    QCOMPARE(statements, (QStringList{"CREATE TABLE a (x INTEGER)", "INSERT INTO a VALUES (1)",
+                                      "INSERT INTO b VALUES ('a;b')", "CREATE PROCEDURE p AS BEGIN x = 1; END",
+                                      "DROP TABLE a"}));
+}
+
+void TestDatabaseLayer::remoteDatabaseNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("remote");
+    QTest::newRow("plain path") << "/srv/orv/ORV.FDB" << false;
+    QTest::newRow("relative path") << "ORV.FDB" << false;
+    QTest::newRow("drive letter") << "C:\\Orv\\ORV.FDB" << false;
+    QTest::newRow("host") << "127.0.0.1:/srv/orv/ORV.FDB" << true;
+    QTest::newRow("host and port") << "servidor/3051:/srv/orv/ORV.FDB" << true;
+    QTest::newRow("host with windows path") << "servidor:C:\\Orv\\ORV.FDB" << true;
+}
+
+void TestDatabaseLayer::remoteDatabaseNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, remote);
+    QCOMPARE(Database::isRemote(name), remote);
+}
+
+void TestDatabaseLayer::createRefusesAnExistingFile()
+{
+    TestDatabase t(TestDatabase::Content::Empty);
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, Database::create(t.settings()));
+}
+
+void TestDatabaseLayer::typedValuesRoundTrip()
+{
+    TestDatabase t(TestDatabase::Content::Empty);
+    Database& db = t.db();
+    createSample(db);
+    const QDate day(2026, 2, 28);
+    const QTime moment(23, 59, 58, 500);
+    const QDateTime stamp(QDate(1900, 1, 1), QTime(0, 0, 1));
+    db.exec(QStringLiteral("INSERT INTO sample (id, name, code, dia, momento, carimbo) "
+                           "VALUES (:p_id, :p_name, :p_code, :p_day, :p_moment, :p_stamp)"),
+            {{"p_id", 1}, {"p_name", QStringLiteral("São João – Ação €")}, {"p_code", "AB"}, {"p_day", day},
+             {"p_moment", moment}, {"p_stamp", stamp}});
+    const auto row = db.queryOne(QStringLiteral("SELECT * FROM sample WHERE id = :p_id"), {{"p_id", 1}});
+    QVERIFY(row);
+    QCOMPARE(row->value(u"ID").typeId(), QMetaType::LongLong);
+    QCOMPARE(row->toString(u"name"), QStringLiteral("São João – Ação €"));
+    QCOMPARE(row->toString(u"code"), QStringLiteral("AB    ")); // CHAR keeps its blanks, in characters
+    QCOMPARE(row->toDate(u"dia"), day);
+    QCOMPARE(row->toTime(u"momento"), moment);
+    QCOMPARE(row->value(u"carimbo").toDateTime(), stamp);
+    QVERIFY(row->isNull(u"amount"));
+}
+
+void TestDatabaseLayer::moneyRoundTripsExactly_data()
+{
+    QTest::addColumn<Money>("sent");
+    QTest::addColumn<Money>("fourDecimals");
+    QTest::addColumn<Money>("twoDecimals");
+
+    QTest::newRow("smallest unit") << money("0.0001") << money("0.0001") << money("0.00");
+    QTest::newRow("half a cent rounds up on the server") << money("0.0050") << money("0.0050") << money("0.01");
+    QTest::newRow("negative") << money("-1234.5678") << money("-1234.5678") << money("-1234.57");
+    QTest::newRow("zero") << money("0") << money("0") << money("0");
+    QTest::newRow("largest NUMERIC(18,4)") << money("99999999999999.9999") << money("99999999999999.9999")
+                                           << money("100000000000000.00");
+    QTest::newRow("billions") << money("1234567890123.45") << money("1234567890123.45")
+                              << money("1234567890123.45");
+}
+
+void TestDatabaseLayer::moneyRoundTripsExactly()
+{
+    QFETCH(Money, sent);
+    QFETCH(Money, fourDecimals);
+    QFETCH(Money, twoDecimals);
+    TestDatabase t(TestDatabase::Content::Empty);
+    Database& db = t.db();
+    createSample(db);
+    db.exec(QStringLiteral("INSERT INTO sample (id, amount, cents) VALUES (1, :p_amount, :p_cents)"),
+            {{"p_amount", sent}, {"p_cents", sent}});
+    const auto row = db.queryOne(QStringLiteral("SELECT amount, cents FROM sample"));
+    QCOMPARE(row->value(u"amount").metaType(), QMetaType::fromType<Money>());
+    QCOMPARE(row->toMoney(u"amount"), fourDecimals);
+    QCOMPARE(row->toMoney(u"cents"), twoDecimals);
+}
+
+void TestDatabaseLayer::nullsAndRepeatedParameters()
+{
+    TestDatabase t(TestDatabase::Content::Empty);
+    Database& db = t.db();
+    createSample(db);
+    db.exec(QStringLiteral("INSERT INTO sample (id, amount, name, dia) VALUES (:p_id, :p_amount, :p_name, :p_day)"),
+            {{"p_id", 7}, {"p_amount", sqlNull}, {"p_name", std::optional<QString>()}, {"p_day", QDate()}});
+    const auto row = db.queryOne(QStringLiteral("SELECT * FROM sample WHERE id = :p_id OR id = :p_id + 0"),
+                                 {{"p_id", 7}});
+    QVERIFY(row);
+    QVERIFY(row->isNull(u"amount"));
+    QVERIFY(row->isNull(u"name"));
+    QVERIFY(row->isNull(u"dia"));
+    QCOMPARE(row->toMoney(u"amount"), Money());
+    QCOMPARE(row->toString(u"name"), QString());
+}
+
+void TestDatabaseLayer::statementsArePreparedOnceAndSurviveCommits()
+{
+    TestDatabase t(TestDatabase::Content::Empty);
+    Database& db = t.db();
+    createSample(db);
+    const QString insert = QStringLiteral("INSERT INTO sample (id) VALUES (:p_id)");
+    const QString next = QStringLiteral("SELECT MAX(id) + 1 AS proximo FROM sample");
+    const int before = db.preparedStatementCount();
+    for (int i = 1; i <= 50; ++i) {
+        const auto row = db.queryOne(next);
+        QCOMPARE(row->optInt(u"proximo").value_or(1), qint64(i));
+        db.exec(insert, {{"p_id", i}}); // commits: the prepared SELECT must keep working afterwards
+    }
+    QCOMPARE(db.preparedStatementCount(), before + 2);
+}
+
+void TestDatabaseLayer::anotherAttachmentSeesCommittedRowsAtOnce()
+{
+    TestDatabase t(TestDatabase::Content::Empty);
+    createSample(t.db());
+    auto other = t.attachAnother();
+    const QString next = QStringLiteral("SELECT MAX(id) AS maximo FROM sample");
+    QVERIFY(other->queryOne(next)->isNull(u"maximo")); // opens the other station's transaction
+    for (int i = 1; i <= 3; ++i) {
+        t.db().exec(QStringLiteral("INSERT INTO sample (id) VALUES (:p_id)"), {{"p_id", i}});
+        QCOMPARE(other->queryOne(next)->toInt(u"maximo"), qint64(i));
+        QVERIFY(other->inTransaction()); // same read-committed transaction, no restart needed
+    }
+    // A write that is not committed yet stays invisible to the other station.
+    {
+        WriteScope scope(t.db());
+        t.db().exec(QStringLiteral("INSERT INTO sample (id) VALUES (99)"));
+        QCOMPARE(other->queryOne(next)->toInt(u"maximo"), qint64(3));
+        scope.commit();
+    }
+    QCOMPARE(other->queryOne(next)->toInt(u"maximo"), qint64(99));
+}
+
+void TestDatabaseLayer::writeScopeCommitsTogetherOrNotAtAll()
+{
+    TestDatabase t(TestDatabase::Content::Empty);
+    Database& db = t.db();
+    createSample(db);
+    auto other = t.attachAnother();
+    const QString count = QStringLiteral("SELECT COUNT(*) AS n FROM sample");
+    const QString insert = QStringLiteral("INSERT INTO sample (id) VALUES (:p_id)");
+
+    try {
+        WriteScope scope(db);
+        db.exec(insert, {{"p_id", 1}});
+        db.exec(insert, {{"p_id", 1}}); // duplicate key
+        scope.commit();
+        QFAIL("the duplicate key was accepted");
+    } catch (const DatabaseError&) {
+    }
+    QCOMPARE(db.queryOne(count)->toInt(u"n"), qint64(0));
+    QCOMPARE(other->queryOne(count)->toInt(u"n"), qint64(0));
+
+    {
+        WriteScope scope(db);
+        db.exec(insert, {{"p_id", 1}});
+        db.exec(insert, {{"p_id", 2}});
+        scope.commit();
+    }
+    QCOMPARE(other->queryOne(count)->toInt(u"n"), qint64(2));
+
+    // A failure caught inside the scope must not let the rest commit as if whole.
+    WriteScope scope(db);
+    db.exec(insert, {{"p_id", 3}});
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, db.exec(insert, {{"p_id", 3}}));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, scope.commit());
+    QCOMPARE(other->queryOne(count)->toInt(u"n"), qint64(2));
+}
+
+void TestDatabaseLayer::duplicateKeyIsRecognisedAndCarriesServerText()
+{
+    TestDatabase t(TestDatabase::Content::Empty);
+    Database& db = t.db();
+    createSample(db);
+    db.exec(QStringLiteral("INSERT INTO sample (id) VALUES (1)"));
+    try {
+        db.exec(QStringLiteral("INSERT INTO sample (id) VALUES (1)"));
+        QFAIL("no error");
+    } catch (const DatabaseError& e) {
+        QVERIFY(e.isUniqueViolation());
+        QVERIFY2(e.serverText().contains(QStringLiteral("SAMPLE")), qPrintable(e.serverText()));
+        QVERIFY(e.where().contains(QStringLiteral("INSERT INTO sample")));
+    }
+    try {
+        db.query(QStringLiteral("SELECT nothing FROM sample"));
+        QFAIL("no error");
+    } catch (const DatabaseError& e) {
+        QVERIFY(!e.isUniqueViolation());
+        QVERIFY2(e.serverText().contains(QStringLiteral("NOTHING")), qPrintable(e.serverText()));
+    }
+}
+
+void TestDatabaseLayer::executeProcedureReturnsItsOutputs()
+{
+    TestDatabase t(TestDatabase::Content::Empty);
+    Database& db = t.db();
+    runSqlScript(db, QStringLiteral("SET TERM ^ ;\n"
+                                    "CREATE PROCEDURE halves (p_valor NUMERIC(18,4)) RETURNS (r_metade NUMERIC(18,4), "
+                                    "r_qtd INTEGER) AS BEGIN r_metade = p_valor / 2; r_qtd = 2; SUSPEND; END^\n"
+                                    "SET TERM ; ^\n"));
+    const auto executed = db.queryOne(QStringLiteral("EXECUTE PROCEDURE halves(:p_valor)"),
+                                      {{"p_valor", money("10.0002")}});
+    QVERIFY(executed);
+    QCOMPARE(executed->toMoney(u"R_METADE"), money("5.0001"));
+    QCOMPARE(executed->toInt(u"r_qtd"), qint64(2));
+    const auto selected = db.queryOne(QStringLiteral("SELECT * FROM halves(:p_valor)"), {{"p_valor", money("3")}});
+    QCOMPARE(selected->toMoney(u"r_metade"), money("1.5"));
+}
+
+void TestDatabaseLayer::unboundParameterIsAnError()
+{
+    TestDatabase t(TestDatabase::Content::Empty);
+    createSample(t.db());
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, t.db().query(QStringLiteral("SELECT * FROM sample WHERE id = :p_id "
+                                                                        "AND name = :p_name"),
+                                                         {{"p_id", 1}}));
+}
+
+void TestDatabaseLayer::anotherProcessSharesTheEmbeddedFile()
+{
+    const QString isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
+    if (isql.isEmpty())
+        QSKIP("isql-fb is not installed");
+    TestDatabase t(TestDatabase::Content::Empty);
+    createSample(t.db());
+    t.db().exec(QStringLiteral("INSERT INTO sample (id, name) VALUES (1, 'first station')"));
+    QVERIFY(t.db().queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM sample"))); // keep this attachment busy
+
+    QProcess other; // inherits FIREBIRD, so it runs the same engine configuration
+    other.start(isql, {QStringLiteral("-q"), QStringLiteral("-u"), QStringLiteral("SYSDBA"), t.path()});
+    QVERIFY(other.waitForStarted());
+    other.write("INSERT INTO sample (id, name) VALUES (2, 'second process'); COMMIT;\n"
+                "SELECT name FROM sample WHERE id = 1;\n");
+    other.closeWriteChannel();
+    QVERIFY(other.waitForFinished(60000));
+    const QString output = QString::fromUtf8(other.readAllStandardOutput() + other.readAllStandardError());
+    QVERIFY2(output.contains(QStringLiteral("first station")), qPrintable(output));
+    const auto row = t.db().queryOne(QStringLiteral("SELECT name FROM sample WHERE id = 2"));
+    QVERIFY(row);
+    QCOMPARE(row->toString(u"name"), QStringLiteral("second process"));
+}
+
+QTEST_GUILESS_MAIN(TestDatabaseLayer)
+#include "tst_database.moc"
