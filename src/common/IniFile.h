@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <stdexcept>
+
+namespace orv {
+
+// A settings file that cannot be read or written; the text names the file and the system's reason.
+class IniFileError : public std::runtime_error
+{
+public:
+    IniFileError(const QString& path, const QString& reason);
+    QString path() const { return m_path; }
+
+private:
+    QString m_path;
+};
+
+// A Windows-style initialisation file ("[Banco]", "CaixaBD=C:\dados\ORV.FDB"), read and written the way
+// people edit it by hand:
+// - section and key names compare case-insensitively; the first occurrence wins;
+// - values are taken verbatim: no escapes, so backslashes stay; blanks around the value and one pair of
+//   enclosing quotes ('...' or "...") are dropped, as Windows does;
+// - lines starting with ';' or '#' are comments;
+// - UTF-8 (a file that is not valid UTF-8 is read as Windows-1252), an optional BOM, LF or CRLF line ends.
+// Every call reads the file afresh, so hand edits between calls are seen. Writing a key replaces only its
+// line (or adds one), keeps everything else as it was, and replaces the file atomically.
+class IniFile
+{
+public:
+    explicit IniFile(QString path);
+
+    const QString& path() const { return m_path; }
+    bool exists() const;
+
+    std::optional<QString> value(const QString& section, const QString& key) const;
+    // A key present with an empty value counts as present.
+    bool hasKey(const QString& section, const QString& key) const;
+
+    // If the file or the key is missing, writes the default first; then reads the key.
+    QString readOrCreate(const QString& section, const QString& key, const QString& defaultValue);
+
+    // Creates the file and the section when needed. Refuses (IniFileError) names that would read back as
+    // something else (an empty key, '=' in a key, a key starting with ';', '#' or '[', ']' in a section)
+    // and line breaks anywhere.
+    void setValue(const QString& section, const QString& key, const QString& value);
+
+private:
+    QString m_path;
+};
+
+} // namespace orv

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "common/Money.h"
+
+#include <QString>
+
+namespace orv {
+
+// What the station's caixa.ini and the organization row of CONTROLE say for this session. Filled at start-up
+// and at login, refreshed when the system parameters are saved; windows receive it by reference.
+struct SessionSettings
+{
+    QString orgCode;
+    QString orgAcronym;
+    QString databasePath;
+    QString febrabanFolder;
+    QString printerPort;
+    QString ldamFolder;
+    int currentYear = 0;
+    Money ufValue;
+    Money interestRate; // a fraction: CONTROLE keeps a percentage
+    QString interestType = QStringLiteral("M");
+    Money fineRate; // a fraction, as interestRate
+    QString fineInterestFlag = QStringLiteral("N");
+    QString logFolder;
+    QString logFileMask;
+    QString logFilePath;
+    QString protocolDatabase;
+    QString protocolUser;
+    QString protocolPassword;
+    QString paidBarcodeFlag;
+    QString loggedUser;
+
+    // The organization values a login clears before it reads CONTROLE again.
+    void resetOrganizationValues();
+};
+
+// The process's one instance: the program hands it to its windows; tests build their own.
+SessionSettings& sessionSettings();
+
+// Connection text of the protocol database from the CONTROLE columns ct_protprotocolo, ct_protip,
+// ct_protporta and ct_protbd: the database alone for a local ("L") protocol, otherwise host, optional
+// port and database ("host:db", "host/port:db").
+QString buildProtocolDatabase(const QString& protocolKind, const QString& host, const QString& port,
+                              const QString& database);
+
+} // namespace orv

@@ -1,0 +1,106 @@
+#include "data/StationConfig.h"
+
+#include "common/U_Funcoes.h"
+#include "data/SessionSettings.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <stdexcept>
+
+namespace orv {
+
+namespace {
+
+// Not a secret: it only keeps the password from being read at a glance in the file.
+const QString passwordKey = QStringLiteral("cx#Bd.2981");
+const QString defaultDatabaseUser = QStringLiteral("SYSDBA");
+const QString defaultDatabasePassword = QStringLiteral("plumvotre");
+
+} // namespace
+
+void StationStartup::applyTo(SessionSettings& settings) const
+{
+    settings.databasePath = databasePath;
+    settings.febrabanFolder = febrabanFolder;
+    settings.printerPort = printerPort;
+}
+
+StationConfig::StationConfig(const QString& programFolder, const QString& stationName)
+    : m_programFolder(programFolder), m_stationName(stationName),
+      m_file(QDir(programFolder).filePath(caixaIni::fileName))
+{
+}
+
+StationConfig StationConfig::forFile(const QString& iniPath, const QString& stationName)
+{
+    const QFileInfo info(iniPath);
+    StationConfig config(info.absolutePath(), stationName);
+    config.m_file = IniFile(info.absoluteFilePath());
+    return config;
+}
+
+StationStartup StationConfig::readStartup()
+{
+    using namespace caixaIni;
+    StationStartup startup;
+    const QString defaultDatabase = QDir(m_programFolder).absoluteFilePath(QStringLiteral("ORV.FDB"));
+    startup.databasePath = m_file.readOrCreate(section, databaseKey, defaultDatabase);
+    startup.febrabanFolder = m_file.readOrCreate(section, febrabanFolderKey, QString());
+    startup.printerPort = m_file.readOrCreate(section, printerPortKey, QStringLiteral("LPT1"));
+    startup.stationPort = m_file.readOrCreate(section, m_stationName, QString());
+    return startup;
+}
+
+QString StationConfig::readLdamFolder(const QString& orgCode)
+{
+    if (orgCode != QLatin1String("0777"))
+        return {};
+    return m_file.readOrCreate(caixaIni::section, caixaIni::ldamFolderKey, QString());
+}
+
+QString StationConfig::loginPort()
+{
+    return m_file.readOrCreate(caixaIni::section, m_stationName, QStringLiteral("LPT1"));
+}
+
+void StationConfig::saveStationPort(const QString& port)
+{
+    if (m_file.value(caixaIni::section, m_stationName) != port)
+        m_file.setValue(caixaIni::section, m_stationName, port);
+}
+
+PrinterPortMap StationConfig::printerPorts() const
+{
+    return PrinterPortMap::fromIni(m_file);
+}
+
+QString StationConfig::databaseUser() const
+{
+    const QString user = m_file.value(caixaIni::section, caixaIni::databaseUserKey).value_or(QString());
+    return user.isEmpty() ? defaultDatabaseUser : user;
+}
+
+QString StationConfig::databasePassword() const
+{
+    const QString stored = m_file.value(caixaIni::section, caixaIni::databasePasswordKey).value_or(QString());
+    if (stored.isEmpty())
+        return defaultDatabasePassword;
+    try {
+        return scramble(QStringLiteral("D"), passwordKey, stored);
+    } catch (const std::invalid_argument&) {
+        // The stored text is not something we wrote; say where, never what.
+        throw IniFileError(m_file.path(),
+                           QStringLiteral("valor inválido em %1").arg(caixaIni::databasePasswordKey));
+    }
+}
+
+void StationConfig::setDatabasePassword(const QString& plain)
+{
+    const QString scrambled = scramble(QStringLiteral("C"), passwordKey, plain);
+    if (scramble(QStringLiteral("D"), passwordKey, scrambled) != plain)
+        throw std::invalid_argument("a senha do banco de dados só pode ter caracteres do Windows-1252");
+    m_file.setValue(caixaIni::section, caixaIni::databasePasswordKey, scrambled);
+}
+
+} // namespace orv
