@@ -1,1 +1,14 @@
-int main() { return 0; }
+#include "admin/AdminCli.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    QTextStream in(stdin);
+    return orv::runAdmin(app.arguments().mid(1), {out, err, in});
+}

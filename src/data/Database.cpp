@@ -737,6 +737,22 @@ void Database::rollback()
     }
 }
 
+void Database::drop()
+{
+    d->statements.clear();
+    try {
+        Status st;
+        if (d->transaction) {
+            d->transaction->rollback(&st);
+            d->transaction = nullptr;
+        }
+        d->attachment->dropDatabase(&st);
+        d->attachment = nullptr;
+    } catch (const FbException& e) {
+        throw toError(e, QStringLiteral("drop database"));
+    }
+}
+
 bool Database::inTransaction() const
 {
     return d->transaction != nullptr;

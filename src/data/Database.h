@@ -154,6 +154,8 @@ public:
     // Creates the database (dialect 3, UTF8) and attaches to it; refuses when the file already exists.
     static std::unique_ptr<Database> create(const ConnectionSettings& settings);
     static bool isRemote(const QString& database);
+    // Removes the database file; used to undo a creation that failed half-way. The object is detached.
+    void drop();
 
     const ConnectionSettings& settings() const { return m_settings; }
 

@@ -1,0 +1,198 @@
+#include "admin/AdminCli.h"
+
+#include "common/IniFile.h"
+#include "data/Database.h"
+#include "data/SchemaScript.h"
+#include "data/StationConfig.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <functional>
+#include <map>
+
+namespace orv {
+
+namespace {
+
+const char usageText[] =
+    "Usage: orv-caixa-admin [--config FILE] [--database DB] COMMAND [options]\n"
+    "\n"
+    "  --config FILE    the station's caixa.ini (default: caixa.ini in the program folder)\n"
+    "  --database DB    database to use instead of the CaixaBD key: a plain path opens the file with\n"
+    "                   the embedded engine; host:/path or host/port:/path uses a Firebird server\n"
+    "\n"
+    "Commands:\n"
+    "  init-db [--demo [--org CODE]]\n"
+    "                   create the database and its schema; refuses when it already exists.\n"
+    "                   --demo adds a demonstration organization (FEBRABAN code CODE, 4 digits)\n"
+    "  set-db-password  read the database administrator's password from standard input and keep it,\n"
+    "                   scrambled, in the station's caixa.ini\n";
+
+struct Invocation
+{
+    QString configFile;
+    QString database;
+    QString command;
+    QStringList options;
+};
+
+class UsageError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+Invocation parse(const QStringList& arguments)
+{
+    Invocation inv;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        auto next = [&]() -> QString {
+            if (i + 1 >= arguments.size())
+                throw UsageError("missing value after " + a.toStdString());
+            return arguments[++i];
+        };
+        if (inv.command.isEmpty() && a == u"--config")
+            inv.configFile = next();
+        else if (inv.command.isEmpty() && a == u"--database")
+            inv.database = next();
+        else if (inv.command.isEmpty() && a.startsWith(u"--"))
+            throw UsageError("unknown option " + a.toStdString());
+        else if (inv.command.isEmpty())
+            inv.command = a;
+        else
+            inv.options.append(a);
+    }
+    if (inv.command.isEmpty())
+        throw UsageError("no command given");
+    return inv;
+}
+
+QString configFilePath(const Invocation& inv)
+{
+    if (!inv.configFile.isEmpty())
+        return inv.configFile;
+    return QDir(QCoreApplication::applicationDirPath()).filePath(caixaIni::fileName);
+}
+
+// The station's settings as the program would use them, read without creating or changing the file.
+ConnectionSettings connectionSettings(const Invocation& inv)
+{
+    const StationConfig station = StationConfig::forFile(configFilePath(inv));
+    const QString folder = QFileInfo(configFilePath(inv)).absolutePath();
+    ConnectionSettings settings;
+    settings.database = inv.database;
+    if (settings.database.isEmpty())
+        settings.database = station.file()
+                                .value(caixaIni::section, caixaIni::databaseKey)
+                                .value_or(QDir(folder).filePath(QStringLiteral("ORV.FDB")));
+    settings.user = station.databaseUser();
+    settings.password = station.databasePassword();
+    return settings;
+}
+
+int initDb(const Invocation& inv, AdminIo& io)
+{
+    bool demo = false;
+    QString org;
+    for (qsizetype i = 0; i < inv.options.size(); ++i) {
+        if (inv.options[i] == u"--demo")
+            demo = true;
+        else if (inv.options[i] == u"--org" && i + 1 < inv.options.size())
+            org = inv.options[++i];
+        else
+            throw UsageError("init-db: unknown option " + inv.options[i].toStdString());
+    }
+    static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
+    if (!org.isEmpty() && !demo)
+        throw UsageError("init-db: --org goes with --demo");
+    if (!org.isEmpty() && !fourDigits.match(org).hasMatch())
+        throw UsageError("init-db: the organization code has four digits");
+
+    const ConnectionSettings settings = connectionSettings(inv);
+    std::unique_ptr<Database> db;
+    try {
+        db = Database::create(settings);
+    } catch (const DatabaseError& e) {
+        io.err << "init-db: " << settings.database << " was not created: " << e.serverText() << Qt::endl;
+        return 1;
+    }
+    try {
+        runSqlScript(*db, builtInScript(QStringLiteral("schema")));
+        if (demo) {
+            runSqlScript(*db, builtInScript(QStringLiteral("demo")));
+            if (!org.isEmpty()) {
+                // The demonstration's tax-code links belong to the demonstration organization.
+                WriteScope scope(*db);
+                const QString demoOrg = db->queryOne(QStringLiteral("SELECT ct_cod_febraban FROM controle "
+                                                                    "WHERE ct_codigo = 1"))
+                                            ->toString(u"ct_cod_febraban");
+                db->exec(QStringLiteral("UPDATE controle SET ct_cod_febraban = :p_org WHERE ct_codigo = 1"),
+                         {{"p_org", org}});
+                db->exec(QStringLiteral("UPDATE tributos_receita SET tr_cod_febraban = :p_org "
+                                        "WHERE tr_cod_febraban = :p_demo"),
+                         {{"p_org", org}, {"p_demo", demoOrg}});
+                scope.commit();
+            }
+        }
+    } catch (const DatabaseError& e) {
+        io.err << "init-db: " << e.serverText() << "\n  in: " << e.where() << Qt::endl;
+        try {
+            db->drop(); // a half-built database would be refused by the next init-db
+        } catch (const DatabaseError&) {
+        }
+        return 1;
+    }
+    io.out << "Database created: " << settings.database << (demo ? " (with demonstration data)" : "")
+           << Qt::endl;
+    return 0;
+}
+
+int setDbPassword(const Invocation& inv, AdminIo& io)
+{
+    if (!inv.options.isEmpty())
+        throw UsageError("set-db-password takes no options; the password comes from standard input");
+    const QString password = io.in.readLine();
+    if (password.isEmpty()) {
+        io.err << "set-db-password: no password on standard input" << Qt::endl;
+        return 1;
+    }
+    StationConfig station = StationConfig::forFile(configFilePath(inv));
+    station.setDatabasePassword(password);
+    io.out << "Password kept in " << QFileInfo(configFilePath(inv)).absoluteFilePath() << Qt::endl;
+    return 0;
+}
+
+} // namespace
+
+int runAdmin(const QStringList& arguments, AdminIo io)
+{
+    using Command = std::function<int(const Invocation&, AdminIo&)>;
+    static const std::map<QString, Command> commands = {
+        {QStringLiteral("init-db"), initDb},
+        {QStringLiteral("set-db-password"), setDbPassword},
+    };
+    try {
+        if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
+            io.out << usageText;
+            return 0;
+        }
+        const Invocation inv = parse(arguments);
+        const auto it = commands.find(inv.command);
+        if (it == commands.end())
+            throw UsageError("unknown command " + inv.command.toStdString());
+        return it->second(inv, io);
+    } catch (const UsageError& e) {
+        io.err << "orv-caixa-admin: " << e.what() << "\n\n" << usageText;
+        io.err.flush();
+        return 2;
+    } catch (const std::exception& e) {
+        io.err << "orv-caixa-admin: " << QString::fromStdString(e.what()) << Qt::endl;
+        return 1;
+    }
+}
+
+} // namespace orv
