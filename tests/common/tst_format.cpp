@@ -1,21 +1,13 @@
 #include "common/Format.h"
 
+#include "TestMoney.h"
+
 #include <QTest>
 
 using orv::Money;
 using orv::MoneyFormat;
 
-namespace {
-
-Money money(const char* text)
-{
-    const std::optional<Money> value = Money::parse(QString::fromLatin1(text));
-    if (!value)
-        qFatal("bad amount in test data: %s", text);
-    return *value;
-}
-
-} // namespace
+using orv::test::money;
 
 class TestFormat : public QObject
 {

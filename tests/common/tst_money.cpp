@@ -1,20 +1,12 @@
 #include "common/Money.h"
 
+#include "TestMoney.h"
+
 #include <QTest>
 
 using orv::Money;
 
-namespace {
-
-Money money(const char* text)
-{
-    const std::optional<Money> value = Money::parse(QString::fromLatin1(text));
-    if (!value)
-        qFatal("bad amount in test data: %s", text);
-    return *value;
-}
-
-} // namespace
+using orv::test::money;
 
 class TestMoney : public QObject
 {

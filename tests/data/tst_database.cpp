@@ -1,4 +1,5 @@
 #include "TestDatabase.h"
+#include "TestMoney.h"
 
 #include "data/SchemaScript.h"
 #include "data/SqlParameters.h"
@@ -9,13 +10,9 @@
 
 using namespace orv;
 using orv::test::TestDatabase;
+using orv::test::money;
 
 namespace {
-
-Money money(const char* text)
-{
-    return *Money::parse(QString::fromLatin1(text));
-}
 
 void createSample(Database& db)
 {

@@ -1,4 +1,5 @@
 #include "TestDatabase.h"
+#include "TestMoney.h"
 
 #include "data/SchemaScript.h"
 #include "data/SqlParameters.h"
@@ -7,15 +8,11 @@
 
 using namespace orv;
 using orv::test::TestDatabase;
+using orv::test::money;
 
 namespace {
 
 const QDate batchDay(2024, 5, 2);
-
-Money money(const char* text)
-{
-    return *Money::parse(QString::fromLatin1(text));
-}
 
 SqlValue amount(const char* text)
 {

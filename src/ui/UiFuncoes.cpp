@@ -1,0 +1,21 @@
+#include "ui/UiFuncoes.h"
+
+#include <QMainWindow>
+#include <QWidget>
+
+namespace orv {
+
+void centerPanel(QWidget* form, QWidget* panel)
+{
+    // The client area of a main window is its central widget; the panel lives there.
+    const QWidget* client = form;
+    if (auto* main = qobject_cast<QMainWindow*>(form); main && main->centralWidget())
+        client = main->centralWidget();
+    const int width = client->width();
+    const int height = client->height();
+    panel->move(width / 2 - panel->width() / 2, height / 2 - panel->height() / 2);
+    panel->repaint();
+    form->repaint();
+}
+
+} // namespace orv
