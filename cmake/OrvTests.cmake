@@ -10,6 +10,7 @@ function(orv_add_tests)
     add_executable(${_target} "${_src}" ${ARG_EXTRA_SOURCES})
     target_link_libraries(${_target} PRIVATE Qt6::Test ${ARG_LIBS})
     target_include_directories(${_target} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+    target_compile_definitions(${_target} PRIVATE ORV_TEST_FIREBIRD_SYSTEM_ROOT="${ORV_FIREBIRD_SYSTEM_ROOT}")
     add_test(NAME ${_target} COMMAND ${_target})
     set_tests_properties(${_target} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORV_SOURCE_DIR=${PROJECT_SOURCE_DIR};LC_ALL=C.UTF-8"

@@ -685,6 +685,8 @@ qint64 Database::exec(const QString& sql, const Params& params, CommitMode mode)
         if (p.type == isc_info_sql_stmt_insert || p.type == isc_info_sql_stmt_update ||
             p.type == isc_info_sql_stmt_delete)
             affected = d->affectedRecords(p.statement);
+        if (p.type == isc_info_sql_stmt_ddl)
+            d->statements.erase(sql); // a schema change runs once; keeping it prepared buys nothing
     } catch (const FbException& e) {
         if (m_scopeDepth > 0)
             m_scopeFailed = true;
