@@ -1,10 +1,11 @@
 #include "common/IniFile.h"
 
+#include "common/Win1252.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QStringConverter>
 #include <QStringDecoder>
-#include <QStringEncoder>
 
 namespace orv {
 
@@ -32,10 +33,7 @@ QString decode(const QByteArray& bytes)
     if (!utf8.hasError())
         return text;
     // Files written by older installations are in the Windows code page.
-    QStringDecoder ansi("windows-1252");
-    if (ansi.isValid())
-        return ansi(bytes);
-    return QString::fromLatin1(bytes);
+    return fromWin1252(bytes);
 }
 
 Document load(const QString& path)

@@ -73,9 +73,11 @@ PrintJob::PrintJob(const PrinterPortMap& ports, const QString& port) : PrintJob(
 PrintJob::PrintJob(const QString& port, const QString& path) : m_port(port), m_path(path)
 {
     const QByteArray native = QFile::encodeName(path);
+    // A printer that is unplugged must fail, not leave a plain file where its device node belongs.
+    const int create = path.startsWith(QLatin1String("/dev/")) ? 0 : O_CREAT;
     // Non-blocking only while opening: a serial line without carrier would otherwise hang the open.
     do {
-        m_fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC | O_NONBLOCK,
+        m_fd = ::open(native.constData(), O_WRONLY | O_APPEND | create | O_NOCTTY | O_CLOEXEC | O_NONBLOCK,
                       0666);
     } while (m_fd < 0 && errno == EINTR);
     if (m_fd < 0)

@@ -122,6 +122,15 @@ private slots:
         QVERIFY(!QFile::exists(target));
     }
 
+    void anAbsentDeviceNodeIsNeverCreated()
+    {
+        // /dev/shm is writable by anyone: a missing node there must still fail rather than become a file.
+        const QString node = QStringLiteral("/dev/shm/orv-printer-%1").arg(QCoreApplication::applicationPid());
+        QFile::remove(node);
+        QVERIFY_THROWS_EXCEPTION(PrinterError, PrintJob(QStringLiteral("LPT1"), node));
+        QVERIFY(!QFile::exists(node));
+    }
+
     void writingAfterCloseRaises()
     {
         QVERIFY(m_dir.isValid());
