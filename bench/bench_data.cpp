@@ -18,9 +18,9 @@ namespace {
 
 const QDate batchDate(2026, 12, 12);
 
-const QString nextSequence = QStringLiteral(
-    "SELECT MAX(cla_sequencia) + 1 AS proximo FROM caixa_lancamentos "
-    "WHERE cla_caixa = :p_caixa AND cla_operador = :p_operador AND cla_data = :p_data");
+const QString nextSequence =
+    QStringLiteral("SELECT MAX(cla_sequencia) + 1 AS proximo FROM caixa_lancamentos "
+                   "WHERE cla_caixa = :p_caixa AND cla_operador = :p_operador AND cla_data = :p_data");
 
 const QString insertReceipt = QStringLiteral(
     "INSERT INTO caixa_lancamentos (cla_caixa, cla_operador, cla_data, cla_sequencia, cla_receita, "
@@ -38,7 +38,10 @@ void fillBatch(Database& db, int desk, QDate date, int receipts)
 {
     WriteScope scope(db);
     for (int i = 1; i <= receipts; ++i)
-        db.exec(insertReceipt, {{"p_caixa", desk}, {"p_operador", 1}, {"p_data", date}, {"p_seq", i},
+        db.exec(insertReceipt, {{"p_caixa", desk},
+                                {"p_operador", 1},
+                                {"p_data", date},
+                                {"p_seq", i},
                                 {"p_valor", Money::fromUnits(123450)}});
     scope.commit();
 }
@@ -51,7 +54,8 @@ void nextSequenceOfBatch(benchmark::State& state, bool descendingIndex)
         db.exec(QStringLiteral("DROP INDEX ix_cla_chave_desc"));
     fillBatch(db, 1, batchDate, int(state.range(0)));
     for (auto _ : state) {
-        const auto row = db.queryOne(nextSequence, {{"p_caixa", 1}, {"p_operador", 1}, {"p_data", batchDate}});
+        const auto row =
+            db.queryOne(nextSequence, {{"p_caixa", 1}, {"p_operador", 1}, {"p_data", batchDate}});
         benchmark::DoNotOptimize(row->toInt(u"proximo"));
     }
 }
@@ -72,8 +76,8 @@ Params fullReceipt(int sequence)
 {
     static const QSet<int> texts = {6, 7, 8, 9, 21, 27, 28, 30, 58, 60, 61};
     static const QSet<int> dates = {3, 10, 29};
-    static const QSet<int> amounts = {11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 23, 24, 26,
-                                      32, 34, 36, 38, 40, 42, 62, 63};
+    static const QSet<int> amounts = {11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 23,
+                                      24, 26, 32, 34, 36, 38, 40, 42, 62, 63};
     static const QList<QByteArray> names = [] {
         QList<QByteArray> n;
         for (int i = 1; i <= 63; ++i)
@@ -163,8 +167,8 @@ void BM_StartProgramEmbedded(benchmark::State& state)
     TestDatabase t(TestDatabase::Content::Demo);
     QFile ini(QDir(t.folder()).filePath(QStringLiteral("caixa.ini")));
     ini.open(QIODevice::WriteOnly);
-    ini.write("[Banco]\nCaixaBD=" + t.path().toUtf8() + "\nDirFebraban=\nPorta=LPT1\n" + computerName().toUtf8() +
-              "=LPT1\n");
+    ini.write("[Banco]\nCaixaBD=" + t.path().toUtf8() + "\nDirFebraban=\nPorta=LPT1\n" +
+              computerName().toUtf8() + "=LPT1\n");
     ini.close();
     runUntilShown(state, QStringLiteral(ORV_CAIXA_EXE), t.folder());
 }

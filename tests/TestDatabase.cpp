@@ -42,7 +42,8 @@ TestDatabase::TestDatabase(Content content)
     }
     if (!QFile::copy(templateDatabase(content), m_path))
         throw std::runtime_error("cannot copy the template database");
-    QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
+    QFile::setPermissions(m_path,
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
     m_db = Database::attach(settings());
 }
 

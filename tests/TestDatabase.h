@@ -12,7 +12,12 @@ namespace orv::test {
 class TestDatabase
 {
 public:
-    enum class Content { Empty, Schema, Demo };
+    enum class Content
+    {
+        Empty,
+        Schema,
+        Demo
+    };
     explicit TestDatabase(Content content = Content::Schema);
 
     Database& db() { return *m_db; }

@@ -28,18 +28,21 @@ int main(int argc, char* argv[])
     const orv::StationStartup startup = station.readStartup();
     startup.applyTo(session);
     if (startup.stationPort.isEmpty())
-        orv::showMessage(nullptr, QStringLiteral("Porta de comunicação não configurada."), orv::MsgIcon::Error);
+        orv::showMessage(nullptr, QStringLiteral("Porta de comunicação não configurada."),
+                         orv::MsgIcon::Error);
 
     std::unique_ptr<orv::Database> db;
     try {
-        db = orv::Database::attach({session.databasePath, station.databaseUser(), station.databasePassword()});
+        db =
+            orv::Database::attach({session.databasePath, station.databaseUser(), station.databasePassword()});
     } catch (const orv::DatabaseError& e) {
-        orv::showMessage(nullptr,
-                         QStringLiteral("Não foi possível conectar ao banco de dados.\r\rVerifique as configurações "
-                                        "do banco de dados no arquivo 'CAIXA.INI' localizado na pasta do "
-                                        "aplicativo.\r\rErro ocorrido:\r") +
-                             e.serverText(),
-                         orv::MsgIcon::Error);
+        orv::showMessage(
+            nullptr,
+            QStringLiteral("Não foi possível conectar ao banco de dados.\r\rVerifique as configurações "
+                           "do banco de dados no arquivo 'CAIXA.INI' localizado na pasta do "
+                           "aplicativo.\r\rErro ocorrido:\r") +
+                e.serverText(),
+            orv::MsgIcon::Error);
         return 1;
     }
 

@@ -94,10 +94,10 @@ struct Prepared
     QString sql;
     QStringList parameterNames; // by position, lower case
     unsigned type = 0;
-    IMessageMetadata* inputBase = nullptr;  // as the server describes the parameters
-    IMessageMetadata* input = nullptr;      // as we send them (cached for the last signature)
+    IMessageMetadata* inputBase = nullptr; // as the server describes the parameters
+    IMessageMetadata* input = nullptr;     // as we send them (cached for the last signature)
     QByteArray inputSignature;
-    IMessageMetadata* output = nullptr;     // texts coerced to VARCHAR
+    IMessageMetadata* output = nullptr; // texts coerced to VARCHAR
     QSharedPointer<const Columns> columns;
 
     ~Prepared()
@@ -149,7 +149,8 @@ Row::Row(QSharedPointer<const Columns> columns, QList<SqlValue> values)
 const SqlValue& Row::value(int index) const
 {
     if (index < 0 || index >= m_values.size())
-        throw DatabaseError(QStringLiteral("Column %1 out of range").arg(index), QStringLiteral("Row::value"));
+        throw DatabaseError(QStringLiteral("Column %1 out of range").arg(index),
+                            QStringLiteral("Row::value"));
     return m_values[index];
 }
 
@@ -285,7 +286,8 @@ struct Database::Impl
         p->type = p->statement->getType(&st);
         p->inputBase = p->statement->getInputMetadata(&st);
         if (p->inputBase->getCount(&st) != unsigned(p->parameterNames.size()))
-            throw DatabaseError(QStringLiteral("Parameter count does not match the statement"), shortSql(sql));
+            throw DatabaseError(QStringLiteral("Parameter count does not match the statement"),
+                                shortSql(sql));
         p->output = coerceOutput(p->statement->getOutputMetadata(&st));
         QStringList names;
         for (unsigned i = 0, n = p->output->getCount(&st); i < n; ++i)
@@ -617,9 +619,12 @@ std::unique_ptr<Database> Database::create(const ConnectionSettings& settings)
 Rows Database::query(const QString& sql, const Params& params)
 {
     Rows result;
-    forEachRow(sql, params, [&](QSharedPointer<const Columns> columns, QList<SqlValue>&& values) {
-        result.rows.append(Row(columns, std::move(values)));
-    }, &result.columns);
+    forEachRow(
+        sql, params,
+        [&](QSharedPointer<const Columns> columns, QList<SqlValue>&& values) {
+            result.rows.append(Row(columns, std::move(values)));
+        },
+        &result.columns);
     return result;
 }
 

@@ -55,8 +55,14 @@ struct Param
     Param(const char* n, const QString& v) : name(QString::fromLatin1(n)), value(v) {}
     Param(const char* n, const char* v) : name(QString::fromLatin1(n)), value(QString::fromUtf8(v)) {}
     // An invalid date or time (an empty date field) is sent as NULL.
-    Param(const char* n, QDate v) : name(QString::fromLatin1(n)), value(v.isValid() ? SqlValue(v) : SqlValue()) {}
-    Param(const char* n, QTime v) : name(QString::fromLatin1(n)), value(v.isValid() ? SqlValue(v) : SqlValue()) {}
+    Param(const char* n, QDate v)
+        : name(QString::fromLatin1(n)), value(v.isValid() ? SqlValue(v) : SqlValue())
+    {
+    }
+    Param(const char* n, QTime v)
+        : name(QString::fromLatin1(n)), value(v.isValid() ? SqlValue(v) : SqlValue())
+    {
+    }
     Param(const char* n, const QDateTime& v)
         : name(QString::fromLatin1(n)), value(v.isValid() ? SqlValue(v) : SqlValue())
     {
@@ -64,8 +70,7 @@ struct Param
     Param(const char* n, SqlNull) : name(QString::fromLatin1(n)) {}
     Param(const char* n, const SqlValue& v) : name(QString::fromLatin1(n)), value(v) {}
     template <typename T>
-    Param(const char* n, const std::optional<T>& v)
-        : Param(v ? Param(n, *v) : Param(n, sqlNull))
+    Param(const char* n, const std::optional<T>& v) : Param(v ? Param(n, *v) : Param(n, sqlNull))
     {
     }
     QString name;
@@ -135,9 +140,9 @@ enum class CommitMode
 
 struct ConnectionSettings
 {
-    QString database;              // plain path: embedded engine; "host:/path" or "host/port:/path": server
+    QString database; // plain path: embedded engine; "host:/path" or "host/port:/path": server
     QString user = QStringLiteral("SYSDBA");
-    QString password;              // never logged or shown
+    QString password; // never logged or shown
 };
 
 // The process's one attachment and its one shared read-committed (record version) transaction.

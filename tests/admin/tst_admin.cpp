@@ -79,11 +79,14 @@ void TestAdmin::initDbDemoStoresTheOrganizationCode()
                  .status,
              0);
     auto db = Database::attach({path, QStringLiteral("SYSDBA"), {}});
-    const auto org = db->queryOne(QStringLiteral("SELECT ct_cod_febraban, ct_sigla FROM controle WHERE ct_codigo = 1"));
+    const auto org =
+        db->queryOne(QStringLiteral("SELECT ct_cod_febraban, ct_sigla FROM controle WHERE ct_codigo = 1"));
     QVERIFY(org);
     QCOMPARE(org->toString(u"ct_cod_febraban"), QStringLiteral("0442"));
     QVERIFY(!org->toString(u"ct_sigla").isEmpty());
-    QCOMPARE(db->queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM bancos WHERE bco_tipo = 'P'"))->toInt(u"n"), 3);
+    QCOMPARE(
+        db->queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM bancos WHERE bco_tipo = 'P'"))->toInt(u"n"),
+        3);
     QCOMPARE(db->queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM operadores"))->toInt(u"n"), 3);
     const auto links = db->queryOne(QStringLiteral("SELECT COUNT(*) AS n, MIN(tr_cod_febraban) AS low, "
                                                    "MAX(tr_cod_febraban) AS high FROM tributos_receita"));
@@ -120,9 +123,8 @@ void TestAdmin::wrongUsage()
 {
     QFETCH(QStringList, arguments);
     QTemporaryDir dir;
-    const Run run = admin(QStringList{"--config", dir.filePath("caixa.ini"), "--database",
-                                      dir.filePath("X.FDB")} +
-                          arguments);
+    const Run run = admin(
+        QStringList{"--config", dir.filePath("caixa.ini"), "--database", dir.filePath("X.FDB")} + arguments);
     QCOMPARE(run.status, 2);
     QVERIFY(run.err.contains(QStringLiteral("Usage:")));
     QVERIFY(!QFileInfo::exists(dir.filePath("X.FDB")));
@@ -131,8 +133,8 @@ void TestAdmin::wrongUsage()
 void TestAdmin::passwordIsReadFromStandardInputAndKeptScrambled()
 {
     QTemporaryDir dir;
-    const Run run = admin({"--config", dir.filePath("caixa.ini"), "set-db-password"},
-                          QStringLiteral("s3nh@ nova\n"));
+    const Run run =
+        admin({"--config", dir.filePath("caixa.ini"), "set-db-password"}, QStringLiteral("s3nh@ nova\n"));
     QCOMPARE(run.status, 0);
     QVERIFY(!run.out.contains(QStringLiteral("s3nh@")));
     QFile ini(dir.filePath("caixa.ini"));

@@ -64,16 +64,19 @@ void TestServerStations::initDbCreatesTheDatabaseOnTheServerWithTheStationPasswo
     QVERIFY2(againError.contains(QStringLiteral("was not created")), qPrintable(againError));
 
     auto db = Database::attach(m_server->settings(QStringLiteral("ORV.FDB")));
-    QCOMPARE(db->queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM bancos WHERE bco_tipo = 'P'"))->toInt(u"n"), 3);
+    QCOMPARE(
+        db->queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM bancos WHERE bco_tipo = 'P'"))->toInt(u"n"),
+        3);
 }
 
 void TestServerStations::aRowCommittedByOneStationIsSeenByTheNextStatementOfAnother()
 {
     {
         auto creator = Database::create(m_server->settings(QStringLiteral("STATIONS.FDB")));
-        creator->exec(QStringLiteral("CREATE TABLE caixa_aberto (cab_caixa INTEGER NOT NULL, cab_operador INTEGER "
-                                     "NOT NULL, cab_data DATE NOT NULL, PRIMARY KEY (cab_caixa, cab_operador, "
-                                     "cab_data))"));
+        creator->exec(
+            QStringLiteral("CREATE TABLE caixa_aberto (cab_caixa INTEGER NOT NULL, cab_operador INTEGER "
+                           "NOT NULL, cab_data DATE NOT NULL, PRIMARY KEY (cab_caixa, cab_operador, "
+                           "cab_data))"));
     }
     auto first = Database::attach(m_server->settings(QStringLiteral("STATIONS.FDB")));
     auto second = Database::attach(m_server->settings(QStringLiteral("STATIONS.FDB")));

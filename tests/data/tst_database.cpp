@@ -9,8 +9,8 @@
 #include <QTest>
 
 using namespace orv;
-using orv::test::TestDatabase;
 using orv::test::money;
+using orv::test::TestDatabase;
 
 namespace {
 
@@ -56,8 +56,8 @@ void TestDatabaseLayer::namedParametersAreFoundOutsideLiteralsAndComments_data()
 
     QTest::newRow("plain") << "SELECT * FROM t WHERE a = :p_caixa AND b=:P_Data"
                            << "SELECT * FROM t WHERE a = ? AND b=?" << QStringList{"p_caixa", "p_data"};
-    QTest::newRow("repeated") << "UPDATE t SET a = :p1 WHERE b = :p1" << "UPDATE t SET a = ? WHERE b = ?"
-                              << QStringList{"p1", "p1"};
+    QTest::newRow("repeated") << "UPDATE t SET a = :p1 WHERE b = :p1"
+                              << "UPDATE t SET a = ? WHERE b = ?" << QStringList{"p1", "p1"};
     QTest::newRow("inside literal") << "SELECT ':p_x', 'it''s :p_y' FROM t WHERE c = :p_z"
                                     << "SELECT ':p_x', 'it''s :p_y' FROM t WHERE c = ?" << QStringList{"p_z"};
     QTest::newRow("comments") << "SELECT a -- :p_no\nFROM t /* :p_no */ WHERE a = :p_yes"
@@ -78,19 +78,18 @@ void TestDatabaseLayer::namedParametersAreFoundOutsideLiteralsAndComments()
 
 void TestDatabaseLayer::scriptSplitting()
 {
-    const QString script = QStringLiteral(
-        "-- header; with a semicolon\n"
-        "CREATE TABLE a (x INTEGER);\n"
-        "/* block; comment */ INSERT INTO a VALUES (1);\n"
-        "INSERT INTO b VALUES ('a;b');\n"
-        "SET TERM ^ ;\n"
-        "CREATE PROCEDURE p AS BEGIN x = 1; END^\n"
-        "SET TERM ; ^\n"
-        "DROP TABLE a;");
+    const QString script = QStringLiteral("-- header; with a semicolon\n"
+                                          "CREATE TABLE a (x INTEGER);\n"
+                                          "/* block; comment */ INSERT INTO a VALUES (1);\n"
+                                          "INSERT INTO b VALUES ('a;b');\n"
+                                          "SET TERM ^ ;\n"
+                                          "CREATE PROCEDURE p AS BEGIN x = 1; END^\n"
+                                          "SET TERM ; ^\n"
+                                          "DROP TABLE a;");
     const QStringList statements = splitSqlScript(script);
     QCOMPARE(statements, (QStringList{"CREATE TABLE a (x INTEGER)", "INSERT INTO a VALUES (1)",
-                                      "INSERT INTO b VALUES ('a;b')", "CREATE PROCEDURE p AS BEGIN x = 1; END",
-                                      "DROP TABLE a"}));
+                                      "INSERT INTO b VALUES ('a;b')",
+                                      "CREATE PROCEDURE p AS BEGIN x = 1; END", "DROP TABLE a"}));
 }
 
 void TestDatabaseLayer::remoteDatabaseNames_data()
@@ -128,8 +127,12 @@ void TestDatabaseLayer::typedValuesRoundTrip()
     const QDateTime stamp(QDate(1900, 1, 1), QTime(0, 0, 1));
     db.exec(QStringLiteral("INSERT INTO sample (id, name, code, dia, momento, carimbo) "
                            "VALUES (:p_id, :p_name, :p_code, :p_day, :p_moment, :p_stamp)"),
-            {{"p_id", 1}, {"p_name", QStringLiteral("São João – Ação €")}, {"p_code", "AB"}, {"p_day", day},
-             {"p_moment", moment}, {"p_stamp", stamp}});
+            {{"p_id", 1},
+             {"p_name", QStringLiteral("São João – Ação €")},
+             {"p_code", "AB"},
+             {"p_day", day},
+             {"p_moment", moment},
+             {"p_stamp", stamp}});
     const auto row = db.queryOne(QStringLiteral("SELECT * FROM sample WHERE id = :p_id"), {{"p_id", 1}});
     QVERIFY(row);
     QCOMPARE(row->value(u"ID").typeId(), QMetaType::LongLong);
@@ -148,11 +151,12 @@ void TestDatabaseLayer::moneyRoundTripsExactly_data()
     QTest::addColumn<Money>("twoDecimals");
 
     QTest::newRow("smallest unit") << money("0.0001") << money("0.0001") << money("0.00");
-    QTest::newRow("half a cent rounds up on the server") << money("0.0050") << money("0.0050") << money("0.01");
+    QTest::newRow("half a cent rounds up on the server")
+        << money("0.0050") << money("0.0050") << money("0.01");
     QTest::newRow("negative") << money("-1234.5678") << money("-1234.5678") << money("-1234.57");
     QTest::newRow("zero") << money("0") << money("0") << money("0");
-    QTest::newRow("largest NUMERIC(18,4)") << money("99999999999999.9999") << money("99999999999999.9999")
-                                           << money("100000000000000.00");
+    QTest::newRow("largest NUMERIC(18,4)")
+        << money("99999999999999.9999") << money("99999999999999.9999") << money("100000000000000.00");
     QTest::newRow("billions") << money("1234567890123.45") << money("1234567890123.45")
                               << money("1234567890123.45");
 }
@@ -178,10 +182,11 @@ void TestDatabaseLayer::nullsAndRepeatedParameters()
     TestDatabase t(TestDatabase::Content::Empty);
     Database& db = t.db();
     createSample(db);
-    db.exec(QStringLiteral("INSERT INTO sample (id, amount, name, dia) VALUES (:p_id, :p_amount, :p_name, :p_day)"),
+    db.exec(QStringLiteral(
+                "INSERT INTO sample (id, amount, name, dia) VALUES (:p_id, :p_amount, :p_name, :p_day)"),
             {{"p_id", 7}, {"p_amount", sqlNull}, {"p_name", std::optional<QString>()}, {"p_day", QDate()}});
-    const auto row = db.queryOne(QStringLiteral("SELECT * FROM sample WHERE id = :p_id OR id = :p_id + 0"),
-                                 {{"p_id", 7}});
+    const auto row =
+        db.queryOne(QStringLiteral("SELECT * FROM sample WHERE id = :p_id OR id = :p_id + 0"), {{"p_id", 7}});
     QVERIFY(row);
     QVERIFY(row->isNull(u"amount"));
     QVERIFY(row->isNull(u"name"));
@@ -291,16 +296,18 @@ void TestDatabaseLayer::executeProcedureReturnsItsOutputs()
 {
     TestDatabase t(TestDatabase::Content::Empty);
     Database& db = t.db();
-    runSqlScript(db, QStringLiteral("SET TERM ^ ;\n"
-                                    "CREATE PROCEDURE halves (p_valor NUMERIC(18,4)) RETURNS (r_metade NUMERIC(18,4), "
-                                    "r_qtd INTEGER) AS BEGIN r_metade = p_valor / 2; r_qtd = 2; SUSPEND; END^\n"
-                                    "SET TERM ; ^\n"));
-    const auto executed = db.queryOne(QStringLiteral("EXECUTE PROCEDURE halves(:p_valor)"),
-                                      {{"p_valor", money("10.0002")}});
+    runSqlScript(
+        db, QStringLiteral("SET TERM ^ ;\n"
+                           "CREATE PROCEDURE halves (p_valor NUMERIC(18,4)) RETURNS (r_metade NUMERIC(18,4), "
+                           "r_qtd INTEGER) AS BEGIN r_metade = p_valor / 2; r_qtd = 2; SUSPEND; END^\n"
+                           "SET TERM ; ^\n"));
+    const auto executed =
+        db.queryOne(QStringLiteral("EXECUTE PROCEDURE halves(:p_valor)"), {{"p_valor", money("10.0002")}});
     QVERIFY(executed);
     QCOMPARE(executed->toMoney(u"R_METADE"), money("5.0001"));
     QCOMPARE(executed->toInt(u"r_qtd"), qint64(2));
-    const auto selected = db.queryOne(QStringLiteral("SELECT * FROM halves(:p_valor)"), {{"p_valor", money("3")}});
+    const auto selected =
+        db.queryOne(QStringLiteral("SELECT * FROM halves(:p_valor)"), {{"p_valor", money("3")}});
     QCOMPARE(selected->toMoney(u"r_metade"), money("1.5"));
 }
 
@@ -308,9 +315,10 @@ void TestDatabaseLayer::unboundParameterIsAnError()
 {
     TestDatabase t(TestDatabase::Content::Empty);
     createSample(t.db());
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, t.db().query(QStringLiteral("SELECT * FROM sample WHERE id = :p_id "
-                                                                        "AND name = :p_name"),
-                                                         {{"p_id", 1}}));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                             t.db().query(QStringLiteral("SELECT * FROM sample WHERE id = :p_id "
+                                                         "AND name = :p_name"),
+                                          {{"p_id", 1}}));
 }
 
 void TestDatabaseLayer::anotherProcessSharesTheEmbeddedFile()
