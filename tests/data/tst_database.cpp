@@ -209,6 +209,9 @@ void TestDatabaseLayer::statementsArePreparedOnceAndSurviveCommits()
         db.exec(insert, {{"p_id", i}}); // commits: the prepared SELECT must keep working afterwards
     }
     QCOMPARE(db.preparedStatementCount(), before + 2);
+    QCOMPARE(db.exec(QStringLiteral("UPDATE sample SET name = 'x' WHERE id > :p_id"), {{"p_id", 45}}),
+             qint64(5));
+    QCOMPARE(db.exec(QStringLiteral("DELETE FROM sample WHERE id = :p_id"), {{"p_id", 99}}), qint64(0));
 }
 
 void TestDatabaseLayer::anotherAttachmentSeesCommittedRowsAtOnce()

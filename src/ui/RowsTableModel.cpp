@@ -1,0 +1,119 @@
+#include "ui/RowsTableModel.h"
+
+#include "common/Format.h"
+
+namespace orv {
+
+namespace grid {
+
+GridColumn text(const QString& field, const QString& title, int width)
+{
+    return {field, title, {}, Qt::AlignLeft | Qt::AlignVCenter, width};
+}
+
+GridColumn integer(const QString& field, const QString& title, int width)
+{
+    return {field, title, {}, Qt::AlignRight | Qt::AlignVCenter, width};
+}
+
+GridColumn money(const QString& field, const QString& title, int width)
+{
+    auto format = [](const SqlValue& v) -> QString {
+        if (v.isNull())
+            return {};
+        if (v.metaType() == QMetaType::fromType<Money>())
+            return formatMoney(v.value<Money>(), MoneyFormat::Grouped);
+        return formatMoney(Money::fromReais(v.toLongLong()), MoneyFormat::Grouped);
+    };
+    return {field, title, format, Qt::AlignRight | Qt::AlignVCenter, width};
+}
+
+GridColumn date(const QString& field, const QString& title, int width)
+{
+    auto format = [](const SqlValue& v) { return v.isNull() ? QString() : formatDate(v.toDate()); };
+    return {field, title, format, Qt::AlignLeft | Qt::AlignVCenter, width};
+}
+
+} // namespace grid
+
+RowsTableModel::RowsTableModel(QList<GridColumn> columns, QObject* parent)
+    : QAbstractTableModel(parent), m_columns(std::move(columns))
+{
+}
+
+void RowsTableModel::setRows(Rows rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    m_fieldIndex.clear();
+    for (const GridColumn& c : m_columns)
+        m_fieldIndex.append(m_rows.columns ? m_rows.columns->indexOf(c.field) : -1);
+    endResetModel();
+}
+
+std::optional<QString> RowsTableModel::orderByField(int column) const
+{
+    if (column < 0 || column >= m_columns.size() || m_columns[column].field.isEmpty())
+        return std::nullopt;
+    return m_columns[column].field;
+}
+
+void RowsTableModel::setRowForeground(std::function<QColor(const Row&)> colour)
+{
+    beginResetModel();
+    m_foreground = std::move(colour);
+    endResetModel();
+}
+
+int RowsTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int RowsTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant RowsTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= m_columns.size())
+        return {};
+    const GridColumn& column = m_columns[index.column()];
+    switch (role) {
+    case Qt::DisplayRole: {
+        const int field = m_fieldIndex.value(index.column(), -1);
+        if (field < 0)
+            return {};
+        const SqlValue& value = m_rows[index.row()].value(field);
+        if (column.format)
+            return column.format(value);
+        return value.isNull() ? QString() : value.toString();
+    }
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(column.alignment);
+    case Qt::BackgroundRole:
+        // Record numbers count from 1: the second, fourth... rows.
+        return index.row() % 2 == 1 ? QVariant(evenRowColour) : QVariant();
+    case Qt::ForegroundRole:
+        if (m_foreground) {
+            const QColor colour = m_foreground(m_rows[index.row()]);
+            if (colour.isValid())
+                return colour;
+        }
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant RowsTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (role == Qt::DisplayRole)
+        return m_columns[section].title;
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+} // namespace orv
