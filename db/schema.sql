@@ -460,7 +460,8 @@ END^
 --   treasury:  ABERTTES income of 'A' revenues (treasury cash fund), ENTTES income of 'C' revenues,
 --              SAITES outflow of 'A' revenues, TOTTES = ABERTTES + ENTTES - SAITES
 --   cash desk: ABERTCX income of 'F' revenues (change fund), ENTCX income of 'C' revenues,
---              SAICX outflow of every revenue, TOTCX = ABERTCX + ENTCX - SAICX (the drawer)
+--              SAICX outflow of 'C' and 'F' revenues, TOTCX = ABERTCX + ENTCX - SAICX (the desk's own
+--              money: the treasury's fund, in and out, is the treasury's)
 --   ESTORNOS   reversal rows, E and S
 --   REGISTROS  registrations net
 --   TOTAL      every normal receipt net: income minus outflow
@@ -505,8 +506,8 @@ BEGIN
            COALESCE(SUM(IIF(r_familia = 'N' AND r_tipo = 'S' AND r_contr = 'A', r_vrliq, 0)), 0),
            COALESCE(SUM(IIF(r_familia = 'N' AND r_tipo = 'E' AND r_contr = 'F', r_qtliq, 0)), 0),
            COALESCE(SUM(IIF(r_familia = 'N' AND r_tipo = 'E' AND r_contr = 'F', r_vrliq, 0)), 0),
-           COALESCE(SUM(IIF(r_familia = 'N' AND r_tipo = 'S', r_qtliq, 0)), 0),
-           COALESCE(SUM(IIF(r_familia = 'N' AND r_tipo = 'S', r_vrliq, 0)), 0),
+           COALESCE(SUM(IIF(r_familia = 'N' AND r_tipo = 'S' AND r_contr <> 'A', r_qtliq, 0)), 0),
+           COALESCE(SUM(IIF(r_familia = 'N' AND r_tipo = 'S' AND r_contr <> 'A', r_vrliq, 0)), 0),
            COALESCE(SUM(IIF(r_estorno = 1, r_qtdade, 0)), 0),
            COALESCE(SUM(IIF(r_estorno = 1, r_valor, 0)), 0),
            COALESCE(SUM(IIF(r_familia = 'R', r_qtliq, 0)), 0),
@@ -523,8 +524,9 @@ BEGIN
     r_vrtottes = r_vraberttes + r_vrenttes - r_vrsaites;
     r_qttotcx = r_qtabertcx + r_qtentcx + r_qtsaicx;
     r_vrtotcx = r_vrabertcx + r_vrentcx - r_vrsaicx;
-    r_qttotal = r_qttotalrec + r_qtsaicx;
-    r_vrtotal = r_vrtotalrec - r_vrsaicx;
+    -- Every outflow is either the treasury's ('A', SAITES) or the desk's (SAICX).
+    r_qttotal = r_qttotalrec + r_qtsaicx + r_qtsaites;
+    r_vrtotal = r_vrtotalrec - r_vrsaicx - r_vrsaites;
     SUSPEND;
 END^
 

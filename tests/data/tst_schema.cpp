@@ -429,7 +429,7 @@ void TestSchema::batchTotals_data()
         << QStringList{"R_QTABERTTES=1", "R_VRABERTTES=200.00", "R_QTENTTES=4",    "R_VRENTTES=185.50",
                        "R_QTSAITES=1",   "R_VRSAITES=40.00",    "R_QTTOTTES=6",    "R_VRTOTTES=345.50",
                        "R_QTABERTCX=1",  "R_VRABERTCX=50.00",   "R_QTENTCX=4",     "R_VRENTCX=185.50",
-                       "R_QTSAICX=3",    "R_VRSAICX=130.00",    "R_QTTOTCX=8",     "R_VRTOTCX=105.50",
+                       "R_QTSAICX=2",    "R_VRSAICX=90.00",     "R_QTTOTCX=7",     "R_VRTOTCX=145.50",
                        "R_QTESTORNOS=3", "R_VRESTORNOS=28.25",  "R_QTREGISTROS=1", "R_VRREGISTROS=7.00",
                        "R_QTTOTAL=9",    "R_VRTOTAL=305.50",    "R_QTTOTALREC=6",  "R_VRTOTALREC=435.50"};
     QTest::newRow("TOTAL_DISCRIMINADO, empty batch")
