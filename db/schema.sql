@@ -603,8 +603,8 @@ END^
 
 -- GERA_RELATORIO_HULB: the water authority's receipts of a period, one row per day and revenue (1 and
 -- 10), over the normal receipts that were not reversed: r_vroriginal sums the amount due, r_vratualizado
--- the total charged, r_vrtaxas is the count times the collection fee of the organization row (0 when
--- it has none).
+-- the total charged, r_vrtaxas is the count of collected tariffs (revenue 1) times the collection fee of
+-- the organization row (0 when it has none); the transfer (revenue 10) carries no fee.
 CREATE PROCEDURE gera_relatorio_hulb (
     p_dataini DATE,
     p_datafim DATE)
@@ -633,7 +633,7 @@ BEGIN
           INTO :r_data, :r_codreceita, :r_receita, :r_qtdade, :r_vroriginal, :r_vratualizado
     DO
     BEGIN
-        r_vrtaxas = CAST(r_qtdade * taxa AS NUMERIC(18,2));
+        r_vrtaxas = IIF(r_codreceita = 1, CAST(r_qtdade * taxa AS NUMERIC(18,2)), 0);
         SUSPEND;
     END
 END^

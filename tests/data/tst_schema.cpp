@@ -513,7 +513,7 @@ void TestSchema::waterAuthorityReportOfAPeriod()
     runAll(db, {receipt(19, 1, 'N', "8.00"), receipt(20, 1, 'N', "2.00")});
     QCOMPARE(rowsAsText(db.query(sql, {{"p1", batchDay}, {"p2", batchDay}})),
              (QStringList{"2024-05-02 1 TARIFA HULB 3 65.00 70.00 4.50",
-                          "2024-05-02 10 TRANSFERENCIA HULB 1 60.00 60.00 1.50"}));
+                          "2024-05-02 10 TRANSFERENCIA HULB 1 60.00 60.00 0.00"}));
 }
 
 void TestSchema::copyOfAText_data()
