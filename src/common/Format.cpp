@@ -33,14 +33,6 @@ Mask maskOf(MoneyFormat format)
     Q_UNREACHABLE();
 }
 
-constexpr qint64 powerOfTen(int exponent)
-{
-    qint64 result = 1;
-    for (int i = 0; i < exponent; ++i)
-        result *= 10;
-    return result;
-}
-
 bool isAsciiDigit(QChar c)
 {
     return c >= u'0' && c <= u'9';

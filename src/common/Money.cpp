@@ -8,14 +8,6 @@ namespace orv {
 
 namespace {
 
-constexpr qint64 powerOfTen(int exponent)
-{
-    qint64 result = 1;
-    for (int i = 0; i < exponent; ++i)
-        result *= 10;
-    return result;
-}
-
 bool fitsInt64(__int128 value)
 {
     return value >= std::numeric_limits<qint64>::min() && value <= std::numeric_limits<qint64>::max();

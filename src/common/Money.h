@@ -68,6 +68,15 @@ private:
     qint64 m_units = 0;
 };
 
+// 10 to the given power (0..18).
+constexpr qint64 powerOfTen(int exponent)
+{
+    qint64 result = 1;
+    for (int i = 0; i < exponent; ++i)
+        result *= 10;
+    return result;
+}
+
 // Integer division of a by b rounded half to even (b != 0).
 qint64 roundedDivision(__int128 a, __int128 b);
 
