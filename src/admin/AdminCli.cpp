@@ -1,4 +1,5 @@
 #include "admin/AdminCli.h"
+#include "admin/AdminCommands.h"
 
 #include "common/IniFile.h"
 #include "data/Database.h"
@@ -15,6 +16,8 @@
 
 namespace orv {
 
+using namespace admin;
+
 namespace {
 
 const char usageText[] =
@@ -29,21 +32,15 @@ const char usageText[] =
     "                   create the database and its schema; refuses when it already exists.\n"
     "                   --demo adds a demonstration organization (FEBRABAN code CODE, 4 digits)\n"
     "  set-db-password  read the database administrator's password from standard input and keep it,\n"
-    "                   scrambled, in the station's caixa.ini\n";
-
-struct Invocation
-{
-    QString configFile;
-    QString database;
-    QString command;
-    QStringList options;
-};
-
-class UsageError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
+    "                   scrambled, in the station's caixa.ini\n"
+    "  add-user NAME [--admin]\n"
+    "                   add a user to the program's user file (RDusers.RDA beside caixa.ini); the\n"
+    "                   password is read twice from standard input\n"
+    "  barcode [--org CODE] [--current-year YYYY] [--today DD/MM/YYYY] [--bankslip] TEXT\n"
+    "                   check and read one slip code as the entry screen would; prints JSON\n"
+    "  febraban --date DD/MM/YYYY (--desk N --operator N | --unified) [--include-r] [--company-only]\n"
+    "           [--today DD/MM/YYYY] [--yes] --out FILE\n"
+    "                   write the day's FEBRABAN payment batch file; prints JSON\n";
 
 Invocation parse(const QStringList& arguments)
 {
@@ -69,29 +66,6 @@ Invocation parse(const QStringList& arguments)
     if (inv.command.isEmpty())
         throw UsageError("no command given");
     return inv;
-}
-
-QString configFilePath(const Invocation& inv)
-{
-    if (!inv.configFile.isEmpty())
-        return inv.configFile;
-    return QDir(QCoreApplication::applicationDirPath()).filePath(caixaIni::fileName);
-}
-
-// The station's settings as the program would use them, read without creating or changing the file.
-ConnectionSettings connectionSettings(const Invocation& inv)
-{
-    const StationConfig station = StationConfig::forFile(configFilePath(inv));
-    const QString folder = QFileInfo(configFilePath(inv)).absolutePath();
-    ConnectionSettings settings;
-    settings.database = inv.database;
-    if (settings.database.isEmpty())
-        settings.database = station.file()
-                                .value(caixaIni::section, caixaIni::databaseKey)
-                                .value_or(QDir(folder).filePath(QStringLiteral("ORV.FDB")));
-    settings.user = station.databaseUser();
-    settings.password = station.databasePassword();
-    return settings;
 }
 
 int initDb(const Invocation& inv, AdminIo& io)
@@ -172,8 +146,9 @@ int runAdmin(const QStringList& arguments, AdminIo io)
 {
     using Command = std::function<int(const Invocation&, AdminIo&)>;
     static const std::map<QString, Command> commands = {
-        {QStringLiteral("init-db"), initDb},
-        {QStringLiteral("set-db-password"), setDbPassword},
+        {QStringLiteral("init-db"), initDb},           {QStringLiteral("set-db-password"), setDbPassword},
+        {QStringLiteral("add-user"), addUserCommand},  {QStringLiteral("barcode"), barcodeCommand},
+        {QStringLiteral("febraban"), febrabanCommand},
     };
     try {
         if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {

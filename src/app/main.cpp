@@ -1,3 +1,4 @@
+#include "app/AppFolder.h"
 #include "data/Database.h"
 #include "data/SessionSettings.h"
 #include "data/StationConfig.h"
@@ -7,24 +8,13 @@
 #include <QDir>
 #include <QMainWindow>
 
-namespace {
-
-// caixa.ini and the user file live in the program folder; ORV_CAIXA_DIR moves it (demo, tests).
-QString programFolder()
-{
-    const QString configured = qEnvironmentVariable("ORV_CAIXA_DIR");
-    return configured.isEmpty() ? QCoreApplication::applicationDirPath() : QDir(configured).absolutePath();
-}
-
-} // namespace
-
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ORV - CAIXA"));
 
     orv::SessionSettings& session = orv::sessionSettings();
-    orv::StationConfig station(programFolder());
+    orv::StationConfig station(orv::programFolder());
     const orv::StationStartup startup = station.readStartup();
     startup.applyTo(session);
     if (startup.stationPort.isEmpty())

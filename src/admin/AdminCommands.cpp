@@ -1,0 +1,37 @@
+#include "admin/AdminCommands.h"
+
+#include "data/StationConfig.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace orv::admin {
+
+QString configFilePath(const Invocation& inv)
+{
+    if (!inv.configFile.isEmpty())
+        return inv.configFile;
+    return QDir(QCoreApplication::applicationDirPath()).filePath(caixaIni::fileName);
+}
+
+QString stationFolder(const Invocation& inv)
+{
+    return QFileInfo(configFilePath(inv)).absolutePath();
+}
+
+ConnectionSettings connectionSettings(const Invocation& inv)
+{
+    const StationConfig station = StationConfig::forFile(configFilePath(inv));
+    ConnectionSettings settings;
+    settings.database = inv.database;
+    if (settings.database.isEmpty())
+        settings.database = station.file()
+                                .value(caixaIni::section, caixaIni::databaseKey)
+                                .value_or(QDir(stationFolder(inv)).filePath(QStringLiteral("ORV.FDB")));
+    settings.user = station.databaseUser();
+    settings.password = station.databasePassword();
+    return settings;
+}
+
+} // namespace orv::admin
