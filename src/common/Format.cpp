@@ -50,7 +50,7 @@ QString formatMoney(Money value, MoneyFormat format)
 {
     const Mask mask = maskOf(format);
     const QLocale& locale = brazilianLocale();
-    const qint64 scaled = value.toScaled(mask.decimals);
+    const qint64 scaled = value.toScaledAsStored(mask.decimals);
     const quint64 magnitude = scaled < 0 ? 0 - static_cast<quint64>(scaled) : static_cast<quint64>(scaled);
     const quint64 unit = static_cast<quint64>(powerOfTen(mask.decimals));
 

@@ -85,6 +85,15 @@ qint64 Money::toScaled(int decimals) const
     return roundedDivision(m_units, powerOfTen(4 - decimals));
 }
 
+qint64 Money::toScaledAsStored(int decimals) const
+{
+    Q_ASSERT(decimals >= 0 && decimals <= 4);
+    const qint64 unit = powerOfTen(4 - decimals);
+    const qint64 magnitude = (m_units < 0 ? -m_units : m_units);
+    const qint64 scaled = magnitude / unit + (2 * (magnitude % unit) >= unit ? 1 : 0);
+    return m_units < 0 ? -scaled : scaled;
+}
+
 Money Money::fromScaled(qint64 value, int decimals)
 {
     Q_ASSERT(decimals >= 0 && decimals <= 8);

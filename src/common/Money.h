@@ -31,6 +31,9 @@ public:
 
     // Value with the given number of decimals (0..4), rounded half to even: scaled integer for NUMERIC(p,s).
     qint64 toScaled(int decimals) const;
+    // The same rounded half away from zero: what a NUMERIC(p,s) column keeps of a longer value, so what is
+    // shown and printed matches what is stored.
+    qint64 toScaledAsStored(int decimals) const;
     static Money fromScaled(qint64 value, int decimals);
 
     // Rounded half to even to the given number of decimals (0..4), still in ten-thousandths.

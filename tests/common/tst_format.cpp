@@ -52,9 +52,10 @@ void TestFormat::formatMoney_data()
     QTest::newRow("grouped exact hundreds") << money("999.99") << MoneyFormat::Grouped << "999,99";
     QTest::newRow("grouped 1e14 reais")
         << money("100000000000000") << MoneyFormat::Grouped << "100.000.000.000.000,00";
-    QTest::newRow("half cent to even down") << money("10.0050") << MoneyFormat::Grouped << "10,00";
-    QTest::newRow("half cent to even up") << money("10.0150") << MoneyFormat::Grouped << "10,02";
-    QTest::newRow("negative half cent to even") << money("-10.0250") << MoneyFormat::Grouped << "-10,02";
+    // Shown as the NUMERIC(18,2) column keeps it: halves away from zero.
+    QTest::newRow("half cent up") << money("10.0050") << MoneyFormat::Grouped << "10,01";
+    QTest::newRow("half cent up again") << money("10.0150") << MoneyFormat::Grouped << "10,02";
+    QTest::newRow("negative half cent away from zero") << money("-10.0250") << MoneyFormat::Grouped << "-10,03";
     QTest::newRow("above half cent") << money("10.0051") << MoneyFormat::Grouped << "10,01";
     QTest::newRow("rounding carries into thousands") << money("999.9951") << MoneyFormat::Grouped << "1.000,00";
     QTest::newRow("negative rounding to zero has no sign")
@@ -64,7 +65,7 @@ void TestFormat::formatMoney_data()
     QTest::newRow("currency zero") << money("0") << MoneyFormat::Currency << "R$ 0,00";
     QTest::newRow("currency negative") << money("-1234.56") << MoneyFormat::Currency << "-R$ 1.234,56";
     QTest::newRow("currency negative rounding to zero")
-        << money("-0.0050") << MoneyFormat::Currency << "R$ 0,00";
+        << money("-0.0049") << MoneyFormat::Currency << "R$ 0,00";
 
     QTest::newRow("ungrouped") << money("1234567.891") << MoneyFormat::Ungrouped << "1234567,89";
     QTest::newRow("ungrouped negative") << money("-1234.5") << MoneyFormat::Ungrouped << "-1234,50";
