@@ -1,0 +1,10 @@
+#include "cashier/receipt/BatchKey.h"
+
+namespace orv::cashier {
+
+QString atLeastDigits(qint64 value, int digits)
+{
+    return QStringLiteral("%1").arg(value, digits, 10, QLatin1Char('0'));
+}
+
+} // namespace orv::cashier
