@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Money.h"
+#include "data/BatchKey.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -18,16 +19,7 @@ class PrinterPortMap;
 
 namespace orv::closing {
 
-// The batch a summary is about: cash desk, operator and batch date.
-struct BatchKey
-{
-    int desk = 0;
-    int operatorCode = 0;
-    QDate date;
-
-    // A summary window opened without a batch in use shows nothing.
-    bool isComplete() const { return desk > 0 && operatorCode > 0 && date.isValid(); }
-};
+using orv::BatchKey;
 
 // One CAIXA_RESUMO_LANCTOS row of the batch with its revenue's name, short name and type.
 struct SummaryRow
