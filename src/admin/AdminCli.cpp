@@ -33,7 +33,7 @@ const char usageText[] =
     "                   --demo adds a demonstration organization (FEBRABAN code CODE, 4 digits)\n"
     "  set-db-password  read the database administrator's password from standard input and keep it,\n"
     "                   scrambled, in the station's caixa.ini\n"
-    "  add-user NAME [--admin]\n"
+    "  add-user NAME (--admin | --group GROUP)\n"
     "                   add a user to the program's user file (RDusers.RDA beside caixa.ini); the\n"
     "                   password is read twice from standard input\n"
     "  barcode [--org CODE] [--current-year YYYY] [--today DD/MM/YYYY] [--bankslip] TEXT\n"

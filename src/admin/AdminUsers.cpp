@@ -1,11 +1,165 @@
+// add-user NAME [--admin] [--group GROUP]: a user of the program's own access control, for scripted installs
+// and for getting back in when no administrator can log in. The password is read twice from standard input
+// (one line each, the same normalisation as the login form: trimmed, upper case); it never comes from the
+// command line, where other users of the machine and the shell's history would see it.
+
 #include "admin/AdminCommands.h"
+
+#include "app/access/UserStore.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <optional>
+
+#ifdef Q_OS_UNIX
+#include <termios.h>
+#include <unistd.h>
+#endif
 
 namespace orv::admin {
 
-int addUserCommand(const Invocation&, AdminIo& io)
+namespace {
+
+struct AddUserOptions
 {
-    io.err << "add-user: not available yet" << Qt::endl;
-    return 1;
+    QString name;
+    QString group;
+    bool administrator = false;
+};
+
+AddUserOptions parseAddUser(const QStringList& options)
+{
+    AddUserOptions parsed;
+    for (qsizetype i = 0; i < options.size(); ++i) {
+        const QString& option = options[i];
+        if (option == u"--admin")
+            parsed.administrator = true;
+        else if (option == u"--group" && i + 1 < options.size())
+            parsed.group = options[++i];
+        else if (option == u"--group")
+            throw UsageError("add-user: missing value after --group");
+        else if (option.startsWith(u"--"))
+            throw UsageError("add-user: unknown option " + option.toStdString());
+        else if (parsed.name.isEmpty())
+            parsed.name = option;
+        else
+            throw UsageError(
+                "add-user: the password is read from standard input, never from the command line");
+    }
+    if (parsed.name.trimmed().isEmpty())
+        throw UsageError("add-user: no user name given");
+    if (!parsed.administrator && parsed.group.isEmpty())
+        throw UsageError("add-user: a user who is not an administrator needs --group GROUP");
+    return parsed;
+}
+
+// While it lives, a terminal on standard input does not echo what is typed.
+class HiddenTyping
+{
+public:
+    explicit HiddenTyping(QTextStream& in)
+    {
+#ifdef Q_OS_UNIX
+        const auto* file = qobject_cast<QFile*>(in.device());
+        m_active = file && file->handle() == STDIN_FILENO && isatty(STDIN_FILENO) &&
+                   tcgetattr(STDIN_FILENO, &m_saved) == 0;
+        if (m_active) {
+            termios silent = m_saved;
+            silent.c_lflag &= ~tcflag_t(ECHO);
+            tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
+        }
+#endif
+    }
+    ~HiddenTyping()
+    {
+#ifdef Q_OS_UNIX
+        if (m_active)
+            tcsetattr(STDIN_FILENO, TCSAFLUSH, &m_saved);
+#endif
+    }
+    HiddenTyping(const HiddenTyping&) = delete;
+    HiddenTyping& operator=(const HiddenTyping&) = delete;
+    bool active() const
+    {
+        return m_active;
+    }
+
+private:
+    bool m_active = false;
+#ifdef Q_OS_UNIX
+    termios m_saved{};
+#endif
+};
+
+// The password typed twice; nullopt after telling why not.
+std::optional<QString> readPassword(AdminIo& io)
+{
+    const HiddenTyping hidden(io.in);
+    auto line = [&](const char* prompt) {
+        if (hidden.active())
+            io.err << prompt << Qt::flush;
+        const QString text = io.in.readLine();
+        if (hidden.active())
+            io.err << Qt::endl;
+        return text;
+    };
+    const QString password = line("Password: ");
+    const QString again = line("Password again: ");
+    if (access::normalized(password).isEmpty()) {
+        io.err << "add-user: no password on standard input" << Qt::endl;
+        return std::nullopt;
+    }
+    if (access::normalized(password) != access::normalized(again)) {
+        io.err << "add-user: the two passwords differ" << Qt::endl;
+        return std::nullopt;
+    }
+    return password;
+}
+
+QString refusalOf(access::EditError error, const AddUserOptions& options)
+{
+    switch (error) {
+    case access::EditError::DuplicateName:
+        return QStringLiteral("a user named %1 already exists").arg(access::normalized(options.name));
+    case access::EditError::UnknownGroup:
+        return QStringLiteral("there is no group %1; create it in the program's user manager")
+            .arg(access::normalized(options.group));
+    default:
+        return access::editErrorText(error);
+    }
+}
+
+} // namespace
+
+int addUserCommand(const Invocation& inv, AdminIo& io)
+{
+    const AddUserOptions options = parseAddUser(inv.options);
+    access::UserStore store(QDir(stationFolder(inv)).filePath(QString::fromUtf16(access::userFileName)));
+    if (!store.usable()) {
+        io.err << "add-user: the user file is refused and was left as it is: " << store.problem()
+               << "\n  Move it away to start a new one." << Qt::endl;
+        return 1;
+    }
+    const std::optional<QString> password = readPassword(io);
+    if (!password)
+        return 1;
+    const access::EditError error =
+        options.administrator && options.group.isEmpty()
+            ? access::addAdministrator(store, options.name, *password)
+            : store.addUser(options.name, options.group, *password, options.administrator);
+    if (error != access::EditError::None) {
+        io.err << "add-user: " << refusalOf(error, options) << Qt::endl;
+        return 1;
+    }
+    QString reason;
+    if (!store.save(&reason)) {
+        io.err << "add-user: " << store.filePath() << " was not written: " << reason << Qt::endl;
+        return 1;
+    }
+    io.out << "User " << access::normalized(options.name) << (options.administrator ? " (administrator)" : "")
+           << " added to " << store.filePath() << Qt::endl;
+    return 0;
 }
 
 } // namespace orv::admin

@@ -1,5 +1,6 @@
 #include "ui/UiFuncoes.h"
 
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QWidget>
 
@@ -16,6 +17,22 @@ void centerPanel(QWidget* form, QWidget* panel)
     panel->move(width / 2 - panel->width() / 2, height / 2 - panel->height() / 2);
     panel->repaint();
     form->repaint();
+}
+
+} // namespace orv
+
+namespace orv {
+
+void forceUpperCase(QLineEdit* edit)
+{
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
+        const QString upper = text.toUpper();
+        if (upper == text)
+            return;
+        const int cursor = edit->cursorPosition();
+        edit->setText(upper);
+        edit->setCursorPosition(cursor);
+    });
 }
 
 } // namespace orv

@@ -9,3 +9,12 @@ namespace orv {
 void centerPanel(QWidget* form, QWidget* panel);
 
 } // namespace orv
+
+class QLineEdit;
+
+namespace orv {
+
+// The edit shows and keeps what is typed or pasted in upper case, the cursor staying where it was.
+void forceUpperCase(QLineEdit* edit);
+
+} // namespace orv
