@@ -1,45 +1,54 @@
 #include "app/AppFolder.h"
+#include "app/OrvApplication.h"
+#include "app/SingleInstance.h"
+#include "app/UPrincipal.h"
+#include "app/access/UserStore.h"
 #include "data/Database.h"
 #include "data/SessionSettings.h"
 #include "data/StationConfig.h"
-#include "ui/Messages.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QMainWindow>
+#include <QTimer>
+
+namespace {
+
+// Start-up benchmark: stop as soon as the first window (login or first administrator) is on screen.
+class QuitWhenShown : public QObject
+{
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->isWindow())
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        return false;
+    }
+};
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("ORV - CAIXA"));
+    orv::OrvApplication app(argc, argv);
+    const QString title = QStringLiteral("ORV - CAIXA");
+    QApplication::setApplicationName(title);
+    QApplication::setApplicationDisplayName(title);
 
-    orv::SessionSettings& session = orv::sessionSettings();
-    orv::StationConfig station(orv::programFolder());
-    const orv::StationStartup startup = station.readStartup();
-    startup.applyTo(session);
-    if (startup.stationPort.isEmpty())
-        orv::showMessage(nullptr, QStringLiteral("Porta de comunicação não configurada."),
-                         orv::MsgIcon::Error);
+    orv::SingleInstance instance(orv::SingleInstance::keyFor(title));
+    if (instance.claim() == orv::SingleInstance::AlreadyRunning)
+        return 0;
 
-    std::unique_ptr<orv::Database> db;
-    try {
-        db =
-            orv::Database::attach({session.databasePath, station.databaseUser(), station.databasePassword()});
-    } catch (const orv::DatabaseError& e) {
-        orv::showMessage(
-            nullptr,
-            QStringLiteral("Não foi possível conectar ao banco de dados.\r\rVerifique as configurações "
-                           "do banco de dados no arquivo 'CAIXA.INI' localizado na pasta do "
-                           "aplicativo.\r\rErro ocorrido:\r") +
-                e.serverText(),
-            orv::MsgIcon::Error);
-        return 1;
-    }
+    QuitWhenShown quitWhenShown;
+    if (qEnvironmentVariableIsSet("ORV_QUIT_WHEN_SHOWN"))
+        app.installEventFilter(&quitWhenShown);
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("ORV - Sistema de Orvalis - CAIXA"));
+    const QString folder = orv::programFolder();
+    orv::StationConfig station(folder);
+    orv::access::UserStore users(QDir(folder).filePath(QString::fromUtf16(orv::access::userFileName)));
+    orv::TfrmPrincipal window(station, orv::sessionSettings(), users);
+    instance.setWindow(&window);
+    if (!window.initialise() || !window.login())
+        return 0;
     window.showMaximized();
-    if (qEnvironmentVariableIsSet("ORV_QUIT_WHEN_SHOWN")) // start-up benchmark: stop at the first window
-        QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
     return app.exec();
 }

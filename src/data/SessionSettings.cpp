@@ -1,5 +1,9 @@
 #include "data/SessionSettings.h"
 
+#include "common/U_Funcoes.h"
+
+#include <stdexcept>
+
 namespace orv {
 
 void SessionSettings::resetOrganizationValues()
@@ -14,6 +18,33 @@ void SessionSettings::resetOrganizationValues()
     protocolDatabase.clear();
     protocolUser.clear();
     protocolPassword.clear();
+}
+
+void SessionSettings::applyOrganizationRow(const Row& controle)
+{
+    static const QString protocolPasswordKey = QStringLiteral("vrd5817");
+    currentYear = int(controle.toInt(u"ct_ano"));
+    orgAcronym = controle.toString(u"ct_sigla");
+    orgCode = controle.toString(u"ct_cod_febraban");
+    ufValue = controle.toMoney(u"ct_uf_atual");
+    interestRate = controle.toMoney(u"ct_juros").dividedBy(100).value_or(Money());
+    interestType = controle.toString(u"ct_tipo_juros");
+    fineRate = controle.toMoney(u"ct_multa").dividedBy(100).value_or(Money());
+    fineInterestFlag = controle.toString(u"ct_multa_juros");
+    const QString folder = controle.toString(u"ct_dirarquivosalvar");
+    logFolder = folder.isEmpty() ? QString() : folder + QLatin1Char('\\');
+    logFileMask = controle.toString(u"ct_mascarasalvar");
+    protocolDatabase =
+        buildProtocolDatabase(controle.toString(u"ct_protprotocolo"), controle.toString(u"ct_protip"),
+                              controle.toString(u"ct_protporta"), controle.toString(u"ct_protbd"));
+    protocolUser = controle.toString(u"ct_protusuario");
+    try {
+        protocolPassword =
+            scramble(QStringLiteral("D"), protocolPasswordKey, controle.toString(u"ct_protsenha"));
+    } catch (const std::invalid_argument&) {
+        protocolPassword.clear(); // a hand-edited value that was never scrambled opens nothing
+    }
+    paidBarcodeFlag = controle.toString(u"ct_codbarraspago");
 }
 
 SessionSettings& sessionSettings()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Money.h"
+#include "data/Database.h"
 
 #include <QString>
 
@@ -33,6 +34,9 @@ struct SessionSettings
 
     // The organization values a login clears before it reads CONTROLE again.
     void resetOrganizationValues();
+    // Takes the organization values from the CONTROLE row (ct_codigo = 1): rates become fractions, the
+    // protocol connection is built from its four columns and its password unscrambled.
+    void applyOrganizationRow(const Row& controle);
 };
 
 // The process's one instance: the program hands it to its windows; tests build their own.

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace orv {
+
+class Database;
+
+// The presence row (ATIVOS) and the access log (ACESSOS) a login and a leave write.
+namespace sessionRecords {
+
+// One ATIVOS row per user: a second login of the same name replaces the first.
+void registerActiveUser(Database& db, const QString& user);
+// Removes the user's ATIVOS row if it is still there (another station may have disconnected it).
+void removeActiveUser(Database& db, const QString& user);
+// Appends an ACESSOS row, "ENTRADA" or "SAIDA", numbered as the maximum plus one.
+void appendAccess(Database& db, const QString& user, const QString& kind);
+
+} // namespace sessionRecords
+} // namespace orv

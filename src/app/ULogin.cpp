@@ -1,0 +1,203 @@
+#include "app/ULogin.h"
+
+#include "app/SessionRecords.h"
+#include "app/access/UserStore.h"
+#include "data/Database.h"
+#include "data/SessionSettings.h"
+#include "data/StationConfig.h"
+#include "ui/Messages.h"
+#include "ui/UiFuncoes.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace orv {
+
+namespace {
+
+const QString noCompanyText = QStringLiteral("Não há nenhuma empresa cadastrada. Efetue o cadastro.");
+const QString endingText = QStringLiteral("Não há nenhuma empresa cadastrada. O sistema será finalizado.");
+const QString controleRow = QStringLiteral("SELECT * FROM controle WHERE ct_codigo = :p_codigo");
+
+QLineEdit* upperCaseEdit(const QString& name, const QString& hint, QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setToolTip(hint);
+    forceUpperCase(edit);
+    return edit;
+}
+
+} // namespace
+
+bool isPrinterPort(const QString& port)
+{
+    static const QStringList ports{QStringLiteral("LPT1"), QStringLiteral("LPT2"), QStringLiteral("LPT3"),
+                                   QStringLiteral("LPT4"), QStringLiteral("LPT5"), QStringLiteral("COM1"),
+                                   QStringLiteral("COM2"), QStringLiteral("COM3"), QStringLiteral("COM4"),
+                                   QStringLiteral("COM5")};
+    return ports.contains(port);
+}
+
+TfrmLogin::TfrmLogin(Database& db, SessionSettings& session, StationConfig& station, access::UserStore& users,
+                     QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_db(db),
+      m_session(session), m_station(station), m_users(users)
+{
+    setObjectName(QStringLiteral("frmLogin"));
+    setWindowTitle(QStringLiteral("ORV - Acesso ao Sistema"));
+    setModal(true);
+
+    LblDigite = new QLabel(QStringLiteral("Digite seu nome e senha de acesso:"), this);
+    LblDigite->setObjectName(QStringLiteral("LblDigite"));
+    QFont bold = LblDigite->font();
+    bold.setBold(true);
+    LblDigite->setFont(bold);
+
+    EdtNomeUsuario =
+        upperCaseEdit(QStringLiteral("EdtNomeUsuario"), QStringLiteral("Digite o nome do usuário"), this);
+    EdtSenha = upperCaseEdit(QStringLiteral("EdtSenha"), QStringLiteral("Digite a senha"), this);
+    EdtSenha->setEchoMode(QLineEdit::Password);
+    EdtPorta =
+        upperCaseEdit(QStringLiteral("EdtPorta"), QStringLiteral("Porta de Comunicação da Impressora"), this);
+    EdtPorta->setMaximumWidth(80);
+
+    BtnOk = new QPushButton(QStringLiteral("Ok"), this);
+    BtnOk->setObjectName(QStringLiteral("BtnOk"));
+    BtnOk->setToolTip(QStringLiteral("Autenticar"));
+    BtnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
+    BtnCancelar->setObjectName(QStringLiteral("BtnCancelar"));
+    for (QPushButton* button : {BtnOk, BtnCancelar}) {
+        button->setAutoDefault(false); // Enter belongs to the fields
+        button->setMinimumWidth(90);
+    }
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Nome do Usuário:"), EdtNomeUsuario);
+    form->addRow(QStringLiteral("Senha:"), EdtSenha);
+    form->addRow(QStringLiteral("Porta:"), EdtPorta);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BtnOk);
+    buttons->addWidget(BtnCancelar);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(18, 16, 18, 14);
+    layout->setSpacing(12);
+    layout->addWidget(LblDigite);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    setFixedWidth(360);
+
+    for (QLineEdit* edit : {EdtNomeUsuario, EdtSenha, EdtPorta})
+        edit->installEventFilter(this);
+    connect(BtnOk, &QPushButton::clicked, this, &TfrmLogin::BtnOkClick);
+    connect(BtnCancelar, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmLogin::showEvent(QShowEvent* event)
+{
+    EdtPorta->setText(m_station.loginPort());
+    EdtNomeUsuario->setFocus();
+    QDialog::showEvent(event);
+}
+
+bool TfrmLogin::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == EdtPorta) {
+                BtnOk->setFocus();
+                BtnOk->click();
+            } else {
+                focusNextChild();
+            }
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool TfrmLogin::validateFields()
+{
+    const auto refuse = [this](QLineEdit* field, const QString& text,
+                               const QString& title = defaultMessageTitle) {
+        showMessage(this, text, MsgIcon::Error, title);
+        field->setFocus();
+        return false;
+    };
+    if (EdtNomeUsuario->text().trimmed().isEmpty())
+        return refuse(EdtNomeUsuario, QStringLiteral("É necessário informar o nome do usuário."));
+    if (EdtSenha->text().isEmpty())
+        return refuse(EdtSenha, QStringLiteral("É necessário informar a senha de acesso."));
+    if (EdtPorta->text().trimmed().isEmpty())
+        return refuse(EdtPorta, QStringLiteral("É necessário informar a porta de comunicação."));
+    if (!isPrinterPort(EdtPorta->text()))
+        return refuse(EdtPorta, QStringLiteral("Porta de impressora errada."),
+                      QStringLiteral("Porta inexistente"));
+    return true;
+}
+
+void TfrmLogin::BtnOkClick()
+{
+    if (!validateFields())
+        return;
+    const QDate serverDate = m_db.serverDate();
+
+    // Limit dates are compared with the server's date, which every station shares.
+    const access::LoginCheck check = m_users.check(EdtNomeUsuario->text(), EdtSenha->text(), serverDate);
+    if (check.status != access::LoginStatus::Granted) {
+        showMessage(this, access::refusalText(check), MsgIcon::Warning,
+                    QString::fromUtf16(access::refusalTitle));
+        EdtSenha->setFocus();
+        EdtSenha->selectAll();
+        return;
+    }
+    m_outcome.user = check.user;
+    m_outcome.group = check.group;
+    m_outcome.administrator = check.administrator;
+    m_session.loggedUser = check.user;
+    m_session.resetOrganizationValues();
+
+    sessionRecords::registerActiveUser(m_db, check.user);
+    sessionRecords::appendAccess(m_db, check.user, QStringLiteral("ENTRADA"));
+
+    if (!loadOrganization(serverDate)) {
+        reject();
+        return;
+    }
+    m_station.saveStationPort(EdtPorta->text());
+    m_session.printerPort = EdtPorta->text();
+    accept();
+}
+
+bool TfrmLogin::loadOrganization(const QDate& serverDate)
+{
+    const Params first{{"p_codigo", 1}};
+    auto row = m_db.queryOne(controleRow, first);
+    if (!row) {
+        showMessage(this, noCompanyText, MsgIcon::Error);
+        if (m_openParameters)
+            m_openParameters(this);
+        row = m_db.queryOne(controleRow, first);
+        if (!row) {
+            showMessage(this, endingText, MsgIcon::Error);
+            return false;
+        }
+    }
+    if (row->toInt(u"ct_ano") != serverDate.year()) {
+        m_db.exec(QStringLiteral("update controle set ct_ano=:p1 where ct_codigo=:p2"),
+                  {{"p1", serverDate.year()}, {"p2", 1}}, CommitMode::CommitRetaining);
+        row = m_db.queryOne(controleRow, first);
+    }
+    m_session.applyOrganizationRow(*row);
+    m_outcome.companyName = row->toString(u"ct_razao");
+    return true;
+}
+
+} // namespace orv

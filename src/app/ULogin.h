@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace orv {
+
+class Database;
+class StationConfig;
+struct SessionSettings;
+namespace access {
+class UserStore;
+}
+
+// What the main window needs to know once the user is in.
+struct LoginOutcome
+{
+    QString user;
+    QString group;
+    bool administrator = false;
+    QString companyName; // CONTROLE.ct_razao
+};
+
+// "ORV - Acesso ao Sistema": user, password and printer port. Accepted only after a successful login, which
+// has recorded the user (ATIVOS, ACESSOS) and filled the session from the organization row. Rejected when
+// the person cancels, or when there is still no organization after the parameters window: either way the
+// program ends.
+class TfrmLogin : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TfrmLogin(Database& db, SessionSettings& session, StationConfig& station, access::UserStore& users,
+              QWidget* parent = nullptr);
+
+    // Opens the system parameters when CONTROLE has no organization row.
+    void setParametersWindow(std::function<void(QWidget*)> open) { m_openParameters = std::move(open); }
+
+    const LoginOutcome& outcome() const { return m_outcome; }
+
+    QLabel* LblDigite;
+    QLineEdit* EdtNomeUsuario;
+    QLineEdit* EdtSenha;
+    QLineEdit* EdtPorta;
+    QPushButton* BtnOk;
+    QPushButton* BtnCancelar;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void BtnOkClick();
+    bool validateFields();
+    bool loadOrganization(const QDate& serverDate);
+
+    Database& m_db;
+    SessionSettings& m_session;
+    StationConfig& m_station;
+    access::UserStore& m_users;
+    std::function<void(QWidget*)> m_openParameters;
+    LoginOutcome m_outcome;
+};
+
+// The ports a station may print to.
+bool isPrinterPort(const QString& port);
+
+} // namespace orv

@@ -1,0 +1,430 @@
+#include "app/UPrincipal.h"
+
+#include "app/MakerInfo.h"
+#include "app/SessionRecords.h"
+#include "app/UAcessoUsuarios.h"
+#include "app/ULogin.h"
+#include "app/USobre.h"
+#include "app/UUsuariosAtivos.h"
+#include "app/access/UserStore.h"
+#include "common/Clock.h"
+#include "common/Format.h"
+#include "data/Database.h"
+#include "data/SessionSettings.h"
+#include "data/StationConfig.h"
+#include "ui/Messages.h"
+#include "ui/UiFuncoes.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orv {
+
+namespace {
+
+// One line of the main menu: an item, a separator (caption empty), or a submenu (children).
+struct MenuEntry
+{
+    QString name;
+    QString caption;
+    QString hint;
+    QKeySequence shortcut;
+    std::vector<MenuEntry> children;
+};
+
+MenuEntry item(const char16_t* name, const char16_t* caption, const char16_t* hint = u"",
+               QKeySequence keys = {})
+{
+    return {QString::fromUtf16(name), QString::fromUtf16(caption), QString::fromUtf16(hint), keys, {}};
+}
+
+MenuEntry separator(const char16_t* name = u"")
+{
+    return {QString::fromUtf16(name), {}, {}, {}, {}};
+}
+
+MenuEntry menu(const char16_t* name, const char16_t* caption, std::vector<MenuEntry> children)
+{
+    return {QString::fromUtf16(name), QString::fromUtf16(caption), {}, {}, std::move(children)};
+}
+
+const std::vector<MenuEntry>& mainMenu()
+{
+    static const std::vector<MenuEntry> entries{
+        menu(u"Cadastro1", u"&Cadastro",
+             {item(u"Caixas", u"&Caixas", u"Cadastro de Caixas"),
+              item(u"Operadores", u"&Operadores", u"Cadastro de Operadores do Caixa"), separator(),
+              item(u"IndicadoresEconomicos", u"&Indicadores Econômicos"), item(u"Receitas", u"&Receitas"),
+              separator(), item(u"Feriados", u"&Feriados"),
+              item(u"ControledeAnistias1", u"Controle de Anistias"), separator(),
+              item(u"Sair", u"&Sair", u"", QKeySequence(Qt::CTRL | Qt::Key_S))}),
+        menu(u"Movimento1", u"&Movimento",
+             {item(u"Lancamentos", u"&Lançamentos", u"", QKeySequence(Qt::CTRL | Qt::Key_L))}),
+        menu(u"Relatorio1", u"&Relatório",
+             {item(u"RelatLancamentosCaixa", u"&Lançamentos do Caixa"),
+              item(u"RelatLancamentosCodBarras", u"Lançamentos de &Código de Barras"),
+              item(u"LanamentosdoHULB1", u"Lançamentos do HULB"), separator(u"N8"),
+              item(u"LanamentosdoCaixaporValor1", u"Lançamentos do Caixa por Valor"),
+              item(u"LanamentosdoCaixaporContribuinte1", u"Lançamentos do Caixa por Contribuinte"),
+              separator(u"N6"), item(u"RelatResumoCaixa", u"&Resumo do Caixa")}),
+        menu(u"Ferramentas1", u"&Ferramentas",
+             {item(u"GeraLotePagamentos", u"&Gerar Lote de Pagamentos FEBRABAN"),
+              item(u"BaixarLanctosProtocolo", u"Baixar Lançamentos do Protocolo"),
+              item(u"EnviarEmail1", u"&Enviar E-mail"), separator(),
+              item(u"UsuariosAtivos", u"&Usuários Ativos", u"Mostra Usuários Ativos no Sistema"), separator(),
+              menu(u"CopiadeSeguranca1", u"&Cópia de Segurança",
+                   {item(u"EfetuaCopiaSeguranca", u"&Efetuar Cópia de Segurança"),
+                    item(u"RestauraCopiaSeguranca", u"&Restaurar Cópia de Segurança")})}),
+        menu(u"Configuracoes1", u"C&onfigurações",
+             {item(u"Parametros", u"&Parâmetros do Sistema"),
+              item(u"Alterarvinculaodereceitascomcdigodebarras1",
+                   u"&Alterar vinculação de receitas com código de barras"),
+              separator(), item(u"Usuarios", u"&Usuários")}),
+        menu(u"Ajuda1", u"&Ajuda", {item(u"Sobre", u"&Sobre o Sistema")}),
+    };
+    return entries;
+}
+
+const QString statusDatabasePrefix = QStringLiteral("BD: ");
+
+} // namespace
+
+TfrmPrincipal::TfrmPrincipal(StationConfig& station, SessionSettings& session, access::UserStore& users,
+                             QWidget* parent)
+    : QMainWindow(parent), m_station(station), m_session(session), m_users(users)
+{
+    setObjectName(QStringLiteral("frmPrincipal"));
+    setWindowTitle(QStringLiteral("ORV - Sistema de Orvalis - CAIXA"));
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    client->setAutoFillBackground(true);
+    QPalette grey = client->palette();
+    grey.setColor(QPalette::Window, QColor(137, 137, 137));
+    client->setPalette(grey);
+    setCentralWidget(client);
+
+    buildMenu();
+    buildToolBar();
+    buildLogo();
+    buildStatusBar();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &TfrmPrincipal::Timer1Timer);
+    Timer1->start();
+    Timer1Timer();
+
+    setWindowOpener(QStringLiteral("Sair"), [this] { close(); });
+    setWindowOpener(QStringLiteral("UsuariosAtivos"), [this] {
+        TfrmUsuariosAtivos window(*m_db, m_session, this);
+        window.exec();
+    });
+    setWindowOpener(QStringLiteral("Usuarios"), [this] {
+        openUserManager(this, m_users, menuBar(), m_administrator);
+        applyMenuRights(menuBar(), m_users, m_group);
+        applyOrganizationRules();
+    });
+    setWindowOpener(QStringLiteral("Sobre"), [this] {
+        TfrmSobre window(this);
+        window.exec();
+    });
+}
+
+TfrmPrincipal::~TfrmPrincipal() = default;
+
+void TfrmPrincipal::buildMenu()
+{
+    const std::function<void(QMenu*, const std::vector<MenuEntry>&)> fill =
+        [&](QMenu* menu, const std::vector<MenuEntry>& entries) {
+            for (const MenuEntry& entry : entries) {
+                if (!entry.children.empty()) {
+                    QMenu* sub = menu->addMenu(entry.caption);
+                    sub->menuAction()->setObjectName(entry.name);
+                    fill(sub, entry.children);
+                } else if (entry.caption.isEmpty()) {
+                    menu->addSeparator()->setObjectName(entry.name);
+                } else {
+                    QAction* action = menu->addAction(entry.caption);
+                    action->setObjectName(entry.name);
+                    action->setShortcut(entry.shortcut);
+                    action->setStatusTip(entry.hint);
+                    action->setToolTip(entry.hint.isEmpty() ? QString(entry.caption).remove(QLatin1Char('&'))
+                                                            : entry.hint);
+                    connect(action, &QAction::triggered, this, [this, name = entry.name] { open(name); });
+                }
+            }
+        };
+    for (const MenuEntry& top : mainMenu()) {
+        QMenu* menu = menuBar()->addMenu(top.caption);
+        menu->menuAction()->setObjectName(top.name);
+        fill(menu, top.children);
+    }
+}
+
+void TfrmPrincipal::buildToolBar()
+{
+    ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setMovable(false);
+    ToolBar1->setIconSize(QSize(32, 32));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    // The buttons follow the items they stand for, so a right that hides an item hides its button too.
+    const auto bound = [this](const QString& name, const QString& caption, const QString& hint,
+                              QStyle::StandardPixmap icon) {
+        QAction* target = action(name);
+        auto* button = new QToolButton(ToolBar1);
+        button->setObjectName(QStringLiteral("RDSpBtn") + (name == u"Sair" ? QStringLiteral("Sair") : name));
+        button->setText(caption);
+        button->setToolTip(hint);
+        button->setIcon(style()->standardIcon(icon));
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setAutoRaise(true);
+        button->setMinimumWidth(88);
+        connect(button, &QToolButton::clicked, target, &QAction::trigger);
+        const auto follow = [button, target] {
+            button->setEnabled(target->isEnabled());
+            button->setVisible(target->isVisible());
+        };
+        connect(target, &QAction::changed, button, follow);
+        follow();
+        ToolBar1->addWidget(button);
+        return button;
+    };
+    RDSpBtnLancamentos =
+        bound(QStringLiteral("Lancamentos"), QStringLiteral("&Lançamentos"),
+              QStringLiteral("Cadastrar/Consultar Lançamentos"), QStyle::SP_FileDialogDetailedView);
+    RDSpBtnSair = bound(QStringLiteral("Sair"), QStringLiteral("&Sair"), QStringLiteral("Sair do Sistema"),
+                        QStyle::SP_DialogCloseButton);
+}
+
+void TfrmPrincipal::buildLogo()
+{
+    logotipo = new QFrame(centralWidget());
+    logotipo->setObjectName(QStringLiteral("logotipo"));
+    logotipo->setFrameShape(QFrame::StyledPanel);
+    logotipo->setAutoFillBackground(true);
+    QPalette light = logotipo->palette();
+    light.setColor(QPalette::Window, QColor(245, 245, 245));
+    logotipo->setPalette(light);
+    auto* layout = new QVBoxLayout(logotipo);
+    layout->setContentsMargins(28, 22, 28, 22);
+    layout->setSpacing(6);
+    auto* picture = new QLabel(logotipo);
+    picture->setObjectName(QStringLiteral("Image1"));
+    picture->setPixmap(maker::logo());
+    picture->setAlignment(Qt::AlignCenter);
+    layout->addWidget(picture);
+    auto* phones = new QLabel(maker::phones(), logotipo);
+    phones->setObjectName(QStringLiteral("LblFones"));
+    phones->setAlignment(Qt::AlignCenter);
+    layout->addWidget(phones);
+    QLabel* web = maker::createWebLabel(logotipo);
+    web->setAlignment(Qt::AlignCenter);
+    layout->addWidget(web);
+    QLabel* mail = maker::createEmailLabel(logotipo);
+    mail->setAlignment(Qt::AlignCenter);
+    layout->addWidget(mail);
+    logotipo->adjustSize();
+}
+
+void TfrmPrincipal::buildStatusBar()
+{
+    static constexpr int widths[4] = {260, 80, 160, 30};
+    for (int i = 0; i < 4; ++i) {
+        auto* panel = new QLabel(statusBar());
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        panel->setMinimumWidth(widths[i]);
+        panel->setFrameShape(QFrame::StyledPanel);
+        panel->setFrameShadow(QFrame::Sunken);
+        if (i == 1 || i == 2)
+            panel->setAlignment(Qt::AlignCenter);
+        statusBar()->addWidget(panel, i == 3 ? 1 : 0);
+        statusPanels[i] = panel;
+    }
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar()->setSizeGripEnabled(false);
+}
+
+void TfrmPrincipal::Timer1Timer()
+{
+    const QDateTime now = Clock::now();
+    statusPanels[0]->setText(longDate(now.date()));
+    statusPanels[1]->setText(formatTime(now.time()));
+}
+
+QAction* TfrmPrincipal::action(const QString& name) const
+{
+    return menuBar()->findChild<QAction*>(name);
+}
+
+void TfrmPrincipal::setWindowOpener(const QString& actionName, std::function<void()> open)
+{
+    m_openers[actionName] = std::move(open);
+}
+
+void TfrmPrincipal::open(const QString& actionName)
+{
+    const auto it = m_openers.find(actionName);
+    if (it != m_openers.end())
+        it->second();
+}
+
+bool TfrmPrincipal::initialise()
+{
+    const StationStartup startup = m_station.readStartup();
+    startup.applyTo(m_session);
+    if (startup.stationPort.isEmpty())
+        showMessage(this, QStringLiteral("Porta de comunicação não configurada."), MsgIcon::Error);
+
+    try {
+        m_db = Database::attach(
+            {m_session.databasePath, m_station.databaseUser(), m_station.databasePassword()});
+    } catch (const DatabaseError& e) {
+        showMessage(
+            this,
+            QStringLiteral("Não foi possível conectar ao banco de dados.\r\rVerifique as configurações do "
+                           "banco de dados no arquivo 'CAIXA.INI' localizado na pasta do aplicativo.\r\r"
+                           "Erro ocorrido:\r") +
+                e.serverText(),
+            MsgIcon::Error);
+        return false;
+    }
+
+    const Params first{{"p_codigo", 1}};
+    auto row = m_db->queryOne(
+        QStringLiteral("SELECT ct_cod_febraban FROM controle WHERE ct_codigo = :p_codigo"), first);
+    if (row) {
+        m_session.orgCode = row->toString(u"ct_cod_febraban");
+    } else {
+        showMessage(this, QStringLiteral("Não há nenhuma empresa cadastrada. Efetue o cadastro."),
+                    MsgIcon::Error);
+        if (m_openParameters)
+            m_openParameters(this);
+        row = m_db->queryOne(QStringLiteral("SELECT * FROM controle WHERE ct_codigo = :p_codigo"), first);
+        if (!row) {
+            showMessage(this, QStringLiteral("Não há nenhuma empresa cadastrada. O sistema será finalizado."),
+                        MsgIcon::Error);
+            return false;
+        }
+        m_session.orgCode = row->toString(u"ct_cod_febraban");
+    }
+    m_session.ldamFolder = m_station.readLdamFolder(m_session.orgCode);
+    return true;
+}
+
+bool TfrmPrincipal::login()
+{
+    if (!m_users.fileExists() && !createFirstAdministrator(this, m_users))
+        return false;
+
+    TfrmLogin dialog(*m_db, m_session, m_station, m_users, this);
+    dialog.setParametersWindow(m_openParameters);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const LoginOutcome& outcome = dialog.outcome();
+    m_loggedIn = true;
+    m_group = outcome.group;
+    m_administrator = outcome.administrator;
+    statusPanels[2]->setText(QStringLiteral("Usuário: ") + m_session.loggedUser);
+    setWindowTitle(QStringLiteral("ORV - Sistema de Orvalis - CAIXA - ") + outcome.companyName);
+
+    applyMenuRights(menuBar(), m_users, m_group);
+    applyOrganizationRules();
+    checkLdamFolder();
+    statusPanels[3]->setText(statusDatabasePrefix + m_session.databasePath);
+    return true;
+}
+
+void TfrmPrincipal::applyOrganizationRules()
+{
+    // These rules only take items away: an item the user's rights hide stays hidden.
+    const auto hide = [this](const char16_t* name) {
+        if (QAction* a = action(QString::fromUtf16(name)))
+            a->setVisible(false);
+    };
+    const QString& org = m_session.orgCode;
+    if (org == u"0392") {
+        action(QStringLiteral("N8"))->setVisible(true);
+    } else {
+        hide(u"LanamentosdoCaixaporValor1");
+        hide(u"LanamentosdoCaixaporContribuinte1");
+        hide(u"N6");
+    }
+    if (org == u"3248") {
+        hide(u"ControledeAnistias1");
+    } else {
+        hide(u"LanamentosdoHULB1");
+        hide(u"BaixarLanctosProtocolo");
+    }
+    if (org == u"0777")
+        hide(u"ControledeAnistias1");
+}
+
+void TfrmPrincipal::checkLdamFolder()
+{
+    if (m_session.orgCode != u"0777")
+        return;
+    const QString advice =
+        QStringLiteral("Vá em 'Configurações - Parâmetros do Sistema' e defina o caminho.");
+    if (m_session.ldamFolder.isEmpty()) {
+        showMessage(
+            this,
+            QStringLiteral("O caminho do arquivo LDAM.DBF (Lançamentos das Guias de Recolhimento - ORV) não "
+                           "está configurado.\r\r") +
+                advice,
+            MsgIcon::Information);
+    } else if (!QFileInfo::exists(QDir(m_session.ldamFolder).filePath(QStringLiteral("LDAM.DBF")))) {
+        showMessage(this,
+                    QStringLiteral("Não foi encontrado o arquivo 'LDAM.DBF' na pasta '") +
+                        m_session.ldamFolder + QStringLiteral("'\r\r") + advice,
+                    MsgIcon::Information);
+    }
+}
+
+void TfrmPrincipal::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // Centred once when the window appears; it does not follow later resizing.
+    QTimer::singleShot(0, this, [this] { centerPanel(this, logotipo); });
+}
+
+void TfrmPrincipal::closeEvent(QCloseEvent* event)
+{
+    if (!m_loggedIn || m_leaving) {
+        event->accept();
+        return;
+    }
+    if (!ask(this, QStringLiteral("Deseja realmente sair do sistema?"))) {
+        event->ignore();
+        return;
+    }
+    try {
+        leaveSystem();
+    } catch (const std::exception& e) {
+        // The person asked to leave: say what could not be recorded, then leave all the same.
+        showError(this, e);
+    }
+    event->accept();
+}
+
+void TfrmPrincipal::leaveSystem()
+{
+    m_leaving = true;
+    const std::unique_ptr<Database> db = std::move(m_db); // disconnects on the way out, error or not
+    sessionRecords::appendAccess(*db, m_session.loggedUser, QStringLiteral("SAIDA"));
+    if (!m_session.loggedUser.isEmpty())
+        sessionRecords::removeActiveUser(*db, m_session.loggedUser);
+}
+
+} // namespace orv
