@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace orv {
@@ -101,6 +102,9 @@ TfrmLogin::TfrmLogin(Database& db, SessionSettings& session, StationConfig& stat
 
 void TfrmLogin::showEvent(QShowEvent* event)
 {
+    // Centred on the screen: the main window behind it is not shown before the login.
+    adjustSize();
+    move(screen()->availableGeometry().center() - rect().center());
     EdtPorta->setText(m_station.loginPort());
     EdtNomeUsuario->setFocus();
     QDialog::showEvent(event);

@@ -8,6 +8,7 @@
 #include "data/StationConfig.h"
 
 #include <QDir>
+#include <QScreen>
 #include <QTimer>
 
 namespace {
@@ -49,6 +50,8 @@ int main(int argc, char* argv[])
     instance.setWindow(&window);
     if (!window.initialise() || !window.login())
         return 0;
+    // Without a window manager (a kiosk session) "maximised" alone would leave the window at its minimum size.
+    window.setGeometry(window.screen()->availableGeometry());
     window.showMaximized();
     return app.exec();
 }
