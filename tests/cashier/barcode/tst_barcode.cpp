@@ -1,0 +1,1096 @@
+#include "cashier/barcode/BarcodeCheck.h"
+#include "cashier/barcode/BarcodeReader.h"
+
+#include "TestDatabase.h"
+#include "TestMoney.h"
+
+#include <QTest>
+
+using namespace orv;
+using namespace orv::cashier;
+using orv::test::money;
+using orv::test::TestDatabase;
+
+namespace {
+
+// ---- Check digits, worked out here independently of the module ----
+
+int moduloTen(const QString& digits)
+{
+    int sum = 0;
+    int weight = 2;
+    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
+        const int product = digits[i].digitValue() * weight;
+        sum += product > 9 ? product - 9 : product;
+        weight = 3 - weight;
+    }
+    return sum % 10 == 0 ? 0 : 10 - sum % 10;
+}
+
+int weightedRemainder(const QString& digits, int maxWeight)
+{
+    int sum = 0;
+    int weight = 2;
+    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
+        sum += digits[i].digitValue() * weight;
+        weight = weight == maxWeight ? 2 : weight + 1;
+    }
+    return sum % 11;
+}
+
+QString digit(int value)
+{
+    return QString::number(value);
+}
+
+// A collection code from a template: positions are overwritten and digit 4 is worked out on code().
+class Collection
+{
+public:
+    Collection()
+        : m_digits(QStringLiteral("8160"
+                                  "00000012345"
+                                  "9999"
+                                  "20261201"
+                                  "01234567801001226"))
+    {
+    }
+
+    Collection& set(int position, const QString& digits)
+    {
+        m_digits.replace(position - 1, digits.size(), digits);
+        return *this;
+    }
+    Collection& value(qint64 printed) { return set(5, QString::number(printed).rightJustified(11, u'0')); }
+    Collection& org(const QString& code) { return set(16, code); }
+    Collection& due(const QString& yyyymmdd) { return set(20, yyyymmdd); }
+    Collection& free(const QString& positions28to44) { return set(28, positions28to44); }
+
+    QString code() const
+    {
+        QString code = m_digits;
+        code[3] = QChar(u'0' + moduloTen(code.left(3) + code.mid(4)));
+        return code;
+    }
+    QString wrongDigit() const
+    {
+        QString wrong = code();
+        wrong[3] = QChar(u'0' + (wrong[3].digitValue() + 1) % 10);
+        return wrong;
+    }
+
+private:
+    QString m_digits;
+};
+
+struct FreeFieldDigits
+{
+    int first = 0;
+    int second = 0;
+    int firstRemainder = 0;
+};
+
+FreeFieldDigits freeFieldDigits(const QString& free23)
+{
+    FreeFieldDigits dv{moduloTen(free23), 0, weightedRemainder(free23 + digit(moduloTen(free23)), 7)};
+    for (bool first = true;; first = false) {
+        const int r = weightedRemainder(free23 + digit(dv.first), 7);
+        if (r == 1 || (r == 10 && !first)) {
+            dv.first = (dv.first + 1) % 10;
+            continue;
+        }
+        dv.second = r == 0 ? 0 : r == 10 ? 1 : 11 - r;
+        return dv;
+    }
+}
+
+// Payee code 12345678901, our number 7654321, then five digits of our own.
+const QString defaultFreeField = QStringLiteral("12345678901"
+                                                "7654321"
+                                                "00000");
+
+QString bankSlip(int factor = 1000, qint64 value = 10000, const QString& free23 = defaultFreeField,
+                 const QString& bankAndCurrency = QStringLiteral("0339"))
+{
+    const FreeFieldDigits dv = freeFieldDigits(free23);
+    QString code = bankAndCurrency + u'0' + QString::number(factor).rightJustified(4, u'0') +
+                   QString::number(value).rightJustified(10, u'0') + free23 + digit(dv.first) +
+                   digit(dv.second);
+    const int r = weightedRemainder(code.left(4) + code.mid(5), 9);
+    code[4] = QChar(u'0' + (r <= 1 || r == 10 ? 1 : 11 - r));
+    return code;
+}
+
+// The standard conversion of a 44-digit bank-slip bar code into its typed line.
+QString typedLine(const QString& barcode)
+{
+    auto field = [](const QString& digits) { return digits + digit(moduloTen(digits)); };
+    return field(barcode.left(4) + barcode.mid(19, 5)) + field(barcode.mid(24, 10)) +
+           field(barcode.mid(34, 10)) + barcode.mid(4, 1) + barcode.mid(5, 14);
+}
+
+QString freeFieldWithFirstRemainder(int remainder)
+{
+    for (int i = 0;; ++i) {
+        const QString free23 = QString::number(i).rightJustified(23, u'0');
+        if (freeFieldDigits(free23).firstRemainder == remainder)
+            return free23;
+    }
+}
+
+QString replaced(QString text, int position, QChar c)
+{
+    text[position - 1] = c;
+    return text;
+}
+
+// ---- The cashier's side ----
+
+class ScriptedPrompter final : public Prompter
+{
+public:
+    struct Box
+    {
+        QString text;
+        QString title;
+        bool question = false;
+        bool yesIsDefault = false;
+    };
+
+    bool ask(const QString& text, const QString& title, bool yesIsDefault) override
+    {
+        boxes.append({text, title, true, yesIsDefault});
+        return answers.isEmpty() ? true : answers.takeFirst();
+    }
+    void error(const QString& text, const QString& title) override
+    {
+        boxes.append({text, title, false, false});
+    }
+
+    QStringList texts() const
+    {
+        QStringList list;
+        for (const Box& box : boxes)
+            list.append(box.text);
+        return list;
+    }
+
+    QList<bool> answers; // "Sim" once they run out
+    QList<Box> boxes;
+};
+
+const QDateTime testNow(QDate(2026, 12, 12), QTime(10, 30));
+
+ReadingContext contextFor(const QString& org, SlipOperation operation = SlipOperation::Collection)
+{
+    ReadingContext context;
+    context.screen = entryScreenFor(org);
+    context.operation = operation;
+    context.parameters.orgCode = org;
+    context.parameters.ufValue = money("2.5");
+    context.currentYear = 2026;
+    context.batchDate = testNow.date();
+    context.now = testNow;
+    return context;
+}
+
+// Reads with the database when one is given, else with look-ups that find nothing.
+struct Reader
+{
+    explicit Reader(Database* db = nullptr)
+    {
+        if (db) {
+            dbLookups.emplace(*db);
+            dbCharges.emplace(*db);
+        }
+    }
+    BarcodeReader reader()
+    {
+        return dbLookups ? BarcodeReader(*dbLookups, *dbCharges, prompter)
+                         : BarcodeReader(noLookups, noCharges, prompter);
+    }
+    ReadingOutcome read(const QString& code, const ReadingContext& context)
+    {
+        return reader().read(code, context);
+    }
+
+    ScriptedPrompter prompter;
+    NoBarcodeLookups noLookups;
+    NoChargeLookups noCharges;
+    std::optional<DatabaseBarcodeLookups> dbLookups;
+    std::optional<DatabaseChargeLookups> dbCharges;
+};
+
+QString currencyText(Currency currency)
+{
+    return currency == Currency::Real ? QStringLiteral("R$") : QStringLiteral("UF");
+}
+
+// The six tax fields, kind of debt, currency, value and layout in one line, so a table row reads whole.
+QString describe(const BarcodeReading& r)
+{
+    return QStringList{r.identification, r.unit, r.tax, r.subTax, r.instalment, r.year}.join(u'|') +
+           QStringLiteral(" kind %1 %2 %3 %4")
+               .arg(r.debtKind)
+               .arg(currencyText(r.currency), r.value.toPlainString(), r.layout);
+}
+
+void addRevenue(Database& db, int code, const QString& name)
+{
+    db.exec(QStringLiteral("INSERT INTO caixa_receitas (cr_cod, cr_nome) VALUES (:p_cod, :p_nome)"),
+            {{"p_cod", code}, {"p_nome", name}});
+}
+
+void addLink(Database& db, const QString& org, int tax, int kind, int revenue, const QString& guide)
+{
+    db.exec(
+        QStringLiteral("INSERT INTO tributos_receita (tr_cod_febraban, tr_tributo, tr_tipo, tr_cod_receita, "
+                       "tr_guia) VALUES (:p_org, :p_tax, :p_kind, :p_rev, :p_guia)"),
+        {{"p_org", org}, {"p_tax", tax}, {"p_kind", kind}, {"p_rev", revenue}, {"p_guia", guide}});
+}
+
+std::optional<Row> linkRow(Database& db, const QString& org, int tax, int kind)
+{
+    return db.queryOne(
+        QStringLiteral("SELECT tr_cod_receita, tr_guia FROM tributos_receita WHERE tr_cod_febraban = "
+                       ":p_org AND tr_tributo = :p_tax AND tr_tipo = :p_kind"),
+        {{"p_org", org}, {"p_tax", tax}, {"p_kind", kind}});
+}
+
+struct PaidReceipt
+{
+    QString barcode;
+    qint64 identification = 0, unit = 0, tax = 0, instalment = 0, year = 0;
+    QString org;
+    QDate authenticated;
+    std::optional<qint64> reversedBy;
+};
+
+void addReceipt(Database& db, int sequence, const PaidReceipt& r)
+{
+    db.exec(QStringLiteral(
+                "INSERT INTO caixa_lancamentos (cla_caixa, cla_operador, cla_data, cla_sequencia, "
+                "cla_receita, cla_operacao, cla_movimento, cla_valor, cla_barra, cla_codigo, "
+                "cla_unidade, cla_tributo, cla_parcela, cla_ano, cla_empresa, cla_data_aut, cla_estorno) "
+                "VALUES (1, 1, :p_data, :p_seq, 20, 'CB', 'N', 10, :p_barra, :p_codigo, :p_unidade, "
+                ":p_tributo, :p_parcela, :p_ano, :p_empresa, :p_data, :p_estorno)"),
+            {{"p_data", r.authenticated},
+             {"p_seq", sequence},
+             {"p_barra", r.barcode},
+             {"p_codigo", r.identification},
+             {"p_unidade", r.unit},
+             {"p_tributo", r.tax},
+             {"p_parcela", r.instalment},
+             {"p_ano", r.year},
+             {"p_empresa", r.org},
+             {"p_estorno", r.reversedBy}});
+}
+
+// Organization 3248's revenues and the index of November 2026 (none for October).
+void prepare3248(Database& db)
+{
+    for (int code : {1, 2, 16, 18, 19, 20, 22, 75, 76, 77, 78})
+        addRevenue(db, code, QStringLiteral("RECEITA %1").arg(code));
+    db.exec(QStringLiteral("INSERT INTO indices VALUES (11, 2026, 2.0000, 1.0000, 'M')"));
+}
+
+LinkInput linkInput(const QString& revenue, const QString& barcode, const BarcodeReading& r)
+{
+    return {revenue, barcode, r.tax, r.slipOrgCode, r.slipTaxCode, r.debtKind, r.guideCode};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(orv::cashier::ReadingEnd)
+Q_DECLARE_METATYPE(orv::cashier::FocusTarget)
+
+class TestBarcode : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Check digits
+    void checkDigits_data();
+    void checkDigits();
+    void bankSlipRemainderOneRaisesTheFirstDigit();
+    void bankSlipDueDateIsInTheCycleNearestToday_data();
+    void bankSlipDueDateIsInTheCycleNearestToday();
+    void invalidCodeGivesItsMessage_data();
+    void invalidCodeGivesItsMessage();
+
+    // Collection codes
+    void collectionCodeFields_data();
+    void collectionCodeFields();
+    void numberedGuideGivesGuideFields();
+    void zeroValueSetsNoAmountAndFindsNoRevenue();
+    void slipOfAnotherOrganizationAsksFirst();
+    void accountOfAnotherYearAsksOrganization0777();
+    void revenue16MovesTheDueDateForOrganization0777();
+    void entryBeingEditedIsNotReadAgain();
+
+    // Bank slips
+    void bankSlipBothFormsGiveTheSameReading();
+    void bankSlipOfAnotherBankOrOrganizationIsRefused_data();
+    void bankSlipOfAnotherBankOrOrganizationIsRefused();
+
+    // Organization 3248
+    void org3248Classification_data();
+    void org3248Classification();
+    void org3248ZeroValueGoesToRevenue18WithFocusOnTheValue();
+    void org3248CancelledInstalmentAsks();
+    void org3248SlipOfAnotherOrganizationAsks();
+    void org3248Organization0704AsksAboutEarlierYears();
+    void org3248MovedDatesAndClassOf2018();
+
+    // Revenue links
+    void linkedRevenueIsFoundOrAskedFor();
+    void clientVariantLinkIncludesTheGuideCode();
+    void standardScreenLearnsAndChangesLinks();
+    void clientVariantLearnsOnceAndRefusesChanges();
+    void revenueFieldWithoutLinking();
+
+    // Paid and cancelled
+    void paidTaxIsAskedAboutForOrganization1125();
+    void cancelledInstalmentPlanIsAskedAbout();
+    void paidBarcodeIsAskedAboutOnTheClientVariantScreen();
+};
+
+// ---- Check digits ----
+
+void TestBarcode::checkDigits_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QChar>("form"); // 'C' collection code, else the bank-slip form
+    QTest::addColumn<bool>("valid");
+
+    const Collection c;
+    QTest::newRow("collection code") << c.code() << QChar(u'C') << true;
+    for (QChar valueId : {u'6', u'7', u'8', u'9'})
+        QTest::addRow("collection code, value identifier %c", char(valueId.unicode()))
+            << Collection(c).set(3, valueId).code() << QChar(u'C') << true;
+    QTest::newRow("collection code, wrong digit") << c.wrongDigit() << QChar(u'C') << false;
+    QTest::newRow("collection code of 43 digits") << c.code().left(43) << QChar(u'C') << false;
+    QTest::newRow("collection code of 45 digits") << c.code() + u'0' << QChar(u'C') << false;
+    QTest::newRow("collection code pasted with letters")
+        << replaced(c.code(), 30, u'A') << QChar(u'C') << false;
+    QTest::newRow("empty collection code") << QString() << QChar(u'C') << false;
+
+    const QString slip = bankSlip();
+    QTest::newRow("bank slip") << slip << QChar(u'L') << true;
+    QTest::newRow("bank slip with blanks around") << u' ' + slip + u' ' << QChar(u'L') << true;
+    QTest::newRow("bank slip, wrong DV1")
+        << replaced(slip, 43, QChar(u'0' + (slip[42].digitValue() + 1) % 10)) << QChar(u'L') << false;
+    QTest::newRow("bank slip, wrong DV2")
+        << replaced(slip, 44, QChar(u'0' + (slip[43].digitValue() + 1) % 10)) << QChar(u'L') << false;
+    QTest::newRow("bank slip, wrong general digit")
+        << replaced(slip, 5, QChar(u'0' + (slip[4].digitValue() + 1) % 10)) << QChar(u'L') << false;
+    QTest::newRow("bank slip of 43 digits") << slip.left(43) << QChar(u'L') << false;
+    QTest::newRow("bank slip with a letter") << replaced(slip, 12, u'x') << QChar(u'L') << false;
+    QTest::newRow("bank slip, remainder 10 gives DV2 1")
+        << bankSlip(1000, 10000, freeFieldWithFirstRemainder(10)) << QChar(u'L') << true;
+
+    const QString line = typedLine(slip);
+    QTest::newRow("typed line") << line << QChar(u'D') << true;
+    QTest::newRow("typed line, wrong general digit is not checked")
+        << replaced(line, 33, QChar(u'0' + (line[32].digitValue() + 1) % 10)) << QChar(u'D') << true;
+    for (int position : {10, 21, 32})
+        QTest::addRow("typed line, wrong field digit at %d", position)
+            << replaced(line, position, QChar(u'0' + (line[position - 1].digitValue() + 1) % 10))
+            << QChar(u'D') << false;
+    QTest::newRow("typed line read as a bar code") << line << QChar(u'L') << false;
+    QTest::newRow("typed line with a letter") << replaced(line, 40, u'O') << QChar(u'D') << false;
+    QTest::newRow("unknown form") << slip << QChar(u'X') << false;
+}
+
+void TestBarcode::checkDigits()
+{
+    QFETCH(QString, text);
+    QFETCH(QChar, form);
+    QFETCH(bool, valid);
+    QCOMPARE(form == u'C' ? validateCollectionCode(text) : validateBankSlip(text, form), valid);
+}
+
+void TestBarcode::bankSlipRemainderOneRaisesTheFirstDigit()
+{
+    const QString free23 = freeFieldWithFirstRemainder(1);
+    const QString slip = bankSlip(1000, 10000, free23);
+    const int unraised = moduloTen(free23);
+    QCOMPARE_NE(slip[42].digitValue(), unraised);
+    QVERIFY(validateBankSlip(slip, bankSlipBarcodeForm));
+    // The plain modulo-10 digit is refused.
+    QVERIFY(!validateBankSlip(replaced(slip, 43, QChar(u'0' + unraised)), bankSlipBarcodeForm));
+}
+
+void TestBarcode::bankSlipDueDateIsInTheCycleNearestToday_data()
+{
+    QTest::addColumn<int>("factor");
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QDate>("due");
+    QTest::newRow("1000 in 2001") << 1000 << QDate(2001, 5, 10) << QDate(2000, 7, 3);
+    QTest::newRow("1001 in 2001") << 1001 << QDate(2001, 5, 10) << QDate(2000, 7, 4);
+    QTest::newRow("1000 in 2026") << 1000 << QDate(2026, 12, 12) << QDate(2025, 2, 22);
+    QTest::newRow("1001 in 2026") << 1001 << QDate(2026, 12, 12) << QDate(2025, 2, 23);
+    QTest::newRow("9999 in 2026 is the old cycle's last day")
+        << 9999 << QDate(2026, 12, 12) << QDate(2025, 2, 21);
+    QTest::newRow("9999 in 2024") << 9999 << QDate(2024, 1, 2) << QDate(2025, 2, 21);
+}
+
+void TestBarcode::bankSlipDueDateIsInTheCycleNearestToday()
+{
+    QFETCH(int, factor);
+    QFETCH(QDate, today);
+    QFETCH(QDate, due);
+    QCOMPARE(bankSlipDueDate(factor, today), due);
+    // Both forms of the slip carry the factor and read the same date.
+    ReadingContext context = contextFor(QStringLiteral("0392"), SlipOperation::BankSlip);
+    context.now = QDateTime(today, QTime(9, 0));
+    for (const QString& text : {bankSlip(factor), typedLine(bankSlip(factor))}) {
+        Reader reader;
+        QCOMPARE(reader.read(text, context).reading.dueDate, due);
+    }
+}
+
+void TestBarcode::invalidCodeGivesItsMessage_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<ReadingEnd>("end");
+    QTest::addColumn<QString>("message");
+    const QString febraban = QStringLiteral("Código de barras inválido [Febraban]");
+    const QString boleto = QStringLiteral("Código de barras inválido [Boleto Bancário]");
+    const int cb = int(SlipOperation::Collection);
+    const int bb = int(SlipOperation::BankSlip);
+    QTest::newRow("wrong digit") << Collection().wrongDigit() << cb << ReadingEnd::InvalidCode << febraban;
+    QTest::newRow("pasted text with letters")
+        << replaced(Collection().code(), 26, u'l') << cb << ReadingEnd::InvalidCode << febraban;
+    QTest::newRow("empty field: new entry, then the message")
+        << QString() << cb << ReadingEnd::EntryCleared << febraban;
+    QTest::newRow("bank slip of 45 digits") << bankSlip() + u'1' << bb << ReadingEnd::InvalidCode << boleto;
+    QTest::newRow("bank slip with letters")
+        << replaced(bankSlip(), 20, u'Z') << bb << ReadingEnd::InvalidCode << boleto;
+    QTest::newRow("collection code as a bank slip")
+        << Collection().code() << bb << ReadingEnd::InvalidCode << boleto;
+}
+
+void TestBarcode::invalidCodeGivesItsMessage()
+{
+    QFETCH(QString, text);
+    QFETCH(int, operation);
+    QFETCH(ReadingEnd, end);
+    QFETCH(QString, message);
+    Reader reader;
+    const ReadingOutcome outcome =
+        reader.read(text, contextFor(QStringLiteral("0392"), SlipOperation(operation)));
+    QCOMPARE(outcome.end, end);
+    QCOMPARE(outcome.focus, FocusTarget::BarcodeField);
+    QCOMPARE(reader.prompter.texts(), QStringList{message});
+    QVERIFY(!outcome.charges);
+}
+
+// ---- Collection codes ----
+
+void TestBarcode::collectionCodeFields_data()
+{
+    QTest::addColumn<QString>("org");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("fields");
+
+    auto row = [](const char* name, const QString& org, const QString& free, const QString& fields,
+                  QChar segment = u'1') {
+        QTest::newRow(name) << org << Collection().org(org).set(2, segment).free(free).code() << fields;
+    };
+    const QString general = QStringLiteral("9999");
+    const QString org1125 = QStringLiteral("1125");
+    row("ordinary debt", general, "01234567801001226", "012345|678|01|12|00|2026 kind 1 R$ 123.4500 RI");
+    row("prefix 047", general, "04734567801021226", "021226|000|20|00|34|56 kind 1 R$ 123.4500 RI");
+    row("debt in UF elsewhere is in R$", general, "91234567801001226",
+        "123456|78|01|12|00|2026 kind 3 R$ 123.4500 RI");
+    row("other first digit", general, "51234567801001226", "512345678||01|12|00|2026 kind 0 R$ 123.4500 ");
+    row("year 61", general, "01234567801001261", "012345|678|01|12|00|1961 kind 1 R$ 123.4500 RI");
+    row("year 60", general, "01234567801001260", "012345|678|01|12|00|2060 kind 1 R$ 123.4500 RI");
+    row("year 05", general, "01234567801001205", "012345|678|01|12|00|2005 kind 1 R$ 123.4500 RI");
+    row("tax code 40", general, "01234567840001226", "012345|678|40|12|00|2026 kind 40 R$ 123.4500 RI");
+    row("0442 segment 2", "0442", "01234520250700026", "012345|202|20|00|07|2025 kind 1 R$ 123.4500 RI",
+        u'2');
+    row("0442 other segment", "0442", "01234520250700026", "012345|202|50|00|70|2026 kind 1 R$ 123.4500 RI");
+    row("0392 tax 51", "0392", "01234567801051226", "012345|678|51|12|05|2026 kind 51 R$ 123.4500 RI");
+    row("1125 debt in UF", org1125, "91234567801001226", "123456|78|01|00|00|2026 kind 3 UF 1.2345 RI");
+    row("1125 ending 91", org1125, "01234520250511291", "012345|00|00|00|05|2025 kind 3 UF 1.2345 RI");
+    row("1125 ending 91 with prefix 047", org1125, "04734520250511291",
+        "511291|000|20|00|34|52 kind 1 R$ 123.4500 RI");
+    row("1125 ending 00", org1125, "01234520250511200", "012345|202|20|11|05|2025 kind 1 R$ 123.4500 RI");
+    row("1125 marker 08 in UF", org1125, "01234520250510826", "012345|202|50|00|51|2026 kind 1 UF 1.2345 RI");
+    row("1125 year before 2000", org1125, "01234520250511261",
+        "012345|202|50|00|51|25 kind 1 R$ 123.4500 RI");
+    row("0777 account of the current year", "0777", "01234520260320126",
+        "012345|000|20|1|03|2026 kind 1 R$ 123.4500 RI");
+}
+
+void TestBarcode::collectionCodeFields()
+{
+    QFETCH(QString, org);
+    QFETCH(QString, code);
+    QFETCH(QString, fields);
+    Reader reader;
+    const ReadingOutcome outcome = reader.read(code, contextFor(org));
+    QCOMPARE(outcome.end, ReadingEnd::Read);
+    QCOMPARE(describe(outcome.reading), fields);
+    QCOMPARE(outcome.reading.slipOrgCode, org);
+    QCOMPARE(outcome.reading.slipTaxCode, outcome.reading.tax);
+    QCOMPARE(outcome.reading.dueDate, QDate(2026, 12, 1));
+    QCOMPARE(outcome.reading.fields, FieldGroup::Tax);
+    // Same organization: the revenue is looked for (none without a database), then the charges run.
+    QCOMPARE(reader.prompter.texts(), QStringList{QStringLiteral("Não há receita vinculada a este débito.\r"
+                                                                 "Selecione a receita a vincular.")});
+    QCOMPARE(outcome.revenueLookup, RevenueLookup::NotFound);
+    QCOMPARE(outcome.focus, FocusTarget::RevenueField);
+    const Money charged = outcome.reading.currency == Currency::Real ? outcome.reading.value
+                                                                     : outcome.reading.value * money("2.5");
+    QCOMPARE(outcome.charged, charged);
+    QVERIFY(outcome.charges);
+    QCOMPARE(outcome.charges->charged, charged);
+}
+
+void TestBarcode::numberedGuideGivesGuideFields()
+{
+    const Collection guide = Collection().due("20261130").free("01234567801009626");
+    for (const QString& org : {QStringLiteral("9999"), QStringLiteral("0442")}) {
+        Reader reader;
+        const ReadingOutcome outcome = reader.read(Collection(guide).org(org).code(), contextFor(org));
+        const BarcodeReading& r = outcome.reading;
+        QCOMPARE(r.fields, FieldGroup::Guide);
+        QCOMPARE(r.layout, QStringLiteral("GN"));
+        QCOMPARE(r.debtKind, 5);
+        QCOMPARE(r.guideNumber, QStringLiteral("012345"));
+        QCOMPARE(r.guideYear,
+                 org == u"0442" ? QStringLiteral("80") : QStringLiteral("2026")); // 0442: positions 36-37
+        QCOMPARE(r.systemCode, QStringLiteral("00"));
+        QCOMPARE(r.tax, QStringLiteral("01"));
+        QCOMPARE(r.guideCode, QStringLiteral("010096"));
+        QCOMPARE(describe(r).left(6), QStringLiteral("||01||"));
+        QCOMPARE(reader.prompter.texts().value(0),
+                 QStringLiteral("ATENÇÃO:\r\rA data de emissão da guia é INFERIOR à data atual."));
+    }
+    // Issued today: no warning.
+    Reader reader;
+    reader.read(Collection().due("20261212").free("01234567801009626").code(),
+                contextFor(QStringLiteral("9999")));
+    QVERIFY(!reader.prompter.texts().join(u' ').contains(QStringLiteral("emissão")));
+}
+
+void TestBarcode::zeroValueSetsNoAmountAndFindsNoRevenue()
+{
+    for (const QString& slipOrg : {QStringLiteral("9999"), QStringLiteral("1234")}) {
+        Reader reader;
+        const ReadingOutcome outcome =
+            reader.read(Collection().value(0).org(slipOrg).code(), contextFor(QStringLiteral("9999")));
+        QCOMPARE(outcome.end, ReadingEnd::Read);
+        QCOMPARE(outcome.reading.identification, QStringLiteral("012345"));
+        QVERIFY(!outcome.charged);
+        QVERIFY(!outcome.charges);
+        QCOMPARE(outcome.revenueLookup, RevenueLookup::NotDone);
+        QCOMPARE(outcome.focus, FocusTarget::Unchanged);
+        QCOMPARE(reader.prompter.boxes.size(), slipOrg == u"9999" ? 0 : 1);
+    }
+}
+
+void TestBarcode::slipOfAnotherOrganizationAsksFirst()
+{
+    const QString code = Collection().org("1234").code();
+    const QString question =
+        QStringLiteral("Este débito não pertence a esta empresa. Deseja realmente continuar?");
+    {
+        Reader reader;
+        reader.prompter.answers = {false};
+        const ReadingOutcome outcome = reader.read(code, contextFor(QStringLiteral("9999")));
+        QCOMPARE(outcome.end, ReadingEnd::EntryReset);
+        QCOMPARE(outcome.focus, FocusTarget::MovementCombo);
+        QCOMPARE(reader.prompter.texts(), QStringList{question});
+        QVERIFY(!reader.prompter.boxes[0].yesIsDefault);
+        QVERIFY(!outcome.charges);
+    }
+    Reader reader;
+    const ReadingOutcome outcome = reader.read(code, contextFor(QStringLiteral("9999")));
+    QCOMPARE(outcome.end, ReadingEnd::Read);
+    QCOMPARE(reader.prompter.texts().value(0), question);
+    QVERIFY(outcome.charges);
+    QCOMPARE(outcome.charges->charged, money("123.45"));
+    QCOMPARE(outcome.revenueLookup, RevenueLookup::NotFound);
+}
+
+void TestBarcode::accountOfAnotherYearAsksOrganization0777()
+{
+    const QString code = Collection().org("0777").free("01234520250320126").code();
+    const QString question =
+        QStringLiteral("Esta conta não pertence ao EXERCÍCIO CORRENTE (2026).\rDeseja continuar?");
+    {
+        Reader reader;
+        reader.prompter.answers = {false};
+        const ReadingOutcome outcome = reader.read(code, contextFor(QStringLiteral("0777")));
+        QCOMPARE(outcome.end, ReadingEnd::EntryAbandoned);
+        QCOMPARE(outcome.focus, FocusTarget::BarcodeField);
+        QCOMPARE(reader.prompter.texts(), QStringList{question});
+        QCOMPARE(reader.prompter.boxes[0].title, QStringLiteral("Confirmação"));
+        QVERIFY(!reader.prompter.boxes[0].yesIsDefault);
+    }
+    Reader reader;
+    const ReadingOutcome outcome = reader.read(code, contextFor(QStringLiteral("0777")));
+    QCOMPARE(outcome.end, ReadingEnd::Read);
+    QCOMPARE(describe(outcome.reading), QStringLiteral("012345|000|20|1|03|2025 kind 1 R$ 123.4500 RI"));
+}
+
+void TestBarcode::revenue16MovesTheDueDateForOrganization0777()
+{
+    TestDatabase t;
+    addRevenue(t.db(), 16, QStringLiteral("DESCONTOS"));
+    addLink(t.db(), QStringLiteral("0777"), 1, 1, 16, QStringLiteral("000000"));
+    Collection slip = Collection().org("0777");
+    Reader reader(&t.db());
+    QCOMPARE(reader.read(slip.due("20190210").code(), contextFor(QStringLiteral("0777"))).reading.dueDate,
+             QDate(2019, 2, 20));
+    QCOMPARE(reader.read(slip.due("20170210").code(), contextFor(QStringLiteral("0777"))).reading.dueDate,
+             QDate(2017, 2, 20));
+    QCOMPARE(reader.read(slip.due("20190211").code(), contextFor(QStringLiteral("0777"))).reading.dueDate,
+             QDate(2019, 2, 11));
+}
+
+void TestBarcode::entryBeingEditedIsNotReadAgain()
+{
+    ReadingContext context = contextFor(QStringLiteral("9999"));
+    context.entryBeingEdited = true;
+    Reader reader;
+    const ReadingOutcome outcome = reader.read(Collection().code(), context);
+    QCOMPARE(outcome.end, ReadingEnd::Ignored);
+    QVERIFY(reader.prompter.boxes.isEmpty());
+}
+
+// ---- Bank slips ----
+
+void TestBarcode::bankSlipBothFormsGiveTheSameReading()
+{
+    const QString barcode = bankSlip(9000, 25050);
+    for (const QString& text : {barcode, typedLine(barcode)}) {
+        Reader reader;
+        const ReadingOutcome outcome =
+            reader.read(text, contextFor(QStringLiteral("0392"), SlipOperation::BankSlip));
+        const BarcodeReading& r = outcome.reading;
+        QCOMPARE(outcome.end, ReadingEnd::Read);
+        QCOMPARE(r.fields, FieldGroup::Guide);
+        QCOMPARE(r.value, money("250.50"));
+        QCOMPARE(r.payeeCode, QStringLiteral("12345678901"));
+        QCOMPARE(r.ourNumber, QStringLiteral("7654321"));
+        QCOMPARE(r.systemCode, r.payeeCode);
+        QCOMPARE(r.guideNumber, r.ourNumber);
+        QCOMPARE(r.dueDate, QDate(2022, 5, 29)); // 03/07/2000 + 8000 days
+        QCOMPARE(r.guideYear, QStringLiteral("2022"));
+        QCOMPARE(r.tax, QStringLiteral("0339"));
+        QCOMPARE(r.slipTaxCode, QStringLiteral("0339"));
+        QCOMPARE(r.slipOrgCode, QStringLiteral("0392"));
+        QCOMPARE(r.debtKind, 1);
+        QCOMPARE(r.valueFormat, Currency::Real);
+        QVERIFY(outcome.charges);
+        QCOMPARE(outcome.charges->charged, money("250.50"));
+        QCOMPARE(outcome.revenueLookup, RevenueLookup::NotDone);
+        QVERIFY(reader.prompter.boxes.isEmpty());
+    }
+    Reader reader;
+    const ReadingOutcome inUf = reader.read(bankSlip(1000, 10000, defaultFreeField, QStringLiteral("0338")),
+                                            contextFor(QStringLiteral("0392"), SlipOperation::BankSlip));
+    QCOMPARE(inUf.reading.valueFormat, Currency::FiscalUnit);
+    QCOMPARE(inUf.reading.currency, Currency::Real); // the currency combo is left as it was
+}
+
+void TestBarcode::bankSlipOfAnotherBankOrOrganizationIsRefused_data()
+{
+    QTest::addColumn<QString>("org");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("bank 237") << QStringLiteral("0392") << bankSlip(1000, 100, defaultFreeField, "2379");
+    QTest::newRow("organization 9999") << QStringLiteral("9999") << bankSlip();
+    QTest::newRow("organization 3248 reads no bank slip") << QStringLiteral("3248") << typedLine(bankSlip());
+}
+
+void TestBarcode::bankSlipOfAnotherBankOrOrganizationIsRefused()
+{
+    QFETCH(QString, org);
+    QFETCH(QString, code);
+    Reader reader;
+    const ReadingOutcome outcome = reader.read(code, contextFor(org, SlipOperation::BankSlip));
+    QCOMPARE(outcome.end, ReadingEnd::NotForThisOrganization);
+    QCOMPARE(outcome.focus, FocusTarget::MovementCombo);
+    QCOMPARE(reader.prompter.texts(),
+             QStringList{QStringLiteral("Boleto bancário não válido para esta empresa.")});
+    QVERIFY(!outcome.charges);
+}
+
+// ---- Organization 3248 ----
+
+void TestBarcode::org3248Classification_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("revenue");
+    QTest::addColumn<QString>("fields");
+
+    const Collection own = Collection().org("3248").due("20261110");
+    const Collection october = Collection(own).due("20261010"); // no index: the UF value stands in
+    auto row = [](const char* name, const Collection& slip, const char* free, int revenue,
+                  const char* fields) {
+        QTest::newRow(name) << Collection(slip).free(free).code() << revenue << QString::fromLatin1(fields);
+    };
+    row("class 88", own, "88090000001000000", 78, "0|0|0||0|2000 kind 0 R$ 308.6250 ");
+    row("class 89", own, "89090000001000000", 77, "0|0|0||0|2000 kind 0 R$ 308.6250 ");
+    row("class 75", own, "75090000001000000", 75, "0|0|0||0|2000 kind 0 R$ 123.4500 ");
+    row("class 10", own, "10090000001000000", 76, "0|0|0||0|2000 kind 0 R$ 123.4500 ");
+    row("class 0, value identifier 6", own, "00090000001000000", 76, "0|0|0||0|2000 kind 0 R$ 123.4500 ");
+    row("class 0, value identifier 8: read by case", Collection(own).set(3, "8"), "00090000001000000", 2,
+        "900|0|1||0|2026 kind 0 R$ 123.4500 ");
+    row("93905", own, "93905000001000000", 75, "0|0|0||0|2000 kind 0 R$ 123.4500 ");
+    row("debt in UF with index", own, "91234567801020024", 16, "123456|78|1||2|2024 kind 0 R$ 2.4690 ");
+    row("debt in UF without index", october, "91234567801020024", 16,
+        "123456|78|1||2|2024 kind 0 R$ 3.0862 ");
+    row("tax 12 in ten-thousandths", own, "01234510012030025", 18, "12345|0|12||3|2025 kind 0 R$ 2.4690 ");
+    row("tax 12 in hundredths", own, "01234500012030025", 18, "12345|0|12||3|2025 kind 0 R$ 246.9000 ");
+    row("tax 08 with index, fourth digit 1", own, "01234567808041025", 19,
+        "12345|678|8||4|2025 kind 0 R$ 2.4690 ");
+    row("tax 08 with index, since 2004", own, "01234567808040025", 19,
+        "12345|678|8||4|2025 kind 0 R$ 123.4500 ");
+    row("tax 08 with index, year 00 is 2003", own, "01234567808040000", 19,
+        "12345|678|8||4|2003 kind 0 R$ 246.9000 ");
+    row("tax 08 without index, fourth digit 1", october, "01234567808041025", 19,
+        "12345|678|8||4|2025 kind 0 R$ 3.0862 ");
+    row("tax 08 without index", october, "01234567808040025", 19, "12345|678|8||4|2025 kind 0 R$ 308.6250 ");
+    row("93805 other tax", own, "93805678005010026", 22, "938056|780|5||1|2026 kind 0 R$ 123.4500 ");
+    row("93805 tax 01", own, "93805678001010026", 2, "938056|780|1||1|2026 kind 0 R$ 123.4500 ");
+    row("federal tax of another organization", Collection(own).org("1111"), "12345678040009524", 20,
+        "12345|0|95||0|2024 kind 0 R$ 123.4500 ");
+}
+
+void TestBarcode::org3248Classification()
+{
+    QFETCH(QString, code);
+    QFETCH(int, revenue);
+    QFETCH(QString, fields);
+    TestDatabase t;
+    prepare3248(t.db());
+    Reader reader(&t.db());
+    const ReadingOutcome outcome = reader.read(code, contextFor(QStringLiteral("3248")));
+    QCOMPARE(outcome.end, ReadingEnd::Read);
+    QCOMPARE(describe(outcome.reading), fields);
+    QCOMPARE(outcome.reading.chargeRevenue, revenue);
+    QCOMPARE(outcome.revenueLookup, RevenueLookup::Found);
+    QCOMPARE(outcome.revenue, (RevenueRow{revenue, QStringLiteral("RECEITA %1").arg(revenue)}));
+    QCOMPARE(outcome.focus, FocusTarget::ChargedField);
+    QVERIFY(outcome.charges);
+    QCOMPARE(outcome.charges->charged, outcome.reading.value);
+    QVERIFY2(reader.prompter.boxes.isEmpty(), qPrintable(reader.prompter.texts().join(u'\n')));
+}
+
+void TestBarcode::org3248ZeroValueGoesToRevenue18WithFocusOnTheValue()
+{
+    TestDatabase t;
+    prepare3248(t.db());
+    Reader reader(&t.db());
+    const ReadingOutcome outcome =
+        reader.read(Collection().org("3248").due("20261110").value(0).free("00090000001000000").code(),
+                    contextFor(QStringLiteral("3248")));
+    QCOMPARE(outcome.revenue.code, 18);
+    QCOMPARE(outcome.focus, FocusTarget::ValueField);
+}
+
+void TestBarcode::org3248CancelledInstalmentAsks()
+{
+    TestDatabase t;
+    prepare3248(t.db());
+    t.db().exec(QStringLiteral("INSERT INTO caixa_arrec (carr_arrec, carr_situacao) VALUES (1000000, 'C')"));
+    const QString code = Collection().org("3248").due("20261110").free("00090000001000000").code();
+    {
+        Reader reader(&t.db());
+        reader.prompter.answers = {false};
+        const ReadingOutcome outcome = reader.read(code, contextFor(QStringLiteral("3248")));
+        QCOMPARE(outcome.end, ReadingEnd::EntryAbandoned);
+        QCOMPARE(outcome.focus, FocusTarget::MovementCombo);
+        QCOMPARE(reader.prompter.texts(),
+                 QStringList{QStringLiteral(
+                     "ATENÇÃO:\r\rEsta parcela está CANCELADA. Deseja realmente prosseguir?")});
+        QVERIFY(reader.prompter.boxes[0].yesIsDefault);
+    }
+    Reader reader(&t.db());
+    const ReadingOutcome outcome = reader.read(code, contextFor(QStringLiteral("3248")));
+    QCOMPARE(outcome.end, ReadingEnd::Read);
+    QCOMPARE(outcome.revenue.code, 76);
+    // Other situations change nothing.
+    t.db().exec(QStringLiteral("UPDATE caixa_arrec SET carr_situacao = 'P'"));
+    Reader paid(&t.db());
+    QCOMPARE(paid.read(code, contextFor(QStringLiteral("3248"))).revenue.code, 76);
+    QVERIFY(paid.prompter.boxes.isEmpty());
+}
+
+void TestBarcode::org3248SlipOfAnotherOrganizationAsks()
+{
+    TestDatabase t;
+    prepare3248(t.db());
+    const QString code = Collection().org("1111").due("20261110").code();
+    {
+        Reader reader(&t.db());
+        reader.prompter.answers = {false};
+        const ReadingOutcome outcome = reader.read(code, contextFor(QStringLiteral("3248")));
+        QCOMPARE(outcome.end, ReadingEnd::EntryReset);
+        QCOMPARE(outcome.focus, FocusTarget::BarcodeField);
+    }
+    Reader reader(&t.db());
+    const ReadingOutcome outcome = reader.read(code, contextFor(QStringLiteral("3248")));
+    QCOMPARE(outcome.end, ReadingEnd::Read);
+    QCOMPARE(describe(outcome.reading), QStringLiteral("0|0|0||0|2000 kind 0 R$ 123.4500 "));
+    QCOMPARE(
+        reader.prompter.texts(),
+        (QStringList{QStringLiteral("Este débito não pertence a esta empresa. Deseja realmente continuar?"),
+                     QStringLiteral("Não há receita cadastrada para este documento.")}));
+    QCOMPARE(outcome.revenueLookup, RevenueLookup::NotFound);
+    QCOMPARE(outcome.focus, FocusTarget::RevenueField);
+}
+
+void TestBarcode::org3248Organization0704AsksAboutEarlierYears()
+{
+    TestDatabase t;
+    prepare3248(t.db());
+    Collection slip = Collection().org("0704").free("01234567801231226");
+    const QString question =
+        QStringLiteral("O ANO de vencimento da conta é inferior à data do LOTE.\r\rDeseja continuar?");
+    {
+        Reader reader(&t.db());
+        reader.prompter.answers = {false};
+        const ReadingOutcome outcome =
+            reader.read(slip.due("20251110").code(), contextFor(QStringLiteral("3248")));
+        QCOMPARE(outcome.end, ReadingEnd::EntryReset);
+        QCOMPARE(outcome.focus, FocusTarget::BarcodeField);
+        QCOMPARE(reader.prompter.texts(), QStringList{question});
+        QCOMPARE(reader.prompter.boxes[0].title, QStringLiteral("Ano de vencimento inferior à data do lote"));
+    }
+    Reader reader(&t.db());
+    const ReadingOutcome outcome =
+        reader.read(slip.due("20261110").code(), contextFor(QStringLiteral("3248")));
+    QVERIFY(reader.prompter.boxes.isEmpty());
+    QCOMPARE(describe(outcome.reading), QStringLiteral("12345|0|67||31|2012 kind 0 R$ 123.4500 "));
+    QCOMPARE(outcome.revenue.code, 1);
+}
+
+void TestBarcode::org3248MovedDatesAndClassOf2018()
+{
+    TestDatabase t;
+    prepare3248(t.db());
+    for (int month : {1, 2, 3})
+        t.db().exec(QStringLiteral("INSERT INTO indices VALUES (:p_mes, 2019, 2.0000, 0, 'M')"),
+                    {{"p_mes", month}});
+    t.db().exec(QStringLiteral("INSERT INTO indices VALUES (5, 2018, 2.0000, 0, 'M')"));
+    const Collection slip = Collection().org("3248").set(3, "8").free("00090000001000000");
+    const QList<std::pair<QString, QDate>> moves{{"20190118", QDate(2019, 2, 22)},
+                                                 {"20190218", QDate(2019, 2, 22)},
+                                                 {"20190222", QDate(2019, 3, 8)},
+                                                 {"20190221", QDate(2019, 2, 21)}};
+    for (const auto& [read, shown] : moves) {
+        Reader reader(&t.db());
+        QCOMPARE(reader.read(Collection(slip).due(read).code(), contextFor("3248")).reading.dueDate, shown);
+    }
+    Reader reader(&t.db());
+    const ReadingOutcome of2018 = reader.read(Collection(slip).due("20180510").code(), contextFor("3248"));
+    QCOMPARE(of2018.reading.revenueClass, 1);
+    QCOMPARE(of2018.reading.chargeRevenue, 76);
+    const ReadingOutcome of2019 = reader.read(Collection(slip).due("20190510").code(), contextFor("3248"));
+    QCOMPARE(of2019.reading.revenueClass, 0);
+}
+
+// ---- Revenue links ----
+
+void TestBarcode::linkedRevenueIsFoundOrAskedFor()
+{
+    TestDatabase t;
+    addRevenue(t.db(), 2, QStringLiteral("IPTU"));
+    addLink(t.db(), QStringLiteral("9999"), 1, 1, 2, QStringLiteral("000000"));
+    Reader reader(&t.db());
+    const ReadingOutcome found = reader.read(Collection().code(), contextFor(QStringLiteral("9999")));
+    QCOMPARE(found.revenueLookup, RevenueLookup::Found);
+    QCOMPARE(found.revenue, (RevenueRow{2, QStringLiteral("IPTU")}));
+    QCOMPARE(found.focus, FocusTarget::ChargedField);
+    QVERIFY(reader.prompter.boxes.isEmpty());
+
+    const ReadingOutcome missing =
+        reader.read(Collection().free("01234567802001226").code(), contextFor("9999"));
+    QCOMPARE(missing.revenueLookup, RevenueLookup::NotFound);
+    QCOMPARE(missing.focus, FocusTarget::RevenueField);
+    QCOMPARE(reader.prompter.texts(),
+             QStringList{
+                 QStringLiteral("Não há receita vinculada a este débito.\rSelecione a receita a vincular.")});
+}
+
+void TestBarcode::clientVariantLinkIncludesTheGuideCode()
+{
+    TestDatabase t;
+    addRevenue(t.db(), 9, QStringLiteral("TAXA DE EXPEDIENTE"));
+    addLink(t.db(), QStringLiteral("0392"), 1, 5, 9, QStringLiteral("010096"));
+    const Collection guide = Collection().org("0392").due("20261212");
+    Reader reader(&t.db());
+    QCOMPARE(reader.read(Collection(guide).free("01234567801009626").code(), contextFor("0392")).revenue.code,
+             9);
+    // Same tax and kind, another guide: no link on this screen, though the standard screen would find it.
+    QCOMPARE(
+        reader.read(Collection(guide).free("01234567801019626").code(), contextFor("0392")).revenueLookup,
+        RevenueLookup::NotFound);
+    ReadingContext standard = contextFor("0392");
+    standard.screen = EntryScreen::Standard;
+    QCOMPARE(reader.read(Collection(guide).free("01234567801019626").code(), standard).revenue.code, 9);
+}
+
+void TestBarcode::standardScreenLearnsAndChangesLinks()
+{
+    TestDatabase t;
+    addRevenue(t.db(), 2, QStringLiteral("IPTU"));
+    addRevenue(t.db(), 6, QStringLiteral("ISSQN"));
+    const QString code = Collection().code();
+    const ReadingContext context = contextFor("9999");
+    Reader reader(&t.db());
+    const BarcodeReading read = reader.read(code, context).reading;
+
+    const LinkOutcome inserted = reader.reader().learnRevenueLink(linkInput("2", code, read), context);
+    QCOMPARE(inserted.change, LinkChange::Inserted);
+    QCOMPARE(inserted.revenue, (RevenueRow{2, QStringLiteral("IPTU")}));
+    auto row = linkRow(t.db(), "9999", 1, 1);
+    QVERIFY(row);
+    QCOMPARE(row->toInt(u"tr_cod_receita"), 2);
+    QCOMPARE(row->toString(u"tr_guia"), QStringLiteral("000000"));
+    QCOMPARE(reader.read(code, context).revenue.code, 2);
+
+    const LinkOutcome updated = reader.reader().learnRevenueLink(linkInput("6", code, read), context);
+    QCOMPARE(updated.change, LinkChange::Updated);
+    QCOMPARE(linkRow(*t.attachAnother(), "9999", 1, 1)->toInt(u"tr_cod_receita"), 6); // committed
+
+    const LinkOutcome unknown = reader.reader().learnRevenueLink(linkInput("77", code, read), context);
+    QCOMPARE(unknown.lookup, RevenueLookup::NotFound);
+    QCOMPARE(unknown.focus, FocusTarget::RevenueField);
+    QCOMPARE(reader.prompter.texts().last(), QStringLiteral("Receita não cadastrada."));
+    QCOMPARE(linkRow(t.db(), "9999", 1, 1)->toInt(u"tr_cod_receita"), 6);
+}
+
+void TestBarcode::clientVariantLearnsOnceAndRefusesChanges()
+{
+    TestDatabase t;
+    addRevenue(t.db(), 2, QStringLiteral("IPTU"));
+    addRevenue(t.db(), 6, QStringLiteral("ISSQN"));
+    const QString code = Collection().org("0392").due("20261212").free("01234567801009626").code();
+    const ReadingContext context = contextFor("0392");
+    Reader reader(&t.db());
+    const BarcodeReading read = reader.read(code, context).reading;
+
+    QCOMPARE(reader.reader().learnRevenueLink(linkInput("2", code, read), context).change,
+             LinkChange::Inserted);
+    QCOMPARE(linkRow(t.db(), "0392", 1, 5)->toString(u"tr_guia"), QStringLiteral("010096"));
+
+    const LinkOutcome refused = reader.reader().learnRevenueLink(linkInput("6", code, read), context);
+    QCOMPARE(refused.change, LinkChange::Refused);
+    QCOMPARE(refused.revenue, (RevenueRow{2, QStringLiteral("IPTU")}));
+    QCOMPARE(refused.focus, FocusTarget::ChargedField);
+    QCOMPARE(reader.prompter.texts().last(),
+             QStringLiteral("Não é possível alterar a vinculação deste tributo à receita especificada."));
+    QCOMPARE(linkRow(t.db(), "0392", 1, 5)->toInt(u"tr_cod_receita"), 2);
+}
+
+void TestBarcode::revenueFieldWithoutLinking()
+{
+    TestDatabase t;
+    addRevenue(t.db(), 2, QStringLiteral("IPTU"));
+    const QString code = Collection().org("0704").code();
+    Reader reader(&t.db());
+    const BarcodeReading read = reader.read(Collection().code(), contextFor("9999")).reading;
+    reader.prompter.boxes.clear();
+    const QList<std::pair<ReadingContext, LinkInput>> noLinking{
+        {contextFor("0392", SlipOperation::BankSlip), linkInput("2", bankSlip(), read)},
+        {contextFor("3248"), linkInput("2", Collection().org("3248").code(), read)},
+        {contextFor("9999"), linkInput("2", code, read)},
+        {contextFor("9999"), linkInput("2", QString(), read)},
+    };
+    for (const auto& [context, input] : noLinking) {
+        const LinkOutcome outcome = reader.reader().learnRevenueLink(input, context);
+        QCOMPARE(outcome.lookup, RevenueLookup::Found);
+        QCOMPARE(outcome.revenue.name, QStringLiteral("IPTU"));
+        QCOMPARE(outcome.change, LinkChange::None);
+    }
+    QVERIFY(!linkRow(t.db(), "9999", 1, 1));
+    QCOMPARE(reader.reader().learnRevenueLink(linkInput(" ", code, read), contextFor("9999")).lookup,
+             RevenueLookup::NotDone);
+    QVERIFY(reader.prompter.boxes.isEmpty());
+}
+
+// ---- Paid and cancelled ----
+
+void TestBarcode::paidTaxIsAskedAboutForOrganization1125()
+{
+    TestDatabase t;
+    addRevenue(t.db(), 20, QStringLiteral("TAXAS"));
+    addLink(t.db(), QStringLiteral("1125"), 1, 1, 20, QStringLiteral("000000"));
+    const QString code = Collection().org("1125").code(); // 012345, unit 678, tax 1, instalment 0, 2026
+    addReceipt(t.db(), 1, {QString(), 12345, 678, 1, 0, 2026, "1125", QDate(2026, 12, 1), 1});
+    ReadingContext context = contextFor("1125");
+    context.paidBarcodeFlag = QStringLiteral("S");
+    {
+        Reader reader(&t.db());
+        QCOMPARE(reader.read(code, context).end, ReadingEnd::Read); // only a reversed receipt so far
+        QVERIFY(reader.prompter.boxes.isEmpty());
+    }
+    addReceipt(t.db(), 2, {QString(), 12345, 678, 1, 0, 2026, "1125", QDate(2026, 12, 1), std::nullopt});
+    Reader reader(&t.db());
+    reader.prompter.answers = {false};
+    const ReadingOutcome outcome = reader.read(code, context);
+    QCOMPARE(outcome.end, ReadingEnd::EntryAbandoned);
+    QCOMPARE(outcome.focus, FocusTarget::BarcodeField);
+    QCOMPARE(
+        reader.prompter.texts(),
+        QStringList{QStringLiteral("Este lançamento consta como PAGO em 01/12/2026. Deseja continuar?")});
+    QCOMPARE(reader.prompter.boxes[0].title, QStringLiteral("CONTA PAGA"));
+    QVERIFY(!reader.prompter.boxes[0].yesIsDefault);
+
+    context.paidBarcodeFlag = QStringLiteral("N");
+    Reader unchecked(&t.db());
+    QCOMPARE(unchecked.read(code, context).end, ReadingEnd::Read);
+    QVERIFY(unchecked.prompter.boxes.isEmpty());
+}
+
+void TestBarcode::cancelledInstalmentPlanIsAskedAbout()
+{
+    TestDatabase t;
+    // Tax 7801, process 123456 and year 1226 of a code whose identification starts with 9.
+    t.db().exec(
+        QStringLiteral("INSERT INTO caixa_parctos_cancelados VALUES (7801, 123456, 1226, '2026-11-30')"));
+    const QString code = Collection().org("1125").free("91234567801001226").code();
+    Reader reader(&t.db());
+    reader.prompter.answers = {false};
+    const ReadingOutcome outcome = reader.read(code, contextFor("1125"));
+    QCOMPARE(outcome.end, ReadingEnd::EntryAbandoned);
+    QCOMPARE(reader.prompter.boxes.last().text,
+             QStringLiteral("Este parcelamento consta como CANCELADO em 30/11/2026. Deseja continuar?"));
+    QCOMPARE(reader.prompter.boxes.last().title, QStringLiteral("PARCELAMENTO CANCELADO"));
+    // Other organizations never look.
+    Reader other(&t.db());
+    QCOMPARE(other.read(Collection().free("91234567801001226").code(), contextFor("9999")).end,
+             ReadingEnd::Read);
+}
+
+void TestBarcode::paidBarcodeIsAskedAboutOnTheClientVariantScreen()
+{
+    TestDatabase t;
+    const QString code = Collection().org("0392").code();
+    addReceipt(t.db(), 1, {code, 0, 0, 0, 0, 0, "0392", QDate(2026, 12, 2), std::nullopt});
+    ReadingContext context = contextFor("0392");
+    context.paidBarcodeFlag = QStringLiteral("S");
+    Reader reader(&t.db());
+    reader.prompter.answers = {false};
+    const ReadingOutcome outcome = reader.read(code, context);
+    QCOMPARE(outcome.end, ReadingEnd::EntryAbandoned);
+    QCOMPARE(reader.prompter.texts().last(),
+             QStringLiteral("Este lançamento consta como PAGO em 02/12/2026.\rDeseja continuar?"));
+    // The standard screen does not check the bar code itself.
+    ReadingContext standard = context;
+    standard.screen = EntryScreen::Standard;
+    Reader onStandard(&t.db());
+    QCOMPARE(onStandard.read(code, standard).end, ReadingEnd::Read);
+}
+
+QTEST_GUILESS_MAIN(TestBarcode)
+#include "tst_barcode.moc"
