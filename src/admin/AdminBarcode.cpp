@@ -1,11 +1,222 @@
 #include "admin/AdminCommands.h"
 
+#include "cashier/barcode/BarcodeReader.h"
+#include "common/Clock.h"
+#include "common/Format.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <memory>
+#include <optional>
+
 namespace orv::admin {
 
-int barcodeCommand(const Invocation&, AdminIo& io)
+using namespace cashier;
+
+namespace {
+
+struct BarcodeOptions
 {
-    io.err << "barcode: not available yet" << Qt::endl;
-    return 1;
+    std::optional<QString> orgCode;
+    std::optional<int> currentYear;
+    std::optional<QDate> today;
+    bool bankSlip = false;
+    QString text;
+};
+
+void requireMatch(const QString& value, const QString& pattern, const char* what)
+{
+    if (!QRegularExpression(pattern).match(value).hasMatch())
+        throw UsageError(std::string("barcode: ") + what);
+}
+
+BarcodeOptions parseOptions(const QStringList& options)
+{
+    BarcodeOptions parsed;
+    bool haveText = false;
+    for (qsizetype i = 0; i < options.size(); ++i) {
+        const QString& option = options[i];
+        auto value = [&]() -> QString {
+            if (i + 1 >= options.size())
+                throw UsageError("barcode: missing value after " + option.toStdString());
+            return options[++i];
+        };
+        if (option == u"--org") {
+            parsed.orgCode = value();
+            requireMatch(*parsed.orgCode, QStringLiteral("^[0-9]{4}$"),
+                         "the organization code has four digits");
+        } else if (option == u"--current-year") {
+            const QString year = value();
+            requireMatch(year, QStringLiteral("^[0-9]{4}$"), "the current year has four digits");
+            parsed.currentYear = year.toInt();
+        } else if (option == u"--today") {
+            parsed.today = parseDate(value());
+            if (!parsed.today->isValid())
+                throw UsageError("barcode: --today takes a date DD/MM/YYYY");
+        } else if (option == u"--bankslip") {
+            parsed.bankSlip = true;
+        } else if (option.startsWith(u"--") || haveText) {
+            throw UsageError("barcode: unexpected " + option.toStdString());
+        } else {
+            parsed.text = option;
+            haveText = true;
+        }
+    }
+    if (!haveText || parsed.text.trimmed().isEmpty())
+        throw UsageError("barcode: no code given");
+    return parsed;
+}
+
+// Answers every question "Sim" and keeps every text the screen would show, in order.
+class AnsweringPrompter final : public Prompter
+{
+public:
+    bool ask(const QString& text, const QString&, bool) override
+    {
+        texts.append(text);
+        return true;
+    }
+    void error(const QString& text, const QString&) override { texts.append(text); }
+
+    QStringList texts;
+};
+
+// A missing database file means no database: the code is still read, and the look-ups find nothing.
+std::unique_ptr<Database> openDatabase(const Invocation& inv)
+{
+    const ConnectionSettings settings = connectionSettings(inv);
+    if (!Database::isRemote(settings.database) && !QFileInfo::exists(settings.database))
+        return nullptr;
+    return Database::attach(settings);
+}
+
+// The organization values as a login reads them; without a database (or row), those a login starts from.
+SessionSettings organizationSettings(Database* db)
+{
+    SessionSettings session;
+    const auto row =
+        db ? db->queryOne(QStringLiteral("SELECT * FROM controle WHERE ct_codigo = 1")) : std::nullopt;
+    if (row)
+        session.applyOrganizationRow(*row);
+    return session;
+}
+
+ReadingContext readingContext(const BarcodeOptions& options, Database* db)
+{
+    SessionSettings session = organizationSettings(db);
+    if (options.orgCode)
+        session.orgCode = *options.orgCode;
+    const QDateTime clock = Clock::now();
+    const QDateTime now = options.today ? QDateTime(*options.today, clock.time()) : clock;
+    if (options.currentYear)
+        session.currentYear = *options.currentYear;
+    else if (session.currentYear == 0)
+        session.currentYear = now.date().year();
+    // The batch a screen would open today.
+    return ReadingContext::from(
+        session, options.bankSlip ? SlipOperation::BankSlip : SlipOperation::Collection, now.date(), now);
+}
+
+QString currencyText(Currency currency)
+{
+    return currency == Currency::Real ? QStringLiteral("R$") : QStringLiteral("UF");
+}
+
+// Two decimals for reais, four for fiscal units, a dot as separator.
+QString valueText(Money value, Currency format)
+{
+    return format == Currency::Real ? value.rounded(2).toPlainString().chopped(2) : value.toPlainString();
+}
+
+QJsonValue revenueJson(const ReadingOutcome& outcome)
+{
+    if (outcome.revenueLookup != RevenueLookup::Found)
+        return QJsonValue::Null;
+    return QJsonObject{{QStringLiteral("code"), outcome.revenue.code},
+                       {QStringLiteral("name"), outcome.revenue.name}};
+}
+
+QJsonValue chargesJson(const ReadingOutcome& outcome)
+{
+    if (!outcome.read() || !outcome.charges)
+        return QJsonValue::Null;
+    const Charges& c = *outcome.charges;
+    return QJsonObject{{QStringLiteral("charged"), c.charged.toPlainString()},
+                       {QStringLiteral("correction"), c.correction.toPlainString()},
+                       {QStringLiteral("fine"), c.fine.toPlainString()},
+                       {QStringLiteral("interest"), c.interest.toPlainString()}};
+}
+
+QJsonObject readingJson(const ReadingOutcome& outcome, const QStringList& questions)
+{
+    const BarcodeReading& r = outcome.reading;
+    return QJsonObject{
+        {QStringLiteral("slipOrgCode"), r.slipOrgCode},
+        {QStringLiteral("slipTaxCode"), r.slipTaxCode},
+        {QStringLiteral("debtKind"), r.debtKind},
+        {QStringLiteral("guideCode"), r.guideCode},
+        {QStringLiteral("layout"), r.layout},
+        {QStringLiteral("dueDate"), r.dueDate.isValid() ? formatDate(r.dueDate) : QString()},
+        {QStringLiteral("currency"), currencyText(r.currency)},
+        {QStringLiteral("value"), valueText(r.value, r.valueFormat)},
+        {QStringLiteral("identification"), r.identification},
+        {QStringLiteral("unit"), r.unit},
+        {QStringLiteral("tax"), r.tax},
+        {QStringLiteral("subTax"), r.subTax},
+        {QStringLiteral("instalment"), r.instalment},
+        {QStringLiteral("year"), r.year},
+        {QStringLiteral("guideNumber"), r.guideNumber},
+        {QStringLiteral("guideYear"), r.guideYear},
+        {QStringLiteral("systemCode"), r.systemCode},
+        {QStringLiteral("questions"), QJsonArray::fromStringList(questions)},
+        {QStringLiteral("revenue"), revenueJson(outcome)},
+        {QStringLiteral("charges"), chargesJson(outcome)},
+    };
+}
+
+bool refused(const ReadingOutcome& outcome)
+{
+    return outcome.end == ReadingEnd::InvalidCode || outcome.end == ReadingEnd::NotForThisOrganization ||
+           outcome.end == ReadingEnd::EntryCleared;
+}
+
+} // namespace
+
+int barcodeCommand(const Invocation& inv, AdminIo& io)
+{
+    const BarcodeOptions options = parseOptions(inv.options);
+    const std::unique_ptr<Database> db = openDatabase(inv);
+    const ReadingContext context = readingContext(options, db.get());
+
+    NoBarcodeLookups noLookups;
+    NoChargeLookups noChargeLookups;
+    std::optional<DatabaseBarcodeLookups> dbLookups;
+    std::optional<DatabaseChargeLookups> dbChargeLookups;
+    if (db) {
+        dbLookups.emplace(*db);
+        dbChargeLookups.emplace(*db);
+    }
+    AnsweringPrompter prompter;
+    BarcodeReader reader(db ? static_cast<BarcodeLookups&>(*dbLookups) : noLookups,
+                         db ? static_cast<ChargeLookups&>(*dbChargeLookups) : noChargeLookups, prompter);
+    const ReadingOutcome outcome = reader.read(options.text, context);
+
+    const bool valid = !refused(outcome);
+    QJsonObject json{{QStringLiteral("operation"), operationCode(context.operation)},
+                     {QStringLiteral("valid"), valid}};
+    if (valid) {
+        const QJsonObject reading = readingJson(outcome, prompter.texts);
+        for (auto it = reading.begin(); it != reading.end(); ++it)
+            json.insert(it.key(), it.value());
+    } else {
+        json.insert(QStringLiteral("message"), prompter.texts.value(0));
+    }
+    io.out << QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact)) << Qt::endl;
+    return valid ? 0 : 1;
 }
 
 } // namespace orv::admin
