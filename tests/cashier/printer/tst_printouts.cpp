@@ -203,6 +203,19 @@ private slots:
         QCOMPARE(transferReceipt(receipt), expected);
     }
 
+    // Only revenue descriptions lose their accents; the operator's name is printed as stored, cut or whole.
+    void operatorNameKeepsItsAccents()
+    {
+        const QString accented = QStringLiteral("JOSÉ DA CONCEIÇÃO");
+        QVERIFY(customerBlockStartSlip(slip(3, 7, accented))
+                    .contains("\033a0*-- BL -Inicio -PMC-10/12/2026-0003-0007-JOS\xC9 DA\r\n"));
+        const TransferReceipt receipt{
+            {3, 7, QDate(2026, 12, 10)}, accented, {{1, QStringLiteral("ÁGUA"), 1, money("1")}}};
+        const QByteArray bytes = transferReceipt(receipt);
+        QCOMPARE(bytes.count("\033a0CAIXA: 0003       OPERADOR: 0007 - JOS\xC9 DA CONCE\r\n"), 2);
+        QCOMPARE(bytes.count("\033a0   1 AGUA" + blanks(11) + "    1" + blanks(11) + "1,00\r\n"), 2);
+    }
+
     void authenticationJobs_data()
     {
         QTest::addColumn<QStringList>("calls");

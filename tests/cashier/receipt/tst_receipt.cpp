@@ -106,6 +106,12 @@ private slots:
                                                        << "KVLR-120505-22:27-0001-01-02-S       -12,50 IPTU";
         QTest::newRow("UF receipt: four decimals shown with two")
             << sample("12.3456") << plain << "KVLR-120505-22:27-0001-01-02-N        12,35 IPTU";
+        // The line shows the total as the NUMERIC(18,2) column keeps it: half a centavo away from zero.
+        QTest::newRow("half a centavo rounds up")
+            << sample("12.345") << plain << "KVLR-120505-22:27-0001-01-02-N        12,35 IPTU";
+        QTest::newRow("negative half a centavo rounds away from zero")
+            << sample("-12.345", QStringLiteral("E")) << plain
+            << "KVLR-120505-22:27-0001-01-02-E       -12,35 IPTU";
         QTest::newRow("big amount fills the 13 columns")
             << sample("1234567890.12") << plain << "KVLR-120505-22:27-0001-01-02-N1234567890,12 IPTU";
         QTest::newRow("amount beyond 13 columns shows asterisks")
