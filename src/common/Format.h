@@ -15,7 +15,8 @@ namespace orv {
 // pt-BR, set explicitly: the machine's locale never decides how an amount or a date looks.
 const QLocale& brazilianLocale();
 
-// The display masks of the screens, slips and reports. Amounts are rounded half to even on the exact value;
+// The display masks of the screens, slips and reports. Amounts are rounded as a NUMERIC column keeps them
+// (halves away from zero), so what is shown is what is stored;
 // a negative amount that rounds to zero shows without a sign.
 enum class MoneyFormat
 {
