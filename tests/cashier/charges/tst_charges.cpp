@@ -193,6 +193,12 @@ void TestCharges::standardScreen_data()
     QTest::newRow("0442 monthly, 17 days late in the previous month")
         << Monday << organization("0442", "M", "0.01") << standard(QDate(2026, 2, 27))
         << amounts("100.00", "0", "2.00", "1.00");
+    QTest::newRow("0442 monthly, saturday in february moved into the month of payment")
+        << Monday << organization("0442", "M", "0.01") << standard(QDate(2026, 2, 28))
+        << amounts("100.00", "0", "2.00", "0");
+    QTest::newRow("monthly, months from the moved due date's month")
+        << Monday << organization("0001", "M", "0.01") << standard(QDate(2026, 1, 31))
+        << amounts("100.00", "0", "2.00", "1.00");
     QTest::newRow("annual, due this year")
         << Monday << organization("0001", "A", "0.12") << standard(QDate(2026, 1, 5))
         << amounts("100.00", "0", "2.00", "0");
@@ -220,9 +226,12 @@ void TestCharges::standardScreen_data()
     QTest::newRow("UF 10.0000 at 2.5000 is 25.00")
         << Monday << organization("0001", "D", "0.01") << standard(QDate(2026, 3, 20), "10.0000", Currency::FiscalUnit)
         << amounts("25.00", "0", "0", "0");
-    QTest::newRow("UF base, a half rounds to the even ten-thousandth")
+    QTest::newRow("UF base, fine rounded to the ten-thousandth")
         << Monday << organization("0001", "D", "0", "0.01") << standard(QDate(2026, 3, 6), "4.9370", Currency::FiscalUnit)
         << amounts("12.3425", "0", "0.1234", "0");
+    QTest::newRow("UF base, a half rounds to the even ten-thousandth")
+        << Monday << organization("0001", "D", "0", "0.01") << standard(QDate(2026, 3, 6), "4.9380", Currency::FiscalUnit)
+        << amounts("12.3450", "0", "0.1234", "0");
     QTest::newRow("slip of 0704 is never charged")
         << Monday << organization("0001", "D", "0.01") << fromOrganization(standard(QDate(2025, 3, 6)), "0704")
         << amounts("100.00", "0", "0", "0");
@@ -272,6 +281,9 @@ void TestCharges::clientVariantScreen_data()
     QTest::newRow("3248 this month, monthly: no interest")
         << Monday << organization("3248", "M", "0.01", "0.03") << variant(QDate(2026, 3, 6), 22)
         << amounts("100.00", "0", "2.00", "0");
+    QTest::newRow("3248 saturday in february moved into this month: 2 %")
+        << Monday << organization("3248", "D", "0.01", "0.03") << variant(QDate(2026, 2, 28), 76)
+        << amounts("100.00", "0", "2.00", "14.00");
     QTest::newRow("3248 earlier month: 5 % and daily interest")
         << Monday << organization("3248", "D", "0.01", "0.03") << variant(QDate(2026, 2, 13), 18)
         << amounts("100.00", "0", "5.00", "31.00");
