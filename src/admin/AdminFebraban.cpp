@@ -1,11 +1,183 @@
 #include "admin/AdminCommands.h"
 
+#include "common/Clock.h"
+#include "common/Format.h"
+#include "febraban/generator/GeradorLoteFebraban.h"
+
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <optional>
+
 namespace orv::admin {
 
-int febrabanCommand(const Invocation&, AdminIo& io)
+namespace {
+
+using namespace orv::febraban;
+
+struct FebrabanOptions
 {
-    io.err << "febraban: not available yet" << Qt::endl;
-    return 1;
+    QDate date;
+    std::optional<int> desk;
+    std::optional<int> operatorCode;
+    bool unified = false;
+    bool includeRegistrations = false;
+    bool companyOnly = false;
+    QDate today;
+    bool replace = false;
+    QString out;
+};
+
+// The scheduled job cannot be asked: the overwrite question is answered by --yes.
+class FixedAnswerPrompter : public cashier::Prompter
+{
+public:
+    explicit FixedAnswerPrompter(bool answer) : m_answer(answer) {}
+    bool ask(const QString&, const QString&, bool) override { return m_answer; }
+    void error(const QString&, const QString&) override {}
+
+private:
+    bool m_answer;
+};
+
+[[noreturn]] void usage(const QString& text)
+{
+    throw UsageError(QStringLiteral("febraban: %1").arg(text).toStdString());
+}
+
+QDate dateOption(const QString& option, const QString& text)
+{
+    const QDate date = parseDate(text);
+    if (!date.isValid())
+        usage(QStringLiteral("%1 takes a date DD/MM/YYYY").arg(option));
+    return date;
+}
+
+int codeOption(const QString& option, const QString& text)
+{
+    bool ok = false;
+    const int code = text.toInt(&ok);
+    if (!ok || code <= 0 || !text.front().isDigit())
+        usage(QStringLiteral("%1 takes a positive code").arg(option));
+    return code;
+}
+
+FebrabanOptions parseOptions(const QStringList& args)
+{
+    FebrabanOptions o;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const auto value = [&]() -> QString {
+            if (i + 1 >= args.size())
+                usage(QStringLiteral("missing value after %1").arg(a));
+            return args[++i];
+        };
+        if (a == u"--date")
+            o.date = dateOption(a, value());
+        else if (a == u"--desk")
+            o.desk = codeOption(a, value());
+        else if (a == u"--operator")
+            o.operatorCode = codeOption(a, value());
+        else if (a == u"--unified")
+            o.unified = true;
+        else if (a == u"--include-r")
+            o.includeRegistrations = true;
+        else if (a == u"--company-only")
+            o.companyOnly = true;
+        else if (a == u"--today")
+            o.today = dateOption(a, value());
+        else if (a == u"--yes")
+            o.replace = true;
+        else if (a == u"--out")
+            o.out = value();
+        else
+            usage(QStringLiteral("unknown option %1").arg(a));
+    }
+    if (!o.date.isValid())
+        usage(QStringLiteral("--date is required"));
+    if (o.unified ? (o.desk || o.operatorCode) : !(o.desk && o.operatorCode))
+        usage(QStringLiteral("give --desk and --operator, or --unified"));
+    if (o.out.isEmpty())
+        usage(QStringLiteral("--out is required"));
+    return o;
+}
+
+BatchFileRequest requestFor(const FebrabanOptions& o, const Row& organization)
+{
+    BatchFileRequest r;
+    r.kind = o.unified ? FileKind::Unificado : FileKind::Individual;
+    r.desk = o.desk.value_or(0);
+    r.operatorCode = o.operatorCode.value_or(0);
+    r.date = o.date;
+    r.includeRegistrations = o.includeRegistrations;
+    r.content = o.companyOnly ? Content::SomenteEmpresa : Content::Completo;
+    r.path = QFileInfo(o.out).absoluteFilePath();
+    r.today = o.today.isValid() ? o.today : Clock::today();
+    r.orgCode = organization.toString(u"ct_cod_febraban");
+    r.orgAcronym = organization.toString(u"ct_sigla");
+    if (GeradorLoteFebraban::isVariant(r.orgCode) && o.includeRegistrations)
+        usage(QStringLiteral("--include-r does not apply to organization %1").arg(r.orgCode));
+    if (!GeradorLoteFebraban::isVariant(r.orgCode) && o.companyOnly)
+        usage(QStringLiteral("--company-only applies only to organization 3248"));
+    return r;
+}
+
+QString twoDecimals(Money amount)
+{
+    return amount.rounded(2).toPlainString().chopped(2);
+}
+
+int report(const BatchFileResult& result, const BatchFileRequest& request, AdminIo& io)
+{
+    switch (result.outcome) {
+    case Outcome::Generated:
+        break;
+    case Outcome::Declined:
+        io.err << "febraban: " << request.path << " already exists; --yes replaces it" << Qt::endl;
+        return 1;
+    case Outcome::NothingSelected:
+        io.err << result.message << Qt::endl;
+        return 1;
+    case Outcome::Failed:
+        io.err << "febraban: " << QString(result.message).replace(u'\r', u' ').simplified();
+        if (!result.message.endsWith(result.errorText))
+            io.err << ' ' << result.errorText;
+        io.err << Qt::endl;
+        return 1;
+    }
+    const QJsonObject json{{QStringLiteral("selected"), result.selected},
+                           {QStringLiteral("written"), result.written},
+                           {QStringLiteral("notWritten"), result.notWritten},
+                           {QStringLiteral("total"), twoDecimals(result.total)},
+                           {QStringLiteral("path"), request.path}};
+    io.out << QJsonDocument(json).toJson(QJsonDocument::Compact) << Qt::endl;
+    return 0;
+}
+
+} // namespace
+
+int febrabanCommand(const Invocation& inv, AdminIo& io)
+{
+    const FebrabanOptions options = parseOptions(inv.options);
+    std::unique_ptr<Database> db;
+    std::optional<Row> organization;
+    try {
+        db = Database::attach(connectionSettings(inv));
+        organization = db->queryOne(
+            QStringLiteral("SELECT ct_cod_febraban, ct_sigla FROM controle WHERE ct_codigo = :p_codigo"),
+            {{"p_codigo", 1}});
+    } catch (const DatabaseError& e) {
+        io.err << "febraban: " << e.serverText() << Qt::endl;
+        return 1;
+    }
+    if (!organization) {
+        io.err << "febraban: the database has no organization row (CONTROLE, ct_codigo 1)" << Qt::endl;
+        return 1;
+    }
+    const BatchFileRequest request = requestFor(options, *organization);
+    FixedAnswerPrompter prompter(options.replace);
+    return report(GeradorLoteFebraban(*db, prompter).generate(request), request, io);
 }
 
 } // namespace orv::admin
