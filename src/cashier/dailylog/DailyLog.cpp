@@ -130,10 +130,11 @@ QByteArray withLineEnd(const QString& line)
 }
 
 // Opens the file for this one line: a new file exclusively, so that of two stations that find it missing
-// at the same moment only one writes the header. Says whether the file is new.
+// at the same moment only one writes the header. Says whether the file is new. The new file is appended
+// to as well: a line the other station adds before our header must not be overwritten.
 bool openForLine(QFile& file)
 {
-    if (!file.exists() && file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    if (!file.exists() && file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::NewOnly))
         return true;
     file.open(QIODevice::WriteOnly | QIODevice::Append);
     return false;

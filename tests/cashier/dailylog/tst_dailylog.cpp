@@ -17,6 +17,8 @@ using namespace Qt::StringLiterals;
 using orv::test::money;
 using orv::test::TestDatabase;
 
+Q_DECLARE_METATYPE(orv::cashier::LogEntry)
+
 namespace {
 
 const QDateTime storedAt(QDate(2012, 12, 5), QTime(10, 15, 42));
@@ -55,7 +57,7 @@ LogEntry sampleEntry()
 }
 
 // The pieces of sampleEntry()'s line after the revenue code, each with the blanks that follow it.
-QByteArray sampleTail()
+QByteArrayList samplePieces()
 {
     return QByteArrayList{"CB  ",
                           "N  ",
@@ -91,9 +93,24 @@ QByteArray sampleTail()
                           "2012    ",
                           "9999      ",
                           "000000     ",
-                          "       "}
-        .join();
+                          "       "};
 }
+
+QByteArray sampleTail()
+{
+    return samplePieces().join();
+}
+
+// Where a piece stands in samplePieces().
+enum PieceAt
+{
+    BarcodePiece = 2,
+    ValuePiece = 6,
+    Extra1Piece = 11,
+    Extra2Piece = 12,
+    Extra3Piece = 13,
+    CompanyPiece = 32,
+};
 
 const QByteArray sampleLine = "10:15:42 00012 03 07 05/12/2012 002 " + sampleTail();
 
@@ -124,9 +141,12 @@ private slots:
     void path();
     void firstEntryCreatesTheFileThenLinesAreAppended();
     void clientVariantPutsTheDateFirst();
+    void unusualRows_data();
+    void unusualRows();
     void missingFolderIsReportedAndNothingWritten();
     void unwritableFileIsReportedNotThrown();
     void lineFromAStoredRow();
+    void everyColumnInItsPiece();
 };
 
 void TestDailyLog::path_data()
@@ -192,6 +212,11 @@ void TestDailyLog::firstEntryCreatesTheFileThenLinesAreAppended()
                          "000012     "
                          "1234567890");
     QCOMPARE(readFile(file), created + reversalLine + "\r\n");
+
+    // A file deleted during the day is created again, header first.
+    QVERIFY(QFile::remove(file));
+    QCOMPARE(appendLogLine(path, sampleEntry(), LogLayout::Standard).status, LogResult::Status::Written);
+    QCOMPARE(readFile(file), QByteArray(created).replace("\n10:15:42 ", "\n10:16:42 "));
 }
 
 void TestDailyLog::clientVariantPutsTheDateFirst()
@@ -205,6 +230,55 @@ void TestDailyLog::clientVariantPutsTheDateFirst()
     variantHeader.replace("HORA      SEQ  CX OP    DATA    ", "DATA       HORA      SEQ  CX OP ");
     QCOMPARE(readFile(path), variantHeader + "\r\n" + QByteArray(484, '-') + "\r\n" +
                                  "05/12/2012 10:15:42 00012 03 07 002 " + sampleTail() + "\r\n");
+}
+
+void TestDailyLog::unusualRows_data()
+{
+    QTest::addColumn<LogEntry>("entry");
+    QTest::addColumn<QByteArrayList>("pieces");
+
+    LogEntry entry = sampleEntry();
+    QByteArrayList pieces = samplePieces();
+    entry.barcode.clear();
+    pieces[BarcodePiece] = QByteArray(47 + 3, ' ');
+    QTest::newRow("no bar code: 47 blanks") << entry << pieces;
+
+    entry = sampleEntry();
+    pieces = samplePieces();
+    entry.barcode = barcode + u"456"_s;
+    pieces[BarcodePiece] = barcode.toLatin1() + "456" + "   ";
+    QTest::newRow("typed line of 47 digits") << entry << pieces;
+
+    // Shown as the NUMERIC(18,2) columns keep them: halves away from zero.
+    entry = sampleEntry();
+    pieces = samplePieces();
+    entry.extra1 = money("0.0250");
+    entry.extra2 = money("-0.0050");
+    entry.extra3 = money("0.0049");
+    pieces[Extra1Piece] = "          0,03 ";
+    pieces[Extra2Piece] = "         -0,01 ";
+    pieces[Extra3Piece] = "          0,00 ";
+    QTest::newRow("amounts rounded to two decimals") << entry << pieces;
+
+    entry = sampleEntry();
+    pieces = samplePieces();
+    entry.value = money("123456789012.34");
+    pieces[ValuePiece] = QByteArray(14, '*') + ' ';
+    QTest::newRow("amount wider than its field") << entry << pieces;
+
+    entry = sampleEntry();
+    pieces = samplePieces();
+    entry.company = u"0392"_s;
+    pieces[CompanyPiece] = "0392      ";
+    QTest::newRow("organization code with a leading zero") << entry << pieces;
+}
+
+void TestDailyLog::unusualRows()
+{
+    QFETCH(LogEntry, entry);
+    QFETCH(QByteArrayList, pieces);
+    QCOMPARE(logLine(entry, LogLayout::Standard, storedAt.time()).toLatin1(),
+             "10:15:42 00012 03 07 05/12/2012 002 " + pieces.join());
 }
 
 void TestDailyLog::missingFolderIsReportedAndNothingWritten()
@@ -258,6 +332,72 @@ void TestDailyLog::lineFromAStoredRow()
 
     const QString line = logLine(LogEntry::fromRow(*row), LogLayout::Standard, storedAt.time());
     QCOMPARE(line.toLatin1(), sampleLine);
+}
+
+// Every logged column a different value, so that a piece taken from the wrong column shows; cla_parcela
+// is not logged.
+void TestDailyLog::everyColumnInItsPiece()
+{
+    TestDatabase t;
+    Database& db = t.db();
+    db.exec(
+        u"INSERT INTO caixa_lancamentos (cla_caixa, cla_operador, cla_data, cla_sequencia, cla_receita, "
+        "cla_operacao, cla_movimento, cla_barra, cla_moeda, cla_data_vencto, cla_vr_barra, cla_valor, "
+        "cla_vr_corr, cla_vr_multa, cla_vr_juros, cla_vr_desc, cla_vr_extra1, cla_vr_extra2, cla_vr_extra3, "
+        "cla_vr_total, cla_autenticacao, cla_data_aut, cla_hora_aut, cla_nro_guia, cla_ano_guia, "
+        "cla_sis_guia, cla_ficha, cla_empenho, cla_subemp, cla_banco_pgto, cla_artcx, cla_tipo_lanc, "
+        "cla_codigo, cla_unidade, cla_tributo, cla_sub_trib, cla_parcela, cla_ano, cla_empresa, cla_estorno, "
+        "cla_nossonro) VALUES (:p_caixa, 7, '2012-12-05', 12, 2, 'RG', 'S', :p_barra, 'U', '2012-12-10', "
+        "12.3456, 1234.50, 0.11, 2, 10.20, 0.22, 0.33, 0.44, 0.55, 1246.70, :p_aut, '2012-12-06', "
+        "'10:15:40', 123, 2011, 1, 5, 6, 7, 8, 9, 10, 45678, 11, 12, 13, 14, 2012, '0392', 15, '1234567')"_s,
+        {{"p_caixa", 3}, {"p_barra", barcode}, {"p_aut", sampleEntry().authentication}});
+    const std::optional<Row> row = db.queryOne(u"SELECT * FROM caixa_lancamentos"_s);
+    QVERIFY(row);
+
+    const QByteArray expected = QByteArrayList{"10:15:42 ",
+                                               "00012 ",
+                                               "03 ",
+                                               "07 ",
+                                               "05/12/2012 ",
+                                               "002 ",
+                                               "RG  ",
+                                               "S  ",
+                                               barcode.toLatin1() + "      ",
+                                               "U   ",
+                                               "10/12/2012 ",
+                                               "         12,35 ",
+                                               "       1234,50 ",
+                                               "          0,11 ",
+                                               "          2,00 ",
+                                               "         10,20 ",
+                                               "          0,22 ",
+                                               "          0,33 ",
+                                               "          0,44 ",
+                                               "          0,55 ",
+                                               "       1246,70  ",
+                                               "PMC-05/12/2012-0003-0007-00012 R$ 1.246,70  ",
+                                               "06/12/2012 ",
+                                               "10:15:40  ",
+                                               "000123    ",
+                                               "2011     ",
+                                               "0001     ",
+                                               "00005      ",
+                                               "000006      ",
+                                               "000007     ",
+                                               "000008   ",
+                                               "000009   ",
+                                               "000010  ",
+                                               "000045678 ",
+                                               "0011 ",
+                                               "0012   ",
+                                               "0013    ",
+                                               "2012    ",
+                                               "0392      ",
+                                               "000015     ",
+                                               "1234567"}
+                                    .join();
+    const QString line = logLine(LogEntry::fromRow(*row), LogLayout::Standard, storedAt.time());
+    QCOMPARE(line.toLatin1(), expected);
 }
 
 QTEST_GUILESS_MAIN(TestDailyLog)

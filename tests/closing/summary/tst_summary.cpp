@@ -210,6 +210,19 @@ void TestSummary::screenLines()
         {12, 1, u"N"_s, 3, money("1234567.8"), u"FUNDO DE CAIXA TESOURARIA"_s, u"FCTE"_s, u"E"_s}};
     QCOMPARE(summaryScreenLines(longName).last(),
              u"   12 FUNDO DE CAIXA TESOU  E     3    1.234.567,80 FCTE   N"_s);
+
+    // Several rows but no normal entry still open with the 0,00 line; a reversal alone has no line of
+    // its own revenue.
+    const QList<SummaryRow> withoutNormalEntries{
+        {7, 2, u"E"_s, 1, money("4.00"), u"ISS"_s, u"ISS"_s, u"E"_s},
+        {8, 3, u"R"_s, 3, money("9.00"), u"ITBI"_s, u"ITBI"_s, u"E"_s},
+        {8, 4, u"S"_s, 1, money("3.00"), u"ITBI"_s, u"ITBI"_s, u"E"_s},
+    };
+    QCOMPARE(summaryScreenLines(withoutNormalEntries).mid(2),
+             (QStringList{u"                      Estorno     1            4,00"_s,
+                          u"    8 ITBI                  E     3            0,00 ITBI   R"_s,
+                          u"                     Registro     3            9,00"_s,
+                          u"             Estorno Registro     1            3,00"_s}));
 }
 
 void TestSummary::screenLinesOfAnEmptyBatch()
