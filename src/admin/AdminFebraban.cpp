@@ -128,6 +128,15 @@ QString twoDecimals(Money amount)
     return amount.rounded(2).toPlainString().chopped(2);
 }
 
+// The box's text with the error's own text, which a server gives over several lines.
+QString oneLine(const BatchFileResult& failure)
+{
+    QString text = failure.message;
+    if (!text.endsWith(failure.errorText))
+        text += u' ' + failure.errorText;
+    return text.simplified();
+}
+
 int report(const BatchFileResult& result, const BatchFileRequest& request, AdminIo& io)
 {
     switch (result.outcome) {
@@ -140,10 +149,7 @@ int report(const BatchFileResult& result, const BatchFileRequest& request, Admin
         io.err << result.message << Qt::endl;
         return 1;
     case Outcome::Failed:
-        io.err << "febraban: " << QString(result.message).replace(u'\r', u' ').simplified();
-        if (!result.message.endsWith(result.errorText))
-            io.err << ' ' << result.errorText;
-        io.err << Qt::endl;
+        io.err << "febraban: " << oneLine(result) << Qt::endl;
         return 1;
     }
     const QJsonObject json{{QStringLiteral("selected"), result.selected},

@@ -51,6 +51,7 @@ private slots:
     void cleanup();
     void writesTheDayFileAndReplacesItOnlyWithYes();
     void nothingSelectedFailsWithoutAFile();
+    void failureIsOneLineAndLeavesNoFile();
     void wrongUsage_data();
     void wrongUsage();
 
@@ -119,6 +120,21 @@ void TestFebrabanCli::nothingSelectedFailsWithoutAFile()
     const Run run = febraban({"--date", "10/12/2026", "--unified", "--out", out()});
     QCOMPARE(run.status, 1);
     QCOMPARE(run.err.trimmed(), QStringLiteral("Nenhum registro encontrado. Arquivo não gerado."));
+    QVERIFY(run.out.isEmpty());
+    QVERIFY(!QFile::exists(out()));
+}
+
+void TestFebrabanCli::failureIsOneLineAndLeavesNoFile()
+{
+    // The client variant's message says nothing of the cause; the server's several-line text follows it.
+    m_db->db().exec(QStringLiteral("UPDATE controle SET ct_cod_febraban = '3248' WHERE ct_codigo = 1"));
+    m_db->db().exec(QStringLiteral("ALTER TABLE caixa_lancamentos DROP cla_nossonro"));
+    const Run run = febraban({"--date", "11/12/2026", "--unified", "--out", out()});
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.startsWith(QStringLiteral("febraban: Erro na geração do arquivo. ")),
+             qPrintable(run.err));
+    QVERIFY2(run.err.trimmed().count(u'\n') == 0, qPrintable(run.err));
+    QVERIFY2(run.err.contains(QStringLiteral("CLA_NOSSONRO")), qPrintable(run.err));
     QVERIFY(run.out.isEmpty());
     QVERIFY(!QFile::exists(out()));
 }

@@ -1,9 +1,11 @@
 #include "febraban/generator/GeradorLoteFebraban.h"
 
+#include "common/Clock.h"
 #include "common/Format.h"
 #include "common/Win1252.h"
 #include "febraban/generator/FebrabanRecords.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -81,7 +83,7 @@ Plan standardPlan(const BatchFileRequest& r)
     plan.sql = sql.join(u'\n');
     plan.params = selectionParams(r);
     const QString bank = isIndividual(r) ? u'9' + deskDigits(r.desk).mid(1) : QStringLiteral("900");
-    plan.header = header(r, bank, r.today);
+    plan.header = header(r, bank, r.today.isValid() ? r.today : Clock::today());
     plan.numbering = isIndividual(r) ? Numbering::Sequence : Numbering::Written;
     plan.fromSlipRegister = r.orgCode == slipRegisterOrgCode;
     return plan;
@@ -349,6 +351,16 @@ QString errorTextOf(const std::exception& e)
     return QString::fromStdString(e.what());
 }
 
+// The standard window gives an existing file up as soon as the user agrees to replace it, so an empty
+// selection leaves nothing at the path; the variant keeps the old file until there is something to write.
+std::optional<QString> discardReplacedFile(const BatchFileRequest& r)
+{
+    QFile old(r.path);
+    if (GeradorLoteFebraban::isVariant(r.orgCode) || !old.exists() || old.remove())
+        return std::nullopt;
+    return old.errorString();
+}
+
 BatchFileResult failed(const BatchFileRequest& r, const QString& errorText)
 {
     BatchFileResult result;
@@ -391,6 +403,8 @@ BatchFileResult GeradorLoteFebraban::generate(const BatchFileRequest& request)
         return failed(request, errorTextOf(e));
     }
     if (result.selected == 0) {
+        if (const std::optional<QString> error = discardReplacedFile(request))
+            return failed(request, *error);
         result.outcome = Outcome::NothingSelected;
         result.icon = MessageIcon::Error;
         result.message = nothingSelectedMessage;

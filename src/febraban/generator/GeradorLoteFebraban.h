@@ -34,7 +34,7 @@ struct BatchFileRequest
     bool includeRegistrations = false; // standard writer: movement 'R' too
     Content content = Content::Completo;
     QString path;
-    QDate today; // file date of the standard writer's header
+    QDate today; // file date of the standard writer's header; none: the clock's today
     // From the organization row (CONTROLE): "3248" selects the variant writer, "0392" rebuilds bar codes from
     // the slip register.
     QString orgCode;
@@ -45,7 +45,7 @@ enum class Outcome
 {
     Generated,
     Declined,        // the user kept the existing file
-    NothingSelected, // no file written
+    NothingSelected, // no file written; the standard writer removed a file the user agreed to replace
     Failed           // nothing new on disk, an existing file untouched
 };
 

@@ -135,7 +135,8 @@ private slots:
     void variantCompanyOnly();
     void slipRegisterRebuildsBarCodesAndTrailerCountsOnlyWritten();
     void bankSlipTypedLineBecomesItsBarCode();
-    void nothingSelectedWritesNothingAndKeepsAnExistingFile();
+    void nothingSelectedWritesNothing_data();
+    void nothingSelectedWritesNothing();
     void declinedOverwriteLeavesTheFileAndRunsNothing();
     void failureLeavesNothingNewAndKeepsAnExistingFile_data();
     void failureLeavesNothingNewAndKeepsAnExistingFile();
@@ -386,36 +387,57 @@ void TestGerador::slipRegisterRebuildsBarCodesAndTrailerCountsOnlyWritten()
 
 void TestGerador::bankSlipTypedLineBecomesItsBarCode()
 {
-    add(db(), {.sequence = 1, .barCode = QStringLiteral("03399123475670000001300000001024112340000012345")});
+    // Field digits 7, 3 and 4 and general digit 5 all right: a slip a bank would accept.
+    add(db(), {.sequence = 1, .barCode = QStringLiteral("03399123475670000001300000001024512340000012345")});
     const BatchFileRequest request = individual();
     QCOMPARE(generate(request).outcome, Outcome::Generated);
     const QList<QByteArray> lines = records(readAll(request.path));
-    QCOMPARE(lines[1], detail(QStringLiteral("03391123400000123459123456700000010000000102"), "000000001000",
+    QCOMPARE(lines[1], detail(QStringLiteral("03395123400000123459123456700000010000000102"), "000000001000",
                               "00000001") +
                            '\r');
 }
 
-void TestGerador::nothingSelectedWritesNothingAndKeepsAnExistingFile()
+void TestGerador::nothingSelectedWritesNothing_data()
 {
+    QTest::addColumn<QString>("orgCode");
+    QTest::addColumn<bool>("existingFile");
+    QTest::addColumn<QByteArray>("left"); // what is at the path afterwards
+
+    QTest::newRow("standard, no file") << QStringLiteral("9999") << false << QByteArray();
+    // The standard window gives the old file up as soon as the user agrees to replace it.
+    QTest::newRow("standard, replacing") << QStringLiteral("9999") << true << QByteArray();
+    QTest::newRow("variant, no file") << QStringLiteral("3248") << false << QByteArray();
+    QTest::newRow("variant keeps the old file")
+        << QStringLiteral("3248") << true << QByteArray("previous file");
+}
+
+void TestGerador::nothingSelectedWritesNothing()
+{
+    QFETCH(QString, orgCode);
+    QFETCH(bool, existingFile);
+    QFETCH(QByteArray, left);
+
     add(db(), {.sequence = 1, .barCode = codeA, .reversal = 2});
-    add(db(), {.sequence = 3}); // no bar code
+    add(db(), {.sequence = 3, .movement = QStringLiteral("R")}); // no bar code, and not a normal movement
+    add(db(), {.date = today, .sequence = 1, .barCode = codeB}); // another day
     BatchFileRequest request = individual();
-    BatchFileResult result = generate(request);
+    request.orgCode = orgCode;
+    if (existingFile)
+        writeFile(request.path, "previous file");
+
+    const BatchFileResult result = generate(request);
+
     QCOMPARE(result.outcome, Outcome::NothingSelected);
     QCOMPARE(result.icon, MessageIcon::Error);
     QCOMPARE(result.message, QStringLiteral("Nenhum registro encontrado. Arquivo não gerado."));
-    QVERIFY(!QFile::exists(request.path));
-
-    writeFile(request.path, "previous file");
-    request.orgCode = QStringLiteral("3248");
-    request.date = today;
-    result = generate(request);
-    QCOMPARE(result.outcome, Outcome::NothingSelected);
     QCOMPARE(m_prompter.questions,
-             QStringList{QStringLiteral("O nome de arquivo especificado já existe no local indicado.\rDeseja "
-                                        "continuar com a geração do arquivo?")});
-    QCOMPARE(readAll(request.path), QByteArray("previous file"));
-    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("11122026.txt")});
+             existingFile
+                 ? QStringList{QStringLiteral("O nome de arquivo especificado já existe no local "
+                                              "indicado.\rDeseja continuar com a geração do arquivo?")}
+                 : QStringList{});
+    QCOMPARE(QFile::exists(request.path), !left.isEmpty());
+    QCOMPARE(readAll(request.path), left);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).size(), left.isEmpty() ? 0 : 1);
 }
 
 void TestGerador::declinedOverwriteLeavesTheFileAndRunsNothing()
