@@ -48,11 +48,11 @@ ReadingOutcome BarcodeReader::read(const QString& barcodeText, const ReadingCont
     const bool collection = context.operation == SlipOperation::Collection;
     if (run.text.isEmpty() && !context.entryBeingEdited) {
         // The empty field asks for a new entry; the check then refuses the empty code, as it always has.
-        invalidCode(run);
+        invalidCode(run, barcodeText);
         run.outcome.end = ReadingEnd::EntryCleared;
         return run.outcome;
     }
-    if (invalidCode(run))
+    if (invalidCode(run, barcodeText))
         return run.outcome;
     if (collection && context.entryBeingEdited)
         return run.outcome; // Ignored
@@ -66,17 +66,17 @@ ReadingOutcome BarcodeReader::read(const QString& barcodeText, const ReadingCont
     return run.outcome;
 }
 
-bool BarcodeReader::invalidCode(Run& run)
+// The check digits are checked on the field's text as it stands: blanks around a code refuse it.
+bool BarcodeReader::invalidCode(Run& run, const QString& fieldText)
 {
-    const QString& raw = run.text;
     bool valid = false;
     QString message;
     if (run.context.operation == SlipOperation::Collection) {
-        valid = validateCollectionCode(raw);
+        valid = validateCollectionCode(fieldText);
         message = QStringLiteral("Código de barras inválido [Febraban]");
     } else {
-        valid = (raw.size() == 44 && validateBankSlip(raw, bankSlipBarcodeForm)) ||
-                (raw.size() == 47 && validateBankSlip(raw, bankSlipTypedLineForm));
+        valid = (fieldText.size() == 44 && validateBankSlip(fieldText, bankSlipBarcodeForm)) ||
+                (fieldText.size() == 47 && validateBankSlip(fieldText, bankSlipTypedLineForm));
         message = QStringLiteral("Código de barras inválido [Boleto Bancário]");
     }
     if (valid)

@@ -30,7 +30,7 @@ public:
 private:
     struct Run;
 
-    bool invalidCode(Run& run);
+    bool invalidCode(Run& run, const QString& fieldText);
     void interpret(Run& run);
     void readCollectionCode(Run& run);
     bool confirmCurrentYear(Run& run);

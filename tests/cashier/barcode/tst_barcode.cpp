@@ -353,6 +353,20 @@ private slots:
     void paidTaxIsAskedAboutForOrganization1125();
     void cancelledInstalmentPlanIsAskedAbout();
     void paidBarcodeIsAskedAboutOnTheClientVariantScreen();
+
+    // Field text as it stands, and 1125's year of the current year
+    void codeWithBlanksAroundIsRefused_data();
+    void codeWithBlanksAroundIsRefused();
+    void org1125TaxOneOfTheCurrentYearKeepsItsYear_data();
+    void org1125TaxOneOfTheCurrentYearKeepsItsYear();
+
+    // Organization 3248 readings, link commits and the paid checks, worked out by hand
+    void org3248ReadingsByHand_data();
+    void org3248ReadingsByHand();
+    void org3248MissingIndexResetsBeforeTheRevenue();
+    void org3248PaidBarcodeIsAskedAbout();
+    void linkWritesCommitAsEachScreenSays();
+    void paidGuideAndCancelledPlanOf1125();
 };
 
 // ---- Check digits ----
@@ -1090,6 +1104,257 @@ void TestBarcode::paidBarcodeIsAskedAboutOnTheClientVariantScreen()
     standard.screen = EntryScreen::Standard;
     Reader onStandard(&t.db());
     QCOMPARE(onStandard.read(code, standard).end, ReadingEnd::Read);
+}
+
+// ---- Field text as it stands ----
+
+void TestBarcode::codeWithBlanksAroundIsRefused_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<QString>("message");
+    const QString febraban = QStringLiteral("Código de barras inválido [Febraban]");
+    const QString boleto = QStringLiteral("Código de barras inválido [Boleto Bancário]");
+    const int cb = int(SlipOperation::Collection);
+    const int bb = int(SlipOperation::BankSlip);
+    QTest::newRow("collection code after a blank") << u' ' + Collection().code() << cb << febraban;
+    QTest::newRow("collection code before a blank") << Collection().code() + u' ' << cb << febraban;
+    QTest::newRow("bar code of 44 digits and a blank") << bankSlip() + u' ' << bb << boleto;
+    QTest::newRow("bar code padded to 47 characters") << bankSlip() + QStringLiteral("   ") << bb << boleto;
+    QTest::newRow("typed line and a blank") << typedLine(bankSlip()) + u' ' << bb << boleto;
+}
+
+void TestBarcode::codeWithBlanksAroundIsRefused()
+{
+    QFETCH(QString, text);
+    QFETCH(int, operation);
+    QFETCH(QString, message);
+    Reader reader;
+    const ReadingOutcome outcome =
+        reader.read(text, contextFor(QStringLiteral("0392"), SlipOperation(operation)));
+    QCOMPARE(outcome.end, ReadingEnd::InvalidCode);
+    QCOMPARE(outcome.focus, FocusTarget::BarcodeField);
+    QCOMPARE(reader.prompter.texts(), QStringList{message});
+}
+
+// ---- Organization 1125: tax 1 whose positions 41-44 are the current year ----
+
+void TestBarcode::org1125TaxOneOfTheCurrentYearKeepsItsYear_data()
+{
+    QTest::addColumn<int>("currentYear");
+    QTest::addColumn<QString>("fields");
+    // Positions 41-44 read 1961: the four-digit year 1961 first gives way to positions 36-37 ("20"), and
+    // then, when 1961 is the current year, to positions 41-44.
+    QTest::newRow("1961 is the current year") << 1961 << "012345|202|01|00|05|1961 kind 1 R$ 123.4500 RI";
+    QTest::newRow("another current year") << 2026 << "012345|202|01|00|05|20 kind 1 R$ 123.4500 RI";
+}
+
+void TestBarcode::org1125TaxOneOfTheCurrentYearKeepsItsYear()
+{
+    QFETCH(int, currentYear);
+    QFETCH(QString, fields);
+    ReadingContext context = contextFor(QStringLiteral("1125"));
+    context.currentYear = currentYear;
+    Reader reader;
+    const ReadingOutcome outcome =
+        reader.read(Collection().org("1125").free("01234520201051961").code(), context);
+    QCOMPARE(outcome.end, ReadingEnd::Read);
+    QCOMPARE(describe(outcome.reading), fields);
+}
+
+// ---- Organization 3248 readings, link commits and the paid checks, worked out by hand ----
+
+namespace {
+
+// Organization 3248 with a receipt of that code paid on 02/12/2026, and the paid-code check on.
+ReadingContext withPaid3248Slip(Database& db, const QString& code)
+{
+    prepare3248(db);
+    addReceipt(db, 1, {code, 0, 0, 0, 0, 0, "3248", QDate(2026, 12, 2), std::nullopt});
+    ReadingContext context = contextFor(QStringLiteral("3248"));
+    context.paidBarcodeFlag = QStringLiteral("S");
+    return context;
+}
+
+} // namespace
+
+void TestBarcode::org3248ReadingsByHand_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("revenue");
+    QTest::addColumn<QString>("fields");
+    QTest::addColumn<QDate>("dueDate");
+
+    const Collection own = Collection().org("3248").due("20261110");
+    const Collection org0704 = Collection().org("0704").due("20261110");
+    // 1,2345 x the index of February 2019 (2); March 2019 (3) would give 3,7035.
+    QTest::newRow("index of the date as read, not of the moved one")
+        << Collection(own).due("20190222").free("91234567801020024").code() << 16
+        << "123456|78|1||2|2024 kind 0 R$ 2.4690 " << QDate(2019, 3, 8);
+    // 1,2345 x 2,5 = 3,08625, half to even.
+    QTest::newRow("index row of value 0 stands for no row")
+        << Collection(own).due("20260910").free("91234567801020024").code() << 16
+        << "123456|78|1||2|2024 kind 0 R$ 3.0862 " << QDate(2026, 9, 10);
+    QTest::newRow("class 80 leaves the revenue to the cases")
+        << Collection(own).free("80090000001000000").code() << 2 << "800900|0|1||0|2026 kind 0 R$ 123.4500 "
+        << QDate(2026, 11, 10);
+    QTest::newRow("tax 40 is not classified, whatever the class")
+        << Collection(own).free("00090000040009526").code() << 20 << "90|0|95||0|2026 kind 0 R$ 123.4500 "
+        << QDate(2026, 11, 10);
+    QTest::newRow("organization 0704, yy 61 is 1961")
+        << Collection(org0704).free("01234567806131226").code() << 1
+        << "12345|0|67||31|1961 kind 0 R$ 123.4500 " << QDate(2026, 11, 10);
+    QTest::newRow("organization 0704, yy 60 is 2060")
+        << Collection(org0704).free("01234567806031226").code() << 1
+        << "12345|0|67||31|2060 kind 0 R$ 123.4500 " << QDate(2026, 11, 10);
+}
+
+void TestBarcode::org3248ReadingsByHand()
+{
+    QFETCH(QString, code);
+    QFETCH(int, revenue);
+    QFETCH(QString, fields);
+    QFETCH(QDate, dueDate);
+    TestDatabase t;
+    prepare3248(t.db());
+    const QList<std::tuple<int, int, const char*>> indices{{2, 2019, "2"}, {3, 2019, "3"}, {9, 2026, "0"}};
+    for (const auto& [month, year, value] : indices)
+        t.db().exec(QStringLiteral("INSERT INTO indices VALUES (:p_mes, :p_ano, :p_valor, 0, 'M')"),
+                    {{"p_mes", month}, {"p_ano", year}, {"p_valor", money(value)}});
+    Reader reader(&t.db());
+    const ReadingOutcome outcome = reader.read(code, contextFor(QStringLiteral("3248")));
+    QCOMPARE(outcome.end, ReadingEnd::Read);
+    QCOMPARE(describe(outcome.reading), fields);
+    QCOMPARE(outcome.reading.dueDate, dueDate);
+    QCOMPARE(outcome.reading.chargeRevenue, revenue);
+    QCOMPARE(outcome.revenue.code, revenue);
+    QVERIFY(outcome.charges);
+    QVERIFY2(reader.prompter.boxes.isEmpty(), qPrintable(reader.prompter.texts().join(u'\n')));
+}
+
+void TestBarcode::org3248MissingIndexResetsBeforeTheRevenue()
+{
+    TestDatabase t;
+    // Class 10 (revenue 76) due in October of last year, which has no index.
+    const QString code = Collection().org("3248").due("20251010").free("10090000001000000").code();
+    const ReadingContext context = withPaid3248Slip(t.db(), code);
+    for (bool zeroRow : {false, true}) {
+        if (zeroRow)
+            t.db().exec(QStringLiteral("INSERT INTO indices VALUES (10, 2025, 0, 0, 'M')"));
+        Reader reader(&t.db());
+        const ReadingOutcome outcome = reader.read(code, context);
+        QCOMPARE(outcome.end, ReadingEnd::EntryReset);
+        QCOMPARE(outcome.focus, FocusTarget::MovementCombo);
+        QVERIFY(!outcome.charges);
+        QCOMPARE(outcome.revenueLookup, RevenueLookup::NotDone);
+        // Neither the revenue nor the paid code is looked at after the reset.
+        QCOMPARE(reader.prompter.texts(),
+                 QStringList{QStringLiteral("Não há índice cadastrado para o mês/ano especificado.")});
+    }
+}
+
+void TestBarcode::org3248PaidBarcodeIsAskedAbout()
+{
+    TestDatabase t;
+    const QString code = Collection().org("3248").due("20261110").free("10090000001000000").code();
+    const ReadingContext context = withPaid3248Slip(t.db(), code);
+    {
+        Reader reader(&t.db());
+        const ReadingOutcome outcome = reader.read(code, context); // "Sim"
+        QCOMPARE(outcome.end, ReadingEnd::Read);
+        QCOMPARE(outcome.revenue.code, 76);
+        QCOMPARE(outcome.focus, FocusTarget::ChargedField);
+        QCOMPARE(reader.prompter.texts(),
+                 QStringList{
+                     QStringLiteral("Este lançamento consta como PAGO em 02/12/2026.\rDeseja continuar?")});
+        QCOMPARE(reader.prompter.boxes[0].title, QStringLiteral("CONTA PAGA"));
+        QVERIFY(!reader.prompter.boxes[0].yesIsDefault);
+    }
+    Reader reader(&t.db());
+    reader.prompter.answers = {false};
+    const ReadingOutcome outcome = reader.read(code, context);
+    QCOMPARE(outcome.end, ReadingEnd::EntryAbandoned);
+    QCOMPARE(outcome.focus, FocusTarget::BarcodeField);
+}
+
+void TestBarcode::linkWritesCommitAsEachScreenSays()
+{
+    TestDatabase t;
+    addRevenue(t.db(), 2, QStringLiteral("IPTU"));
+    addRevenue(t.db(), 6, QStringLiteral("ISSQN"));
+    Reader reader(&t.db());
+    const QString code = Collection().code();
+    const ReadingContext standard = contextFor("9999");
+    const BarcodeReading read = reader.read(code, standard).reading;
+    // A full commit ends the transaction; the update keeps its context.
+    QCOMPARE(reader.reader().learnRevenueLink(linkInput("2", code, read), standard).change,
+             LinkChange::Inserted);
+    QVERIFY(!t.db().inTransaction());
+    QCOMPARE(reader.reader().learnRevenueLink(linkInput("6", code, read), standard).change,
+             LinkChange::Updated);
+    QVERIFY(t.db().inTransaction());
+
+    const QString guide = Collection().org("0392").due("20261212").free("01234567801009626").code();
+    const ReadingContext variant = contextFor("0392");
+    const BarcodeReading guideRead = reader.read(guide, variant).reading;
+    QCOMPARE(reader.reader().learnRevenueLink(linkInput("2", guide, guideRead), variant).change,
+             LinkChange::Inserted);
+    QVERIFY(!t.db().inTransaction());
+}
+
+void TestBarcode::paidGuideAndCancelledPlanOf1125()
+{
+    TestDatabase t;
+    addRevenue(t.db(), 20, QStringLiteral("TAXAS"));
+    for (int kind : {0, 3, 5})
+        addLink(t.db(), QStringLiteral("1125"), 1, kind, 20, QStringLiteral("000000"));
+    ReadingContext context = contextFor("1125");
+    context.paidBarcodeFlag = QStringLiteral("S");
+
+    // Guide 012345 of 2026, system code 23, tax 01, R$ 123,45, paid on 03/12/2026.
+    t.db().exec(
+        QStringLiteral("INSERT INTO caixa_lancamentos (cla_caixa, cla_operador, cla_data, cla_sequencia, "
+                       "cla_receita, cla_operacao, cla_movimento, cla_valor, cla_nro_guia, "
+                       "cla_ano_guia, cla_sis_guia, cla_tributo, cla_data_aut) VALUES (1, 1, "
+                       "'2026-12-03', 1, 20, 'CB', 'N', 123.45, 12345, 2026, 23, 1, '2026-12-03')"));
+    const Collection guide = Collection().org("1125").due("20261212").free("01234567801239626");
+    {
+        Reader reader(&t.db());
+        reader.prompter.answers = {false};
+        const ReadingOutcome outcome = reader.read(guide.code(), context);
+        QCOMPARE(outcome.end, ReadingEnd::EntryAbandoned);
+        QCOMPARE(outcome.focus, FocusTarget::BarcodeField);
+        QCOMPARE(
+            reader.prompter.texts(),
+            QStringList{QStringLiteral("Este lançamento consta como PAGO em 03/12/2026. Deseja continuar?")});
+    }
+    {
+        Reader reader(&t.db()); // the value is part of the guide's key
+        QCOMPARE(reader.read(Collection(guide).value(12346).code(), context).end, ReadingEnd::Read);
+        QVERIFY(reader.prompter.boxes.isEmpty());
+    }
+    {
+        // Identification 512345678 has no unit: the tax search is left out, without an error.
+        Reader reader(&t.db());
+        QCOMPARE(reader.read(Collection().org("1125").free("51234567801001226").code(), context).end,
+                 ReadingEnd::Read);
+        QVERIFY(reader.prompter.boxes.isEmpty());
+    }
+    // Paid (answered "Sim"), then the cancelled plan: tax 7801, process 123456, year 1226.
+    addReceipt(t.db(), 2, {QString(), 123456, 78, 1, 0, 2026, "1125", QDate(2026, 12, 1), std::nullopt});
+    t.db().exec(
+        QStringLiteral("INSERT INTO caixa_parctos_cancelados VALUES (7801, 123456, 1226, '2026-11-30')"));
+    Reader reader(&t.db());
+    reader.prompter.answers = {true, false};
+    const ReadingOutcome outcome =
+        reader.read(Collection().org("1125").free("91234567801001226").code(), context);
+    QCOMPARE(outcome.end, ReadingEnd::EntryAbandoned);
+    QCOMPARE(reader.prompter.texts(),
+             (QStringList{QStringLiteral("Este lançamento consta como PAGO em 01/12/2026. Deseja continuar?"),
+                          QStringLiteral(
+                              "Este parcelamento consta como CANCELADO em 30/11/2026. Deseja continuar?")}));
+    QCOMPARE(reader.prompter.boxes[1].title, QStringLiteral("PARCELAMENTO CANCELADO"));
+    QVERIFY(!reader.prompter.boxes[1].yesIsDefault);
 }
 
 QTEST_GUILESS_MAIN(TestBarcode)
