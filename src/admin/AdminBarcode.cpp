@@ -126,10 +126,11 @@ QString currencyText(Currency currency)
     return currency == Currency::Real ? QStringLiteral("R$") : QStringLiteral("UF");
 }
 
-// Two decimals for reais, four for fiscal units, a dot as separator.
-QString valueText(Money value, Currency format)
+// Two decimals for reais, four for fiscal units, a dot as separator. The decimals follow the currency,
+// not the screen's display format: a numbered guide in UF is shown as R$ but its value has four places.
+QString valueText(Money value, Currency currency)
 {
-    return format == Currency::Real ? value.rounded(2).toPlainString().chopped(2) : value.toPlainString();
+    return currency == Currency::Real ? value.rounded(2).toPlainString().chopped(2) : value.toPlainString();
 }
 
 QJsonValue revenueJson(const ReadingOutcome& outcome)
@@ -162,7 +163,7 @@ QJsonObject readingJson(const ReadingOutcome& outcome, const QStringList& questi
         {QStringLiteral("layout"), r.layout},
         {QStringLiteral("dueDate"), r.dueDate.isValid() ? formatDate(r.dueDate) : QString()},
         {QStringLiteral("currency"), currencyText(r.currency)},
-        {QStringLiteral("value"), valueText(r.value, r.valueFormat)},
+        {QStringLiteral("value"), valueText(r.value, r.currency)},
         {QStringLiteral("identification"), r.identification},
         {QStringLiteral("unit"), r.unit},
         {QStringLiteral("tax"), r.tax},
@@ -214,6 +215,7 @@ int barcodeCommand(const Invocation& inv, AdminIo& io)
             json.insert(it.key(), it.value());
     } else {
         json.insert(QStringLiteral("message"), prompter.texts.value(0));
+        io.err << "barcode: " << prompter.texts.value(0) << Qt::endl;
     }
     io.out << QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact)) << Qt::endl;
     return valid ? 0 : 1;

@@ -65,6 +65,9 @@ private slots:
     void refusedCodesExitWithOne();
     void wrongUsageExitsWithTwo_data();
     void wrongUsageExitsWithTwo();
+    void valueHasTheDecimalsOfItsCurrency_data();
+    void valueHasTheDecimalsOfItsCurrency();
+    void refusedCodeSaysWhyOnStandardError();
 };
 
 void TestBarcodeCli::readsWithTheOrganizationOfTheDatabase()
@@ -191,6 +194,45 @@ void TestBarcodeCli::wrongUsageExitsWithTwo()
     QCOMPARE(run.status, 2);
     QVERIFY(run.err.contains(QStringLiteral("Usage:")));
     QVERIFY(run.json.isEmpty());
+}
+
+void TestBarcodeCli::valueHasTheDecimalsOfItsCurrency_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("currency");
+    QTest::addColumn<QString>("value");
+    // Organization 1125, identification starting with 9 (UF, ten-thousandths), marker 96: the screen shows
+    // the value in the R$ format, but the amount is 1.2345 UF.
+    QTest::newRow("numbered guide in UF")
+        << QStringList{"--org", "1125", QStringLiteral("81680000001234511252026121291234567801009626")}
+        << "UF"
+        << "1.2345";
+    // Currency digit 8: shown in the UF format, but the currency combo stays R$ and the value has cents.
+    QTest::newRow("bank slip with currency digit 8")
+        << QStringList{"--org", "0392", "--bankslip",
+                       QStringLiteral("03382100100000250501234567890176543210000047")}
+        << "R$"
+        << "250.50";
+}
+
+void TestBarcodeCli::valueHasTheDecimalsOfItsCurrency()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, currency);
+    QFETCH(QString, value);
+    QTemporaryDir dir;
+    const Run run = barcode(dir.filePath("NONE.FDB"), QStringList{"--today", "12/12/2026"} + options);
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.json.value("currency").toString(), currency);
+    QCOMPARE(run.json.value("value").toString(), value);
+}
+
+void TestBarcodeCli::refusedCodeSaysWhyOnStandardError()
+{
+    QTemporaryDir dir;
+    const Run run = barcode(dir.filePath("NONE.FDB"), {"--org", "9999", "--bankslip", bankSlipCode});
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.err, QStringLiteral("barcode: Boleto bancário não válido para esta empresa.\n"));
 }
 
 QTEST_GUILESS_MAIN(TestBarcodeCli)
