@@ -88,12 +88,3 @@ BENCHMARK_CAPTURE(BM_ReadAndChargeWithDemoDatabase, bank_slip_typed_line, bankSl
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -175,12 +175,3 @@ void BM_StartProgramEmbedded(benchmark::State& state)
 BENCHMARK(BM_StartProgramEmbedded)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,4 +1,4 @@
-#include "admin/AdminCli.h"
+#include "AdminRun.h"
 #include "data/Database.h"
 #include "data/StationConfig.h"
 
@@ -10,25 +10,8 @@ using namespace orv;
 
 namespace {
 
-struct Run
-{
-    int status = 0;
-    QString out;
-    QString err;
-};
-
-Run admin(const QStringList& arguments, const QString& input = {})
-{
-    Run run;
-    QString in = input;
-    QTextStream outStream(&run.out);
-    QTextStream errStream(&run.err);
-    QTextStream inStream(&in);
-    run.status = runAdmin(arguments, {outStream, errStream, inStream});
-    outStream.flush();
-    errStream.flush();
-    return run;
-}
+using test::admin;
+using Run = test::AdminRun;
 
 } // namespace
 

@@ -1,4 +1,4 @@
-#include "admin/AdminCli.h"
+#include "AdminRun.h"
 
 #include "TestDatabase.h"
 
@@ -30,21 +30,9 @@ struct Run
 Run barcode(const QString& database, const QStringList& options)
 {
     QTemporaryDir dir;
-    QString out;
-    QString err;
-    QString in;
-    QTextStream outStream(&out);
-    QTextStream errStream(&err);
-    QTextStream inStream(&in);
-    Run run;
-    run.status = runAdmin(
-        QStringList{"--config", dir.filePath("caixa.ini"), "--database", database, "barcode"} + options,
-        {outStream, errStream, inStream});
-    outStream.flush();
-    errStream.flush();
-    run.json = QJsonDocument::fromJson(out.toUtf8()).object();
-    run.err = err;
-    return run;
+    const test::AdminRun run = test::admin(
+        QStringList{"--config", dir.filePath("caixa.ini"), "--database", database, "barcode"} + options);
+    return {run.status, QJsonDocument::fromJson(run.out.toUtf8()).object(), run.err};
 }
 
 qint64 linkCount(Database& db)

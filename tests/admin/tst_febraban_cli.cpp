@@ -1,6 +1,5 @@
+#include "AdminRun.h"
 #include "TestDatabase.h"
-
-#include "admin/AdminCli.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,25 +13,8 @@ using orv::test::TestDatabase;
 
 namespace {
 
-struct Run
-{
-    int status = 0;
-    QString out;
-    QString err;
-};
-
-Run admin(const QStringList& arguments)
-{
-    Run run;
-    QString in;
-    QTextStream outStream(&run.out);
-    QTextStream errStream(&run.err);
-    QTextStream inStream(&in);
-    run.status = runAdmin(arguments, {outStream, errStream, inStream});
-    outStream.flush();
-    errStream.flush();
-    return run;
-}
+using test::admin;
+using Run = test::AdminRun;
 
 QByteArray readAll(const QString& path)
 {

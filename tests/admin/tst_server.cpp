@@ -1,6 +1,6 @@
 #include "TestServer.h"
 
-#include "admin/AdminCli.h"
+#include "AdminRun.h"
 #include "data/StationConfig.h"
 
 #include <QFile>
@@ -16,11 +16,8 @@ namespace {
 // The exit status, and what the command wrote on standard error.
 std::pair<int, QString> admin(const QStringList& arguments, const QString& input = {})
 {
-    QString out, err, in = input;
-    QTextStream outStream(&out), errStream(&err), inStream(&in);
-    const int status = runAdmin(arguments, {outStream, errStream, inStream});
-    errStream.flush();
-    return {status, err};
+    const test::AdminRun run = test::admin(arguments, input);
+    return {run.status, run.err};
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "admin/AdminCli.h"
+#include "AdminRun.h"
 #include "app/access/UserStore.h"
 
 #include <QDate>
@@ -11,12 +11,7 @@ using namespace orv;
 
 namespace {
 
-struct Run
-{
-    int status = 0;
-    QString out;
-    QString err;
-};
+using Run = test::AdminRun;
 
 struct Station
 {
@@ -26,16 +21,7 @@ struct Station
 
     Run addUser(const QStringList& options, const QString& input) const
     {
-        Run run;
-        QString in = input;
-        QTextStream outStream(&run.out);
-        QTextStream errStream(&run.err);
-        QTextStream inStream(&in);
-        run.status =
-            runAdmin(QStringList{"--config", config, "add-user"} + options, {outStream, errStream, inStream});
-        outStream.flush();
-        errStream.flush();
-        return run;
+        return test::admin(QStringList{"--config", config, "add-user"} + options, input);
     }
     QByteArray bytes() const
     {
