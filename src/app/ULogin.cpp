@@ -64,6 +64,7 @@ TfrmLogin::TfrmLogin(Database& db, SessionSettings& session, StationConfig& stat
         upperCaseEdit(QStringLiteral("EdtNomeUsuario"), QStringLiteral("Digite o nome do usuário"), this);
     EdtSenha = upperCaseEdit(QStringLiteral("EdtSenha"), QStringLiteral("Digite a senha"), this);
     EdtSenha->setEchoMode(QLineEdit::Password);
+    EdtSenha->setStyleSheet(QStringLiteral("lineedit-password-character: 42")); // '*', not the style's dot
     EdtPorta =
         upperCaseEdit(QStringLiteral("EdtPorta"), QStringLiteral("Porta de Comunicação da Impressora"), this);
     EdtPorta->setMaximumWidth(80);

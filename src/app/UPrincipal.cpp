@@ -28,6 +28,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <exception>
+
 namespace orv {
 
 namespace {
@@ -192,13 +194,14 @@ void TfrmPrincipal::buildToolBar()
         button->setAutoRaise(true);
         button->setMinimumWidth(88);
         connect(button, &QToolButton::clicked, target, &QAction::trigger);
-        const auto follow = [button, target] {
+        // A toolbar shows again any widget hidden directly; only its slot's action hides it for good.
+        QAction* slot = ToolBar1->addWidget(button);
+        const auto follow = [button, slot, target] {
             button->setEnabled(target->isEnabled());
-            button->setVisible(target->isVisible());
+            slot->setVisible(target->isVisible());
         };
         connect(target, &QAction::changed, button, follow);
         follow();
-        ToolBar1->addWidget(button);
         return button;
     };
     RDSpBtnLancamentos =
@@ -290,13 +293,14 @@ bool TfrmPrincipal::initialise()
     try {
         m_db = Database::attach(
             {m_session.databasePath, m_station.databaseUser(), m_station.databasePassword()});
-    } catch (const DatabaseError& e) {
+    } catch (const std::exception& e) {
+        // The connection settings themselves may be unreadable (a hand-edited "SenhaBD"): the same advice.
         showMessage(
             this,
             QStringLiteral("Não foi possível conectar ao banco de dados.\r\rVerifique as configurações do "
                            "banco de dados no arquivo 'CAIXA.INI' localizado na pasta do aplicativo.\r\r"
                            "Erro ocorrido:\r") +
-                e.serverText(),
+                QString::fromUtf8(e.what()),
             MsgIcon::Error);
         return false;
     }
@@ -422,9 +426,17 @@ void TfrmPrincipal::leaveSystem()
 {
     m_leaving = true;
     const std::unique_ptr<Database> db = std::move(m_db); // disconnects on the way out, error or not
-    sessionRecords::appendAccess(*db, m_session.loggedUser, QStringLiteral("SAIDA"));
+    // An exit that cannot be logged must not leave the user listed as active: try both, report a failure.
+    std::exception_ptr failure;
+    try {
+        sessionRecords::appendAccess(*db, m_session.loggedUser, QStringLiteral("SAIDA"));
+    } catch (const DatabaseError&) {
+        failure = std::current_exception();
+    }
     if (!m_session.loggedUser.isEmpty())
         sessionRecords::removeActiveUser(*db, m_session.loggedUser);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 } // namespace orv

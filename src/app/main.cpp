@@ -6,10 +6,13 @@
 #include "data/Database.h"
 #include "data/SessionSettings.h"
 #include "data/StationConfig.h"
+#include "ui/Messages.h"
 
 #include <QDir>
 #include <QScreen>
 #include <QTimer>
+
+#include <exception>
 
 namespace {
 
@@ -32,8 +35,8 @@ int main(int argc, char* argv[])
 {
     orv::OrvApplication app(argc, argv);
     const QString title = QStringLiteral("ORV - CAIXA");
+    // The application name only: a display name would be appended to every window's and box's title.
     QApplication::setApplicationName(title);
-    QApplication::setApplicationDisplayName(title);
 
     orv::SingleInstance instance(orv::SingleInstance::keyFor(title));
     if (instance.claim() == orv::SingleInstance::AlreadyRunning)
@@ -48,9 +51,16 @@ int main(int argc, char* argv[])
     orv::access::UserStore users(QDir(folder).filePath(QString::fromUtf16(orv::access::userFileName)));
     orv::TfrmPrincipal window(station, orv::sessionSettings(), users);
     instance.setWindow(&window);
-    if (!window.initialise() || !window.login())
-        return 0;
-    // Without a window manager (a kiosk session) "maximised" alone would leave the window at its minimum size.
+    try {
+        if (!window.initialise() || !window.login())
+            return 0;
+    } catch (const std::exception& error) {
+        // Before the event loop runs, the application's error handler cannot see it: show it, then end.
+        orv::showError(nullptr, error);
+        return 1;
+    }
+    // Without a window manager (a kiosk session) "maximised" alone would leave the window at its minimum
+    // size.
     window.setGeometry(window.screen()->availableGeometry());
     window.showMaximized();
     return app.exec();

@@ -140,6 +140,8 @@ void TestPresenca::usersWindowListsOthersOnly()
     QVERIFY(!grid->model()->index(0, 0).data(Qt::BackgroundRole).isValid());
     QVERIFY(buttonOf(&window, "BtnDesconectar")->isEnabled());
     QCOMPARE(buttonOf(&window, "BtnDesconectar")->text(), QStringLiteral("Desconectar"));
+    QCOMPARE(buttonOf(&window, "BtnDesconectar")->toolTip(), QStringLiteral("Desconectar usuário"));
+    QCOMPARE(buttonOf(&window, "BtnFechar")->text(), QStringLiteral("Fechar"));
     QCOMPARE(buttonOf(&window, "BtnFechar")->toolTip(), QStringLiteral("Fechar Janela"));
 
     QTest::keyClick(grid, Qt::Key_Escape);
@@ -284,7 +286,26 @@ void TestPresenca::desksWindowListsMarkersWithTheirOperators()
                           "2 | MARIA APARECIDA SOUZA | 10/12/2026"}));
     QVERIFY(buttonOf(&window, "btnDesconectar")->isEnabled());
     QVERIFY(buttonOf(&window, "btnTodos")->isEnabled());
-    QCOMPARE(buttonOf(&window, "btnTodos")->toolTip(), QStringLiteral("Visualizar todos os caixas ativos"));
+    const QStringList buttons{"btnDesconectar &Desconectar Desconectar caixa",
+                              "btnTodos &Todos Visualizar todos os caixas ativos",
+                              "btnFechar &Fechar Fechar janela"};
+    for (const QString& expected : buttons) {
+        const QPushButton* button = buttonOf(&window, qPrintable(expected.section(u' ', 0, 0)));
+        QCOMPARE(button->objectName() + u' ' + button->text() + u' ' + button->toolTip(), expected);
+    }
+
+    // Even records on light blue, unless selected; the rest keep the grid's look.
+    const auto colourOfRow = [grid](int row) {
+        const QRect cell = grid->visualRect(grid->model()->index(row, 0));
+        return grid->viewport()->grab().toImage().pixelColor(cell.right() - 2, cell.center().y());
+    };
+    const QColor lightBlue(223, 239, 255);
+    selectRow(grid, 0);
+    QCOMPARE(colourOfRow(1), lightBlue);
+    QCOMPARE(colourOfRow(2), grid->palette().color(QPalette::Base));
+    selectRow(grid, 1);
+    QVERIFY(colourOfRow(1) != lightBlue);
+    QCOMPARE(colourOfRow(0), grid->palette().color(QPalette::Base));
 }
 
 void TestPresenca::disconnectingABatch_data()

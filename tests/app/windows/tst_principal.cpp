@@ -7,6 +7,7 @@
 #include "common/Clock.h"
 #include "common/ComputerName.h"
 #include "common/IniFile.h"
+#include "common/U_Funcoes.h"
 #include "data/SessionSettings.h"
 #include "data/StationConfig.h"
 #include "ui/Messages.h"
@@ -14,11 +15,15 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+
+#include <sys/stat.h>
 
 using namespace orv;
 using orv::test::TestDatabase;
@@ -34,6 +39,7 @@ QString userFileTemplate()
         access::UserStore users(file);
         users.addGroup(QStringLiteral("CAIXAS"), 1);
         users.setRight(QStringLiteral("CAIXAS"), QStringLiteral("Receitas"), 0);
+        users.setRight(QStringLiteral("CAIXAS"), QStringLiteral("Lancamentos"), 0);
         users.addUser(QStringLiteral("MARIA"), QStringLiteral("CAIXAS"), QStringLiteral("SEGREDO"));
         users.save();
         return file;
@@ -88,6 +94,28 @@ void loginWhenShown(const QString& user, const QString& password)
     });
 }
 
+// The station's main window, past start-up and login.
+std::unique_ptr<TfrmPrincipal> loggedInWindow(Station& station)
+{
+    auto window = std::make_unique<TfrmPrincipal>(station.config, station.session, station.users);
+    if (!window->initialise())
+        return {};
+    loginWhenShown(QStringLiteral("MARIA"), QStringLiteral("SEGREDO"));
+    if (!window->login())
+        return {};
+    return window;
+}
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat info = {};
+    ::stat(QFile::encodeName(path).constData(), &info);
+    return info.st_ino;
+}
+
+const QString noCompanyText = QStringLiteral("Não há nenhuma empresa cadastrada. Efetue o cadastro.");
+const QString endingText = QStringLiteral("Não há nenhuma empresa cadastrada. O sistema será finalizado.");
+
 } // namespace
 
 class TestPrincipal : public QObject
@@ -96,15 +124,24 @@ class TestPrincipal : public QObject
 
 private slots:
     void firstStartWritesTheDefaultsAndStops();
+    void unreadableDatabasePasswordIsAConnectionFailure();
+    void missingOrganizationOpensTheParameters_data();
+    void missingOrganizationOpensTheParameters();
     void loginRefusals_data();
     void loginRefusals();
     void loginRecordsTheUserAndFillsTheSession();
+    void loginByKeyboard();
     void aSecondLoginReplacesThePresenceRow();
     void theServerYearRollsTheOrganizationYear();
+    void accessRowTakesDateAndTimeFromOneReading();
+    void menuItemsInOrder();
     void rightsAndOrganizationShapeTheMenu_data();
     void rightsAndOrganizationShapeTheMenu();
+    void ldamFolderIsChecked_data();
+    void ldamFolderIsChecked();
     void statusBarShowsTheLongDateAndTheUser();
     void leavingAsksAndRecordsTheExit();
+    void leavingAfterADatabaseErrorStillRemovesThePresenceRow();
 };
 
 void TestPrincipal::firstStartWritesTheDefaultsAndStops()
@@ -134,6 +171,77 @@ void TestPrincipal::firstStartWritesTheDefaultsAndStops()
         QStringLiteral("CaixaBD=") + QDir(folder.path()).filePath(QStringLiteral("ORV.FDB")),
         QStringLiteral("DirFebraban="), QStringLiteral("Porta=LPT1"), computerName() + u'='};
     QCOMPARE(lines, expected);
+}
+
+void TestPrincipal::unreadableDatabasePasswordIsAConnectionFailure()
+{
+    Station station;
+    station.config.file().setValue(caixaIni::section, caixaIni::databasePasswordKey, QStringLiteral("zz"));
+    ScriptedMessages messages;
+    TfrmPrincipal window(station.config, station.session, station.users);
+
+    QVERIFY(!window.initialise());
+
+    QCOMPARE(messages.boxes().size(), 1);
+    QVERIFY(
+        messages.boxes()[0].text.startsWith(QStringLiteral("Não foi possível conectar ao banco de dados.")));
+    QVERIFY(messages.boxes()[0].text.contains(caixaIni::databasePasswordKey));
+    QVERIFY(!messages.boxes()[0].text.contains(QStringLiteral("zz")));
+    QCOMPARE(messages.boxes()[0].icon, MsgIcon::Error);
+}
+
+void TestPrincipal::missingOrganizationOpensTheParameters_data()
+{
+    QTest::addColumn<bool>("atLogin");
+    QTest::addColumn<bool>("entered");
+    QTest::addColumn<QStringList>("texts");
+
+    for (const bool atLogin : {false, true}) {
+        const char* when = atLogin ? "login" : "start-up";
+        QTest::addRow("%s, entered in the parameters window: goes on", when)
+            << atLogin << true << QStringList{noCompanyText};
+        QTest::addRow("%s, still missing: the program ends", when)
+            << atLogin << false << QStringList{noCompanyText, endingText};
+    }
+}
+
+void TestPrincipal::missingOrganizationOpensTheParameters()
+{
+    QFETCH(bool, atLogin);
+    QFETCH(bool, entered);
+    QFETCH(QStringList, texts);
+
+    Station station;
+    station.data.db().exec(QStringLiteral("DELETE FROM controle"));
+    ScriptedMessages messages;
+    int opened = 0;
+    const auto parameters = [&](QWidget*) {
+        ++opened;
+        if (entered)
+            station.data.db().exec(
+                QStringLiteral("INSERT INTO controle (ct_codigo, ct_cod_febraban) VALUES (1, '0392')"));
+    };
+
+    bool wentOn = false;
+    if (atLogin) {
+        TfrmLogin login(station.data.db(), station.session, station.config, station.users);
+        login.setParametersWindow(parameters);
+        login.show();
+        typeLogin(login, QStringLiteral("MARIA"), QStringLiteral("SEGREDO"), QStringLiteral("LPT1"));
+        login.BtnOk->click();
+        wentOn = login.result() == QDialog::Accepted;
+    } else {
+        TfrmPrincipal window(station.config, station.session, station.users);
+        window.setParametersWindow(parameters);
+        wentOn = window.initialise();
+    }
+
+    QCOMPARE(wentOn, entered);
+    QCOMPARE(opened, 1);
+    QCOMPARE(messages.texts(), texts);
+    for (const ScriptedMessages::Box& box : messages.boxes())
+        QCOMPARE(box.icon, MsgIcon::Error);
+    QCOMPARE(station.session.orgCode, QString(entered ? QStringLiteral("0392") : QString()));
 }
 
 void TestPrincipal::loginRefusals_data()
@@ -203,6 +311,8 @@ void TestPrincipal::loginRefusals()
 
     QCOMPARE(messages.texts(), QStringList{text});
     QCOMPARE(messages.boxes()[0].title, title);
+    // The access check warns; the dialog's own checks are validation failures.
+    QCOMPARE(messages.boxes()[0].icon, title == u"Controle de Acesso" ? MsgIcon::Warning : MsgIcon::Error);
     QVERIFY(login.isVisible());
     QCOMPARE(login.result(), int(QDialog::Rejected));
     QCOMPARE(QApplication::focusWidget()->objectName(), focus);
@@ -213,13 +323,19 @@ void TestPrincipal::loginRecordsTheUserAndFillsTheSession()
 {
     Station station;
     station.data.db().exec(
-        QStringLiteral("UPDATE controle SET ct_juros = 1.5, ct_multa = 2, ct_protsenha = NULL"));
+        QStringLiteral("UPDATE controle SET ct_juros = 1.5, ct_multa = 2, ct_uf_atual = 3.1234, "
+                       "ct_tipo_juros = 'D', ct_multa_juros = 'S', ct_sigla = 'PMC', ct_codbarraspago = 'S', "
+                       "ct_dirarquivosalvar = 'C:\\LOGS', ct_mascarasalvar = 'CX', ct_protprotocolo = 'R', "
+                       "ct_protip = '10.0.0.5', ct_protporta = '3050', ct_protbd = '/dados/prot.fdb', "
+                       "ct_protusuario = 'PROT', ct_protsenha = :p_senha"),
+        {{"p_senha", scramble(QStringLiteral("C"), QStringLiteral("vrd5817"), QStringLiteral("s3nh4"))}});
     ScriptedMessages messages;
     TfrmLogin login(station.data.db(), station.session, station.config, station.users);
     login.show();
     QCOMPARE(login.EdtPorta->text(), QStringLiteral("LPT2")); // this station's key
     typeLogin(login, QStringLiteral(" maria"), QStringLiteral("segredo"), QStringLiteral("lpt3"));
     QCOMPARE(login.EdtPorta->text(), QStringLiteral("LPT3"));
+    QCOMPARE(login.EdtSenha->displayText(), QStringLiteral("*******"));
     login.BtnOk->click();
 
     QVERIFY(messages.texts().isEmpty());
@@ -229,6 +345,16 @@ void TestPrincipal::loginRecordsTheUserAndFillsTheSession()
     QCOMPARE(station.session.orgCode, QStringLiteral("9999"));
     QCOMPARE(station.session.interestRate, Money::fromUnits(150)); // 1.5 % as 0.015
     QCOMPARE(station.session.fineRate, Money::fromUnits(200));
+    QCOMPARE(station.session.ufValue, Money::fromUnits(31234));
+    QCOMPARE(station.session.interestType, QStringLiteral("D"));
+    QCOMPARE(station.session.fineInterestFlag, QStringLiteral("S"));
+    QCOMPARE(station.session.orgAcronym, QStringLiteral("PMC"));
+    QCOMPARE(station.session.paidBarcodeFlag, QStringLiteral("S"));
+    QCOMPARE(station.session.logFolder, QStringLiteral("C:\\LOGS\\"));
+    QCOMPARE(station.session.logFileMask, QStringLiteral("CX"));
+    QCOMPARE(station.session.protocolDatabase, QStringLiteral("10.0.0.5/3050:/dados/prot.fdb"));
+    QCOMPARE(station.session.protocolUser, QStringLiteral("PROT"));
+    QCOMPARE(station.session.protocolPassword, QStringLiteral("s3nh4"));
     QCOMPARE(login.outcome().companyName, QStringLiteral("PREFEITURA MUNICIPAL DE CORVELINA"));
     QCOMPARE(station.config.file().value(caixaIni::section, computerName()), QStringLiteral("LPT3"));
 
@@ -240,17 +366,53 @@ void TestPrincipal::loginRecordsTheUserAndFillsTheSession()
              1);
 }
 
+void TestPrincipal::loginByKeyboard()
+{
+    Station station;
+    ScriptedMessages messages;
+    TfrmLogin login(station.data.db(), station.session, station.config, station.users);
+    login.show();
+    QVERIFY(QTest::qWaitForWindowActive(&login));
+
+    QCOMPARE(QApplication::focusWidget(), login.EdtNomeUsuario);
+    QTest::keyClicks(login.EdtNomeUsuario, QStringLiteral("maria"));
+    QTest::keyClick(login.EdtNomeUsuario, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), login.EdtSenha);
+    QTest::keyClicks(login.EdtSenha, QStringLiteral("segredo"));
+    QTest::keyClick(login.EdtSenha, Qt::Key_Enter);
+    QCOMPARE(QApplication::focusWidget(), login.EdtPorta);
+    QCOMPARE(login.result(), int(QDialog::Rejected)); // nothing pressed yet
+    QTest::keyClick(login.EdtPorta, Qt::Key_Return);
+
+    QVERIFY(messages.texts().isEmpty());
+    QCOMPARE(login.result(), int(QDialog::Accepted));
+    QCOMPARE(station.session.loggedUser, QStringLiteral("MARIA"));
+
+    TfrmLogin again(station.data.db(), station.session, station.config, station.users);
+    again.show();
+    QVERIFY(QTest::qWaitForWindowActive(&again));
+    QTest::keyClick(again.EdtNomeUsuario, Qt::Key_Escape);
+    QVERIFY(!again.isVisible());
+    QCOMPARE(again.result(), int(QDialog::Rejected));
+}
+
 void TestPrincipal::aSecondLoginReplacesThePresenceRow()
 {
     Station station;
     ScriptedMessages messages;
+    ino_t written = 0;
     for (int i = 0; i < 2; ++i) {
         TfrmLogin login(station.data.db(), station.session, station.config, station.users);
         login.show();
         typeLogin(login, QStringLiteral("MARIA"), QStringLiteral("SEGREDO"), QStringLiteral("LPT1"));
         login.BtnOk->click();
         QCOMPARE(login.result(), int(QDialog::Accepted));
+        if (i == 0)
+            written = inodeOf(station.config.file().path());
     }
+    // The first login changed the station's port (LPT2 to LPT1); the second left the file alone.
+    QCOMPARE(station.config.file().value(caixaIni::section, computerName()), QStringLiteral("LPT1"));
+    QCOMPARE(inodeOf(station.config.file().path()), written);
     QCOMPARE(station.count(QStringLiteral("SELECT COUNT(*) AS n FROM ativos")), 1);
     QCOMPARE(station.count(QStringLiteral("SELECT COUNT(*) AS n FROM acessos WHERE ace_evento = 'ENTRADA'")),
              2);
@@ -273,6 +435,105 @@ void TestPrincipal::theServerYearRollsTheOrganizationYear()
 
     QCOMPARE(station.session.currentYear, serverYear);
     QCOMPARE(station.count(QStringLiteral("SELECT ct_ano AS n FROM controle")), serverYear);
+}
+
+void TestPrincipal::accessRowTakesDateAndTimeFromOneReading()
+{
+    Station station;
+    // Every reading of the clock falls on the other side of midnight: a date and a time taken from two
+    // readings name a moment that never happened.
+    const QDateTime before(QDate(2026, 12, 12), QTime(23, 59, 59, 900));
+    const QDateTime after(QDate(2026, 12, 13), QTime(0, 0, 0, 100));
+    ScopedFixedClock restore(before);
+    int readings = 0;
+    Clock::setSource([&] { return ++readings % 2 ? before : after; });
+    ScriptedMessages messages;
+    TfrmLogin login(station.data.db(), station.session, station.config, station.users);
+    login.show();
+    typeLogin(login, QStringLiteral("MARIA"), QStringLiteral("SEGREDO"), QStringLiteral("LPT1"));
+    login.BtnOk->click();
+    QCOMPARE(login.result(), int(QDialog::Accepted));
+
+    const Row access = *station.data.db().queryOne(QStringLiteral("SELECT * FROM acessos"));
+    const QDateTime recorded(access.toDate(u"ace_data"), access.toTime(u"ace_hora"));
+    QVERIFY2(recorded == before.addMSecs(-900) || recorded == after.addMSecs(-100),
+             qPrintable(recorded.toString(Qt::ISODate)));
+}
+
+namespace {
+
+// One line per entry: caption, then shortcut and hint when it has them; a separator is "-" and its name.
+QStringList menuLines(const QList<QAction*>& actions, const QString& indent = {})
+{
+    QStringList lines;
+    for (const QAction* a : actions) {
+        if (a->isSeparator()) {
+            lines << indent + u'-' + a->objectName();
+            continue;
+        }
+        QString line = indent + a->text();
+        if (!a->shortcut().isEmpty())
+            line += QStringLiteral(" [%1]").arg(a->shortcut().toString());
+        if (!a->statusTip().isEmpty())
+            line += QStringLiteral(" (%1)").arg(a->statusTip());
+        lines << line;
+        if (a->menu())
+            lines << menuLines(a->menu()->actions(), indent + QStringLiteral("  "));
+    }
+    return lines;
+}
+
+} // namespace
+
+void TestPrincipal::menuItemsInOrder()
+{
+    Station station;
+    TfrmPrincipal window(station.config, station.session, station.users);
+    const QStringList expected{
+        "&Cadastro",
+        "  &Caixas (Cadastro de Caixas)",
+        "  &Operadores (Cadastro de Operadores do Caixa)",
+        "  -",
+        "  &Indicadores Econômicos",
+        "  &Receitas",
+        "  -",
+        "  &Feriados",
+        "  Controle de Anistias",
+        "  -",
+        "  &Sair [Ctrl+S]",
+        "&Movimento",
+        "  &Lançamentos [Ctrl+L]",
+        "&Relatório",
+        "  &Lançamentos do Caixa",
+        "  Lançamentos de &Código de Barras",
+        "  Lançamentos do HULB",
+        "  -N8",
+        "  Lançamentos do Caixa por Valor",
+        "  Lançamentos do Caixa por Contribuinte",
+        "  -N6",
+        "  &Resumo do Caixa",
+        "&Ferramentas",
+        "  &Gerar Lote de Pagamentos FEBRABAN",
+        "  Baixar Lançamentos do Protocolo",
+        "  &Enviar E-mail",
+        "  -",
+        "  &Usuários Ativos (Mostra Usuários Ativos no Sistema)",
+        "  -",
+        "  &Cópia de Segurança",
+        "    &Efetuar Cópia de Segurança",
+        "    &Restaurar Cópia de Segurança",
+        "C&onfigurações",
+        "  &Parâmetros do Sistema",
+        "  &Alterar vinculação de receitas com código de barras",
+        "  -",
+        "  &Usuários",
+        "&Ajuda",
+        "  &Sobre o Sistema",
+    };
+    QCOMPARE(menuLines(window.menuBar()->actions()), expected);
+    QCOMPARE(window.RDSpBtnLancamentos->text(), QStringLiteral("&Lançamentos"));
+    QCOMPARE(window.RDSpBtnLancamentos->toolTip(), QStringLiteral("Cadastrar/Consultar Lançamentos"));
+    QCOMPARE(window.RDSpBtnSair->text(), QStringLiteral("&Sair"));
 }
 
 void TestPrincipal::rightsAndOrganizationShapeTheMenu_data()
@@ -306,19 +567,71 @@ void TestPrincipal::rightsAndOrganizationShapeTheMenu()
     Station station;
     station.data.db().exec(QStringLiteral("UPDATE controle SET ct_cod_febraban = :p_org"), {{"p_org", org}});
     ScriptedMessages messages;
-    messages.answerUnscriptedWithDefault(true);
     TfrmPrincipal window(station.config, station.session, station.users);
     QVERIFY(window.initialise());
     loginWhenShown(QStringLiteral("MARIA"), QStringLiteral("SEGREDO"));
     QVERIFY(window.login());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     for (const QString& name : shown)
         QVERIFY2(window.action(name)->isVisible(), qPrintable(name));
     for (const QString& name : hidden)
         QVERIFY2(!window.action(name)->isVisible(), qPrintable(name));
     QVERIFY(!window.action(QStringLiteral("Receitas"))->isEnabled());
+    QCOMPARE(station.config.file().value(caixaIni::section, caixaIni::ldamFolderKey).has_value(),
+             org == u"0777");
+    // The toolbar buttons follow their items: no right on "Lançamentos", full rights on "Sair".
+    QVERIFY(!window.action(QStringLiteral("Lancamentos"))->isVisible());
+    QVERIFY(!window.RDSpBtnLancamentos->isVisible());
+    QVERIFY(!window.RDSpBtnLancamentos->isEnabled());
+    QVERIFY(window.RDSpBtnSair->isVisible());
+    QVERIFY(window.RDSpBtnSair->isEnabled());
+    QCOMPARE(window.RDSpBtnSair->toolTip(), QStringLiteral("Sair do Sistema"));
     QCOMPARE(window.windowTitle(),
              QStringLiteral("ORV - Sistema de Orvalis - CAIXA - PREFEITURA MUNICIPAL DE CORVELINA"));
+}
+
+void TestPrincipal::ldamFolderIsChecked_data()
+{
+    QTest::addColumn<QString>("folderState");
+    QTest::addColumn<QString>("text");
+
+    const QString advice =
+        QStringLiteral("\r\rVá em 'Configurações - Parâmetros do Sistema' e defina o caminho.");
+    QTest::newRow("not configured") << "none"
+                                    << QStringLiteral(
+                                           "O caminho do arquivo LDAM.DBF (Lançamentos das Guias de "
+                                           "Recolhimento - ORV) não está configurado.") +
+                                           advice;
+    QTest::newRow("no LDAM.DBF in the folder")
+        << "empty" << QStringLiteral("Não foi encontrado o arquivo 'LDAM.DBF' na pasta '%1'") + advice;
+    QTest::newRow("LDAM.DBF found: no message") << "file" << QString();
+}
+
+void TestPrincipal::ldamFolderIsChecked()
+{
+    QFETCH(QString, folderState);
+    QFETCH(QString, text);
+
+    Station station;
+    station.data.db().exec(QStringLiteral("UPDATE controle SET ct_cod_febraban = '0777'"));
+    QTemporaryDir ldam;
+    if (folderState != u"none")
+        station.config.file().setValue(caixaIni::section, caixaIni::ldamFolderKey, ldam.path());
+    if (folderState == u"file") {
+        QFile file(QDir(ldam.path()).filePath(QStringLiteral("LDAM.DBF")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    ScriptedMessages messages;
+    const auto window = loggedInWindow(station);
+    QVERIFY(window);
+
+    QCOMPARE(messages.texts(), text.isEmpty() ? QStringList() : QStringList{text.arg(ldam.path())});
+    if (!text.isEmpty())
+        QCOMPARE(messages.boxes()[0].icon, MsgIcon::Information);
+    // The key is created, empty, for this organization only.
+    QVERIFY(station.config.file().value(caixaIni::section, caixaIni::ldamFolderKey).has_value());
 }
 
 void TestPrincipal::statusBarShowsTheLongDateAndTheUser()
@@ -330,6 +643,8 @@ void TestPrincipal::statusBarShowsTheLongDateAndTheUser()
     QVERIFY(window.initialise());
     loginWhenShown(QStringLiteral("maria"), QStringLiteral("segredo"));
     QVERIFY(window.login());
+    QVERIFY(window.Timer1->isActive());
+    QCOMPARE(window.Timer1->interval(), 1000);
     clock.advanceSeconds(1);
     QMetaObject::invokeMethod(window.Timer1, "timeout");
 
@@ -363,6 +678,30 @@ void TestPrincipal::leavingAsksAndRecordsTheExit()
     QCOMPARE(station.count(QStringLiteral("SELECT COUNT(*) AS n FROM ativos")), 0);
     QCOMPARE(station.count(QStringLiteral("SELECT COUNT(*) AS n FROM acessos WHERE ace_evento = 'SAIDA'")),
              1);
+}
+
+void TestPrincipal::leavingAfterADatabaseErrorStillRemovesThePresenceRow()
+{
+    Station station;
+    station.data.db().exec(
+        QStringLiteral("ALTER TABLE acessos ADD CONSTRAINT ck_sem_saida CHECK (ace_evento <> 'SAIDA')"));
+    ScriptedMessages messages;
+    auto window = loggedInWindow(station);
+    QVERIFY(window);
+    window->show();
+
+    messages.queueAnswer(MsgButton::Yes);
+    window->close();
+
+    // The exit could not be logged: that is shown, the presence row goes all the same, and the program ends.
+    QVERIFY(!window->isVisible());
+    QCOMPARE(messages.boxes().size(), 2);
+    QCOMPARE(messages.boxes()[1].icon, MsgIcon::Error);
+    QVERIFY2(messages.boxes()[1].text.contains(QStringLiteral("CK_SEM_SAIDA")),
+             qPrintable(messages.texts()[1]));
+    window.reset();
+    QCOMPARE(station.count(QStringLiteral("SELECT COUNT(*) AS n FROM ativos")), 0);
+    QCOMPARE(station.count(QStringLiteral("SELECT COUNT(*) AS n FROM acessos")), 1);
 }
 
 QTEST_MAIN(TestPrincipal)
