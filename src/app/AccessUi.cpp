@@ -272,6 +272,7 @@ void TfrmPrimeiroAdministrador::BtnOkClick()
 bool createFirstAdministrator(QWidget* parent, UserStore& store)
 {
     TfrmPrimeiroAdministrador dialog(store, parent);
+    centerOnScreen(&dialog);
     return dialog.exec() == QDialog::Accepted;
 }
 

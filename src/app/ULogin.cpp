@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace orv {
@@ -103,9 +102,7 @@ TfrmLogin::TfrmLogin(Database& db, SessionSettings& session, StationConfig& stat
 
 void TfrmLogin::showEvent(QShowEvent* event)
 {
-    // Centred on the screen: the main window behind it is not shown before the login.
-    adjustSize();
-    move(screen()->availableGeometry().center() - rect().center());
+    centerOnScreen(this); // the main window behind it is not shown before the login
     EdtPorta->setText(m_station.loginPort());
     EdtNomeUsuario->setFocus();
     QDialog::showEvent(event);

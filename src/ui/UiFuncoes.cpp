@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QScreen>
 #include <QWidget>
 
 namespace orv {
@@ -22,6 +23,12 @@ void centerPanel(QWidget* form, QWidget* panel)
 } // namespace orv
 
 namespace orv {
+
+void centerOnScreen(QWidget* window)
+{
+    window->adjustSize();
+    window->move(window->screen()->availableGeometry().center() - window->rect().center());
+}
 
 void forceUpperCase(QLineEdit* edit)
 {

@@ -14,6 +14,10 @@ class QLineEdit;
 
 namespace orv {
 
+// Places a window in the middle of its screen: the dialogs shown before the main window has a parent that
+// is not on screen yet.
+void centerOnScreen(QWidget* window);
+
 // The edit shows and keeps what is typed or pasted in upper case, the cursor staying where it was.
 void forceUpperCase(QLineEdit* edit);
 
