@@ -1,3 +1,4 @@
+#include "ui/MessageBoxPrompter.h"
 #include "ui/Messages.h"
 
 #include <QAbstractButton>
@@ -78,6 +79,28 @@ class tst_Messages : public QObject
     Q_OBJECT
 
 private slots:
+    void cashierQuestionsBecomeBoxes()
+    {
+        ScriptedMessages script;
+        script.queueAnswers({MsgButton::Yes, MsgButton::No});
+        orv::MessageBoxPrompter prompter(nullptr);
+
+        QVERIFY(prompter.ask(QStringLiteral("Deseja continuar?"), QStringLiteral("CONTA PAGA"), false));
+        QVERIFY(
+            !prompter.ask(QStringLiteral("Deseja realmente prosseguir?"), QStringLiteral("Orvalis"), true));
+        prompter.error(QStringLiteral("Receita não cadastrada."));
+
+        const auto& boxes = script.boxes();
+        QCOMPARE(boxes.size(), 3);
+        QCOMPARE(boxes[0].title, QStringLiteral("CONTA PAGA"));
+        QCOMPARE(boxes[0].icon, MsgIcon::Question);
+        QCOMPARE(boxes[0].defaultButton, MsgButton::No);
+        QCOMPARE(boxes[1].defaultButton, MsgButton::Yes);
+        QCOMPARE(boxes[2].title, QStringLiteral("Orvalis"));
+        QCOMPARE(boxes[2].icon, MsgIcon::Error);
+        QCOMPARE(boxes[2].buttons, MsgButtons(MsgButton::Ok));
+    }
+
     void scriptRecordsEveryBox()
     {
         ScriptedMessages script;

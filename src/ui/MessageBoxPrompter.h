@@ -1,0 +1,22 @@
+#pragma once
+
+#include "cashier/Prompter.h"
+
+class QWidget;
+
+namespace orv {
+
+// The cashier logic's questions and messages as the program's message boxes, over the given window.
+class MessageBoxPrompter final : public cashier::Prompter
+{
+public:
+    explicit MessageBoxPrompter(QWidget* parent) : m_parent(parent) {}
+
+    bool ask(const QString& text, const QString& title, bool yesIsDefault) override;
+    void error(const QString& text, const QString& title = QStringLiteral("Orvalis")) override;
+
+private:
+    QWidget* m_parent;
+};
+
+} // namespace orv
