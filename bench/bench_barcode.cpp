@@ -21,13 +21,6 @@ const QString collectionCode = QStringLiteral("816300000012345999920261201012345
 // Bank 033, factor 1001, R$ 250,50, as a typed line.
 const QString bankSlipLine = QStringLiteral("03391234576789017654732100000473410010000025050");
 
-class SilentPrompter final : public Prompter
-{
-public:
-    bool ask(const QString&, const QString&, bool) override { return true; }
-    void error(const QString&, const QString&) override {}
-};
-
 ReadingContext contextFor(const QString& org, SlipOperation operation)
 {
     ReadingContext context;
@@ -46,7 +39,7 @@ ReadingContext contextFor(const QString& org, SlipOperation operation)
 void readAndCharge(benchmark::State& state, BarcodeLookups& lookups, ChargeLookups& chargeLookups,
                    const QString& code, const ReadingContext& context)
 {
-    SilentPrompter prompter;
+    FixedAnswerPrompter prompter;
     BarcodeReader reader(lookups, chargeLookups, prompter);
     for (auto _ : state) {
         const ReadingOutcome outcome = reader.read(code, context);

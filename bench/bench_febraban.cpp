@@ -53,13 +53,6 @@ Database& dayOf(int receipts)
     return day->db();
 }
 
-class AlwaysYes : public cashier::Prompter
-{
-public:
-    bool ask(const QString&, const QString&, bool) override { return true; }
-    void error(const QString&, const QString&) override {}
-};
-
 BatchFileRequest dayRequest(const QString& path)
 {
     BatchFileRequest r;
@@ -74,7 +67,7 @@ BatchFileRequest dayRequest(const QString& path)
 
 qint64 generateFile(Database& db, const QString& path)
 {
-    AlwaysYes yes;
+    cashier::FixedAnswerPrompter yes;
     const BatchFileResult result = GeradorLoteFebraban(db, yes).generate(dayRequest(path));
     if (result.outcome != Outcome::Generated)
         throw std::runtime_error(result.message.toStdString());

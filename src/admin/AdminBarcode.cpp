@@ -71,20 +71,6 @@ BarcodeOptions parseOptions(const QStringList& options)
     return parsed;
 }
 
-// Answers every question "Sim" and keeps every text the screen would show, in order.
-class AnsweringPrompter final : public Prompter
-{
-public:
-    bool ask(const QString& text, const QString&, bool) override
-    {
-        texts.append(text);
-        return true;
-    }
-    void error(const QString& text, const QString&) override { texts.append(text); }
-
-    QStringList texts;
-};
-
 // A missing database file means no database: the code is still read, and the look-ups find nothing.
 std::unique_ptr<Database> openDatabase(const Invocation& inv)
 {
@@ -201,7 +187,7 @@ int barcodeCommand(const Invocation& inv, AdminIo& io)
         dbLookups.emplace(*db);
         dbChargeLookups.emplace(*db);
     }
-    AnsweringPrompter prompter;
+    FixedAnswerPrompter prompter; // every question "Sim"; the texts go into the JSON
     BarcodeReader reader(db ? static_cast<BarcodeLookups&>(*dbLookups) : noLookups,
                          db ? static_cast<ChargeLookups&>(*dbChargeLookups) : noChargeLookups, prompter);
     const ReadingOutcome outcome = reader.read(options.text, context);
@@ -210,12 +196,12 @@ int barcodeCommand(const Invocation& inv, AdminIo& io)
     QJsonObject json{{QStringLiteral("operation"), operationCode(context.operation)},
                      {QStringLiteral("valid"), valid}};
     if (valid) {
-        const QJsonObject reading = readingJson(outcome, prompter.texts);
+        const QJsonObject reading = readingJson(outcome, prompter.texts());
         for (auto it = reading.begin(); it != reading.end(); ++it)
             json.insert(it.key(), it.value());
     } else {
-        json.insert(QStringLiteral("message"), prompter.texts.value(0));
-        io.err << "barcode: " << prompter.texts.value(0) << Qt::endl;
+        json.insert(QStringLiteral("message"), prompter.texts().value(0));
+        io.err << "barcode: " << prompter.texts().value(0) << Qt::endl;
     }
     io.out << QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact)) << Qt::endl;
     return valid ? 0 : 1;

@@ -29,18 +29,6 @@ struct FebrabanOptions
     QString out;
 };
 
-// The scheduled job cannot be asked: the overwrite question is answered by --yes.
-class FixedAnswerPrompter : public cashier::Prompter
-{
-public:
-    explicit FixedAnswerPrompter(bool answer) : m_answer(answer) {}
-    bool ask(const QString&, const QString&, bool) override { return m_answer; }
-    void error(const QString&, const QString&) override {}
-
-private:
-    bool m_answer;
-};
-
 [[noreturn]] void usage(const QString& text)
 {
     throw UsageError(QStringLiteral("febraban: %1").arg(text).toStdString());
@@ -182,7 +170,7 @@ int febrabanCommand(const Invocation& inv, AdminIo& io)
         return 1;
     }
     const BatchFileRequest request = requestFor(options, *organization);
-    FixedAnswerPrompter prompter(options.replace);
+    cashier::FixedAnswerPrompter prompter(options.replace); // the overwrite question is answered by --yes
     return report(GeradorLoteFebraban(*db, prompter).generate(request), request, io);
 }
 

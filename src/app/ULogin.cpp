@@ -2,6 +2,7 @@
 
 #include "app/SessionRecords.h"
 #include "app/access/UserStore.h"
+#include "common/PrinterPort.h"
 #include "data/Database.h"
 #include "data/SessionSettings.h"
 #include "data/StationConfig.h"
@@ -20,8 +21,6 @@ namespace orv {
 
 namespace {
 
-const QString noCompanyText = QStringLiteral("Não há nenhuma empresa cadastrada. Efetue o cadastro.");
-const QString endingText = QStringLiteral("Não há nenhuma empresa cadastrada. O sistema será finalizado.");
 const QString controleRow = QStringLiteral("SELECT * FROM controle WHERE ct_codigo = :p_codigo");
 
 QLineEdit* upperCaseEdit(const QString& name, const QString& hint, QWidget* parent)
@@ -34,15 +33,6 @@ QLineEdit* upperCaseEdit(const QString& name, const QString& hint, QWidget* pare
 }
 
 } // namespace
-
-bool isPrinterPort(const QString& port)
-{
-    static const QStringList ports{QStringLiteral("LPT1"), QStringLiteral("LPT2"), QStringLiteral("LPT3"),
-                                   QStringLiteral("LPT4"), QStringLiteral("LPT5"), QStringLiteral("COM1"),
-                                   QStringLiteral("COM2"), QStringLiteral("COM3"), QStringLiteral("COM4"),
-                                   QStringLiteral("COM5")};
-    return ports.contains(port);
-}
 
 TfrmLogin::TfrmLogin(Database& db, SessionSettings& session, StationConfig& station, access::UserStore& users,
                      QWidget* parent)
@@ -139,7 +129,7 @@ bool TfrmLogin::validateFields()
         return refuse(EdtSenha, QStringLiteral("É necessário informar a senha de acesso."));
     if (EdtPorta->text().trimmed().isEmpty())
         return refuse(EdtPorta, QStringLiteral("É necessário informar a porta de comunicação."));
-    if (!isPrinterPort(EdtPorta->text()))
+    if (!isPrinterPortName(EdtPorta->text()))
         return refuse(EdtPorta, QStringLiteral("Porta de impressora errada."),
                       QStringLiteral("Porta inexistente"));
     return true;
@@ -178,24 +168,32 @@ void TfrmLogin::BtnOkClick()
     accept();
 }
 
-bool TfrmLogin::loadOrganization(const QDate& serverDate)
+std::optional<Row> requireOrganization(QWidget* parent, Database& db, const QString& sql,
+                                       const std::function<void(QWidget*)>& openParameters)
 {
     const Params first{{"p_codigo", 1}};
-    auto row = m_db.queryOne(controleRow, first);
-    if (!row) {
-        showMessage(this, noCompanyText, MsgIcon::Error);
-        if (m_openParameters)
-            m_openParameters(this);
-        row = m_db.queryOne(controleRow, first);
-        if (!row) {
-            showMessage(this, endingText, MsgIcon::Error);
-            return false;
-        }
-    }
+    if (auto row = db.queryOne(sql, first))
+        return row;
+    showMessage(parent, QStringLiteral("Não há nenhuma empresa cadastrada. Efetue o cadastro."),
+                MsgIcon::Error);
+    if (openParameters)
+        openParameters(parent);
+    auto row = db.queryOne(controleRow, first);
+    if (!row)
+        showMessage(parent, QStringLiteral("Não há nenhuma empresa cadastrada. O sistema será finalizado."),
+                    MsgIcon::Error);
+    return row;
+}
+
+bool TfrmLogin::loadOrganization(const QDate& serverDate)
+{
+    auto row = requireOrganization(this, m_db, controleRow, m_openParameters);
+    if (!row)
+        return false;
     if (row->toInt(u"ct_ano") != serverDate.year()) {
         m_db.exec(QStringLiteral("update controle set ct_ano=:p1 where ct_codigo=:p2"),
                   {{"p1", serverDate.year()}, {"p2", 1}}, CommitMode::CommitRetaining);
-        row = m_db.queryOne(controleRow, first);
+        row = m_db.queryOne(controleRow, {{"p_codigo", 1}});
     }
     m_session.applyOrganizationRow(*row);
     m_outcome.companyName = row->toString(u"ct_razao");

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "data/Database.h"
+
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -10,7 +13,6 @@ class QPushButton;
 
 namespace orv {
 
-class Database;
 class StationConfig;
 struct SessionSettings;
 namespace access {
@@ -67,7 +69,10 @@ private:
     LoginOutcome m_outcome;
 };
 
-// The ports a station may print to.
-bool isPrinterPort(const QString& port);
+// The organization row (CONTROLE, ct_codigo = 1) read with `sql`. Without one the person is told, the
+// parameters window opens and the whole row is read again; still none: the program ends (nullopt, after
+// the closing message).
+std::optional<Row> requireOrganization(QWidget* parent, Database& db, const QString& sql,
+                                       const std::function<void(QWidget*)>& openParameters);
 
 } // namespace orv

@@ -305,24 +305,12 @@ bool TfrmPrincipal::initialise()
         return false;
     }
 
-    const Params first{{"p_codigo", 1}};
-    auto row = m_db->queryOne(
-        QStringLiteral("SELECT ct_cod_febraban FROM controle WHERE ct_codigo = :p_codigo"), first);
-    if (row) {
-        m_session.orgCode = row->toString(u"ct_cod_febraban");
-    } else {
-        showMessage(this, QStringLiteral("Não há nenhuma empresa cadastrada. Efetue o cadastro."),
-                    MsgIcon::Error);
-        if (m_openParameters)
-            m_openParameters(this);
-        row = m_db->queryOne(QStringLiteral("SELECT * FROM controle WHERE ct_codigo = :p_codigo"), first);
-        if (!row) {
-            showMessage(this, QStringLiteral("Não há nenhuma empresa cadastrada. O sistema será finalizado."),
-                        MsgIcon::Error);
-            return false;
-        }
-        m_session.orgCode = row->toString(u"ct_cod_febraban");
-    }
+    const auto row = requireOrganization(
+        this, *m_db, QStringLiteral("SELECT ct_cod_febraban FROM controle WHERE ct_codigo = :p_codigo"),
+        m_openParameters);
+    if (!row)
+        return false;
+    m_session.orgCode = row->toString(u"ct_cod_febraban");
     m_session.ldamFolder = m_station.readLdamFolder(m_session.orgCode);
     return true;
 }

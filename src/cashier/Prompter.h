@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace orv::cashier {
 
@@ -15,6 +16,27 @@ public:
     virtual bool ask(const QString& text, const QString& title, bool yesIsDefault) = 0;
     // An OK box with the error icon.
     virtual void error(const QString& text, const QString& title = QStringLiteral("Orvalis")) = 0;
+};
+
+// Where nobody is at the desk (the command line, benchmarks): every question gets the same answer, and every
+// text is kept, in order.
+class FixedAnswerPrompter final : public Prompter
+{
+public:
+    explicit FixedAnswerPrompter(bool answer = true) : m_answer(answer) {}
+
+    bool ask(const QString& text, const QString&, bool) override
+    {
+        m_texts.append(text);
+        return m_answer;
+    }
+    void error(const QString& text, const QString&) override { m_texts.append(text); }
+
+    const QStringList& texts() const { return m_texts; }
+
+private:
+    bool m_answer;
+    QStringList m_texts;
 };
 
 } // namespace orv::cashier

@@ -57,16 +57,6 @@ std::optional<QString> DatabaseBarcodeLookups::slipRegisterSituation(qint64 slip
     return row->toString(u"carr_situacao");
 }
 
-std::optional<Money> DatabaseBarcodeLookups::indexValue(int month, int year)
-{
-    const auto row = m_db.queryOne(
-        QStringLiteral("SELECT ind_valor AS valor FROM indices WHERE ind_mes = :p_mes AND ind_ano = :p_ano"),
-        {{"p_mes", month}, {"p_ano", year}});
-    if (!row || row->toMoney(u"valor").isZero())
-        return std::nullopt;
-    return row->toMoney(u"valor");
-}
-
 std::optional<QDate> DatabaseBarcodeLookups::paidTaxDate(const PaidTaxKey& key)
 {
     return dateOf(m_db.queryOne(QStringLiteral("SELECT FIRST 1 cla_data_aut FROM caixa_lancamentos "

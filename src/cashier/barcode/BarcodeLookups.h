@@ -47,8 +47,6 @@ public:
     virtual std::optional<RevenueRow> revenue(qint64 code) = 0;
     // carr_situacao of the slip-register row.
     virtual std::optional<QString> slipRegisterSituation(qint64 slipNumber) = 0;
-    // ind_valor of that month; a row whose value is 0 counts as missing.
-    virtual std::optional<Money> indexValue(int month, int year) = 0;
     // cla_data_aut of a receipt not reversed, when there is one (the date may be null).
     virtual std::optional<QDate> paidTaxDate(const PaidTaxKey& key) = 0;
     virtual std::optional<QDate> paidGuideDate(const PaidGuideKey& key) = 0;
@@ -71,7 +69,6 @@ public:
                                             const std::optional<QString>& guideCode) override;
     std::optional<RevenueRow> revenue(qint64 code) override;
     std::optional<QString> slipRegisterSituation(qint64 slipNumber) override;
-    std::optional<Money> indexValue(int month, int year) override;
     std::optional<QDate> paidTaxDate(const PaidTaxKey& key) override;
     std::optional<QDate> paidGuideDate(const PaidGuideKey& key) override;
     std::optional<QDate> paidBarcodeDate(const QString& barcode) override;
@@ -95,7 +92,6 @@ public:
     }
     std::optional<RevenueRow> revenue(qint64) override { return std::nullopt; }
     std::optional<QString> slipRegisterSituation(qint64) override { return std::nullopt; }
-    std::optional<Money> indexValue(int, int) override { return std::nullopt; }
     std::optional<QDate> paidTaxDate(const PaidTaxKey&) override { return std::nullopt; }
     std::optional<QDate> paidGuideDate(const PaidGuideKey&) override { return std::nullopt; }
     std::optional<QDate> paidBarcodeDate(const QString&) override { return std::nullopt; }

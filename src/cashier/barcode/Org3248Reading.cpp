@@ -45,8 +45,8 @@ using detail::SlipParts;
 class Org3248Parts
 {
 public:
-    Org3248Parts(const QString& code, const QDate& read, Money ufValue, BarcodeLookups& lookups)
-        : s(code), m_read(read), m_ufValue(ufValue), m_lookups(lookups)
+    Org3248Parts(const QString& code, const QDate& read, Money ufValue, ChargeLookups& indices)
+        : s(code), m_read(read), m_ufValue(ufValue), m_indices(indices)
     {
     }
 
@@ -112,7 +112,7 @@ private:
         if (year == 0)
             year = 3;
         const bool inTenThousandths = slipChar(s, 41) == u'1';
-        const std::optional<Money> indexRow = m_lookups.indexValue(m_read.month(), m_read.year());
+        const std::optional<Money> indexRow = indexValue();
         Money value = unitValue(inTenThousandths);
         if (!indexRow)
             value = value * m_ufValue;
@@ -128,12 +128,18 @@ private:
     {
         return inTenThousandths ? tenThousandths(printed()) : hundredths(printed());
     }
-    Money index() const { return m_lookups.indexValue(m_read.month(), m_read.year()).value_or(m_ufValue); }
+    // ind_valor of the month of the due date as read; the index look-up already counts 0 as missing.
+    std::optional<Money> indexValue() const
+    {
+        const std::optional<IndexRow> row = m_indices.index(m_read.month(), m_read.year());
+        return row ? std::optional<Money>(row->value) : std::nullopt;
+    }
+    Money index() const { return indexValue().value_or(m_ufValue); }
 
     const QString& s;
     QDate m_read;
     Money m_ufValue;
-    BarcodeLookups& m_lookups;
+    ChargeLookups& m_indices;
 };
 
 } // namespace
@@ -149,7 +155,7 @@ void BarcodeReader::readOrg3248(Run& run)
     r.dueDate = movedDueDate(read);
     r.revenueClass = classOf(s, read);
 
-    const Org3248Parts reader(s, read, run.context.parameters.ufValue, m_lookups);
+    const Org3248Parts reader(s, read, run.context.parameters.ufValue, m_chargeLookups);
     SlipParts parts;
     if (r.slipOrgCode == u"3248") {
         if (!classify3248(run, parts))
