@@ -57,12 +57,26 @@ protected:
 
 private:
     void showFormatted();
+    QString plainText(Money value) const;
     int m_decimals;
+};
+
+// An edit with a small button inside its right end.
+class ButtonEdit : public QLineEdit
+{
+    Q_OBJECT
+
+public:
+    explicit ButtonEdit(const QString& buttonText, QWidget* parent = nullptr);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    QToolButton* m_button;
 };
 
 // A date typed as "dd/mm/yyyy" with a calendar drop-down ("Selecione uma data", weeks from Sunday).
 // Empty, it shows its separators only ("  /  /    ").
-class DateEdit : public QLineEdit
+class DateEdit : public ButtonEdit
 {
     Q_OBJECT
 
@@ -86,11 +100,10 @@ protected:
 
 private:
     void showCalendar();
-    QToolButton* m_button;
 };
 
 // An edit with a search button at its right (the forms' "CbEdt"); F2 in the edit presses it.
-class SearchEdit : public QLineEdit
+class SearchEdit : public ButtonEdit
 {
     Q_OBJECT
 
@@ -103,10 +116,6 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    QToolButton* m_button;
 };
 
 } // namespace orv

@@ -1,0 +1,259 @@
+#include "ui/Edits.h"
+
+#include "common/Clock.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QStyle>
+#include <QToolButton>
+
+namespace orv {
+
+void acceptDigitsOnly(QLineEdit* edit)
+{
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+}
+
+void acceptOneLetterOf(QLineEdit* edit, const QString& letters)
+{
+    const QString set = QRegularExpression::escape(letters.toUpper() + letters.toLower());
+    edit->setMaxLength(1);
+    edit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[%1]?").arg(set)), edit));
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
+        if (text != text.toUpper())
+            edit->setText(text.toUpper());
+    });
+}
+
+namespace {
+
+bool isEnter(const QKeyEvent* event)
+{
+    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+           (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+bool movesOnEnter(QObject* object)
+{
+    return qobject_cast<QLineEdit*>(object) || qobject_cast<QComboBox*>(object) ||
+           qobject_cast<QAbstractSpinBox*>(object) || qobject_cast<QCheckBox*>(object) ||
+           qobject_cast<QRadioButton*>(object);
+}
+
+// Sees the window's keys and focus changes before its controls do, as the forms always have.
+class KeyRulesFilter : public QObject
+{
+public:
+    KeyRulesFilter(QWidget* window, KeyRules rules) : QObject(window), m_window(window), m_rules(rules)
+    {
+        qApp->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != m_window)
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (m_rules.enterMovesFocus && isEnter(static_cast<QKeyEvent*>(event)) && movesOnEnter(widget)) {
+                QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+                QCoreApplication::sendEvent(widget, &tab);
+                return true;
+            }
+            break;
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+            if (m_rules.paintFocusedEdit && qobject_cast<QLineEdit*>(widget))
+                paint(widget, event->type() == QEvent::FocusIn);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void paint(QWidget* edit, bool focused)
+    {
+        QPalette palette = edit->palette();
+        const QColor colour = focused ? focusColour : m_window->palette().color(QPalette::Base);
+        palette.setColor(QPalette::Active, QPalette::Base, colour);
+        palette.setColor(QPalette::Inactive, QPalette::Base, colour);
+        edit->setPalette(palette);
+    }
+
+    QWidget* m_window;
+    KeyRules m_rules;
+};
+
+} // namespace
+
+void installKeyRules(QWidget* window, KeyRules rules)
+{
+    new KeyRulesFilter(window, rules);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+CurrencyEdit::CurrencyEdit(int decimals, QWidget* parent) : QLineEdit(parent), m_decimals(decimals)
+{
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Digits with thousands dots, one comma and at most the field's decimals; a minus in front.
+    setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("-? ?[0-9.]*(,[0-9]{0,%1})?").arg(decimals)), this));
+}
+
+std::optional<Money> CurrencyEdit::typedValue() const
+{
+    QString plain = text();
+    plain.remove(QLatin1Char(' '));
+    if (plain.isEmpty())
+        return std::nullopt;
+    return parseMoney(plain);
+}
+
+Money CurrencyEdit::value() const
+{
+    return typedValue().value_or(Money());
+}
+
+bool CurrencyEdit::isBlank() const
+{
+    return text().trimmed().isEmpty();
+}
+
+void CurrencyEdit::setValue(Money value)
+{
+    const Money shown = value.rounded(m_decimals);
+    setText(hasFocus() ? plainText(shown)
+                       : formatMoney(shown, m_decimals == 2 ? MoneyFormat::GroupedSpacedSign
+                                                            : MoneyFormat::FourDecimals));
+}
+
+QString CurrencyEdit::plainText(Money value) const
+{
+    QString plain = value.toPlainString(); // "-1234.5000"
+    plain.chop(m_decimals == 0 ? 5 : 4 - m_decimals);
+    return plain.replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+void CurrencyEdit::clearValue()
+{
+    clear();
+}
+
+void CurrencyEdit::focusInEvent(QFocusEvent* event)
+{
+    // Typed in as plain digits and a comma; the grouping comes back when the field is left.
+    if (const auto typed = typedValue())
+        setText(plainText(typed->rounded(m_decimals)));
+    QLineEdit::focusInEvent(event);
+}
+
+void CurrencyEdit::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    showFormatted();
+}
+
+void CurrencyEdit::showFormatted()
+{
+    if (const auto typed = typedValue())
+        setValue(*typed);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+ButtonEdit::ButtonEdit(const QString& buttonText, QWidget* parent)
+    : QLineEdit(parent), m_button(new QToolButton(this))
+{
+    m_button->setText(buttonText);
+    m_button->setCursor(Qt::ArrowCursor);
+    m_button->setFocusPolicy(Qt::NoFocus);
+}
+
+void ButtonEdit::resizeEvent(QResizeEvent* event)
+{
+    QLineEdit::resizeEvent(event);
+    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    const int side = height() - 2 * frame;
+    m_button->setGeometry(width() - frame - side, frame, side, side);
+    setTextMargins(0, 0, side, 0);
+}
+
+DateEdit::DateEdit(QWidget* parent) : ButtonEdit(QStringLiteral("▾"), parent)
+{
+    setInputMask(QStringLiteral("99/99/9999; "));
+    connect(m_button, &QToolButton::clicked, this, &DateEdit::showCalendar);
+}
+
+QDate DateEdit::date() const
+{
+    return parseDate(text());
+}
+
+bool DateEdit::isBlank() const
+{
+    QString digits = text();
+    digits.remove(QLatin1Char('/'));
+    return digits.trimmed().isEmpty();
+}
+
+void DateEdit::setDate(QDate date)
+{
+    setText(date.isValid() ? formatDate(date) : QString());
+}
+
+void DateEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Down && event->modifiers() == Qt::AltModifier) {
+        showCalendar();
+        return;
+    }
+    ButtonEdit::keyPressEvent(event);
+}
+
+void DateEdit::showCalendar()
+{
+    auto* calendar = new QCalendarWidget(this);
+    calendar->setWindowFlags(Qt::Popup);
+    calendar->setAttribute(Qt::WA_DeleteOnClose);
+    calendar->setWindowTitle(QStringLiteral("Selecione uma data"));
+    calendar->setFirstDayOfWeek(Qt::Sunday);
+    calendar->setLocale(brazilianLocale());
+    calendar->setGridVisible(true);
+    calendar->setSelectedDate(date().isValid() ? date() : Clock::today());
+    connect(calendar, &QCalendarWidget::clicked, this, [this, calendar](QDate chosen) {
+        setDate(chosen);
+        calendar->close();
+        setFocus();
+        emit dateChosen(chosen);
+    });
+    calendar->adjustSize();
+    calendar->move(mapToGlobal(QPoint(0, height())));
+    calendar->show();
+}
+
+SearchEdit::SearchEdit(QWidget* parent) : ButtonEdit(QStringLiteral("..."), parent)
+{
+    connect(m_button, &QToolButton::clicked, this, &SearchEdit::buttonClicked);
+}
+
+void SearchEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F2 && event->modifiers() == Qt::NoModifier) {
+        m_button->click();
+        return;
+    }
+    ButtonEdit::keyPressEvent(event);
+}
+
+} // namespace orv

@@ -1,0 +1,265 @@
+#include "TestMoney.h"
+
+#include "common/Clock.h"
+#include "ui/Edits.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace orv;
+
+class TstEdits : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void digitsOnly_data();
+    void digitsOnly();
+    void digitsOnlyRefusesPaste();
+    void oneLetter_data();
+    void oneLetter();
+    void enterMovesToNextControl();
+    void focusedEditIsPainted();
+    void currencyEdit_data();
+    void currencyEdit();
+    void currencyEditBlank();
+    void dateEdit_data();
+    void dateEdit();
+    void calendarChoosesDate();
+    void searchEditF2();
+};
+
+void TstEdits::digitsOnly_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("digits") << "0123456789"
+                            << "0123456789";
+    QTest::newRow("letters and signs dropped") << "1a2-3,4 5"
+                                               << "12345";
+}
+
+void TstEdits::digitsOnly()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    QLineEdit edit;
+    acceptDigitsOnly(&edit);
+    QTest::keyClicks(&edit, typed);
+    QCOMPARE(edit.text(), kept);
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    QCOMPARE(edit.text(), kept.chopped(1));
+}
+
+void TstEdits::digitsOnlyRefusesPaste()
+{
+    QLineEdit edit;
+    acceptDigitsOnly(&edit);
+    edit.setText(QStringLiteral("12"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("3x4"));
+    edit.end(false);
+    edit.paste();
+    QCOMPARE(edit.text(), QStringLiteral("12"));
+}
+
+void TstEdits::oneLetter_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("lower case shown upper") << "c"
+                                            << "C";
+    QTest::newRow("upper case") << "F"
+                                << "F";
+    QTest::newRow("other letter refused") << "b"
+                                          << "";
+    QTest::newRow("one character only") << "aF"
+                                        << "A";
+}
+
+void TstEdits::oneLetter()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    QLineEdit edit;
+    acceptOneLetterOf(&edit, QStringLiteral("ACF"));
+    QTest::keyClicks(&edit, typed);
+    QCOMPARE(edit.text(), kept);
+}
+
+void TstEdits::enterMovesToNextControl()
+{
+    QDialog window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* first = new QLineEdit(&window);
+    auto* combo = new QComboBox(&window);
+    auto* check = new QCheckBox(&window);
+    auto* button = new QPushButton(QStringLiteral("Ok"), &window);
+    auto* last = new QLineEdit(&window);
+    for (QWidget* w :
+         {static_cast<QWidget*>(first), static_cast<QWidget*>(combo), static_cast<QWidget*>(check),
+          static_cast<QWidget*>(button), static_cast<QWidget*>(last)})
+        layout->addWidget(w);
+    installKeyRules(&window);
+    QSignalSpy clicked(button, &QPushButton::clicked);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), combo);
+    QTest::keyClick(combo, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(QApplication::focusWidget(), check);
+    QTest::keyClick(check, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), button);
+    QVERIFY(window.isVisible()); // Enter was swallowed, not the dialog's default button
+    QTest::keyClick(button, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), button); // a button keeps its own Enter
+}
+
+void TstEdits::focusedEditIsPainted()
+{
+    QDialog window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* a = new QLineEdit(&window);
+    auto* b = new QLineEdit(&window);
+    layout->addWidget(a);
+    layout->addWidget(b);
+    installKeyRules(&window, {.enterMovesFocus = true, .paintFocusedEdit = true});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const QColor windowBase = window.palette().color(QPalette::Base);
+
+    a->setFocus();
+    QCOMPARE(a->palette().color(QPalette::Base), focusColour);
+    QTest::keyClick(a, Qt::Key_Return);
+    QCOMPARE(b->palette().color(QPalette::Base), focusColour);
+    QCOMPARE(a->palette().color(QPalette::Base), windowBase);
+}
+
+void TstEdits::currencyEdit_data()
+{
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("two decimals grouped") << 2 << "1234,5"
+                                          << "1234.5000"
+                                          << "1.234,50";
+    QTest::newRow("negative") << 2 << "-3"
+                              << "-3.0000"
+                              << "- 3,00";
+    QTest::newRow("four decimals") << 4 << "1234,5678"
+                                   << "1234.5678"
+                                   << " 1.234,5678";
+    QTest::newRow("percent") << 2 << "2"
+                             << "2.0000"
+                             << "2,00";
+}
+
+void TstEdits::currencyEdit()
+{
+    QFETCH(int, decimals);
+    QFETCH(QString, typed);
+    QFETCH(QString, value);
+    QFETCH(QString, shown);
+    QDialog window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* edit = new CurrencyEdit(decimals, &window);
+    auto* other = new QLineEdit(&window);
+    layout->addWidget(edit);
+    layout->addWidget(other);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    edit->setFocus();
+    QTest::keyClicks(edit, typed);
+    other->setFocus();
+    QCOMPARE(edit->value().toPlainString(), value);
+    QCOMPARE(edit->text(), shown);
+    edit->setFocus(); // typed in again as plain digits, the value unchanged
+    QVERIFY(!edit->text().contains(QLatin1Char('.')));
+    QCOMPARE(edit->value().toPlainString(), value);
+}
+
+void TstEdits::currencyEditBlank()
+{
+    CurrencyEdit edit(4);
+    QVERIFY(edit.isBlank());
+    QCOMPARE(edit.value(), Money());
+    QVERIFY(!edit.typedValue());
+    edit.setValue(Money::fromUnits(5));
+    QCOMPARE(edit.text(), QStringLiteral(" 0,0005"));
+    QVERIFY(!edit.isBlank());
+    edit.clearValue();
+    QVERIFY(edit.isBlank());
+}
+
+void TstEdits::dateEdit_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("blank");
+    QTest::addColumn<bool>("invalid");
+    QTest::addColumn<QDate>("date");
+    QTest::newRow("nothing typed") << "" << true << false << QDate();
+    QTest::newRow("a date") << "05032024" << false << false << QDate(2024, 3, 5);
+    QTest::newRow("not a date") << "31022024" << false << true << QDate();
+    QTest::newRow("half typed") << "0503" << false << true << QDate();
+}
+
+void TstEdits::dateEdit()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, blank);
+    QFETCH(bool, invalid);
+    QFETCH(QDate, date);
+    DateEdit edit;
+    QCOMPARE(edit.displayText(), QStringLiteral("  /  /    "));
+    edit.setFocus();
+    edit.home(false);
+    QTest::keyClicks(&edit, typed);
+    QCOMPARE(edit.isBlank(), blank);
+    QCOMPARE(edit.isInvalid(), invalid);
+    QCOMPARE(edit.date(), date);
+    edit.setDate(QDate(2026, 12, 12));
+    QCOMPARE(edit.text(), QStringLiteral("12/12/2026"));
+    edit.clearDate();
+    QVERIFY(edit.isBlank());
+}
+
+void TstEdits::calendarChoosesDate()
+{
+    ScopedFixedClock clock(QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
+    DateEdit edit;
+    edit.show();
+    QSignalSpy chosen(&edit, &DateEdit::dateChosen);
+    edit.calendarButton()->click();
+    auto* calendar = edit.findChild<QCalendarWidget*>();
+    QVERIFY(calendar);
+    QCOMPARE(calendar->selectedDate(), QDate(2026, 12, 12)); // the program's clock, not the machine's
+    QCOMPARE(calendar->firstDayOfWeek(), Qt::Sunday);
+    emit calendar->clicked(QDate(2026, 12, 24));
+    QCOMPARE(edit.date(), QDate(2026, 12, 24));
+    QCOMPARE(chosen.size(), 1);
+}
+
+void TstEdits::searchEditF2()
+{
+    SearchEdit edit;
+    QSignalSpy pressed(&edit, &SearchEdit::buttonClicked);
+    QTest::keyClick(&edit, Qt::Key_F2);
+    edit.button()->click();
+    QCOMPARE(pressed.size(), 2);
+    QTest::keyClick(&edit, Qt::Key_F3);
+    QCOMPARE(pressed.size(), 2);
+}
+
+QTEST_MAIN(TstEdits)
+#include "tst_edits.moc"
