@@ -329,13 +329,17 @@ bool TfrmPrincipal::login()
     m_group = outcome.group;
     m_administrator = outcome.administrator;
     statusPanels[2]->setText(QStringLiteral("Usuário: ") + m_session.loggedUser);
-    setWindowTitle(QStringLiteral("ORV - Sistema de Orvalis - CAIXA - ") + outcome.companyName);
-
-    applyMenuRights(menuBar(), m_users, m_group);
-    applyOrganizationRules();
+    refreshOrganization(outcome.companyName);
     checkLdamFolder();
     statusPanels[3]->setText(statusDatabasePrefix + m_session.databasePath);
     return true;
+}
+
+void TfrmPrincipal::refreshOrganization(const QString& companyName)
+{
+    setWindowTitle(QStringLiteral("ORV - Sistema de Orvalis - CAIXA - ") + companyName);
+    applyMenuRights(menuBar(), m_users, m_group);
+    applyOrganizationRules();
 }
 
 void TfrmPrincipal::applyOrganizationRules()
@@ -348,6 +352,7 @@ void TfrmPrincipal::applyOrganizationRules()
     const QString& org = m_session.orgCode;
     if (org == u"0392") {
         action(QStringLiteral("N8"))->setVisible(true);
+        action(QStringLiteral("N6"))->setVisible(true); // hidden by an earlier organization's rules
     } else {
         hide(u"LanamentosdoCaixaporValor1");
         hide(u"LanamentosdoCaixaporContribuinte1");

@@ -46,6 +46,10 @@ public:
     // What a menu item opens, by the item's objectName; an item without one does nothing yet.
     void setWindowOpener(const QString& actionName, std::function<void()> open);
 
+    // After the system parameters were saved: the caption names the organization, and the menu follows its
+    // rules again (within the user's rights).
+    void refreshOrganization(const QString& companyName);
+
     // Records the exit (ACESSOS "SAIDA"), removes the ATIVOS row and disconnects.
     void leaveSystem();
 

@@ -590,6 +590,15 @@ void TestPrincipal::rightsAndOrganizationShapeTheMenu()
     QCOMPARE(window.RDSpBtnSair->toolTip(), QStringLiteral("Sair do Sistema"));
     QCOMPARE(window.windowTitle(),
              QStringLiteral("ORV - Sistema de Orvalis - CAIXA - PREFEITURA MUNICIPAL DE CORVELINA"));
+
+    // Parameters saved under another organization: its rules replace the old ones, the rights still hold.
+    station.session.orgCode = org == u"0392" ? QStringLiteral("9999") : QStringLiteral("0392");
+    window.refreshOrganization(QStringLiteral("NOVA RAZAO"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("ORV - Sistema de Orvalis - CAIXA - NOVA RAZAO"));
+    const bool now0392 = station.session.orgCode == u"0392";
+    for (const char* name : {"LanamentosdoCaixaporValor1", "LanamentosdoCaixaporContribuinte1", "N6"})
+        QVERIFY2(window.action(QString::fromLatin1(name))->isVisible() == now0392, name);
+    QVERIFY(!window.action(QStringLiteral("Receitas"))->isVisible());
 }
 
 void TestPrincipal::ldamFolderIsChecked_data()
