@@ -1,5 +1,6 @@
 #include "app/AppFolder.h"
 #include "app/OrvApplication.h"
+#include "app/RegisterMenu.h"
 #include "app/SingleInstance.h"
 #include "app/UPrincipal.h"
 #include "app/access/UserStore.h"
@@ -51,6 +52,7 @@ int main(int argc, char* argv[])
     orv::access::UserStore users(QDir(folder).filePath(QString::fromUtf16(orv::access::userFileName)));
     orv::TfrmPrincipal window(station, orv::sessionSettings(), users);
     instance.setWindow(&window);
+    orv::connectRegisterWindows(window, station, orv::sessionSettings());
     try {
         if (!window.initialise() || !window.login())
             return 0;

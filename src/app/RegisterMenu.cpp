@@ -1,0 +1,29 @@
+#include "app/RegisterMenu.h"
+
+#include "app/UPrincipal.h"
+#include "registers/UControleAnistias.h"
+
+namespace orv {
+
+namespace {
+
+// A modal window created when its item is used and destroyed when it closes.
+template <typename Window, typename... Args> void openModal(Args&&... args)
+{
+    Window window(std::forward<Args>(args)...);
+    window.exec();
+}
+
+} // namespace
+
+void connectRegisterWindows(TfrmPrincipal& window, StationConfig& station, SessionSettings& session)
+{
+    Q_UNUSED(station);
+    Q_UNUSED(session);
+    TfrmPrincipal* main = &window;
+    main->setWindowOpener(QStringLiteral("ControledeAnistias1"), [main] {
+        openModal<TfrmControleAnistias>(main->database(), QStringLiteral("SSS"), main);
+    });
+}
+
+} // namespace orv
