@@ -12,8 +12,10 @@ function(orv_add_tests)
     target_include_directories(${_target} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
     target_compile_definitions(${_target} PRIVATE ORV_TEST_FIREBIRD_SYSTEM_ROOT="${ORV_FIREBIRD_SYSTEM_ROOT}")
     add_test(NAME ${_target} COMMAND ${_target})
+    file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/firebird-lock/${_target}")
     set_tests_properties(${_target} PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORV_SOURCE_DIR=${PROJECT_SOURCE_DIR};LC_ALL=C.UTF-8"
+      # Each test its own lock folder for the embedded engine: one stuck process never stalls the others.
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORV_SOURCE_DIR=${PROJECT_SOURCE_DIR};LC_ALL=C.UTF-8;FIREBIRD_LOCK=${CMAKE_BINARY_DIR}/firebird-lock/${_target}"
       TIMEOUT 300)
   endforeach()
 endfunction()

@@ -1,6 +1,8 @@
 #include "app/RegisterMenu.h"
 
 #include "app/UPrincipal.h"
+#include "registers/RegisterWindows.h"
+#include "registers/UAlterarVinculacao.h"
 #include "registers/UControleAnistias.h"
 
 namespace orv {
@@ -21,6 +23,11 @@ void connectRegisterWindows(TfrmPrincipal& window, StationConfig& station, Sessi
     Q_UNUSED(station);
     Q_UNUSED(session);
     TfrmPrincipal* main = &window;
+    main->setWindowOpener(QStringLiteral("Caixas"), [main] { openCadCaixas(main->database(), main); });
+    main->setWindowOpener(QStringLiteral("Operadores"),
+                          [main] { openCadOperadores(main->database(), main); });
+    main->setWindowOpener(QStringLiteral("Alterarvinculaodereceitascomcdigodebarras1"),
+                          [main] { openModal<TfrmAlterarVinculacao>(main->database(), main); });
     main->setWindowOpener(QStringLiteral("ControledeAnistias1"), [main] {
         openModal<TfrmControleAnistias>(main->database(), QStringLiteral("SSS"), main);
     });

@@ -1,9 +1,20 @@
 #include "registers/RegisterWindows.h"
 
+#include "registers/UCadCaixas.h"
+#include "registers/UCadOperadores.h"
+
 namespace orv {
 
-void openCadCaixas(Database&, QWidget*) {}
-void openCadOperadores(Database&, QWidget*) {}
+void openCadCaixas(Database& db, QWidget* parent)
+{
+    TfrmCadCaixas(db, parent).exec();
+}
+
+void openCadOperadores(Database& db, QWidget* parent)
+{
+    TfrmCadOperadores(db, parent).exec();
+}
+
 void openCadReceitas(Database&, QWidget*) {}
 
 } // namespace orv
