@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+class QEvent;
+class QPushButton;
+class QWidget;
+
+namespace orv {
+
+// A button of the registers' dialogs, found by its control name, with its caption and hint.
+QPushButton* createDialogButton(QWidget* parent, const QString& name, const QString& caption,
+                                const QString& hint);
+
+// A press of Enter or of the keypad's Enter.
+bool isEnterPress(const QEvent* event);
+
+} // namespace orv

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "registers/SearchDialog.h"
+
+namespace orv {
+
+// Picks a cash desk (BANCOS rows of kind 'P').
+class TfrmBuscaCaixa : public SearchDialogOf<TfrmBuscaCaixa>
+{
+public:
+    explicit TfrmBuscaCaixa(Database& db, QWidget* parent = nullptr);
+};
+
+} // namespace orv

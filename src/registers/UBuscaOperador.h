@@ -1,0 +1,14 @@
+#pragma once
+
+#include "registers/SearchDialog.h"
+
+namespace orv {
+
+// Picks an operator.
+class TfrmBuscaOperador : public SearchDialogOf<TfrmBuscaOperador>
+{
+public:
+    explicit TfrmBuscaOperador(Database& db, QWidget* parent = nullptr);
+};
+
+} // namespace orv
