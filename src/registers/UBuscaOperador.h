@@ -7,6 +7,8 @@ namespace orv {
 // Picks an operator.
 class TfrmBuscaOperador : public SearchDialogOf<TfrmBuscaOperador>
 {
+    Q_OBJECT
+
 public:
     explicit TfrmBuscaOperador(Database& db, QWidget* parent = nullptr);
 };

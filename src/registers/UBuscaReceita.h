@@ -11,6 +11,8 @@ namespace orv {
 // whose description begins with it and completes the box with the rest of that description.
 class TfrmBuscaReceita : public SearchDialogOf<TfrmBuscaReceita>
 {
+    Q_OBJECT
+
 public:
     explicit TfrmBuscaReceita(Database& db, QWidget* parent = nullptr);
 

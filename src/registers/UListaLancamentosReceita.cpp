@@ -3,6 +3,7 @@
 #include "common/Format.h"
 #include "data/Database.h"
 #include "registers/GridSize.h"
+#include "registers/UBuscaReceita.h"
 #include "ui/Edits.h"
 #include "ui/Messages.h"
 #include "ui/RowsTableModel.h"
@@ -57,9 +58,22 @@ constexpr int codeDigits = 9;
 
 } // namespace
 
+RevenueSearch chooseRevenue(Database& db)
+{
+    return [&db](QWidget* parent) {
+        std::optional<ChosenRevenue> chosen;
+        TfrmBuscaReceita dialog(db, parent);
+        dialog.setDestination([&chosen](const QString& code, const QString& name) {
+            chosen = ChosenRevenue{code, name};
+        });
+        dialog.exec();
+        return chosen;
+    };
+}
+
 TfrmListaLancamentosReceita::TfrmListaLancamentosReceita(Database& db, OpenBatchSource openBatch,
                                                          QWidget* parent)
-    : QDialog(parent), m_db(db), m_openBatch(std::move(openBatch))
+    : QDialog(parent), m_db(db), m_openBatch(std::move(openBatch)), m_revenueSearch(chooseRevenue(db))
 {
     setObjectName(QStringLiteral("frmListaLancamentosReceita"));
     setWindowTitle(QStringLiteral("ORV - Lista Lançamentos"));

@@ -28,6 +28,8 @@ struct ChosenRevenue
 };
 // Opens the revenue search dialog over `parent`; nothing when it was closed without choosing.
 using RevenueSearch = std::function<std::optional<ChosenRevenue>(QWidget* parent)>;
+// The revenue search dialog writing into the list (its destination 1).
+RevenueSearch chooseRevenue(Database& db);
 
 // The receipts of one revenue in the entry screen's open batch, with the count and sum of the reversals and
 // of the receipts still standing. Reads only.
@@ -38,7 +40,7 @@ class TfrmListaLancamentosReceita : public QDialog
 public:
     TfrmListaLancamentosReceita(Database& db, OpenBatchSource openBatch, QWidget* parent = nullptr);
 
-    // The search button and F2 of the code field; without one they do nothing.
+    // The search button and F2 of the code field (the revenue search dialog unless replaced).
     void setRevenueSearch(RevenueSearch search) { m_revenueSearch = std::move(search); }
 
 protected:

@@ -1,6 +1,7 @@
 #include "TestDatabase.h"
 #include "TestMoney.h"
 
+#include "registers/UBuscaReceita.h"
 #include "registers/UListaLancamentosReceita.h"
 #include "ui/Edits.h"
 #include "ui/Messages.h"
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 using namespace orv;
 using namespace Qt::StringLiterals;
@@ -222,8 +224,19 @@ void TstListaLancamentos::searchButtonFillsCodeAndName()
 {
     Fixture f;
     f.code()->setFocus();
-    QTest::keyClick(f.code(), Qt::Key_F2); // no search dialog given: nothing happens
-    QCOMPARE(f.code()->text(), QString());
+    // Unless replaced, F2 opens the revenue search dialog, which writes its first row here.
+    const Row first =
+        *f.t.db().queryOne(u"SELECT FIRST 1 cr_cod, cr_nome FROM caixa_receitas ORDER BY cr_nome"_s);
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<TfrmBuscaReceita*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        dialog->findChild<QPushButton*>(u"BtnVoltar"_s)->click();
+    });
+    QTest::keyClick(f.code(), Qt::Key_F2);
+    QCOMPARE(f.code()->text(), QString::number(first.toInt(u"cr_cod")));
+    QCOMPARE(f.label(u"LblNomeReceita"_s), first.toString(u"cr_nome"));
+    f.window.activateWindow(); // the offscreen platform does not give it back after the dialog
+    QVERIFY(QTest::qWaitForWindowActive(&f.window));
 
     QWidget* dialogParent = nullptr;
     f.window.setRevenueSearch([&](QWidget* parent) {
