@@ -1,6 +1,7 @@
 // Start-up, login and the main window, on a fresh embedded database and a station folder of their own.
 
 #include "TestDatabase.h"
+#include "app/RegisterMenu.h"
 #include "app/ULogin.h"
 #include "app/UPrincipal.h"
 #include "app/access/UserStore.h"
@@ -139,6 +140,8 @@ private slots:
     void rightsAndOrganizationShapeTheMenu();
     void ldamFolderIsChecked_data();
     void ldamFolderIsChecked();
+    void registerItemsOpenTheirWindows_data();
+    void registerItemsOpenTheirWindows();
     void statusBarShowsTheLongDateAndTheUser();
     void leavingAsksAndRecordsTheExit();
     void leavingAfterADatabaseErrorStillRemovesThePresenceRow();
@@ -641,6 +644,42 @@ void TestPrincipal::ldamFolderIsChecked()
         QCOMPARE(messages.boxes()[0].icon, MsgIcon::Information);
     // The key is created, empty, for this organization only.
     QVERIFY(station.config.file().value(caixaIni::section, caixaIni::ldamFolderKey).has_value());
+}
+
+void TestPrincipal::registerItemsOpenTheirWindows_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("cash desks") << "Caixas"
+                                << "ORV - Cadastro [Caixas]";
+    QTest::newRow("operators") << "Operadores"
+                               << "ORV - Cadastro [Operadores]";
+    QTest::newRow("amnesties") << "ControledeAnistias1"
+                               << "Controle de Anistias";
+    QTest::newRow("revenue links") << "Alterarvinculaodereceitascomcdigodebarras1"
+                                   << "ORV - Alterar vinculação das receitas";
+}
+
+void TestPrincipal::registerItemsOpenTheirWindows()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, caption);
+    Station station;
+    ScriptedMessages messages;
+    auto window = loggedInWindow(station);
+    QVERIFY(window);
+    connectRegisterWindows(*window, station.config, station.session);
+
+    QString opened;
+    QTimer::singleShot(0, [&opened] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            opened = modal->windowTitle();
+            modal->close();
+        }
+    });
+    window->action(item)->trigger();
+    QCOMPARE(opened, caption);
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 void TestPrincipal::statusBarShowsTheLongDateAndTheUser()
