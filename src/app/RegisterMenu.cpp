@@ -3,6 +3,8 @@
 #include "app/UPrincipal.h"
 #include "registers/RegisterWindows.h"
 #include "registers/UAlterarVinculacao.h"
+#include "registers/UCadFeriados.h"
+#include "registers/UCadIndicesEconomicos.h"
 #include "registers/UControleAnistias.h"
 
 namespace orv {
@@ -26,6 +28,10 @@ void connectRegisterWindows(TfrmPrincipal& window, StationConfig& station, Sessi
     main->setWindowOpener(QStringLiteral("Caixas"), [main] { openCadCaixas(main->database(), main); });
     main->setWindowOpener(QStringLiteral("Operadores"),
                           [main] { openCadOperadores(main->database(), main); });
+    main->setWindowOpener(QStringLiteral("Feriados"),
+                          [main] { openModal<TfrmCadFeriados>(main->database(), main); });
+    main->setWindowOpener(QStringLiteral("IndicadoresEconomicos"),
+                          [main] { openModal<TfrmCadIndicesEconomicos>(main->database(), main); });
     main->setWindowOpener(QStringLiteral("Alterarvinculaodereceitascomcdigodebarras1"),
                           [main] { openModal<TfrmAlterarVinculacao>(main->database(), main); });
     main->setWindowOpener(QStringLiteral("ControledeAnistias1"), [main] {
