@@ -698,10 +698,21 @@ qint64 Database::exec(const QString& sql, const Params& params, CommitMode mode)
         throw toError(e, shortSql(sql));
     }
     if (m_scopeDepth == 0) {
-        if (mode == CommitMode::CommitRetaining)
-            commitRetaining();
-        else
-            commit();
+        try {
+            if (mode == CommitMode::CommitRetaining)
+                commitRetaining();
+            else
+                commit();
+        } catch (const DatabaseError&) {
+            // A refused commit leaves the write pending; the next commit would store it behind the caller's
+            // back.
+            try {
+                rollback();
+            } catch (const DatabaseError&) {
+                // the commit's error is the one to report
+            }
+            throw;
+        }
     }
     return affected;
 }

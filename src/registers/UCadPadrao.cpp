@@ -475,18 +475,7 @@ void TfrmCadPadrao::lookUpRecord()
 
 void TfrmCadPadrao::write(const QString& sql, const Params& params)
 {
-    try {
-        m_db.exec(sql, params);
-    } catch (...) {
-        // A statement that failed wrote nothing; a commit that failed leaves its write pending, and the next
-        // commit of the shared transaction would store what the window shows as not stored.
-        try {
-            m_db.rollback();
-        } catch (const DatabaseError&) {
-            // the original error is the one to show
-        }
-        throw;
-    }
+    m_db.exec(sql, params);
 }
 
 bool TfrmCadPadrao::insertRecord()

@@ -42,6 +42,7 @@ private slots:
     void statementsArePreparedOnceAndSurviveCommits();
     void anotherAttachmentSeesCommittedRowsAtOnce();
     void writeScopeCommitsTogetherOrNotAtAll();
+    void aWriteWhoseCommitFailsIsUndone();
     void duplicateKeyIsRecognisedAndCarriesServerText();
     void executeProcedureReturnsItsOutputs();
     void unboundParameterIsAnError();
@@ -234,6 +235,25 @@ void TestDatabaseLayer::anotherAttachmentSeesCommittedRowsAtOnce()
         scope.commit();
     }
     QCOMPARE(other->queryOne(next)->toInt(u"maximo"), qint64(99));
+}
+
+void TestDatabaseLayer::aWriteWhoseCommitFailsIsUndone()
+{
+    TestDatabase t(TestDatabase::Content::Empty);
+    Database& db = t.db();
+    createSample(db);
+    db.exec(QStringLiteral("CREATE EXCEPTION ex_refused 'refused'"));
+    db.exec(QStringLiteral("CREATE TRIGGER tg_refuse ON TRANSACTION COMMIT AS BEGIN "
+                           "IF (EXISTS(SELECT 1 FROM sample WHERE id = 13)) THEN EXCEPTION ex_refused; END"));
+    const QString insert = QStringLiteral("INSERT INTO sample (id) VALUES (:p_id)");
+
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, db.exec(insert, {{"p_id", 13}}));
+    // The refused row must not ride along with the next write's commit.
+    db.exec(insert, {{"p_id", 1}});
+    auto other = t.attachAnother();
+    const Row stored = *other->queryOne(QStringLiteral("SELECT COUNT(*) AS n, MAX(id) AS id FROM sample"));
+    QCOMPARE(stored.toInt(u"n"), qint64(1));
+    QCOMPARE(stored.toInt(u"id"), qint64(1));
 }
 
 void TestDatabaseLayer::writeScopeCommitsTogetherOrNotAtAll()
