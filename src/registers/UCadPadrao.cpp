@@ -473,9 +473,9 @@ void TfrmCadPadrao::lookUpRecord()
     updateBrowseButtons();
 }
 
-void TfrmCadPadrao::write(const QString& sql, const Params& params)
+qint64 TfrmCadPadrao::write(const QString& sql, const Params& params)
 {
-    m_db.exec(sql, params);
+    return m_db.exec(sql, params);
 }
 
 bool TfrmCadPadrao::insertRecord()
@@ -502,9 +502,14 @@ bool TfrmCadPadrao::confirmChange()
     return ask(this, u"Confirma a alteração do registro?"_s);
 }
 
-void TfrmCadPadrao::updateRecord()
+bool TfrmCadPadrao::updateRecord()
 {
-    write(m_statements.update, fieldParams() << keyParams());
+    if (write(m_statements.update, fieldParams() << keyParams()) != 0)
+        return true;
+    // Another station removed the record while this one showed it: saying "changed" would be false.
+    showMessage(this, u"O registro não existe mais no banco de dados. Nenhuma alteração foi efetuada."_s,
+                MsgIcon::Error);
+    return false;
 }
 
 void TfrmCadPadrao::BtnAlterarClick()
@@ -512,10 +517,11 @@ void TfrmCadPadrao::BtnAlterarClick()
     showRecordPage();
     if (!confirmChange() || !validate())
         return;
-    updateRecord();
+    const bool changed = updateRecord();
     dropResult();
     updateBrowseButtons();
-    showMessage(this, m_changedMessage, MsgIcon::Warning);
+    if (changed)
+        showMessage(this, m_changedMessage, MsgIcon::Warning);
 }
 
 bool TfrmCadPadrao::deleteRecord()

@@ -163,7 +163,8 @@ protected:
     // Gravar's writing; false when nothing is to follow (the record-loaded state is not taken).
     virtual bool insertRecord();
     virtual bool confirmChange();
-    virtual void updateRecord();
+    // Alterar's writing; false when no row had the key any more (reported; no success message follows).
+    virtual bool updateRecord();
     // Excluir's writing; false when the delete was refused and reported.
     virtual bool deleteRecord();
     virtual Statement searchStatement(const std::optional<QString>& orderBy) const;
@@ -174,7 +175,8 @@ protected:
     // Helpers for the steps.
     // An insert, update or delete and its commit. When either fails the shared transaction is rolled back
     // before the error goes on up, so nothing of the failed step is left to be committed later.
-    void write(const QString& sql, const Params& params);
+    // Runs a write and commits it; the number of rows it touched.
+    qint64 write(const QString& sql, const Params& params);
     // Shows `message` (error icon) and puts the focus on `field` unless `ok`; returns `ok`.
     bool require(bool ok, QWidget* field, const QString& message);
     // The only place the record buttons are set.

@@ -248,15 +248,21 @@ void TstCadPadrao::alterar_data()
     QTest::addColumn<QString>("newName");
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("removedElsewhere");
     const QString question = u"Confirma a alteração do registro?"_s;
     QTest::newRow("answered Não: nothing, not even the check")
-        << MsgButton::No << QString() << QStringList{question} << u"CAIXA 01 - TESOURARIA"_s;
+        << MsgButton::No << QString() << QStringList{question} << u"CAIXA 01 - TESOURARIA"_s << false;
     QTest::newRow("answered Sim: checked after the question")
         << MsgButton::Yes << QString() << QStringList{question, u"É necessário informar o nome do caixa."_s}
-        << u"CAIXA 01 - TESOURARIA"_s;
+        << u"CAIXA 01 - TESOURARIA"_s << false;
     QTest::newRow("answered Sim: updated and reported")
         << MsgButton::Yes << u"CAIXA UM"_s << QStringList{question, u"Alterações efetuadas com successo!"_s}
-        << u"CAIXA UM"_s;
+        << u"CAIXA UM"_s << false;
+    QTest::newRow("removed by another station: not reported as changed")
+        << MsgButton::Yes << u"CAIXA UM"_s
+        << QStringList{question,
+                       u"O registro não existe mais no banco de dados. Nenhuma alteração foi efetuada."_s}
+        << u"<none>"_s << true;
 }
 
 void TstCadPadrao::alterar()
@@ -265,9 +271,12 @@ void TstCadPadrao::alterar()
     QFETCH(QString, newName);
     QFETCH(QStringList, texts);
     QFETCH(QString, stored);
+    QFETCH(bool, removedElsewhere);
     Desks d;
     QVERIFY(d.open());
     d.lookUp(u"1"_s);
+    if (removedElsewhere)
+        d.data.attachAnother()->exec(u"DELETE FROM bancos WHERE bco_codigo = 1"_s);
     d.nome()->selectAll();
     QTest::keyClick(d.nome(), Qt::Key_Delete);
     QTest::keyClicks(d.nome(), newName);
@@ -280,7 +289,8 @@ void TstCadPadrao::alterar()
     QCOMPARE(messages.boxes().first().icon, MsgIcon::Question);
     QCOMPARE(messages.boxes().first().defaultButton, MsgButton::Yes);
     if (texts.size() > 1)
-        QCOMPARE(messages.boxes().last().icon, newName.isEmpty() ? MsgIcon::Error : MsgIcon::Warning);
+        QCOMPARE(messages.boxes().last().icon,
+                 newName.isEmpty() || removedElsewhere ? MsgIcon::Error : MsgIcon::Warning);
     QCOMPARE(d.storedName(1), stored);
     QCOMPARE(d.window.recordState(), State::RecordLoaded);
 }
