@@ -28,6 +28,7 @@ void connectRegisterWindows(TfrmPrincipal& window, StationConfig& station, Sessi
     main->setWindowOpener(QStringLiteral("Caixas"), [main] { openCadCaixas(main->database(), main); });
     main->setWindowOpener(QStringLiteral("Operadores"),
                           [main] { openCadOperadores(main->database(), main); });
+    main->setWindowOpener(QStringLiteral("Receitas"), [main] { openCadReceitas(main->database(), main); });
     main->setWindowOpener(QStringLiteral("Feriados"),
                           [main] { openModal<TfrmCadFeriados>(main->database(), main); });
     main->setWindowOpener(QStringLiteral("IndicadoresEconomicos"),

@@ -2,6 +2,7 @@
 
 #include "registers/UCadCaixas.h"
 #include "registers/UCadOperadores.h"
+#include "registers/UCadReceitas.h"
 
 namespace orv {
 
@@ -15,6 +16,9 @@ void openCadOperadores(Database& db, QWidget* parent)
     TfrmCadOperadores(db, parent).exec();
 }
 
-void openCadReceitas(Database&, QWidget*) {}
+void openCadReceitas(Database& db, QWidget* parent)
+{
+    TfrmCadReceitas(db, parent).exec();
+}
 
 } // namespace orv

@@ -285,10 +285,11 @@ bool TfrmCadReceitas::insertRecord()
     return true;
 }
 
-void TfrmCadReceitas::updateRecord()
+bool TfrmCadReceitas::updateRecord()
 {
-    TfrmCadPadrao::updateRecord();
+    const bool changed = TfrmCadPadrao::updateRecord();
     EdtCodigo->setFocus();
+    return changed;
 }
 
 bool TfrmCadReceitas::deleteRecord()

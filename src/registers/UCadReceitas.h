@@ -24,7 +24,7 @@ protected:
     bool validate() override;
     void lookUpRecord() override;
     bool insertRecord() override;
-    void updateRecord() override;
+    bool updateRecord() override;
     bool deleteRecord() override;
     Statement searchStatement(const std::optional<QString>& orderBy) const override;
     void criterionChanged(int index) override;

@@ -677,6 +677,7 @@ void TestPrincipal::registerItemsOpenTheirWindows()
             modal->close();
         }
     });
+    window->action(item)->setEnabled(true); // the wiring is under test here, not the user's rights
     window->action(item)->trigger();
     QCOMPARE(opened, caption);
     QVERIFY(!QApplication::activeModalWidget());
