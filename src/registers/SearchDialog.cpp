@@ -13,39 +13,6 @@
 
 namespace orv {
 
-// The grid's model, with the titles painted as a title click leaves them: the clicked one in the
-// button-shadow colour with white text, the others in the button-face colour with black text.
-class SearchGridModel : public RowsTableModel
-{
-public:
-    using RowsTableModel::RowsTableModel;
-
-    void highlightTitle(int column, const QColor& shadow, const QColor& face)
-    {
-        m_highlighted = column;
-        m_shadow = shadow;
-        m_face = face;
-        emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
-    }
-
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (orientation == Qt::Horizontal && m_highlighted >= 0) {
-            const bool clicked = section == m_highlighted;
-            if (role == Qt::BackgroundRole)
-                return clicked ? m_shadow : m_face;
-            if (role == Qt::ForegroundRole)
-                return clicked ? QColor(Qt::white) : QColor(Qt::black);
-        }
-        return RowsTableModel::headerData(section, orientation, role);
-    }
-
-private:
-    int m_highlighted = -1;
-    QColor m_shadow;
-    QColor m_face;
-};
-
 SearchDialog::SearchDialog(Database& db, SearchDialogKind kind, const SearchDestination& entryScreen,
                            QWidget* parent)
     : QDialog(parent), m_db(db), m_kind(std::move(kind)), m_entryScreen(entryScreen),
@@ -65,7 +32,7 @@ RowsTableModel* SearchDialog::model() const
 
 void SearchDialog::createLayout()
 {
-    m_model = new SearchGridModel(m_kind.columns, this);
+    m_model = new RowsTableModel(m_kind.columns, this);
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setModel(m_model);
@@ -176,7 +143,7 @@ void SearchDialog::gridTitleClick(int column)
         return;
     m_orderBy = *field;
     listRows();
-    m_model->highlightTitle(column, palette().color(QPalette::Dark), palette().color(QPalette::Button));
+    m_model->setHighlightedTitle(column);
 }
 
 } // namespace orv

@@ -35,8 +35,6 @@ struct SearchDialogKind
     bool titleClickOrders = false; // a click on a column title lists the rows again in that column's order
 };
 
-class SearchGridModel;
-
 // A modal tool window listing a register's rows; "&Ok", Enter or a double-click in the grid hands the
 // current row to the destination and closes, "&Fechar" and Esc close without writing, "&Cadastrar" opens
 // the register and lists the rows again.
@@ -76,7 +74,7 @@ private:
     SearchDestination m_destination;
     RegisterOpener m_openRegister;
     QString m_orderBy;
-    SearchGridModel* m_model = nullptr;
+    RowsTableModel* m_model = nullptr;
     QVBoxLayout* m_layout = nullptr;
     QTableView* DBGrid1 = nullptr;
     QPushButton* BtnVoltar = nullptr;

@@ -205,7 +205,7 @@ void TfrmCadPadrao::createSearchPage()
     SearchBar->addWidget(GbPalavraChave, 1);
     SearchBar->addWidget(BtnPesquisar, 0, Qt::AlignBottom);
 
-    GridModel = new RegisterGridModel({}, this);
+    GridModel = new RowsTableModel({}, this);
     DBGrid1 = new RegisterGrid(PnlPesquisa);
     DBGrid1->setObjectName(u"DBGrid1"_s);
     DBGrid1->setModel(GridModel);
@@ -316,7 +316,7 @@ void TfrmCadPadrao::setCodeNameSearch(CodeNameSearch search, const QStringList& 
 
 void TfrmCadPadrao::setGridColumns(QList<GridColumn> columns)
 {
-    auto* model = new RegisterGridModel(std::move(columns), this);
+    auto* model = new RowsTableModel(std::move(columns), this);
     QItemSelectionModel* oldSelection = DBGrid1->selectionModel();
     DBGrid1->setModel(model);
     delete oldSelection;

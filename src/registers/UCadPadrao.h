@@ -21,7 +21,6 @@ class QValidator;
 namespace orv {
 
 class RegisterGrid;
-class RegisterGridModel;
 
 // The items of the options combo `CbboxOpcao`, in order.
 enum class LikeOption
@@ -219,7 +218,7 @@ protected:
     QLineEdit* EdtPalavraChave = nullptr;
     QPushButton* BtnPesquisar = nullptr;
     RegisterGrid* DBGrid1 = nullptr;
-    RegisterGridModel* GridModel = nullptr;
+    RowsTableModel* GridModel = nullptr;
     QLineEdit* EdtCodigo = nullptr; // set by addCodeEdit
 
     void showEvent(QShowEvent* event) override;

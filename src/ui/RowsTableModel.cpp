@@ -1,5 +1,13 @@
 #include "ui/RowsTableModel.h"
 
+#include <QPalette>
+
+#include <QFont>
+
+#include <QBrush>
+
+#include <QApplication>
+
 #include "common/Format.h"
 
 namespace orv {
@@ -113,7 +121,30 @@ QVariant RowsTableModel::headerData(int section, Qt::Orientation orientation, in
         return QAbstractTableModel::headerData(section, orientation, role);
     if (role == Qt::DisplayRole)
         return m_columns[section].title;
+    if (m_highlighted >= 0) {
+        const bool highlighted = section == m_highlighted;
+        switch (role) {
+        case Qt::BackgroundRole:
+            return QBrush(QApplication::palette().color(highlighted ? QPalette::Dark : QPalette::Button));
+        case Qt::ForegroundRole:
+            return QBrush(highlighted ? QColor(Qt::white) : QColor(Qt::black));
+        case Qt::FontRole: {
+            QFont font = QApplication::font();
+            font.setBold(false);
+            font.setItalic(false);
+            return font;
+        }
+        default:
+            break;
+        }
+    }
     return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+void RowsTableModel::setHighlightedTitle(int column)
+{
+    m_highlighted = column;
+    emit headerDataChanged(Qt::Horizontal, 0, std::max(0, columnCount() - 1));
 }
 
 } // namespace orv

@@ -49,6 +49,11 @@ public:
     // typed or clicked ever reaches ORDER BY as text of its own.
     std::optional<QString> orderByField(int column) const;
 
+    // The title the rows were last ordered by: button-shadow colour with white text, every other title
+    // button-face with black text, all in normal style. Until one is set the titles keep the view's look.
+    void setHighlightedTitle(int column);
+    int highlightedTitle() const { return m_highlighted; }
+
     // Text colour of a whole row (the entry screen's reversed receipts), or an invalid colour for the
     // default.
     void setRowForeground(std::function<QColor(const Row&)> colour);
@@ -63,6 +68,7 @@ private:
     QList<int> m_fieldIndex; // result column of each grid column, -1 when the result lacks it
     Rows m_rows;
     std::function<QColor(const Row&)> m_foreground;
+    int m_highlighted = -1;
 };
 
 } // namespace orv
