@@ -2,7 +2,6 @@
 
 #include <QString>
 
-class QEvent;
 class QPushButton;
 class QWidget;
 
@@ -11,8 +10,5 @@ namespace orv {
 // A button of the registers' dialogs, found by its control name, with its caption and hint.
 QPushButton* createDialogButton(QWidget* parent, const QString& name, const QString& caption,
                                 const QString& hint);
-
-// A press of Enter or of the keypad's Enter.
-bool isEnterPress(const QEvent* event);
 
 } // namespace orv

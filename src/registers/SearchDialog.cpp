@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "registers/DialogHelpers.h"
+#include "ui/Edits.h"
 #include "ui/UiFuncoes.h"
 
 #include <QHBoxLayout>

@@ -2,6 +2,7 @@
 
 #include "registers/DialogHelpers.h"
 #include "registers/RegisterWindows.h"
+#include "ui/Edits.h"
 #include "ui/UiFuncoes.h"
 
 #include <QHBoxLayout>

@@ -38,15 +38,6 @@ GridColumn indexAmount(const QString& field, const QString& title)
 }
 
 // The check runs when the user moves into the field; not when a message box hands the focus back.
-bool enteredByUser(const QEvent* event)
-{
-    if (event->type() != QEvent::FocusIn)
-        return false;
-    const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
-    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-           reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason;
-}
-
 void placeField(QGridLayout* grid, int row, int column, const QString& label, QWidget* field)
 {
     auto* caption = new QLabel(label, field->parentWidget());

@@ -28,11 +28,20 @@ namespace {
 
 constexpr int defaultWindowWidth = 600;
 
-// The lookup runs when the user moves into the field; not when a message box or a check hands the focus
-// back to it.
-bool enteredByUser(const QFocusEvent* event)
+int textWidth(const QWidget* widget, int characters)
 {
-    switch (event->reason()) {
+    return widget->fontMetrics().averageCharWidth() * characters * 6 / 5 + 12;
+}
+
+} // namespace
+
+bool enteredByUser(const QEvent* event)
+{
+    // The lookup runs when the user moves into the field, not when a message box or a check hands the focus
+    // back to it.
+    if (event->type() != QEvent::FocusIn)
+        return false;
+    switch (static_cast<const QFocusEvent*>(event)->reason()) {
     case Qt::TabFocusReason:
     case Qt::BacktabFocusReason:
     case Qt::MouseFocusReason:
@@ -42,13 +51,6 @@ bool enteredByUser(const QFocusEvent* event)
         return false;
     }
 }
-
-int textWidth(const QWidget* widget, int characters)
-{
-    return widget->fontMetrics().averageCharWidth() * characters * 6 / 5 + 12;
-}
-
-} // namespace
 
 QString likePattern(LikeOption option, const QString& keyword)
 {
@@ -339,8 +341,7 @@ void TfrmCadPadrao::showEvent(QShowEvent* event)
 
 bool TfrmCadPadrao::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_lookupField && event->type() == QEvent::FocusIn &&
-        enteredByUser(static_cast<QFocusEvent*>(event)))
+    if (watched == m_lookupField && enteredByUser(event))
         lookUpRecord();
     return QDialog::eventFilter(watched, event);
 }

@@ -36,6 +36,10 @@ QString likePattern(LikeOption option, const QString& keyword);
 // they were typed, so the database refuses them instead of a wrong code being used.
 Param codeParam(const char* name, const QString& digits);
 
+// A field entered by the user (Tab, Backtab, a click, a shortcut), not given the focus back by a message box
+// or a check.
+bool enteredByUser(const QEvent* event);
+
 struct Statement
 {
     QString sql;

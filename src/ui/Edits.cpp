@@ -32,13 +32,16 @@ void acceptOneLetterOf(QLineEdit* edit, const QString& letters)
     });
 }
 
-namespace {
-
-bool isEnter(const QKeyEvent* event)
+bool isEnterPress(const QEvent* event)
 {
-    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-           (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+           (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
+
+namespace {
 
 bool movesOnEnter(QObject* object)
 {
@@ -63,7 +66,7 @@ public:
         auto* widget = static_cast<QWidget*>(watched);
         switch (event->type()) {
         case QEvent::KeyPress:
-            if (m_rules.enterMovesFocus && isEnter(static_cast<QKeyEvent*>(event)) && movesOnEnter(widget)) {
+            if (m_rules.enterMovesFocus && isEnterPress(event) && movesOnEnter(widget)) {
                 QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
                 QCoreApplication::sendEvent(widget, &tab);
                 return true;

@@ -19,6 +19,9 @@ void acceptDigitsOnly(QLineEdit* edit);
 // The field keeps at most one character, one of `letters` in either case, shown upper case.
 void acceptOneLetterOf(QLineEdit* edit, const QString& letters);
 
+// A press of Enter or of the keypad's Enter, with no other modifier.
+bool isEnterPress(const QEvent* event);
+
 // The colour of the field being typed in (14548991).
 inline const QColor focusColour(255, 255, 221);
 
