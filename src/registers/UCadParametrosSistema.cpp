@@ -1,0 +1,846 @@
+#include "registers/UCadParametrosSistema.h"
+
+#include "common/U_Funcoes.h"
+#include "common/Win1252.h"
+#include "data/SessionSettings.h"
+#include "data/StationConfig.h"
+#include "registers/USelecionaDiretorio.h"
+#include "ui/Edits.h"
+#include "ui/Messages.h"
+#include "ui/UiFuncoes.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QValidator>
+
+using namespace Qt::StringLiterals;
+
+namespace orv {
+
+namespace {
+
+const QStringList interestPeriods = {u"Anual"_s, u"Diário"_s, u"Mensal"_s};
+const QStringList interestLetters = {u"A"_s, u"D"_s, u"M"_s};
+const QStringList states = {u""_s,   u"AC"_s, u"AL"_s, u"AM"_s, u"AP"_s, u"BA"_s, u"CE"_s,
+                            u"DF"_s, u"ES"_s, u"GO"_s, u"MA"_s, u"MG"_s, u"MS"_s, u"MT"_s,
+                            u"PA"_s, u"PB"_s, u"PE"_s, u"PI"_s, u"PR"_s, u"RJ"_s, u"RN"_s,
+                            u"RO"_s, u"RR"_s, u"RS"_s, u"SC"_s, u"SE"_s, u"SP"_s, u"TO"_s};
+const QStringList logPatterns = {u"AAMMDDCX"_s, u"DDMMAACX"_s, u"CXAAMMDD"_s, u"CXDDMMAA"_s};
+const QStringList printerModels = {u"MP 20 CI"_s,   u"MP 20 MI"_s,   u"MP 20 TH"_s,
+                                   u"MP 2000 CI"_s, u"MP 2000 TH"_s, u"MP 2100 TH"_s,
+                                   u"MP 4000 TH"_s, u"MP 4200 TH"_s, u"MP 2500 TH"_s};
+
+// The scrambled password is two hexadecimal digits per character plus two, in a column of 100.
+constexpr int passwordLength = 49;
+// Window heights while each page shows.
+constexpr int recordPageHeight = 584;
+constexpr int adicionaisPageHeight = 470;
+constexpr int protocoloPageHeight = 360;
+// Codes kept in INTEGER columns.
+constexpr int integerDigits = 9;
+
+int textWidth(const QWidget* widget, int characters)
+{
+    return widget->fontMetrics().averageCharWidth() * characters * 6 / 5 + 12;
+}
+
+QLineEdit* lineEdit(QWidget* parent, const QString& name, int maxLength, int widthInCharacters)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setMaxLength(maxLength);
+    edit->setFixedWidth(textWidth(edit, widthInCharacters));
+    return edit;
+}
+
+QLineEdit* digitsEdit(QWidget* parent, const QString& name, int maxLength)
+{
+    QLineEdit* edit = lineEdit(parent, name, maxLength, std::max(maxLength, 5));
+    acceptDigitsOnly(edit);
+    return edit;
+}
+
+QLineEdit* maskedEdit(QWidget* parent, const QString& name, const QString& mask)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setInputMask(mask);
+    edit->setFixedWidth(textWidth(edit, int(mask.indexOf(u';'))));
+    return edit;
+}
+
+CurrencyEdit* amountEdit(QWidget* parent, const QString& name, int decimals)
+{
+    auto* edit = new CurrencyEdit(decimals, parent);
+    edit->setObjectName(name);
+    edit->setFixedWidth(textWidth(edit, 12));
+    return edit;
+}
+
+QComboBox* pickList(QWidget* parent, const QString& name, const QStringList& items)
+{
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(name);
+    combo->addItems(items);
+    combo->setCurrentIndex(-1);
+    return combo;
+}
+
+SearchEdit* pathEdit(QWidget* parent, const QString& name, int width)
+{
+    auto* edit = new SearchEdit(parent);
+    edit->setObjectName(name);
+    edit->setMaxLength(255);
+    edit->setFixedWidth(width);
+    return edit;
+}
+
+QGroupBox* group(QWidget* parent, const QString& name, const QString& title)
+{
+    auto* box = new QGroupBox(title, parent);
+    box->setObjectName(name);
+    return box;
+}
+
+// A caption above its field, as the forms lay them out.
+void place(QGridLayout* grid, int row, int column, const QString& label, QWidget* field, int span = 1)
+{
+    auto* caption = new QLabel(label, field->parentWidget());
+    caption->setBuddy(field);
+    grid->addWidget(caption, 2 * row, column, 1, span);
+    grid->addWidget(field, 2 * row + 1, column, 1, span, Qt::AlignLeft);
+}
+
+QString digitsOf(const QString& text)
+{
+    QString digits;
+    for (const QChar c : text) {
+        if (c.isDigit())
+            digits += c;
+    }
+    return digits;
+}
+
+std::optional<qint64> numberOf(const QString& digits)
+{
+    bool ok = false;
+    const qint64 value = digits.toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+QString textOf(std::optional<qint64> number)
+{
+    return number ? QString::number(*number) : QString();
+}
+
+// Characters the scrambler keeps: those of Windows-1252, as every station reads the column.
+class Win1252Validator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        for (const QChar c : std::as_const(input)) {
+            if (c.unicode() == 0 || win1252Code(c) < 0)
+                return Invalid;
+        }
+        return Acceptable;
+    }
+};
+
+class BusyCursor
+{
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+std::optional<QString> chosenPath(const QString& path)
+{
+    return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
+}
+
+std::optional<QString> folderDialog(QWidget* parent)
+{
+    return chosenPath(QFileDialog::getExistingDirectory(parent, u"Selecione a pasta:"_s));
+}
+
+} // namespace
+
+TfrmCadParametrosSistema::TfrmCadParametrosSistema(Database& db, StationConfig& station,
+                                                   SessionSettings& session, QWidget* parent)
+    : TfrmCadPadrao(db, parent), m_station(station), m_session(session),
+      m_endProgram([] { QCoreApplication::exit(0); }), m_chooseLogo([](QWidget* parent) {
+          return chosenPath(QFileDialog::getOpenFileName(
+              parent, u"Logotipo"_s, {}, u"Imagens (*.bmp *.jpg *.jpeg *.png *.gif *.ico);;Todos (*)"_s));
+      }),
+      m_chooseLogFolder(&TfrmSelecionaDiretorio::choose), m_chooseFolder(folderDialog),
+      m_chooseDatabaseFile([](QWidget* parent) {
+          return chosenPath(QFileDialog::getOpenFileName(parent, u"Banco de Dados"_s));
+      })
+{
+    setObjectName(u"frmCadParametrosSistema"_s);
+    setWindowTitle(u"ORV - Cadastro [Parâmetros do Sistema]"_s);
+    setWindowWidth(660);
+    setSearchPageVisible(false);
+    setBrowsingVisible(false);
+    BtnCancelar->hide();
+    Separador1->hide();
+
+    recordLayout()->addWidget(createCadastroPage(), 0, 0, 1, -1);
+    setPageHeights(recordPageHeight, 0);
+    addPage(createAdicionaisPage(), u"Configurações Adicionais"_s, adicionaisPageHeight);
+    addPage(createProtocoloPage(), u"Banco de Dados - Protocolo"_s, protocoloPageHeight);
+    applyOrganizationLayout({});
+    clearAll();
+}
+
+// ---- Building ------------------------------------------------------------------------------------------
+
+QWidget* TfrmCadParametrosSistema::createCadastroPage()
+{
+    auto* page = new QWidget(PnlCadastro);
+    auto* layout = new QGridLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(createDadosEmpresa(), 0, 0);
+    layout->addWidget(createLogotipo(), 0, 1);
+    layout->setColumnStretch(0, 1);
+    layout->addWidget(createContato(), 1, 0, 1, 2);
+    layout->addWidget(createParametrosCalculo(), 2, 0, 1, 2);
+    return page;
+}
+
+QWidget* TfrmCadParametrosSistema::createDadosEmpresa()
+{
+    QGroupBox* box = group(PnlCadastro, u"GrpBxDadosEmpresa"_s, u"Dados da Empresa"_s);
+    EdtCodigo = lineEdit(box, u"EdtCodigo"_s, 3, 5);
+    EdtCodigo->setReadOnly(true);
+    EdtCodigo->setFocusPolicy(Qt::NoFocus);
+    EdtExercicio = digitsEdit(box, u"EdtExercicio"_s, 4);
+    EdtRazaoSocial = lineEdit(box, u"EdtRazaoSocial"_s, 50, 42);
+    EdtSigla = lineEdit(box, u"EdtSigla"_s, 4, 5);
+    MaskEdtCNPJ = maskedEdit(box, u"MaskEdtCNPJ"_s, u"99.999.999/9999-99;_"_s);
+    MaskEdtCNPJ->installEventFilter(this);
+    EdtCodAtividade = digitsEdit(box, u"EdtCodAtividade"_s, integerDigits);
+    EdtCodEmpresa = digitsEdit(box, u"EdtCodEmpresa"_s, integerDigits);
+    EdtCodFebraban = digitsEdit(box, u"EdtCodFebraban"_s, 4);
+    setKeyField(EdtExercicio);
+
+    auto* grid = new QGridLayout(box);
+    place(grid, 0, 0, u"Código"_s, EdtCodigo);
+    place(grid, 0, 1, u"Exercício"_s, EdtExercicio);
+    place(grid, 1, 0, u"Razão Social"_s, EdtRazaoSocial, 3);
+    place(grid, 1, 3, u"Sigla"_s, EdtSigla);
+    place(grid, 2, 0, u"CNPJ"_s, MaskEdtCNPJ);
+    place(grid, 2, 1, u"Cód. Atividade"_s, EdtCodAtividade);
+    place(grid, 2, 2, u"Cód. Empresa"_s, EdtCodEmpresa);
+    place(grid, 2, 3, u"Cód. Febraban"_s, EdtCodFebraban);
+    grid->setColumnStretch(4, 1);
+    return box;
+}
+
+QWidget* TfrmCadParametrosSistema::createLogotipo()
+{
+    QGroupBox* box = group(PnlCadastro, u"PnlLogotipo"_s, u"Logotipo"_s);
+    ImgLogotipo = new QLabel(box);
+    ImgLogotipo->setObjectName(u"ImgLogotipo"_s);
+    ImgLogotipo->setToolTip(u"Logotipo da Empresa"_s);
+    ImgLogotipo->setFixedSize(130, 110);
+    ImgLogotipo->setAlignment(Qt::AlignCenter);
+    ImgLogotipo->setFrameShape(QFrame::StyledPanel);
+    ImgLogotipo->setCursor(Qt::PointingHandCursor);
+    ImgLogotipo->installEventFilter(this);
+    LimparLogotipo = new QAction(u"Limpar Logotipo"_s, ImgLogotipo);
+    LimparLogotipo->setObjectName(u"LimparLogotipo"_s);
+    ImgLogotipo->addAction(LimparLogotipo);
+    ImgLogotipo->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(LimparLogotipo, &QAction::triggered, this, &TfrmCadParametrosSistema::clearLogo);
+
+    auto* layout = new QVBoxLayout(box);
+    layout->addWidget(ImgLogotipo, 0, Qt::AlignCenter);
+    box->setFixedWidth(ImgLogotipo->width() + 24);
+    return box;
+}
+
+QWidget* TfrmCadParametrosSistema::createContato()
+{
+    QGroupBox* box = group(PnlCadastro, u"GrpBxContato"_s, u"Contato"_s);
+    EdtEndereco = lineEdit(box, u"EdtEndereco"_s, 40, 40);
+    EdtComplemento = lineEdit(box, u"EdtComplemento"_s, 30, 28);
+    EdtCidade = lineEdit(box, u"EdtCidade"_s, 25, 25);
+    CbboxEstado = pickList(box, u"CbboxEstado"_s, states);
+    MaskEdtCEP = maskedEdit(box, u"MaskEdtCEP"_s, u"99.999-999;_"_s);
+    MaskEdtFone = maskedEdit(box, u"MaskEdtFone"_s, u"(99) 9999-9999;_"_s);
+    EdtEmail = lineEdit(box, u"EdtEmail"_s, 60, 34);
+    EdtHomePage = lineEdit(box, u"EdtHomePage"_s, 60, 34);
+
+    auto* grid = new QGridLayout(box);
+    place(grid, 0, 0, u"Endereço"_s, EdtEndereco, 2);
+    place(grid, 0, 2, u"Complemento"_s, EdtComplemento, 2);
+    place(grid, 1, 0, u"Cidade"_s, EdtCidade);
+    place(grid, 1, 1, u"Estado"_s, CbboxEstado);
+    place(grid, 1, 2, u"CEP"_s, MaskEdtCEP);
+    place(grid, 1, 3, u"Fone"_s, MaskEdtFone);
+    place(grid, 2, 0, u"E-mail"_s, EdtEmail, 2);
+    place(grid, 2, 2, u"Home Page"_s, EdtHomePage, 2);
+    return box;
+}
+
+QWidget* TfrmCadParametrosSistema::createParametrosCalculo()
+{
+    QGroupBox* box = group(PnlCadastro, u"GrpBxParametrosCalculo"_s, u"Parâmetros de cálculo"_s);
+    CurrencyEdtPercJuros = amountEdit(box, u"CurrencyEdtPercJuros"_s, 2);
+    CbboxTipoJuros = pickList(box, u"CbboxTipoJuros"_s, interestPeriods);
+    CurrencyEdtPercMulta = amountEdit(box, u"CurrencyEdtPercMulta"_s, 2);
+    CurrencyEdtUFAtual = amountEdit(box, u"CurrencyEdtUFAtual"_s, 4);
+    CurrencyEdtUFAtualAgua = amountEdit(box, u"CurrencyEdtUFAtualAgua"_s, 4);
+
+    QGroupBox* fineOnInterest = group(box, u"GrpBxMultaJuros"_s, u"Multa incide sobre juros"_s);
+    RBMultaJurosSim = new QRadioButton(u"Sim"_s, fineOnInterest);
+    RBMultaJurosSim->setObjectName(u"RBMultaJurosSim"_s);
+    RBMultaJurosNao = new QRadioButton(u"Não"_s, fineOnInterest);
+    RBMultaJurosNao->setObjectName(u"RBMultaJurosNao"_s);
+    fineOnInterest->setMinimumWidth(fineOnInterest->fontMetrics().horizontalAdvance(fineOnInterest->title()) +
+                                    24);
+    auto* choice = new QHBoxLayout(fineOnInterest);
+    choice->addWidget(RBMultaJurosSim);
+    choice->addWidget(RBMultaJurosNao);
+
+    auto* grid = new QGridLayout(box);
+    place(grid, 0, 0, u"% Juros"_s, CurrencyEdtPercJuros);
+    place(grid, 0, 1, u"Tipo Juros"_s, CbboxTipoJuros);
+    place(grid, 0, 2, u"% Multa"_s, CurrencyEdtPercMulta);
+    place(grid, 1, 0, u"U.F. Atual"_s, CurrencyEdtUFAtual);
+    place(grid, 1, 1, u"UF Atual (Água)"_s, CurrencyEdtUFAtualAgua);
+    grid->addWidget(fineOnInterest, 0, 3, 4, 1, Qt::AlignTop);
+    grid->setColumnStretch(4, 1);
+    return box;
+}
+
+QWidget* TfrmCadParametrosSistema::createSalvarLocal()
+{
+    QGroupBox* box = group(TabAdicionais, u"GrpBxSalvarLocal"_s, u"Salvar lançamentos no computador local"_s);
+    RBSim = new QRadioButton(u"Sim"_s, box);
+    RBSim->setObjectName(u"RBSim"_s);
+    RBNao = new QRadioButton(u"Não"_s, box);
+    RBNao->setObjectName(u"RBNao"_s);
+    EdtDiretorio = pathEdit(box, u"EdtDiretorio"_s, 380);
+    CbBoxMascara = pickList(box, u"CbBoxMascara"_s, logPatterns);
+    LblLegenda = new QLabel(u"DD = Dia      MM = Mês      AA = Ano      CX = Caixa"_s, box);
+    LblLegenda->setObjectName(u"LblLegenda"_s);
+    connect(RBSim, &QRadioButton::toggled, this, &TfrmCadParametrosSistema::salvarLocalChanged);
+    connect(EdtDiretorio, &SearchEdit::buttonClicked, this, [this] {
+        if (const auto folder = m_chooseLogFolder(this)) {
+            EdtDiretorio->setText(*folder);
+            EdtDiretorio->setFocus();
+        }
+    });
+
+    auto* grid = new QGridLayout(box);
+    grid->addWidget(RBSim, 0, 0);
+    grid->addWidget(RBNao, 1, 0);
+    place(grid, 0, 1, u"Diretório:"_s, EdtDiretorio);
+    place(grid, 0, 2, u"Formato:"_s, CbBoxMascara);
+    grid->addWidget(LblLegenda, 2, 1, 1, 2);
+    grid->setColumnStretch(3, 1);
+    return box;
+}
+
+QWidget* TfrmCadParametrosSistema::createAdicionaisPage()
+{
+    TabAdicionais = new QWidget;
+    TabAdicionais->setObjectName(u"TabAdicionais"_s);
+    QWidget* salvarLocal = createSalvarLocal();
+
+    GrpBxLotesFebraban = group(TabAdicionais, u"GrpBxLotesFebraban"_s,
+                               u"Diretório padrão para salvar os lotes de pagamentos FEBRABAN"_s);
+    DirectoryEdtLotesFebraban = pathEdit(GrpBxLotesFebraban, u"DirectoryEdtLotesFebraban"_s, 424);
+    (new QVBoxLayout(GrpBxLotesFebraban))->addWidget(DirectoryEdtLotesFebraban);
+
+    GrpBxPorta = group(TabAdicionais, u"GrpBxPorta"_s, u"Porta de comunicação"_s);
+    EdtPorta = lineEdit(GrpBxPorta, u"EdtPorta"_s, 20, 8);
+    forceUpperCase(EdtPorta);
+    (new QVBoxLayout(GrpBxPorta))->addWidget(EdtPorta);
+
+    LblTaxaHULB = new QLabel(u"Tarifa cobrança HULB:"_s, TabAdicionais);
+    LblTaxaHULB->setObjectName(u"LblTaxaHULB"_s);
+    CurrencyEdtTaxaHULB = amountEdit(TabAdicionais, u"CurrencyEdtTaxaHULB"_s, 2);
+    CurrencyEdtTaxaHULB->setToolTip(u"Valor da taxa para cobranças do HULB"_s);
+    LblTaxaHULB->setBuddy(CurrencyEdtTaxaHULB);
+
+    GrpBxImpressora = group(TabAdicionais, u"GrpBxImpressora"_s, u"Impressora"_s);
+    CbBxModeloImpressora = pickList(GrpBxImpressora, u"CbBxModeloImpressora"_s, printerModels);
+    EdtPortaP = lineEdit(GrpBxImpressora, u"EdtPortaP"_s, 20, 8);
+    forceUpperCase(EdtPortaP);
+    auto* printer = new QHBoxLayout(GrpBxImpressora);
+    printer->addWidget(new QLabel(u"Modelo:"_s, GrpBxImpressora));
+    printer->addWidget(CbBxModeloImpressora);
+    printer->addWidget(new QLabel(u"Porta:"_s, GrpBxImpressora));
+    printer->addWidget(EdtPortaP);
+
+    GrpBxLDAM =
+        group(TabAdicionais, u"GrpBxLDAM"_s, u"Diretório onde está localizado o arquivo LDAM.DBF (ORV)"_s);
+    JvDirectoryEdtLDAM = pathEdit(GrpBxLDAM, u"JvDirectoryEdtLDAM"_s, 424);
+    JvDirectoryEdtLDAM->setToolTip(
+        u"Pasta onde está o arquivo LDAM.DBF (Lançamentos da Guia de Recolhimento - ORV)"_s);
+    (new QVBoxLayout(GrpBxLDAM))->addWidget(JvDirectoryEdtLDAM);
+
+    chkBXCodBarrasPago = new QCheckBox(u"Verificar se CÓDIGO DE BARRAS consta como PAGO"_s, TabAdicionais);
+    chkBXCodBarrasPago->setObjectName(u"chkBXCodBarrasPago"_s);
+
+    for (SearchEdit* folder : {DirectoryEdtLotesFebraban, JvDirectoryEdtLDAM}) {
+        connect(folder, &SearchEdit::buttonClicked, this, [this, folder] {
+            if (const auto chosen = m_chooseFolder(this))
+                folder->setText(*chosen);
+        });
+    }
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(GrpBxPorta);
+    row->addWidget(LblTaxaHULB);
+    row->addWidget(CurrencyEdtTaxaHULB);
+    row->addWidget(GrpBxImpressora);
+    row->addStretch(1);
+
+    auto* layout = new QVBoxLayout(TabAdicionais);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->addWidget(salvarLocal);
+    layout->addWidget(GrpBxLotesFebraban, 0, Qt::AlignLeft);
+    layout->addLayout(row);
+    layout->addWidget(GrpBxLDAM, 0, Qt::AlignLeft);
+    layout->addWidget(chkBXCodBarrasPago);
+    layout->addStretch();
+    return TabAdicionais;
+}
+
+QWidget* TfrmCadParametrosSistema::createProtocoloPage()
+{
+    TabProtocolo = new QWidget;
+    TabProtocolo->setObjectName(u"TabProtocolo"_s);
+    CbBxProtocolo = pickList(TabProtocolo, u"CbBxProtocolo"_s, {u"Local"_s, u"Remoto"_s});
+    EdtIP = lineEdit(TabProtocolo, u"EdtIP"_s, 100, 30);
+    EdtPortaProt = digitsEdit(TabProtocolo, u"EdtPortaProt"_s, 5);
+    FilenameEdtBD = pathEdit(TabProtocolo, u"FilenameEdtBD"_s, 424);
+    EdtUsuario = lineEdit(TabProtocolo, u"EdtUsuario"_s, 60, 30);
+    EdtSenha = lineEdit(TabProtocolo, u"EdtSenha"_s, passwordLength, 30);
+    EdtSenha->setEchoMode(QLineEdit::Password);
+    EdtSenha->setStyleSheet(u"lineedit-password-character: 42"_s); // '*', not the style's dot
+    EdtSenha->setValidator(new Win1252Validator(EdtSenha));
+    BtnTestarConexao = new QPushButton(u"Testar conexão"_s, TabProtocolo);
+    BtnTestarConexao->setObjectName(u"BtnTestarConexao"_s);
+    BtnTestarConexao->setAutoDefault(false);
+    connect(BtnTestarConexao, &QPushButton::clicked, this, &TfrmCadParametrosSistema::BtnTestarConexaoClick);
+    connect(CbBxProtocolo, &QComboBox::currentIndexChanged, this,
+            &TfrmCadParametrosSistema::protocolKindChanged);
+    connect(FilenameEdtBD, &SearchEdit::buttonClicked, this, [this] {
+        if (const auto file = m_chooseDatabaseFile(this))
+            FilenameEdtBD->setText(*file);
+    });
+
+    auto* grid = new QGridLayout;
+    const auto row = [&](int at, const QString& text, QWidget* field) {
+        auto* label = new QLabel(text, TabProtocolo);
+        label->setBuddy(field);
+        grid->addWidget(label, at, 0, Qt::AlignRight);
+        grid->addWidget(field, at, 1, Qt::AlignLeft);
+        return label;
+    };
+    row(0, u"Protocolo de Conexão:"_s, CbBxProtocolo);
+    LblIP = row(1, u"IP ou Nome do Servidor:"_s, EdtIP);
+    auto* portRow = new QWidget(TabProtocolo);
+    LblPadrao = new QLabel(u"Padrão: 3050"_s, portRow);
+    LblPadrao->setObjectName(u"LblPadrao"_s);
+    EdtPortaProt->setParent(portRow);
+    auto* port = new QHBoxLayout(portRow);
+    port->setContentsMargins(0, 0, 0, 0);
+    port->addWidget(EdtPortaProt);
+    port->addWidget(LblPadrao);
+    port->addStretch();
+    LblPortaProt = row(2, u"Porta:"_s, portRow);
+    row(3, u"Banco de Dados:"_s, FilenameEdtBD);
+    row(4, u"Usuário:"_s, EdtUsuario);
+    row(5, u"Senha:"_s, EdtSenha);
+    grid->addWidget(BtnTestarConexao, 6, 1, Qt::AlignLeft);
+    grid->setColumnStretch(2, 1);
+
+    auto* layout = new QVBoxLayout(TabProtocolo);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->addLayout(grid);
+    layout->addStretch();
+    return TabProtocolo;
+}
+
+void TfrmCadParametrosSistema::applyOrganizationLayout(const QString& orgCode)
+{
+    const bool kvl = orgCode == orgCodes::kvl;
+    PageControl->setTabVisible(PageControl->indexOf(TabProtocolo), kvl || orgCode == orgCodes::byValue);
+    LblTaxaHULB->setVisible(kvl);
+    CurrencyEdtTaxaHULB->setVisible(kvl);
+    GrpBxImpressora->setVisible(kvl);
+    GrpBxPorta->setVisible(!kvl);
+    GrpBxLDAM->setVisible(orgCode == orgCodes::ldam);
+    DirectoryEdtLotesFebraban->setFixedWidth(kvl ? 559 : 424);
+    GrpBxLotesFebraban->setFixedWidth(kvl ? 600 : 461);
+}
+
+// ---- Fields and record -----------------------------------------------------------------------------------
+
+void TfrmCadParametrosSistema::showCode(int codigo)
+{
+    m_codigo = codigo;
+    EdtCodigo->setText(codigo > 0 ? padZeros(QString::number(codigo), 3) : QString());
+}
+
+void TfrmCadParametrosSistema::showParametros(const ParametrosSistema& p)
+{
+    EdtExercicio->setText(p.ano ? QString::number(*p.ano) : QString());
+    EdtRazaoSocial->setText(p.razao);
+    EdtSigla->setText(p.sigla);
+    MaskEdtCNPJ->setText(p.cnpj);
+    EdtCodAtividade->setText(textOf(p.atividade));
+    EdtCodEmpresa->setText(textOf(p.empresa));
+    EdtCodFebraban->setText(p.codFebraban);
+    EdtEndereco->setText(p.endereco);
+    EdtComplemento->setText(p.complemento);
+    EdtCidade->setText(p.cidade);
+    CbboxEstado->setCurrentIndex(int(states.indexOf(p.uf)));
+    MaskEdtCEP->setText(p.cep);
+    MaskEdtFone->setText(p.fone);
+    EdtEmail->setText(p.email);
+    EdtHomePage->setText(p.homePage);
+    showAmount(CurrencyEdtPercJuros, p.juros);
+    CbboxTipoJuros->setCurrentIndex(int(interestLetters.indexOf(p.tipoJuros)));
+    showAmount(CurrencyEdtPercMulta, p.multa);
+    showAmount(CurrencyEdtUFAtual, p.ufAtual);
+    showAmount(CurrencyEdtUFAtualAgua, p.ufAgua);
+    (p.multaJuros ? RBMultaJurosSim : RBMultaJurosNao)->setChecked(true);
+
+    (p.salvarLocal ? RBSim : RBNao)->setChecked(true);
+    salvarLocalChanged();
+    EdtDiretorio->setText(p.dirArquivoSalvar);
+    CbBoxMascara->setCurrentIndex(int(logPatterns.indexOf(p.mascaraSalvar)));
+    DirectoryEdtLotesFebraban->setText(p.pathFebraban);
+    (m_orgCode == orgCodes::kvl ? EdtPortaP : EdtPorta)->setText(p.porta);
+    showAmount(CurrencyEdtTaxaHULB, p.taxaHulb);
+    CbBxModeloImpressora->setCurrentIndex(p.modeloImpressora < printerModels.size() ? p.modeloImpressora
+                                                                                    : -1);
+    JvDirectoryEdtLDAM->setText(p.dirLdam);
+    chkBXCodBarrasPago->setChecked(p.codBarrasPago);
+
+    CbBxProtocolo->setCurrentIndex(p.isLocalProtocol() ? 0 : 1);
+    protocolKindChanged();
+    // A local protocol leaves the hidden server fields as a new record has them.
+    EdtIP->setText(p.isLocalProtocol() ? QString() : p.protIp);
+    EdtPortaProt->setText(p.isLocalProtocol() ? u"3050"_s : p.protPorta);
+    FilenameEdtBD->setText(p.protBd);
+    EdtUsuario->setText(p.protUsuario);
+    EdtSenha->setText(p.protSenha);
+}
+
+ParametrosSistema TfrmCadParametrosSistema::typedParametros() const
+{
+    ParametrosSistema p;
+    p.codigo = m_codigo;
+    if (const auto ano = numberOf(EdtExercicio->text()))
+        p.ano = int(*ano);
+    p.razao = EdtRazaoSocial->text();
+    p.sigla = EdtSigla->text();
+    p.cnpj = digitsOf(MaskEdtCNPJ->text());
+    p.atividade = numberOf(EdtCodAtividade->text());
+    p.empresa = numberOf(EdtCodEmpresa->text());
+    p.codFebraban = EdtCodFebraban->text();
+    p.logotipo = m_logoPath;
+    p.endereco = EdtEndereco->text();
+    p.complemento = EdtComplemento->text();
+    p.cidade = EdtCidade->text();
+    p.uf = CbboxEstado->currentText();
+    p.cep = digitsOf(MaskEdtCEP->text());
+    p.fone = digitsOf(MaskEdtFone->text()).isEmpty() ? QString() : MaskEdtFone->text();
+    p.email = EdtEmail->text();
+    p.homePage = EdtHomePage->text();
+    p.juros = amountOf(CurrencyEdtPercJuros);
+    p.tipoJuros = interestLetters.value(CbboxTipoJuros->currentIndex());
+    p.multa = amountOf(CurrencyEdtPercMulta);
+    p.ufAtual = amountOf(CurrencyEdtUFAtual);
+    p.ufAgua = amountOf(CurrencyEdtUFAtualAgua);
+    p.multaJuros = RBMultaJurosSim->isChecked();
+
+    p.salvarLocal = RBSim->isChecked();
+    p.dirArquivoSalvar = EdtDiretorio->text();
+    p.mascaraSalvar = CbBoxMascara->currentText();
+    p.pathFebraban = DirectoryEdtLotesFebraban->text();
+    p.porta = (m_orgCode == orgCodes::kvl ? EdtPortaP : EdtPorta)->text();
+    p.taxaHulb = amountOf(CurrencyEdtTaxaHULB);
+    p.modeloImpressora = CbBxModeloImpressora->currentIndex();
+    p.dirLdam = JvDirectoryEdtLDAM->text();
+    p.codBarrasPago = chkBXCodBarrasPago->isChecked();
+
+    p.protocolo = CbBxProtocolo->currentIndex() == 1 ? protocolRemote : protocolLocal;
+    p.protIp = EdtIP->text();
+    p.protPorta = EdtPortaProt->text();
+    p.protBd = FilenameEdtBD->text();
+    p.protUsuario = EdtUsuario->text();
+    p.protSenha = EdtSenha->text();
+    return p;
+}
+
+void TfrmCadParametrosSistema::showAmount(CurrencyEdit* edit, Money value)
+{
+    edit->setValue(value);
+    m_shownAmounts.insert(edit, value);
+}
+
+Money TfrmCadParametrosSistema::amountOf(CurrencyEdit* edit) const
+{
+    const Money typed = edit->value();
+    const auto shown = m_shownAmounts.constFind(edit);
+    if (shown != m_shownAmounts.cend() && shown->rounded(edit->decimals()) == typed)
+        return *shown;
+    return typed;
+}
+
+void TfrmCadParametrosSistema::showLogo(const QString& path)
+{
+    const QPixmap picture(path);
+    if (picture.isNull())
+        return;
+    m_logoPath = path;
+    ImgLogotipo->setPixmap(
+        picture.scaled(ImgLogotipo->size() - QSize(4, 4), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    LimparLogotipo->setEnabled(true);
+}
+
+void TfrmCadParametrosSistema::clearLogo()
+{
+    m_logoPath.clear();
+    ImgLogotipo->clear();
+    LimparLogotipo->setEnabled(false);
+}
+
+// ---- Register steps ------------------------------------------------------------------------------------
+
+void TfrmCadParametrosSistema::activate()
+{
+    showRecordPage();
+    const auto loaded = ParametrosSistema::load(db(), m_station, m_session.orgCode);
+    m_orgCode = loaded ? m_session.orgCode : QString();
+    applyOrganizationLayout(m_orgCode);
+    clearAll();
+    if (loaded) {
+        showCode(loaded->codigo);
+        showParametros(*loaded);
+        if (!loaded->logotipo.isEmpty() && QFileInfo::exists(loaded->logotipo))
+            showLogo(loaded->logotipo);
+        else if (!loaded->logotipo.isEmpty()) {
+            m_logoPath = loaded->logotipo; // kept: the drive may only be missing for now
+            showMessage(this, u"Não foi encontrado o logotipo em: \r"_s + loaded->logotipo, MsgIcon::Error);
+        }
+    }
+    setRecordState(loaded ? RecordState::RecordLoaded : RecordState::NewRecord);
+    EdtExercicio->setFocus();
+}
+
+void TfrmCadParametrosSistema::clearFields()
+{
+    m_shownAmounts.clear();
+    showParametros(ParametrosSistema());
+    clearLogo();
+}
+
+void TfrmCadParametrosSistema::clearKey()
+{
+    showCode(0);
+}
+
+void TfrmCadParametrosSistema::BtnGravarClick()
+{
+    showRecordPage();
+    const ParametrosSistema p = typedParametros();
+    if (refuse(p.validate()))
+        return;
+    showCode(p.insert(db()));
+    setRecordState(RecordState::RecordLoaded);
+    p.writeStation(m_station, m_orgCode);
+    showMessage(this, u"Registro inserido com sucesso!"_s, MsgIcon::Warning);
+    afterSave();
+}
+
+void TfrmCadParametrosSistema::BtnAlterarClick()
+{
+    showRecordPage();
+    if (!ask(this, u"Confirma a alteração do registro?"_s))
+        return;
+    const ParametrosSistema p = typedParametros();
+    if (refuse(p.validate()))
+        return;
+    if (!p.update(db())) {
+        // Another station removed the row while this one showed it: saying "changed" would be false.
+        showMessage(this, u"O registro não existe mais no banco de dados. Nenhuma alteração foi efetuada."_s,
+                    MsgIcon::Error);
+        return;
+    }
+    p.writeStation(m_station, m_orgCode);
+    showMessage(this, u"Registro alterado com sucesso!"_s, MsgIcon::Warning);
+    afterSave();
+    accept();
+}
+
+void TfrmCadParametrosSistema::BtnExcluirClick()
+{
+    showRecordPage();
+    if (!ask(this, u"Deseja realmente excluir este registro?\r\rATENÇÃO: É necessário cadastrar os dados da "
+                   u"empresa\r                  para utilizar o sistema."_s))
+        return;
+    db().exec(u"DELETE FROM controle WHERE ct_codigo = :p_codigo"_s, {{"p_codigo", m_codigo}});
+    clearAll();
+    setRecordState(RecordState::NewRecord);
+    EdtExercicio->setFocus();
+}
+
+void TfrmCadParametrosSistema::BtnTestarConexaoClick()
+{
+    const ParametrosSistema p = typedParametros();
+    if (refuse(p.validateProtocolTest()))
+        return;
+    std::optional<QString> error;
+    {
+        const BusyCursor busy;
+        error = tryProtocolConnection(p);
+    }
+    if (error)
+        showMessage(this,
+                    u"Não foi possível conectar ao banco de dados.\r\rOcorreu o seguinte erro: \r"_s + *error,
+                    MsgIcon::Error);
+    else
+        showMessage(this, u"Conexão efetuada com sucesso!"_s, MsgIcon::Information, u"Informação"_s);
+}
+
+void TfrmCadParametrosSistema::done(int result)
+{
+    if (!organizationRow(db())) {
+        showMessage(this, u"Não há empresa cadastrada. O sistema será finalizado."_s, MsgIcon::Error);
+        if (m_endProgram)
+            m_endProgram();
+    }
+    TfrmCadPadrao::done(result);
+}
+
+void TfrmCadParametrosSistema::afterSave()
+{
+    const auto companyName = refreshSessionSettings(db(), m_station, m_session);
+    if (companyName && m_saved)
+        m_saved(*companyName);
+}
+
+// ---- Events ----------------------------------------------------------------------------------------------
+
+bool TfrmCadParametrosSistema::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ImgLogotipo && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+        ImgLogotipoClick();
+    if (watched == MaskEdtCNPJ && event->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            MaskEdtCNPJExit();
+    }
+    return TfrmCadPadrao::eventFilter(watched, event);
+}
+
+void TfrmCadParametrosSistema::ImgLogotipoClick()
+{
+    if (const auto file = m_chooseLogo(this))
+        showLogo(*file);
+}
+
+void TfrmCadParametrosSistema::MaskEdtCNPJExit()
+{
+    const QString cnpj = digitsOf(MaskEdtCNPJ->text());
+    if (cnpj.isEmpty() || validateCnpj(cnpj))
+        return;
+    if (!ask(this, u"O CNPJ digitado é inválido. Deseja continuar?"_s))
+        MaskEdtCNPJ->setFocus();
+}
+
+void TfrmCadParametrosSistema::salvarLocalChanged()
+{
+    const bool on = RBSim->isChecked();
+    EdtDiretorio->setEnabled(on);
+    CbBoxMascara->setEnabled(on);
+    LblLegenda->setEnabled(on);
+    if (on && PageControl->currentWidget() == TabAdicionais)
+        EdtDiretorio->setFocus();
+}
+
+void TfrmCadParametrosSistema::protocolKindChanged()
+{
+    const bool remote = CbBxProtocolo->currentIndex() == 1;
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             LblIP, EdtIP, LblPortaProt, EdtPortaProt->parentWidget(), EdtPortaProt, LblPadrao})
+        widget->setVisible(remote);
+}
+
+bool TfrmCadParametrosSistema::refuse(const std::optional<ParametroFailure>& failure)
+{
+    if (!failure)
+        return false;
+    showMessage(this, failure->message, MsgIcon::Error);
+    focusOnItsPage(fieldOf(failure->field));
+    return true;
+}
+
+QWidget* TfrmCadParametrosSistema::fieldOf(ParametroField field) const
+{
+    switch (field) {
+    case ParametroField::Exercicio:
+        return EdtExercicio;
+    case ParametroField::RazaoSocial:
+        return EdtRazaoSocial;
+    case ParametroField::Sigla:
+        return EdtSigla;
+    case ParametroField::CodFebraban:
+        return EdtCodFebraban;
+    case ParametroField::Diretorio:
+        return EdtDiretorio;
+    case ParametroField::Mascara:
+        return CbBoxMascara;
+    case ParametroField::ProtocoloServidor:
+        return EdtIP;
+    case ParametroField::ProtocoloBanco:
+        return FilenameEdtBD;
+    case ParametroField::ProtocoloUsuario:
+        return EdtUsuario;
+    case ParametroField::ProtocoloSenha:
+        return EdtSenha;
+    }
+    return EdtExercicio;
+}
+
+void TfrmCadParametrosSistema::focusOnItsPage(QWidget* field)
+{
+    for (int i = 0; i < PageControl->count(); ++i) {
+        if (PageControl->widget(i)->isAncestorOf(field))
+            PageControl->setCurrentIndex(i);
+    }
+    field->setFocus();
+}
+
+} // namespace orv
