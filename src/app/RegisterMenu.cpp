@@ -5,7 +5,10 @@
 #include "registers/UAlterarVinculacao.h"
 #include "registers/UCadFeriados.h"
 #include "registers/UCadIndicesEconomicos.h"
+#include "registers/UCadParametrosSistema.h"
 #include "registers/UControleAnistias.h"
+
+#include <QCoreApplication>
 
 namespace orv {
 
@@ -22,9 +25,21 @@ template <typename Window, typename... Args> void openModal(Args&&... args)
 
 void connectRegisterWindows(TfrmPrincipal& window, StationConfig& station, SessionSettings& session)
 {
-    Q_UNUSED(station);
-    Q_UNUSED(session);
     TfrmPrincipal* main = &window;
+    // At start-up and login the organization check reads the row again and ends the program itself.
+    main->setParametersWindow([main, &station, &session](QWidget* parent) {
+        openModal<TfrmCadParametrosSistema>(main->database(), station, session, parent);
+    });
+    main->setWindowOpener(QStringLiteral("Parametros"), [main, &station, &session] {
+        TfrmCadParametrosSistema parameters(main->database(), station, session, main);
+        parameters.setSavedCallback(
+            [main](const QString& companyName) { main->refreshOrganization(companyName); });
+        parameters.setEndProgram([main] {
+            main->leaveSystem();
+            QCoreApplication::exit(0);
+        });
+        parameters.exec();
+    });
     main->setWindowOpener(QStringLiteral("Caixas"), [main] { openCadCaixas(main->database(), main); });
     main->setWindowOpener(QStringLiteral("Operadores"),
                           [main] { openCadOperadores(main->database(), main); });

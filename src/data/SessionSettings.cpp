@@ -22,7 +22,6 @@ void SessionSettings::resetOrganizationValues()
 
 void SessionSettings::applyOrganizationRow(const Row& controle)
 {
-    static const QString protocolPasswordKey = QStringLiteral("vrd5817");
     currentYear = int(controle.toInt(u"ct_ano"));
     orgAcronym = controle.toString(u"ct_sigla");
     orgCode = controle.toString(u"ct_cod_febraban");
@@ -38,13 +37,17 @@ void SessionSettings::applyOrganizationRow(const Row& controle)
         buildProtocolDatabase(controle.toString(u"ct_protprotocolo"), controle.toString(u"ct_protip"),
                               controle.toString(u"ct_protporta"), controle.toString(u"ct_protbd"));
     protocolUser = controle.toString(u"ct_protusuario");
-    try {
-        protocolPassword =
-            scramble(QStringLiteral("D"), protocolPasswordKey, controle.toString(u"ct_protsenha"));
-    } catch (const std::invalid_argument&) {
-        protocolPassword.clear(); // a hand-edited value that was never scrambled opens nothing
-    }
+    protocolPassword = unscrambleProtocolPassword(controle.toString(u"ct_protsenha"));
     paidBarcodeFlag = controle.toString(u"ct_codbarraspago");
+}
+
+QString unscrambleProtocolPassword(const QString& stored)
+{
+    try {
+        return scramble(QStringLiteral("D"), protocolPasswordKey, stored);
+    } catch (const std::invalid_argument&) {
+        return {}; // a hand-edited value that was never scrambled opens nothing
+    }
 }
 
 SessionSettings& sessionSettings()

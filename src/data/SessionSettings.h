@@ -39,6 +39,12 @@ struct SessionSettings
     void applyOrganizationRow(const Row& controle);
 };
 
+// The scrambler key of the protocol database's password in CONTROLE (ct_protsenha). A scramble that every
+// station reads, not encryption.
+inline const QString protocolPasswordKey = QStringLiteral("vrd5817");
+// ct_protsenha as typed; empty for a hand-edited value that was never scrambled.
+QString unscrambleProtocolPassword(const QString& stored);
+
 // The process's one instance: the program hands it to its windows; tests build their own.
 SessionSettings& sessionSettings();
 

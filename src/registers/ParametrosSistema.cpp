@@ -10,10 +10,6 @@ namespace orv {
 
 namespace {
 
-// The key every station unscrambles ct_protsenha with at login. The scrambling only keeps the password
-// from being read at a glance: it is not encryption.
-const QString protocolPasswordKey = QStringLiteral("vrd5817");
-
 SqlValue textOrNull(const QString& text)
 {
     return text.isEmpty() ? SqlValue() : SqlValue(text);
@@ -34,15 +30,6 @@ SqlValue scrambledOrNull(const QString& plain)
     if (plain.trimmed().isEmpty())
         return {};
     return scramble(QStringLiteral("C"), protocolPasswordKey, plain);
-}
-
-QString unscrambledPassword(const QString& stored)
-{
-    try {
-        return scramble(QStringLiteral("D"), protocolPasswordKey, stored);
-    } catch (const std::invalid_argument&) {
-        return {}; // a hand-edited value that was never scrambled
-    }
 }
 
 QString iniValue(const StationConfig& station, const QString& key)
@@ -95,7 +82,7 @@ void fillFromRow(ParametrosSistema& p, const Row& row)
     }
     p.protBd = row.toString(u"ct_protbd");
     p.protUsuario = row.toString(u"ct_protusuario");
-    p.protSenha = unscrambledPassword(row.toString(u"ct_protsenha"));
+    p.protSenha = unscrambleProtocolPassword(row.toString(u"ct_protsenha"));
 }
 
 } // namespace

@@ -508,8 +508,7 @@ bool TfrmCadPadrao::updateRecord()
     if (write(m_statements.update, fieldParams() << keyParams()) != 0)
         return true;
     // Another station removed the record while this one showed it: saying "changed" would be false.
-    showMessage(this, u"O registro não existe mais no banco de dados. Nenhuma alteração foi efetuada."_s,
-                MsgIcon::Error);
+    showMessage(this, recordGoneMessage, MsgIcon::Error);
     return false;
 }
 

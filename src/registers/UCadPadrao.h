@@ -40,6 +40,10 @@ Param codeParam(const char* name, const QString& digits);
 // or a check.
 bool enteredByUser(const QEvent* event);
 
+// Alterar of a record another station removed meanwhile.
+inline const QString recordGoneMessage =
+    QStringLiteral("O registro não existe mais no banco de dados. Nenhuma alteração foi efetuada.");
+
 struct Statement
 {
     QString sql;

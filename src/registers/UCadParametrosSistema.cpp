@@ -164,15 +164,6 @@ public:
     }
 };
 
-class BusyCursor
-{
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
 std::optional<QString> chosenPath(const QString& path)
 {
     return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
@@ -693,8 +684,7 @@ void TfrmCadParametrosSistema::BtnAlterarClick()
         return;
     if (!p.update(db())) {
         // Another station removed the row while this one showed it: saying "changed" would be false.
-        showMessage(this, u"O registro não existe mais no banco de dados. Nenhuma alteração foi efetuada."_s,
-                    MsgIcon::Error);
+        showMessage(this, recordGoneMessage, MsgIcon::Error);
         return;
     }
     p.writeStation(m_station, m_orgCode);

@@ -5,6 +5,7 @@
 #include "ui/Edits.h"
 #include "ui/Messages.h"
 #include "ui/RowsTableModel.h"
+#include "ui/UiFuncoes.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -163,16 +164,6 @@ private:
 const QList<Band> gridBands = {
     {u"Código"_s, 0, 1},      {u"Vigência"_s, 1, 2},   {u"Detalhamento da Lei"_s, 3, 1},
     {u"Observações"_s, 4, 1}, {u"% Desconto"_s, 5, 3}, {u"Incidência"_s, 8, 3}};
-
-// The hourglass while the database works, the arrow back in every case.
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 QToolButton* toolButton(QToolBar* bar, const QString& name, const QString& text, const QString& hint,
                         QStyle::StandardPixmap icon)
@@ -506,7 +497,7 @@ void TfrmControleAnistias::btnPesquisarClick()
     }
     sql += u"order by ac_codigo"_s;
     {
-        const WaitCursor wait;
+        const BusyCursor busy;
         m_rows = m_db.query(sql, params);
     }
     m_current = m_rows.isEmpty() ? -1 : 0;

@@ -1,5 +1,6 @@
 #include "ui/UiFuncoes.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QScreen>
@@ -40,6 +41,20 @@ void forceUpperCase(QLineEdit* edit)
         edit->setText(upper);
         edit->setCursorPosition(cursor);
     });
+}
+
+} // namespace orv
+
+namespace orv {
+
+BusyCursor::BusyCursor()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+BusyCursor::~BusyCursor()
+{
+    QApplication::restoreOverrideCursor();
 }
 
 } // namespace orv

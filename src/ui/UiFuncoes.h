@@ -22,3 +22,17 @@ void centerOnScreen(QWidget* window);
 void forceUpperCase(QLineEdit* edit);
 
 } // namespace orv
+
+namespace orv {
+
+// The hourglass while a long action runs, the normal pointer back in every case.
+class BusyCursor
+{
+public:
+    BusyCursor();
+    ~BusyCursor();
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+} // namespace orv

@@ -140,6 +140,7 @@ private slots:
     void rightsAndOrganizationShapeTheMenu();
     void ldamFolderIsChecked_data();
     void ldamFolderIsChecked();
+    void startUpWithoutOrganizationOpensTheParametersWindow();
     void registerItemsOpenTheirWindows_data();
     void registerItemsOpenTheirWindows();
     void statusBarShowsTheLongDateAndTheUser();
@@ -644,6 +645,34 @@ void TestPrincipal::ldamFolderIsChecked()
         QCOMPARE(messages.boxes()[0].icon, MsgIcon::Information);
     // The key is created, empty, for this organization only.
     QVERIFY(station.config.file().value(caixaIni::section, caixaIni::ldamFolderKey).has_value());
+}
+
+void TestPrincipal::startUpWithoutOrganizationOpensTheParametersWindow()
+{
+    Station station;
+    station.data.db().exec(QStringLiteral("DELETE FROM controle"));
+    ScriptedMessages messages;
+    TfrmPrincipal window(station.config, station.session, station.users);
+    connectRegisterWindows(window, station.config, station.session);
+
+    QTimer::singleShot(0, [] {
+        QWidget* parameters = QApplication::activeModalWidget();
+        QVERIFY(parameters);
+        QCOMPARE(parameters->windowTitle(), QStringLiteral("ORV - Cadastro [Parâmetros do Sistema]"));
+        const auto type = [parameters](const char* name, const QString& text) {
+            QTest::keyClicks(parameters->findChild<QLineEdit*>(QString::fromLatin1(name)), text);
+        };
+        type("EdtExercicio", QStringLiteral("2026"));
+        type("EdtRazaoSocial", QStringLiteral("PREFEITURA DE TESTE"));
+        type("EdtSigla", QStringLiteral("PMT"));
+        type("EdtCodFebraban", QStringLiteral("0442"));
+        parameters->findChild<QPushButton*>(QStringLiteral("BtnGravar"))->click();
+        parameters->close();
+    });
+    QVERIFY(window.initialise());
+    QCOMPARE(messages.texts(),
+             (QStringList{noCompanyText, QStringLiteral("Registro inserido com sucesso!")}));
+    QCOMPARE(station.session.orgCode, QStringLiteral("0442"));
 }
 
 void TestPrincipal::registerItemsOpenTheirWindows_data()
