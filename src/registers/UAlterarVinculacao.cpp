@@ -102,12 +102,12 @@ void TfrmAlterarVinculacao::openDataSets()
         current.isValid() ? std::optional(m_model->links()[current.row()]) : std::nullopt;
 
     m_revenues.clear();
-    for (const Row& row : m_db.query(QStringLiteral("select cr_cod, cr_nome, cr_tipo "
-                                                    "from CAIXA_RECEITAS "
+    for (const Row& row : m_db.query(QStringLiteral("select cr_cod, cr_nome, cr_tipo\n"
+                                                    "from CAIXA_RECEITAS\n"
                                                     "order by cr_nome")))
         m_revenues.append({int(row.toInt(u"cr_cod")), row.toString(u"cr_nome")});
     QList<RevenueLink> links;
-    for (const Row& row : m_db.query(QStringLiteral("select * from TRIBUTOS_RECEITA order by tr_tributo")))
+    for (const Row& row : m_db.query(QStringLiteral("select * from TRIBUTOS_RECEITA\norder by tr_tributo")))
         links.append(RevenueLink::fromRow(row));
     m_model->setLinks(std::move(links));
 

@@ -235,7 +235,7 @@ void TfrmCadFeriados::criterionChanged(int index)
 
 Statement TfrmCadFeriados::searchStatement(const std::optional<QString>& orderBy) const
 {
-    Statement statement{u"SELECT * FROM feriados "_s, {}};
+    Statement statement{u"SELECT * FROM feriados \n"_s, {}};
     const QString order = u"ORDER BY "_s + orderBy.value_or(u"fer_data"_s);
     if (searchingByDate()) {
         // With no initial date every holiday is listed as the table keeps them, whatever title was clicked.

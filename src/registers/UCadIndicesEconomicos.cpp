@@ -223,7 +223,7 @@ Statement TfrmCadIndicesEconomicos::searchStatement(const std::optional<QString>
 {
     const bool month = CbboxPesquisarPor->currentIndex() == byMonth;
     const QString keyword = EdtPalavraChave->text();
-    Statement statement{u"SELECT * FROM indices "_s, {}};
+    Statement statement{u"SELECT * FROM indices \n"_s, {}};
     if (!keyword.isEmpty()) {
         statement.sql += month ? u"WHERE ind_mes = :p_mes "_s : u"WHERE ind_ano = :p_ano "_s;
         statement.params.append(codeParam(month ? "p_mes" : "p_ano", keyword));

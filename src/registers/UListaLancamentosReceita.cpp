@@ -50,7 +50,7 @@ QColor receiptColour(const Row& row)
 }
 
 const QString batchCondition = QStringLiteral("FROM caixa_lancamentos WHERE cla_caixa = :p_caixa "
-                                              "AND cla_operador = :p_operador AND "
+                                              "AND cla_operador = :p_operador AND \n"
                                               "cla_data = :p_data AND cla_receita = :p_receita ");
 
 // Revenue codes are integers: nine digits always fit.
@@ -109,6 +109,9 @@ void TfrmListaLancamentosReceita::createLayout()
     layout->addLayout(createCodeBar());
     layout->addWidget(DBGrid1, 1);
     layout->addLayout(createTotalsBar());
+    // The grid was made first; Tab still goes from Ok to the listing, then to Fechar.
+    setTabOrder(BtnOk, DBGrid1);
+    setTabOrder(DBGrid1, BtnFechar);
 }
 
 QLayout* TfrmListaLancamentosReceita::createCodeBar()
@@ -255,7 +258,7 @@ bool TfrmListaLancamentosReceita::listReceipts(const BatchKey& batch, int revenu
     LblVrTotal->setText(formatCurrency(standing->toMoney(u"Soma01")));
 
     m_model->setRows(m_db.query(QStringLiteral("SELECT cla_sequencia, cla_movimento, cla_estorno, cla_valor, "
-                                               "cla_vr_corr, cla_vr_multa, cla_vr_juros, cla_vr_total ") +
+                                               "cla_vr_corr, cla_vr_multa, cla_vr_juros, cla_vr_total \n") +
                                     batchCondition + QStringLiteral("ORDER BY cla_sequencia"),
                                 params));
     return m_model->rowCount() > 0;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "data/Database.h"
+
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
@@ -25,6 +28,26 @@ template <typename Window> struct ShownWindow
     std::unique_ptr<Window> window;
     bool active = false;
 };
+
+// The statements this connection has prepared, as the server got them: the exact text, line breaks
+// included, with each named parameter sent as "?".
+inline QStringList preparedStatements(Database& db)
+{
+    db.commit(); // the monitoring tables keep one snapshot per transaction
+    QStringList texts;
+    for (const Row& row : db.query(QStringLiteral("SELECT CAST(MON$SQL_TEXT AS VARCHAR(8000)) AS sql_text "
+                                                  "FROM MON$STATEMENTS "
+                                                  "WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION")))
+        texts << row.toString(u"sql_text");
+    return texts;
+}
+
+// A statement as written in the program, in the form the server receives it.
+inline QString asSent(QString sql)
+{
+    static const QRegularExpression parameter(QStringLiteral(":p_[A-Za-z0-9_]+"));
+    return sql.replace(parameter, QStringLiteral("?"));
+}
 
 // The rows of a test of the two buttons that leave an empty record: Excluir (answered Sim) and Cancelar.
 inline void addClearingButtonRows()

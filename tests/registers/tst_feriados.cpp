@@ -18,6 +18,8 @@ using namespace orv;
 using orv::test::ShownWindow;
 using orv::test::TestDatabase;
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString invalidDate = QStringLiteral("Data inválida.");
@@ -322,31 +324,35 @@ void TestFeriados::search_data()
     QTest::addColumn<QString>("second"); // final date
     QTest::addColumn<QStringList>("dates");
     QTest::addColumn<bool>("ordered");
+    QTest::addColumn<QString>("line"); // after "SELECT * FROM feriados "
     const QStringList all{"01/01/2026", "19/03/2026", "13/06/2026", "07/09/2026", "24/12/2026", "10/02/2027"};
+    const QString between = u"WHERE fer_data BETWEEN :p_dataini AND :p_datafim ORDER BY fer_data"_s;
+    const QString from = u"WHERE fer_data >= :p_dataini ORDER BY fer_data"_s;
+    const QString ofKind = u"WHERE fer_tipo = :p_tipo ORDER BY fer_data"_s;
     QTest::newRow("both dates: between, inclusive") << "Data Feriado"
                                                     << "19/03/2026"
-                                                    << "07/09/2026" << all.mid(1, 3) << true;
+                                                    << "07/09/2026" << all.mid(1, 3) << true << between;
     QTest::newRow("only the initial date: from it on") << "Data Feriado"
                                                        << "13/06/2026"
-                                                       << "" << all.mid(2) << true;
+                                                       << "" << all.mid(2) << true << from;
     QTest::newRow("only the final date lists every holiday") << "Data Feriado"
                                                              << ""
-                                                             << "01/01/2026" << all << false;
+                                                             << "01/01/2026" << all << false << QString();
     QTest::newRow("no dates lists every holiday") << "Data Feriado"
                                                   << ""
-                                                  << "" << all << false;
+                                                  << "" << all << false << QString();
     QTest::newRow("dates holding none") << "Data Feriado"
                                         << "01/01/2028"
-                                        << "" << QStringList{} << true;
+                                        << "" << QStringList{} << true << from;
     QTest::newRow("kind Nacional") << "Tipo"
                                    << "Nacional"
-                                   << "" << QStringList{all[0], all[3]} << true;
+                                   << "" << QStringList{all[0], all[3]} << true << ofKind;
     QTest::newRow("kind Outros is the letter O only") << "Tipo"
                                                       << "Outros"
-                                                      << "" << QStringList{all[4]} << true;
+                                                      << "" << QStringList{all[4]} << true << ofKind;
     QTest::newRow("kind Todos ordered by date") << "Tipo"
                                                 << "Todos"
-                                                << "" << all << true;
+                                                << "" << all << true << u"ORDER BY fer_data"_s;
 }
 
 void TestFeriados::search()
@@ -356,6 +362,7 @@ void TestFeriados::search()
     QFETCH(QString, second);
     QFETCH(QStringList, dates);
     QFETCH(bool, ordered);
+    QFETCH(QString, line);
     Fixture f;
     QVERIFY(f.active);
     ScriptedMessages messages;
@@ -376,6 +383,8 @@ void TestFeriados::search()
                   [](const QString& a, const QString& b) { return parseDate(a) < parseDate(b); });
     }
     QCOMPARE(shown, dates);
+    QVERIFY(orv::test::preparedStatements(f.db()).contains(
+        orv::test::asSent(u"SELECT * FROM feriados \n"_s + line)));
     QVERIFY(!f.window->isRecordPageShown());
     if (dates.isEmpty()) {
         QCOMPARE(messages.texts(), QStringList{notFound});

@@ -400,18 +400,23 @@ void TestIndices::search_data()
     QTest::addColumn<QString>("criterionText");
     QTest::addColumn<QString>("keywordText");
     QTest::addColumn<QStringList>("keys");
-    QTest::newRow("Mês with keyword") << "Mês"
-                                      << "1" << QStringList{"1/2025", "1/2026"};
+    QTest::addColumn<QString>("line"); // after "SELECT * FROM indices "
+    const QString ofYear = QStringLiteral("WHERE ind_ano = :p_ano ORDER BY ind_ano, ind_mes");
+    QTest::newRow("Mês with keyword")
+        << "Mês"
+        << "1" << QStringList{"1/2025", "1/2026"} << "WHERE ind_mes = :p_mes ORDER BY ind_mes, ind_ano";
     QTest::newRow("Mês without keyword: month, then year")
         << "Mês"
-        << "" << QStringList{"1/2025", "1/2026", "2/2025", "3/2025", "12/2024"};
+        << "" << QStringList{"1/2025", "1/2026", "2/2025", "3/2025", "12/2024"}
+        << "ORDER BY ind_mes, ind_ano";
     QTest::newRow("Exercício with keyword") << "Exercício"
-                                            << "2025" << QStringList{"1/2025", "2/2025", "3/2025"};
+                                            << "2025" << QStringList{"1/2025", "2/2025", "3/2025"} << ofYear;
     QTest::newRow("Exercício without keyword: year, then month")
         << "Exercício"
-        << "" << QStringList{"12/2024", "1/2025", "2/2025", "3/2025", "1/2026"};
+        << "" << QStringList{"12/2024", "1/2025", "2/2025", "3/2025", "1/2026"}
+        << "ORDER BY ind_ano, ind_mes";
     QTest::newRow("nothing found") << "Exercício"
-                                   << "2019" << QStringList{};
+                                   << "2019" << QStringList{} << ofYear;
 }
 
 void TestIndices::search()
@@ -419,6 +424,7 @@ void TestIndices::search()
     QFETCH(QString, criterionText);
     QFETCH(QString, keywordText);
     QFETCH(QStringList, keys);
+    QFETCH(QString, line);
     Fixture f;
     QVERIFY(f.active);
     ScriptedMessages messages;
@@ -426,6 +432,8 @@ void TestIndices::search()
     f.search(criterionText, keywordText);
 
     QCOMPARE(f.gridKeys(), keys);
+    QVERIFY(orv::test::preparedStatements(f.db()).contains(
+        orv::test::asSent(QStringLiteral("SELECT * FROM indices \n") + line)));
     QVERIFY(!f.window->isRecordPageShown());
     if (keys.isEmpty()) {
         QCOMPARE(messages.texts(), QStringList{QStringLiteral("Nenhum registro encontrado.")});

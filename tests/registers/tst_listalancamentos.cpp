@@ -1,3 +1,4 @@
+#include "ShownWindow.h"
 #include "TestDatabase.h"
 #include "TestMoney.h"
 
@@ -127,6 +128,7 @@ private slots:
     void withoutAnOpenBatchNothingHappens_data();
     void withoutAnOpenBatchNothingHappens();
     void searchButtonFillsCodeAndName();
+    void tabFollowsTheControls();
 };
 
 void TstListaLancamentos::listsTheRevenueWithReversalsApart()
@@ -141,6 +143,19 @@ void TstListaLancamentos::listsTheRevenueWithReversalsApart()
     QCOMPARE(f.cells(EstornoColumn), QStringList({u"3"_s, QString(), u"1"_s, QString()}));
     QCOMPARE(f.cells(TotalColumn), QStringList({u"110,50"_s, u"1.234,56"_s, u"110,50"_s, u"20,00"_s}));
     QVERIFY(f.messages.boxes().isEmpty());
+
+    const QString batchLine = u"FROM caixa_lancamentos WHERE cla_caixa = :p_caixa AND cla_operador = "
+                              ":p_operador AND \ncla_data = :p_data AND cla_receita = :p_receita "_s;
+    const QStringList prepared = orv::test::preparedStatements(f.t.db());
+    for (const QString& statement :
+         {u"SELECT COUNT(*) AS Qtdade, SUM(cla_vr_total) AS Soma "_s + batchLine +
+              u"AND cla_movimento IN ('E','S')"_s,
+          u"SELECT COUNT(*) AS Qtd , SUM(cla_vr_total) AS Soma01 "_s + batchLine +
+              u"AND cla_movimento IN ('N','R') AND cla_estorno IS NULL"_s,
+          u"SELECT cla_sequencia, cla_movimento, cla_estorno, cla_valor, cla_vr_corr, cla_vr_multa, "
+          "cla_vr_juros, cla_vr_total \n"_s +
+              batchLine + u"ORDER BY cla_sequencia"_s})
+        QVERIFY2(prepared.contains(orv::test::asSent(statement)), qPrintable(statement));
 }
 
 void TstListaLancamentos::reversedRowsAreColoured()
@@ -249,6 +264,24 @@ void TstListaLancamentos::searchButtonFillsCodeAndName()
     QCOMPARE(f.code()->text(), u"3"_s);
     QCOMPARE(f.label(u"LblNomeReceita"_s), u"MULTA DE MORA"_s);
     QCOMPARE(QApplication::focusWidget(), f.code());
+}
+
+// Tab goes through the controls as they stand: the code, Ok, the listing, Fechar.
+void TstListaLancamentos::tabFollowsTheControls()
+{
+    Fixture f;
+    f.enterCode(u"2"_s);
+    const auto after = [](const char* from, Qt::Key key) {
+        QWidget* start = QApplication::activeWindow()->findChild<QWidget*>(QString::fromLatin1(from));
+        start->setFocus();
+        QTest::keyClick(start, key);
+        return QApplication::focusWidget()->objectName();
+    };
+
+    QCOMPARE(after("CbEdtCodigo", Qt::Key_Tab), u"BtnOk"_s);
+    QCOMPARE(after("BtnOk", Qt::Key_Tab), u"DBGrid1"_s);
+    QCOMPARE(after("BtnFechar", Qt::Key_Backtab), u"DBGrid1"_s);
+    QCOMPARE(after("CbEdtCodigo", Qt::Key_Backtab), u"BtnFechar"_s);
 }
 
 QTEST_MAIN(TstListaLancamentos)

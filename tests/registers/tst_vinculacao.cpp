@@ -1,3 +1,4 @@
+#include "ShownWindow.h"
 #include "TestDatabase.h"
 
 #include "registers/UAlterarVinculacao.h"
@@ -119,6 +120,7 @@ private slots:
     void closingRefusedWhileEditing_data();
     void closingRefusedWhileEditing();
     void deleteRemovesTheRowAndCommits();
+    void readsWithTheStatementsAsWritten();
 };
 
 void TstVinculacao::gridShowsKindLabelsAndStripes()
@@ -272,6 +274,18 @@ void TstVinculacao::deleteRemovesTheRowAndCommits()
     QCOMPARE(f.grid()->currentIndex().row(), 2);
     QCOMPARE(f.rowOf(2, 2), 2);
     QCOMPARE(f.stored(2, 2), u"11/000000"_s);
+}
+
+void TstVinculacao::readsWithTheStatementsAsWritten()
+{
+    Fixture f;
+
+    const QStringList prepared = orv::test::preparedStatements(f.t.db());
+
+    QVERIFY2(prepared.contains(u"select cr_cod, cr_nome, cr_tipo\nfrom CAIXA_RECEITAS\norder by cr_nome"_s),
+             qPrintable(prepared.join(u" | ")));
+    QVERIFY2(prepared.contains(u"select * from TRIBUTOS_RECEITA\norder by tr_tributo"_s),
+             qPrintable(prepared.join(u" | ")));
 }
 
 QTEST_MAIN(TstVinculacao)
