@@ -638,12 +638,13 @@ void TfrmCadParametrosSistema::activate()
     if (loaded) {
         showCode(loaded->codigo);
         showParametros(*loaded);
+        // The stored path is kept even when it shows nothing: the drive may only be missing for now, and
+        // a file that is no picture is the user's to replace.
+        m_logoPath = loaded->logotipo;
         if (!loaded->logotipo.isEmpty() && QFileInfo::exists(loaded->logotipo))
             showLogo(loaded->logotipo);
-        else if (!loaded->logotipo.isEmpty()) {
-            m_logoPath = loaded->logotipo; // kept: the drive may only be missing for now
+        else if (!loaded->logotipo.isEmpty())
             showMessage(this, u"Não foi encontrado o logotipo em: \r"_s + loaded->logotipo, MsgIcon::Error);
-        }
     }
     setRecordState(loaded ? RecordState::RecordLoaded : RecordState::NewRecord);
     EdtExercicio->setFocus();

@@ -34,7 +34,7 @@ namespace {
 const QString attentionTitle = u"Atenção"_s;
 const QString confirmationTitle = u"Confirmação"_s;
 
-// Fields of the rows, in the order of every statement of the window.
+// The fields every statement of the window reads or writes.
 const QStringList rowFields = {u"ac_codigo"_s,     u"ac_dtini"_s,      u"ac_dtfim"_s,
                                u"ac_lei"_s,        u"ac_obs"_s,        u"ac_desc_lanc"_s,
                                u"ac_desc_multa"_s, u"ac_desc_juros"_s, u"ac_desc_correcao"_s,
@@ -108,6 +108,15 @@ void showPercentage(CurrencyEdit* edit, std::optional<Money> value)
         edit->setValue(*value);
     else
         edit->clearValue();
+}
+
+// `source`'s values under the names of `columns`: rows read by "select *" hold the table's own order.
+Row rowOf(const QSharedPointer<const Columns>& columns, const Row& source)
+{
+    QList<SqlValue> values;
+    for (const QString& name : columns->names())
+        values.append(source.value(name));
+    return Row(columns, values);
 }
 
 // The statement's parameters, ":p_" + field, from a row.
@@ -305,8 +314,10 @@ QWidget* TfrmControleAnistias::createDataPage()
     DBChkBxIncRepar->setObjectName(u"DBChkBxIncRepar"_s);
     auto* incidence = new QGroupBox(u"Incidência"_s);
     auto* incidenceLayout = new QVBoxLayout(incidence);
-    for (QCheckBox* box : {DBChkBxIncExer, DBChkBxIncDA, DBChkBxIncRepar})
+    for (QCheckBox* box : {DBChkBxIncExer, DBChkBxIncDA, DBChkBxIncRepar}) {
         incidenceLayout->addWidget(box);
+        box->installEventFilter(this);
+    }
 
     DBEdtMulta = percentageEdit(u"DBEdtMulta"_s);
     DBEdtJuros = percentageEdit(u"DBEdtJuros"_s);
@@ -446,6 +457,23 @@ void TfrmControleAnistias::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
+bool TfrmControleAnistias::eventFilter(QObject* watched, QEvent* event)
+{
+    // The window's key rules paint the edits; the check boxes take the focus colour the same way and
+    // the button face back when left.
+    auto* box = qobject_cast<QCheckBox*>(watched);
+    if (box && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        const bool focused = event->type() == QEvent::FocusIn;
+        QPalette palette = box->palette();
+        palette.setColor(box->backgroundRole(),
+                         focused ? focusColour : this->palette().color(QPalette::Button));
+        box->setPalette(palette);
+        // Left, it shows its group's own face instead of a patch of another shade.
+        box->setAutoFillBackground(focused);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void TfrmControleAnistias::reject()
 {
     if (!isEditing()) {
@@ -518,10 +546,10 @@ void TfrmControleAnistias::btnNovoClick()
     const qint64 next = m_db.queryOne(u"select coalesce(max(ac_codigo),0) as proximo from anistia_controle"_s)
                             ->toInt(u"proximo") +
                         1;
-    QList<SqlValue> values(rowFields.size());
-    values[rowFields.indexOf(u"ac_codigo"_s)] = next;
+    QList<SqlValue> values(m_rows.columns->size());
+    values[m_rows.columns->indexOf(u"ac_codigo")] = next;
     for (const QString& flag : {u"ac_inc_exer"_s, u"ac_inc_divida"_s, u"ac_inc_reparc"_s})
-        values[rowFields.indexOf(flag)] = u"S"_s;
+        values[m_rows.columns->indexOf(flag)] = u"S"_s;
     // Placed before the current row, as a new row of a result set is.
     m_current = std::max(m_current, 0);
     m_rows.rows.insert(m_current, Row(m_rows.columns, values));
@@ -590,8 +618,8 @@ bool TfrmControleAnistias::recordIsValid()
 Row TfrmControleAnistias::rowFromControls() const
 {
     QList<SqlValue> values = m_rows[m_current].values();
-    auto set = [&values](const QString& field, const SqlValue& value) {
-        values[rowFields.indexOf(field)] = value;
+    auto set = [this, &values](const QString& field, const SqlValue& value) {
+        values[m_rows.columns->indexOf(field)] = value;
     };
     set(u"ac_dtini"_s, JvDBDateEdtIni->date());
     set(u"ac_dtfim"_s, JvDBDateEdtFim->date());
@@ -620,7 +648,7 @@ void TfrmControleAnistias::saveRow()
                                 u"update anistia_controle"_s);
     }
     const auto stored = m_db.queryOne(selectOne, {{"p_codigo", row.value(u"ac_codigo")}});
-    m_rows.rows[m_current] = stored ? Row(m_rows.columns, stored->values()) : row;
+    m_rows.rows[m_current] = stored ? rowOf(m_rows.columns, *stored) : row;
 }
 
 void TfrmControleAnistias::btnGravarClick()

@@ -115,6 +115,7 @@ private slots:
     void showingWaitsForASearch();
     void novoNumbersAfterTheHighest_data();
     void novoNumbersAfterTheHighest();
+    void savedRowReadsBackFromTheDatabase_data();
     void savedRowReadsBackFromTheDatabase();
     void gravarChecks_data();
     void gravarChecks();
@@ -130,6 +131,8 @@ private slots:
     void excluirAsksFirst();
     void refusedDeleteShowsTheServerText();
     void noRightsLeaveSearchAndNavigation();
+    void fieldBeingTypedInIsPainted_data();
+    void fieldBeingTypedInIsPainted();
 };
 
 void TestAnistias::showingWaitsForASearch()
@@ -176,9 +179,26 @@ void TestAnistias::novoNumbersAfterTheHighest()
     QVERIFY(f.button(u"BtnGravar"_s)->isEnabled());
 }
 
+void TestAnistias::savedRowReadsBackFromTheDatabase_data()
+{
+    QTest::addColumn<bool>("otherColumnOrder");
+    QTest::newRow("columns in the usual order") << false;
+    // A table altered over the years lists its columns in another order under "select *".
+    QTest::newRow("columns in another order") << true;
+}
+
 void TestAnistias::savedRowReadsBackFromTheDatabase()
 {
+    QFETCH(bool, otherColumnOrder);
     Fixture f;
+    if (otherColumnOrder) {
+        f.data.db().exec(u"drop table anistia_controle"_s);
+        f.data.db().exec(u"create table anistia_controle (ac_obs varchar(200), ac_inc_reparc char(1), "
+                         "ac_dtfim date, ac_desc_correcao numeric(9,2), ac_lei varchar(200), "
+                         "ac_inc_exer char(1), ac_desc_juros numeric(9,2), ac_dtini date, "
+                         "ac_inc_divida char(1), ac_desc_multa numeric(9,2), ac_desc_lanc numeric(9,2), "
+                         "ac_codigo integer not null primary key)"_s);
+    }
     QTest::keyClick(&f.window, Qt::Key_F5);
     f.fillRecord();
     f.child<QCheckBox>(u"DBChkBxIncDA"_s)->setChecked(false);
@@ -531,6 +551,34 @@ void TestAnistias::noRightsLeaveSearchAndNavigation()
     QVERIFY(f.button(u"BtnAnterior"_s)->isEnabled());
     QTest::mouseClick(f.button(u"BtnAnterior"_s), Qt::LeftButton);
     QCOMPARE(f.pane(u"PaneCodigo"_s), u"Cód: 1"_s);
+}
+
+void TestAnistias::fieldBeingTypedInIsPainted_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("leftRole"); // the window's colour it gets back when left
+    QTest::newRow("law") << u"DBEdtLei"_s << int(QPalette::Base);
+    QTest::newRow("date") << u"JvDBDateEdtFim"_s << int(QPalette::Base);
+    QTest::newRow("percentage") << u"DBEdtJuros"_s << int(QPalette::Base);
+    QTest::newRow("check box: button face when left") << u"DBChkBxIncDA"_s << int(QPalette::Button);
+}
+
+void TestAnistias::fieldBeingTypedInIsPainted()
+{
+    QFETCH(QString, field);
+    QFETCH(int, leftRole);
+    Fixture f;
+    QTest::keyClick(&f.window, Qt::Key_F5);
+    QWidget* widget = f.child(field);
+    // The colour the control fills its background with.
+    const auto colour = [widget] { return widget->palette().color(widget->backgroundRole()); };
+
+    widget->setFocus();
+    QCOMPARE(colour(), QColor(255, 255, 221));
+    QVERIFY(widget->autoFillBackground() || qobject_cast<QLineEdit*>(widget));
+
+    f.child(u"DBEdtObs"_s)->setFocus();
+    QCOMPARE(colour(), f.window.palette().color(QPalette::ColorRole(leftRole)));
 }
 
 QTEST_MAIN(TestAnistias)

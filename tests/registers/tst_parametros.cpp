@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -952,6 +953,18 @@ void TstParametros::logoPicture()
     f.open();
     QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Não foi encontrado o logotipo em: \r") +
                                              f.folder.filePath(QStringLiteral("sumiu.png"))});
+
+    // A file that is there but no picture shows nothing, and the next save keeps its path all the same.
+    const QString damaged = f.folder.filePath(QStringLiteral("estragado.png"));
+    QFile file(damaged);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("nao e imagem") > 0);
+    file.close();
+    f.db.db().exec(QStringLiteral("UPDATE controle SET ct_logotipo = :p_logo WHERE ct_codigo = 1"),
+                   {{"p_logo", damaged}});
+    f.open();
+    QVERIFY(f.find<QLabel>("ImgLogotipo")->pixmap().isNull());
+    f.change();
+    QCOMPARE(controleRow(f.db.db()).toString(u"ct_logotipo"), damaged);
 }
 
 ORV_REGISTER_TEST_MAIN(TstParametros)
