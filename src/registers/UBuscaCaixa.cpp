@@ -14,7 +14,7 @@ SearchDialogKind buscaCaixa()
             QStringLiteral("bco_codigo"),
             {grid::integer(QStringLiteral("BCO_CODIGO"), QStringLiteral("Código"), 5),
              grid::text(QStringLiteral("BCO_NOME"), QStringLiteral("Caixa"), 30),
-             grid::text(QStringLiteral("BCO_SIGLA"), QStringLiteral("Sigla"), 10)},
+             grid::text(QStringLiteral("BCO_SIGLA"), QStringLiteral("Sigla"), 15)},
             QStringLiteral("Cadastrar Caixa"),
             &openCadCaixas};
 }

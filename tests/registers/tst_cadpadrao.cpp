@@ -68,6 +68,8 @@ class TstCadPadrao : public QObject
 
 private slots:
     void activationAndKeys();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
     void lookupOnEnteringTheName_data();
     void lookupOnEnteringTheName();
     void codeBeyondAnyIntegerIsRefused_data();
@@ -119,6 +121,46 @@ void TstCadPadrao::activationAndKeys()
 
     QTest::keyClick(d.sigla(), Qt::Key_Escape);
     QVERIFY(!d.window.isVisible());
+}
+
+void TstCadPadrao::enterPressesTheFocusedButton_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QList<MsgButton>>("answers");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QString>("codeAfter");
+    QTest::addColumn<bool>("open");
+    QTest::newRow("Cancelar") << u"BtnCancelar"_s << QList<MsgButton>{} << QStringList{} << QString() << true;
+    QTest::newRow("Excluir asks") << u"BtnExcluir"_s << QList<MsgButton>{MsgButton::No}
+                                  << QStringList{u"Deseja realmente excluir este registro?"_s} << u"2"_s
+                                  << true;
+    QTest::newRow("Pesquisar lists by name")
+        << u"BtnPesquisar"_s << QList<MsgButton>{} << QStringList{} << u"1"_s << true;
+    QTest::newRow("Fechar") << u"BtnFechar"_s << QList<MsgButton>{} << QStringList{} << u"2"_s << false;
+}
+
+void TstCadPadrao::enterPressesTheFocusedButton()
+{
+    QFETCH(QString, name);
+    QFETCH(QList<MsgButton>, answers);
+    QFETCH(QStringList, texts);
+    QFETCH(QString, codeAfter);
+    QFETCH(bool, open);
+    Desks d;
+    QVERIFY(d.open());
+    d.lookUp(u"2"_s);
+    child<QTabWidget>(&d.window, "PageControl")->setCurrentIndex(1); // where every button can have the focus
+    ScriptedMessages messages;
+    for (MsgButton answer : answers)
+        messages.queueAnswer(answer);
+    QPushButton* focused = button(&d.window, name.toLatin1().constData());
+    focused->setFocus();
+
+    QTest::keyClick(focused, Qt::Key_Return);
+
+    QCOMPARE(messages.texts(), texts);
+    QCOMPARE(d.codigo()->text(), codeAfter);
+    QCOMPARE(d.window.isVisible(), open);
 }
 
 void TstCadPadrao::lookupOnEnteringTheName_data()
