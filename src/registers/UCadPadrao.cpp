@@ -126,7 +126,6 @@ QPushButton* TfrmCadPadrao::addButton(QHBoxLayout* bar, const QString& name, con
     button->setObjectName(name);
     button->setToolTip(hint);
     button->setAutoDefault(false);
-    button->installEventFilter(this);
     bar->addWidget(button);
     return button;
 }
@@ -201,7 +200,6 @@ void TfrmCadPadrao::createSearchPage()
     BtnPesquisar->setObjectName(u"BtnPesquisar"_s);
     BtnPesquisar->setToolTip(u"Efetuar Pesquisa"_s);
     BtnPesquisar->setAutoDefault(false);
-    BtnPesquisar->installEventFilter(this);
 
     SearchBar = new QHBoxLayout;
     SearchBar->addWidget(GbPesquisarPor);
@@ -343,12 +341,6 @@ void TfrmCadPadrao::showEvent(QShowEvent* event)
 
 bool TfrmCadPadrao::eventFilter(QObject* watched, QEvent* event)
 {
-    // No button is auto-default, so that Enter in a field never presses one; a focused button still takes
-    // Enter as a press.
-    if (auto* button = qobject_cast<QPushButton*>(watched); button && isEnterPress(event)) {
-        button->click();
-        return true;
-    }
     if (watched == m_lookupField && enteredByUser(event))
         lookUpRecord();
     return QDialog::eventFilter(watched, event);

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QStyle>
@@ -66,6 +67,13 @@ public:
         auto* widget = static_cast<QWidget*>(watched);
         switch (event->type()) {
         case QEvent::KeyPress:
+            // Buttons that are not auto-default (so that Enter in a field never presses them) still take
+            // Enter as a press when they have the focus.
+            if (auto* button = qobject_cast<QPushButton*>(widget);
+                button && !button->autoDefault() && isEnterPress(event)) {
+                button->click();
+                return true;
+            }
             if (m_rules.enterMovesFocus && isEnterPress(event) && movesOnEnter(widget)) {
                 QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
                 QCoreApplication::sendEvent(widget, &tab);

@@ -29,7 +29,7 @@ inline const QColor focusColour(255, 255, 221);
 struct KeyRules
 {
     // Enter (and the keypad's Enter) in an edit, combo, check box or radio button moves to the next control
-    // and is swallowed. Grids and buttons keep their own Enter.
+    // and is swallowed. Grids keep their own Enter; a focused button takes it as a press.
     bool enterMovesFocus = true;
     // The edit being typed in is painted `focusColour` and gets the window colour back when left.
     bool paintFocusedEdit = false;

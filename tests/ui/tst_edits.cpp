@@ -121,7 +121,11 @@ void TstEdits::enterMovesToNextControl()
     QCOMPARE(QApplication::focusWidget(), button);
     QVERIFY(window.isVisible()); // Enter was swallowed, not the dialog's default button
     QTest::keyClick(button, Qt::Key_Return);
-    QCOMPARE(QApplication::focusWidget(), button); // a button keeps its own Enter
+    QCOMPARE(QApplication::focusWidget(), button); // a focused button takes Enter as a press
+    QCOMPARE(clicked.size(), 1);
+    button->setAutoDefault(false); // as the forms' bars have them, so Enter in a field never presses one
+    QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(clicked.size(), 2);
 }
 
 void TstEdits::focusedEditIsPainted()
