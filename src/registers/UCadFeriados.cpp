@@ -201,13 +201,7 @@ void TfrmCadFeriados::lookUpRecord()
         return;
     if (!require(!DateEdtDtFeriado->isInvalid(), DateEdtDtFeriado, u"Data inválida."_s))
         return;
-    const std::optional<Row> row = db().queryOne(lookupSql, keyParams());
-    dropResult();
-    clearFields();
-    if (row)
-        showRecord(*row);
-    setRecordState(row ? RecordState::RecordLoaded : RecordState::NewRecord);
-    updateBrowseButtons();
+    showLookedUp(db().queryOne(lookupSql, keyParams()));
 }
 
 bool TfrmCadFeriados::insertRecord()

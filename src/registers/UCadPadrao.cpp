@@ -465,7 +465,11 @@ void TfrmCadPadrao::lookUpRecord()
         updateBrowseButtons();
         return;
     }
-    const std::optional<Row> row = m_db.queryOne(m_statements.lookup, keyParams());
+    showLookedUp(m_db.queryOne(m_statements.lookup, keyParams()));
+}
+
+void TfrmCadPadrao::showLookedUp(const std::optional<Row>& row)
+{
     dropResult();
     clearFields();
     if (row)

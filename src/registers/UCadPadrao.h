@@ -167,6 +167,8 @@ protected:
     virtual bool validate() { return true; }
     // Entering the lookup field.
     virtual void lookUpRecord();
+    // What a lookup found fills the fields (record loaded); nothing leaves them cleared (new record).
+    void showLookedUp(const std::optional<Row>& row);
     // Gravar's writing; false when nothing is to follow (the record-loaded state is not taken).
     virtual bool insertRecord();
     virtual bool confirmChange();
