@@ -23,7 +23,7 @@ namespace orv {
 namespace {
 
 // The linked revenue codes in tab order, which is also the order of their checks.
-struct LinkedCodeSpec
+struct LinkedCodeDescription
 {
     QStringView name;
     QStringView label;
@@ -32,7 +32,7 @@ struct LinkedCodeSpec
     const char* param;
     QStringView missing;
 };
-constexpr LinkedCodeSpec linkedCodeSpecs[] = {
+constexpr LinkedCodeDescription linkedCodeDescriptions[] = {
     {u"EdtMulta", u"Multa", u"Código da receita para a multa", u"cr_multa", "p_multa",
      u"É necessário informar o código da receita para a multa."},
     {u"EdtJuros", u"Juros", u"Código da receita para os juros", u"cr_juros", "p_juros",
@@ -127,11 +127,11 @@ void TfrmCadReceitas::createRecordPage()
     names->addStretch();
 
     auto* codes = new QHBoxLayout;
-    for (const LinkedCodeSpec& spec : linkedCodeSpecs) {
+    for (const LinkedCodeDescription& linked : linkedCodeDescriptions) {
         QLineEdit* edit =
-            addEdit(codes, spec.name.toString(), spec.label.toString(), spec.hint.toString(), 5);
+            addEdit(codes, linked.name.toString(), linked.label.toString(), linked.hint.toString(), 5);
         acceptDigitsOnly(edit);
-        m_linkedCodes.append({edit, spec.column.toString(), spec.param, spec.missing.toString()});
+        m_linkedCodes.append({edit, linked.column.toString(), linked.param, linked.missing.toString()});
     }
 
     CbBoxTipo = new QComboBox(PnlCadastro);
