@@ -21,8 +21,6 @@ namespace orv {
 
 namespace {
 
-const QString controleRow = QStringLiteral("SELECT * FROM controle WHERE ct_codigo = :p_codigo");
-
 QLineEdit* upperCaseEdit(const QString& name, const QString& hint, QWidget* parent)
 {
     auto* edit = new QLineEdit(parent);
@@ -178,7 +176,7 @@ std::optional<Row> requireOrganization(QWidget* parent, Database& db, const QStr
                 MsgIcon::Error);
     if (openParameters)
         openParameters(parent);
-    auto row = db.queryOne(controleRow, first);
+    auto row = organizationRow(db);
     if (!row)
         showMessage(parent, QStringLiteral("Não há nenhuma empresa cadastrada. O sistema será finalizado."),
                     MsgIcon::Error);
@@ -187,13 +185,13 @@ std::optional<Row> requireOrganization(QWidget* parent, Database& db, const QStr
 
 bool TfrmLogin::loadOrganization(const QDate& serverDate)
 {
-    auto row = requireOrganization(this, m_db, controleRow, m_openParameters);
+    auto row = requireOrganization(this, m_db, organizationRowSql, m_openParameters);
     if (!row)
         return false;
     if (row->toInt(u"ct_ano") != serverDate.year()) {
         m_db.exec(QStringLiteral("update controle set ct_ano=:p1 where ct_codigo=:p2"),
                   {{"p1", serverDate.year()}, {"p2", 1}}, CommitMode::CommitRetaining);
-        row = m_db.queryOne(controleRow, {{"p_codigo", 1}});
+        row = organizationRow(m_db);
     }
     m_session.applyOrganizationRow(*row);
     m_outcome.companyName = row->toString(u"ct_razao");

@@ -46,6 +46,12 @@ struct SqlNull
 };
 inline constexpr SqlNull sqlNull{};
 
+// An empty text is stored as NULL.
+inline SqlValue textOrNull(const QString& text)
+{
+    return text.isEmpty() ? SqlValue() : SqlValue(text);
+}
+
 // One named parameter of a statement: ":p_caixa" is bound as {"p_caixa", 12}.
 struct Param
 {

@@ -50,6 +50,11 @@ QString unscrambleProtocolPassword(const QString& stored)
     }
 }
 
+std::optional<Row> organizationRow(Database& db)
+{
+    return db.queryOne(organizationRowSql, {{"p_codigo", 1}});
+}
+
 SessionSettings& sessionSettings()
 {
     static SessionSettings settings;

@@ -45,6 +45,11 @@ inline const QString protocolPasswordKey = QStringLiteral("vrd5817");
 // ct_protsenha as typed; empty for a hand-edited value that was never scrambled.
 QString unscrambleProtocolPassword(const QString& stored);
 
+// The organization row every session works with: CONTROLE with ct_codigo 1.
+inline const QString organizationRowSql =
+    QStringLiteral("SELECT * FROM controle WHERE ct_codigo = :p_codigo");
+std::optional<Row> organizationRow(Database& db);
+
 // The process's one instance: the program hands it to its windows; tests build their own.
 SessionSettings& sessionSettings();
 

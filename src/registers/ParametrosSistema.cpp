@@ -10,11 +10,6 @@ namespace orv {
 
 namespace {
 
-SqlValue textOrNull(const QString& text)
-{
-    return text.isEmpty() ? SqlValue() : SqlValue(text);
-}
-
 SqlValue blankAsNull(const QString& text)
 {
     return text.trimmed().isEmpty() ? SqlValue() : SqlValue(text);
@@ -259,12 +254,6 @@ void ParametrosSistema::writeStation(StationConfig& station, const QString& orgC
         ini.setValue(caixaIni::section, caixaIni::printerModelKey, QString::number(modeloImpressora));
     if (orgCode == orgCodes::ldam)
         ini.setValue(caixaIni::section, caixaIni::ldamFolderKey, dirLdam);
-}
-
-std::optional<Row> organizationRow(Database& db)
-{
-    return db.queryOne(QStringLiteral("SELECT * FROM controle WHERE ct_codigo = :p_codigo"),
-                       {{"p_codigo", 1}});
 }
 
 std::optional<QString> refreshSessionSettings(Database& db, StationConfig& station, SessionSettings& session)

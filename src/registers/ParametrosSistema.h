@@ -2,6 +2,7 @@
 
 #include "common/Money.h"
 #include "data/Database.h"
+#include "data/SessionSettings.h"
 
 #include <QString>
 
@@ -119,9 +120,6 @@ struct ParametrosSistema
 private:
     Params columnValues() const;
 };
-
-// Row 1 of CONTROLE, the organization in use.
-std::optional<Row> organizationRow(Database& db);
 
 // After a save: the organization values of the row read back, the FEBRABAN folder of the row, the printer
 // port of caixa.ini and the LDAM folder for 0777. Returns the row's ct_razao; nullopt (nothing changed)

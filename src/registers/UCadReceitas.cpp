@@ -238,7 +238,7 @@ Params TfrmCadReceitas::fieldParams() const
         params.append(codeParam(code.param, code.edit->text()));
     params.append(Param("p_tipo", CbBoxTipo->currentIndex() == 0 ? u"E"_s : u"S"_s));
     const QString origin = EdtControle->text();
-    params.append(origin.isEmpty() ? Param("p_contr", sqlNull) : Param("p_contr", origin));
+    params.append(Param("p_contr", textOrNull(origin)));
     return params;
 }
 

@@ -79,11 +79,6 @@ bool allows(const QString& rights, int position)
     return rights.mid(position, 1) == u"S"_s;
 }
 
-SqlValue textOrNull(const QLineEdit* edit)
-{
-    return edit->text().isEmpty() ? SqlValue() : SqlValue(edit->text());
-}
-
 SqlValue flagOf(const QCheckBox* box)
 {
     return box->isChecked() ? u"S"_s : u"N"_s;
@@ -623,8 +618,8 @@ Row TfrmControleAnistias::rowFromControls() const
     };
     set(u"ac_dtini"_s, JvDBDateEdtIni->date());
     set(u"ac_dtfim"_s, JvDBDateEdtFim->date());
-    set(u"ac_lei"_s, textOrNull(DBEdtLei));
-    set(u"ac_obs"_s, textOrNull(DBEdtObs));
+    set(u"ac_lei"_s, textOrNull(DBEdtLei->text()));
+    set(u"ac_obs"_s, textOrNull(DBEdtObs->text()));
     set(u"ac_desc_multa"_s, percentageOf(DBEdtMulta));
     set(u"ac_desc_juros"_s, percentageOf(DBEdtJuros));
     set(u"ac_desc_correcao"_s, percentageOf(DBEdtCorrecao));
