@@ -1,5 +1,7 @@
 #include "registers/BandedGrid.h"
 
+#include "ui/Edits.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -134,8 +136,7 @@ void BandedGrid::paintEvent(QPaintEvent* event)
 
 void BandedGrid::keyPressEvent(QKeyEvent* event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    if (isEnterPress(event)) {
         emit rowChosen();
         event->accept();
         return;
