@@ -4,9 +4,18 @@
 
 #include <QDialog>
 
+#include <array>
+
+class QGridLayout;
+class QLabel;
+class QLayout;
+class QPushButton;
+
 namespace orv {
+class CurrencyEdit;
 class Database;
-}
+class SearchEdit;
+} // namespace orv
 
 namespace orv::cashier {
 
@@ -29,7 +38,37 @@ public:
     // The entry screen zeroes its own pairs before it opens the window and takes these afterwards.
     const DiverseRevenues& revenues() const;
 
-    // (members added by the implementation)
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    static constexpr int lineCount = std::tuple_size_v<DiverseRevenues>;
+
+    void createLayout();
+    void createLine(QGridLayout* grid, int line);
+    QLayout* createButtons();
+    void fillStoredLines(const DiverseRevenues& stored);
+    void nameFilledLines();
+
+    void CbEdtCodRecButtonClick(int line);
+    void CbEdtCodRecExit(int line, Qt::FocusReason reason);
+    bool lookUpRevenue(int line);
+    void refuseCode(int line);
+    void BtnConfirmarClick();
+
+    Database& m_db;
+    const Mode m_mode;
+    DiverseRevenues m_revenues{};
+    bool m_shown = false;
+    // A click on Confirmar that left a code field whose revenue was refused: its press must not confirm.
+    bool m_dropConfirmarPress = false;
+
+    std::array<SearchEdit*, lineCount> CbEdtCodRec{};
+    std::array<QLabel*, lineCount> LblNomeRec{};
+    std::array<CurrencyEdit*, lineCount> CurrEdtVal{};
+    QPushButton* BtnConfirmar = nullptr;
+    QPushButton* BtnCancelar = nullptr;
 };
 
 } // namespace orv::cashier
