@@ -5,11 +5,18 @@
 
 #include <QDialog>
 
+#include <array>
 #include <optional>
 
+class QComboBox;
+class QGridLayout;
+class QLineEdit;
+class QPushButton;
+
 namespace orv {
+class CurrencyEdit;
 class Database;
-}
+} // namespace orv
 
 namespace orv::closing {
 
@@ -25,9 +32,41 @@ public:
 
     // After a confirmed, stored registration: the sum of the six amounts, for the entry screen's paid
     // amount (the entry screen then re-reads its grid). nullopt after Cancelar or Esc.
-    std::optional<Money> paidTotal() const;
+    std::optional<Money> paidTotal() const { return m_paidTotal; }
 
-    // (members added by the implementation)
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    static constexpr int lineCount = 6;
+
+    // The controls of one payment line.
+    struct PaymentLine
+    {
+        QComboBox* kind = nullptr;
+        QLineEdit* chequeNumber = nullptr;
+        QLineEdit* bank = nullptr;
+        CurrencyEdit* amount = nullptr;
+    };
+
+    void createLayout();
+    void createLine(QGridLayout* grid, int number);
+    void applyDefaults(bool clientVariant);
+    void applyKindRule(const PaymentLine& line);
+    void showStoredPayments();
+    void BtnConfirmarClick();
+    void insertPayments();
+    Money linesTotal() const;
+
+    Database& m_db;
+    BatchKey m_batch;
+    int m_sequence;
+    std::optional<Money> m_paidTotal;
+    bool m_shown = false;
+
+    std::array<PaymentLine, lineCount> m_lines;
+    QPushButton* BtnConfirmar = nullptr;
+    QPushButton* BtnCancelar = nullptr;
 };
 
 } // namespace orv::closing
