@@ -1,0 +1,351 @@
+#include "cashier/receipt/ReceiptStore.h"
+
+#include <QRegularExpression>
+
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace orv::cashier {
+
+namespace {
+
+const QString selectNextSequence =
+    u"SELECT MAX(cla_sequencia) + 1 AS proximo FROM caixa_lancamentos WHERE cla_caixa = :p_caixa AND "
+    u"cla_operador = :p_operador AND cla_data = :p_data"_s;
+
+// The last parameter is the only difference between a receipt's insert and a reversal's.
+QString insertStatement(const char* paidParameter)
+{
+    return u"INSERT INTO caixa_lancamentos VALUES(:p_caixa, :p_operador, :p_data, :p_sequencia, :p_receita, "
+           u":p_operacao, :p_movimento, :p_barra, \n"
+           u":p_moeda, :p_data_vencto, :p_vr_barra, :p_valor, :p_vr_corr, :p_vr_multa, :p_vr_juros, "
+           u":p_vr_desc, "
+           u":p_vr_extra1, :p_vr_extra2, :p_vr_extra3, :p_vr_total, :p_pagto, \n"
+           u":p_nro_cheque, :p_vr_troco, :p_vr_cheque, :p_qtd_acm, :p_vr_acm, :p_acumulo, :p_autenticacao, "
+           u":p_data_aut, :p_hora_aut, :p_cod1, :p_val1, :p_cod2, :p_val2, :p_cod3, :p_val3, \n"
+           u":p_cod4, :p_val4, :p_cod5, :p_val5, :p_cod6, :p_val6, :p_nro_guia, :p_ano_guia, :p_sis_guia, "
+           u":p_ficha, :p_empenho, :p_subemp, :p_banco_pgto, :p_artcx, \n"
+           u":p_tipo_lanc, :p_codigo, :p_unidade, :p_tributo, :p_sub_trib, :p_parcela, :p_ano, :p_empresa, "
+           u":p_estorno, :p_nossonro, :p_codcedente, :p_cla_vr_dinheiro, :"_s +
+           QString::fromLatin1(paidParameter) + u")"_s;
+}
+
+const char* const receiptPaid = "p_vr_pago";
+const char* const reversalPaid = "p_cla_vr_pago";
+const QString insertReceipt = insertStatement(receiptPaid);
+const QString insertReversalRow = insertStatement(reversalPaid);
+
+const QString updateMark = u"UPDATE caixa_lancamentos SET cla_estorno = :p_codestorno WHERE cla_caixa = "
+                           u":p_caixa AND cla_operador = :p_operador AND cla_data = :p_data AND "
+                           u"cla_sequencia = :p_sequencia"_s;
+const QString updatePayment =
+    u"UPDATE caixa_lancamentos SET cla_pagto = :p_pagto, cla_vr_troco = :p_vr_troco, cla_vr_cheque = "
+    u":p_vr_cheque, cla_vr_pago = :p_vr_pago\n"
+    u"WHERE cla_caixa = :p_caixa AND cla_operador = :p_operador AND cla_data = :p_data AND cla_sequencia = "
+    u":p_codigo"_s;
+const QString updateAccumulationEnd =
+    u"UPDATE caixa_lancamentos SET cla_qtd_acm = :p_qtd_acm, cla_acumulo = 'F', cla_vr_acm = :p_vr_acm WHERE "
+    u"cla_caixa = :p_caixa AND cla_operador = :p_operador AND cla_data = :p_data AND cla_sequencia = "
+    u":p_codigo"_s;
+
+const QString selectReceipt = u"SELECT * FROM caixa_lancamentos WHERE cla_caixa = :p_caixa AND cla_operador "
+                              u"= :p_operador AND cla_data = :p_data AND cla_sequencia = :p_sequencia"_s;
+const QString selectGridRow =
+    u"SELECT caixa_lancamentos.*, caixa_receitas.* FROM caixa_lancamentos, caixa_receitas WHERE cla_caixa = "
+    u":p_caixa AND cla_operador = :p_operador AND cla_data = :p_data AND cla_sequencia = :p_sequencia AND "
+    u"cla_receita = cr_cod"_s;
+const QString selectGrid =
+    u"SELECT caixa_lancamentos.*, caixa_receitas.* FROM caixa_lancamentos, caixa_receitas WHERE cla_caixa = "
+    u":p_caixa AND cla_operador = :p_operador AND cla_data = :p_data AND cla_receita = cr_cod"_s;
+const QString selectRevenue = u"SELECT * FROM caixa_receitas WHERE cr_cod = :p_cod_receita"_s;
+
+// A correction's statement and the parameters of its panel's fields, in the order of Correction::fields.
+struct CorrectionStatement
+{
+    QString sql;
+    QList<const char*> fields;
+};
+
+const CorrectionStatement& correctionStatement(CorrectionPanel panel)
+{
+    static const CorrectionStatement tax{
+        u"UPDATE caixa_lancamentos SET cla_barra=:p_barra, cla_codigo=:p_codigo, cla_unidade=:p_unidade,\n"
+        u"cla_tributo=:p_tributo, cla_sub_trib=:p_subtrib, cla_parcela=:p_parcela, cla_ano=:p_ano WHERE "
+        u"cla_caixa=:p1 AND cla_operador=:p2 AND cla_data=:p3 AND cla_sequencia=:p4"_s,
+        {"p_codigo", "p_unidade", "p_tributo", "p_subtrib", "p_parcela", "p_ano"}};
+    static const CorrectionStatement guide{
+        u"UPDATE caixa_lancamentos SET cla_barra=:p_barra, cla_nro_guia=:p_nroguia, cla_ano_guia=:p_anoguia, "
+        u"cla_sis_guia=:p_sisguia\n"
+        u"WHERE cla_caixa=:p1 AND cla_operador=:p2 AND cla_data=:p3 AND cla_sequencia=:p4"_s,
+        {"p_nroguia", "p_anoguia", "p_sisguia"}};
+    static const CorrectionStatement appropriation{
+        u"UPDATE caixa_lancamentos SET cla_barra=:p_barra, cla_ficha=:p_dotacao, cla_empenho=:p_nrodotacao, "
+        u"cla_subemp=:p_item,\n"
+        u"cla_banco_pgto=:p_bancopgto, cla_artcx=:p_artcx WHERE cla_caixa=:p1 AND cla_operador=:p2 AND "
+        u"cla_data=:p3 AND cla_sequencia=:p4"_s,
+        {"p_dotacao", "p_nrodotacao", "p_item", "p_bancopgto", "p_artcx"}};
+    static const CorrectionStatement barcodeOnly{
+        u"UPDATE caixa_lancamentos SET cla_barra=:p_barra WHERE cla_caixa=:p1 AND cla_operador=:p2 AND "
+        u"cla_data=:p3 AND cla_sequencia=:p4"_s,
+        {}};
+    switch (panel) {
+    case CorrectionPanel::Tax:
+        return tax;
+    case CorrectionPanel::Guide:
+        return guide;
+    case CorrectionPanel::Appropriation:
+        return appropriation;
+    case CorrectionPanel::None:
+        break;
+    }
+    return barcodeOnly;
+}
+
+Params keyParams(const BatchKey& key)
+{
+    return {{"p_caixa", key.desk}, {"p_operador", key.operatorCode}, {"p_data", key.date}};
+}
+
+Params receiptKeyParams(const BatchKey& key, int sequence)
+{
+    return keyParams(key) << Param("p_sequencia", sequence);
+}
+
+Params amountParams(const NewReceipt& r)
+{
+    const ReceiptValues& v = r.values;
+    return {{"p_vr_barra", r.barcodeValue}, {"p_valor", v.launched},    {"p_vr_corr", v.correction},
+            {"p_vr_multa", v.fine},         {"p_vr_juros", v.interest}, {"p_vr_desc", v.discount},
+            {"p_vr_extra1", v.extra1},      {"p_vr_extra2", v.extra2},  {"p_vr_extra3", v.extra3},
+            {"p_vr_total", r.total}};
+}
+
+Params paymentAndAuthParams(const NewReceipt& r)
+{
+    return {{"p_pagto", textOrNull(r.payment)},
+            {"p_nro_cheque", r.chequeNumber},
+            {"p_vr_troco", r.change},
+            {"p_vr_cheque", r.cheque},
+            {"p_qtd_acm", r.accumCount},
+            {"p_vr_acm", r.accumValue},
+            {"p_acumulo", r.accumMark}, // an empty mark is stored as an empty text
+            {"p_autenticacao", textOrNull(r.authText)},
+            {"p_data_aut", r.authDate},
+            {"p_hora_aut", textOrNull(r.authTime)}};
+}
+
+Params diverseParams(const DiverseRevenues& pairs)
+{
+    static const char* const codes[] = {"p_cod1", "p_cod2", "p_cod3", "p_cod4", "p_cod5", "p_cod6"};
+    static const char* const values[] = {"p_val1", "p_val2", "p_val3", "p_val4", "p_val5", "p_val6"};
+    Params params;
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        const bool used = pairs[i].code != 0;
+        params << Param(codes[i], pairs[i].code) << Param(values[i], used ? pairs[i].value : Money());
+    }
+    return params;
+}
+
+Params referenceParams(const NewReceipt& r)
+{
+    return {{"p_nro_guia", r.guideNumber},
+            {"p_ano_guia", r.guideYear},
+            {"p_sis_guia", r.guideSystem},
+            {"p_ficha", r.appropriation},
+            {"p_empenho", r.commitment},
+            {"p_subemp", r.subCommitment},
+            {"p_banco_pgto", r.payingBank},
+            {"p_artcx", r.cashArticle},
+            {"p_tipo_lanc", r.entryType},
+            {"p_codigo", r.identification},
+            {"p_unidade", r.unit},
+            {"p_tributo", r.tax},
+            {"p_sub_trib", r.subTax},
+            {"p_parcela", r.instalment},
+            {"p_ano", r.year},
+            {"p_empresa", textOrNull(r.company)},
+            {"p_estorno", r.reversal},
+            {"p_nossonro", textOrNull(r.ourNumber)},
+            {"p_codcedente", textOrNull(r.payeeCode)},
+            {"p_cla_vr_dinheiro", r.cash}};
+}
+
+Params insertParams(const NewReceipt& r, const char* paidParameter)
+{
+    return receiptKeyParams(r.batch, r.sequence)
+           << Param("p_receita", r.revenue) << Param("p_operacao", r.operation)
+           << Param("p_movimento", r.movement) << Param("p_barra", textOrNull(r.barcode))
+           << Param("p_moeda", textOrNull(r.currency)) << Param("p_data_vencto", r.dueDate) << amountParams(r)
+           << paymentAndAuthParams(r) << diverseParams(r.diverse) << referenceParams(r)
+           << Param(paidParameter, r.paid);
+}
+
+const QString receiptGone =
+    u"O registro não existe mais no banco de dados. Nenhuma alteração foi efetuada."_s;
+
+// The reversed receipt must still stand unreversed when the reversal is written.
+void requireUnreversed(const std::optional<Row>& original)
+{
+    if (!original)
+        throw DatabaseError(receiptGone, u"select caixa_lancamentos"_s);
+    if (!original->isNull(u"cla_estorno"))
+        throw DatabaseError(u"Este registro já foi estornado."_s, u"select caixa_lancamentos"_s);
+}
+
+bool isPlainIdentifier(const QString& name)
+{
+    static const QRegularExpression identifier(u"\\A[A-Za-z_][A-Za-z0-9_]*\\z"_s);
+    return identifier.match(name).hasMatch();
+}
+
+ReceiptValues valuesOf(const Row& row)
+{
+    return {row.toMoney(u"cla_valor"),     row.toMoney(u"cla_vr_corr"),  row.toMoney(u"cla_vr_multa"),
+            row.toMoney(u"cla_vr_juros"),  row.toMoney(u"cla_vr_desc"),  row.toMoney(u"cla_vr_extra1"),
+            row.toMoney(u"cla_vr_extra2"), row.toMoney(u"cla_vr_extra3")};
+}
+
+DiverseRevenues diverseOf(const Row& row)
+{
+    DiverseRevenues pairs;
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        const QString n = QString::number(i + 1);
+        pairs[i] = {int(row.toInt(QString(u"cla_cod"_s + n))), row.toMoney(QString(u"cla_val"_s + n))};
+    }
+    return pairs;
+}
+
+} // namespace
+
+NewReceipt reversalOf(const Row& original, int sequence, const QString& movement, const QString& payment,
+                      const QString& authText, const QString& authTime)
+{
+    const Row& o = original;
+    NewReceipt r;
+    r.batch = {int(o.toInt(u"cla_caixa")), int(o.toInt(u"cla_operador")), o.toDate(u"cla_data")};
+    r.sequence = sequence;
+    r.revenue = o.toInt(u"cla_receita");
+    r.operation = o.toString(u"cla_operacao");
+    r.movement = movement;
+    r.barcode = o.toString(u"cla_barra");
+    r.currency = o.toString(u"cla_moeda");
+    r.dueDate = o.toDate(u"cla_data_vencto");
+    r.barcodeValue = o.toMoney(u"cla_vr_barra");
+    r.values = valuesOf(o);
+    r.total = o.toMoney(u"cla_vr_total");
+    r.payment = payment;
+    r.chequeNumber = o.optInt(u"cla_nro_cheque");
+    r.change = o.optMoney(u"cla_vr_troco");
+    r.cheque = o.toMoney(u"cla_vr_cheque");
+    r.accumCount = 0;
+    r.accumValue = Money();
+    r.accumMark = QString();
+    r.authText = authText;
+    r.authDate = r.batch.date;
+    r.authTime = authTime;
+    r.diverse = diverseOf(o);
+    r.guideNumber = o.optInt(u"cla_nro_guia");
+    r.guideYear = o.optInt(u"cla_ano_guia");
+    r.guideSystem = o.optInt(u"cla_sis_guia");
+    r.appropriation = o.optInt(u"cla_ficha");
+    r.commitment = o.optInt(u"cla_empenho");
+    r.subCommitment = o.optInt(u"cla_subemp");
+    r.payingBank = o.optInt(u"cla_banco_pgto");
+    r.cashArticle = o.optInt(u"cla_artcx");
+    r.entryType = o.toInt(u"cla_tipo_lanc");
+    r.identification = o.optInt(u"cla_codigo");
+    r.unit = o.optInt(u"cla_unidade");
+    r.tax = o.optInt(u"cla_tributo");
+    r.subTax = o.optInt(u"cla_sub_trib");
+    r.instalment = o.optInt(u"cla_parcela");
+    r.year = o.optInt(u"cla_ano");
+    r.company = o.toString(u"cla_empresa");
+    r.reversal = o.toInt(u"cla_sequencia");
+    r.ourNumber = o.toString(u"cla_nossonro");
+    r.payeeCode = o.toString(u"cla_codcedente");
+    r.cash = std::nullopt;
+    r.paid = o.optMoney(u"cla_vr_pago");
+    return r;
+}
+
+int ReceiptStore::nextSequence(const BatchKey& key)
+{
+    const std::optional<Row> row = m_db.queryOne(selectNextSequence, keyParams(key));
+    return int(row ? row->optInt(u"proximo").value_or(1) : 1);
+}
+
+void ReceiptStore::insert(const NewReceipt& receipt)
+{
+    m_db.exec(insertReceipt, insertParams(receipt, receiptPaid));
+}
+
+void ReceiptStore::insertReversal(const NewReceipt& reversal, int reversedSequence)
+{
+    WriteScope scope(m_db);
+    requireUnreversed(receipt(reversal.batch, reversedSequence));
+    m_db.exec(insertReversalRow, insertParams(reversal, reversalPaid));
+    // Removed by another station since it was read: a reversal of nothing must not stay.
+    if (m_db.exec(updateMark, receiptKeyParams(reversal.batch, reversedSequence)
+                                  << Param("p_codestorno", reversal.sequence)) == 0)
+        throw DatabaseError(receiptGone, u"update caixa_lancamentos"_s);
+    scope.commit();
+}
+
+void ReceiptStore::storePayment(const BatchKey& key, int sequence, const QString& payment, Money change,
+                                Money paid)
+{
+    m_db.exec(updatePayment, keyParams(key) << Param("p_codigo", sequence) << Param("p_pagto", payment)
+                                            << Param("p_vr_troco", change) << Param("p_vr_cheque", paid)
+                                            << Param("p_vr_pago", paid));
+}
+
+void ReceiptStore::closeAccumulation(const BatchKey& key, int sequence, int count, Money value)
+{
+    m_db.exec(updateAccumulationEnd, keyParams(key) << Param("p_codigo", sequence)
+                                                    << Param("p_qtd_acm", count) << Param("p_vr_acm", value));
+}
+
+void ReceiptStore::correct(const BatchKey& key, int sequence, const Correction& correction)
+{
+    const CorrectionStatement& statement = correctionStatement(correction.panel);
+    Params params{{"p_barra", textOrNull(correction.barcode)},
+                  {"p1", key.desk},
+                  {"p2", key.operatorCode},
+                  {"p3", key.date},
+                  {"p4", sequence}};
+    for (qsizetype i = 0; i < statement.fields.size(); ++i)
+        params << Param(statement.fields[i], correction.fields[size_t(i)]);
+    m_db.exec(statement.sql, params);
+}
+
+std::optional<Row> ReceiptStore::receipt(const BatchKey& key, int sequence)
+{
+    return m_db.queryOne(selectReceipt, receiptKeyParams(key, sequence));
+}
+
+std::optional<Row> ReceiptStore::gridRow(const BatchKey& key, int sequence)
+{
+    return m_db.queryOne(selectGridRow, receiptKeyParams(key, sequence));
+}
+
+Rows ReceiptStore::gridRows(const BatchKey& key, const QString& orderByField)
+{
+    // The field comes from the grid's own columns; anything else must not reach the statement's text.
+    if (!isPlainIdentifier(orderByField))
+        throw std::invalid_argument("the grid is ordered by a column name only");
+    return m_db.query(selectGrid + u" ORDER BY "_s + orderByField, keyParams(key));
+}
+
+Rows ReceiptStore::gridRowsUnordered(const BatchKey& key)
+{
+    return m_db.query(selectGrid, keyParams(key));
+}
+
+QString ReceiptStore::revenueAcronym(qint64 revenue)
+{
+    const std::optional<Row> row = m_db.queryOne(selectRevenue, {{"p_cod_receita", revenue}});
+    return row ? row->toString(u"cr_sigla") : QString();
+}
+
+} // namespace orv::cashier
