@@ -1,4 +1,5 @@
 #include "app/AppFolder.h"
+#include "app/EntryMenu.h"
 #include "app/OrvApplication.h"
 #include "app/RegisterMenu.h"
 #include "app/SingleInstance.h"
@@ -53,6 +54,7 @@ int main(int argc, char* argv[])
     orv::TfrmPrincipal window(station, orv::sessionSettings(), users);
     instance.setWindow(&window);
     orv::connectRegisterWindows(window, station, orv::sessionSettings());
+    orv::connectEntryScreen(window, station, orv::sessionSettings());
     try {
         if (!window.initialise() || !window.login())
             return 0;

@@ -117,15 +117,32 @@ void installKeyRules(QWidget* window, KeyRules rules)
 CurrencyEdit::CurrencyEdit(int decimals, QWidget* parent) : QLineEdit(parent), m_decimals(decimals)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setDecimalsValidator();
+}
+
+void CurrencyEdit::setDecimalsValidator()
+{
     // Digits with thousands dots, one comma and at most the field's decimals; a minus in front.
+    delete validator();
     setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("-? ?[0-9.]*(,[0-9]{0,%1})?").arg(decimals)), this));
+        QRegularExpression(QStringLiteral("-? ?[0-9.]*(,[0-9]{0,%1})?").arg(m_decimals)), this));
+}
+
+void CurrencyEdit::setDisplayFormat(int decimals, MoneyFormat format)
+{
+    const std::optional<Money> typed = typedValue();
+    m_decimals = decimals;
+    m_format = format;
+    setDecimalsValidator();
+    if (typed)
+        setValue(*typed);
 }
 
 std::optional<Money> CurrencyEdit::typedValue() const
 {
     QString plain = text();
     plain.remove(QLatin1Char(' '));
+    plain.remove(QStringLiteral("R$"));
     if (plain.isEmpty())
         return std::nullopt;
     return parseMoney(plain);
@@ -144,9 +161,9 @@ bool CurrencyEdit::isBlank() const
 void CurrencyEdit::setValue(Money value)
 {
     const Money shown = value.rounded(m_decimals);
-    setText(hasFocus() ? plainText(shown)
-                       : formatMoney(shown, m_decimals == 2 ? MoneyFormat::GroupedSpacedSign
-                                                            : MoneyFormat::FourDecimals));
+    const MoneyFormat format =
+        m_format.value_or(m_decimals == 2 ? MoneyFormat::GroupedSpacedSign : MoneyFormat::FourDecimals);
+    setText(hasFocus() ? plainText(shown) : formatMoney(shown, format));
 }
 
 QString CurrencyEdit::plainText(Money value) const

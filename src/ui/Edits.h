@@ -7,6 +7,8 @@
 #include <QDate>
 #include <QLineEdit>
 
+#include <optional>
+
 class QToolButton;
 
 namespace orv {
@@ -53,6 +55,9 @@ public:
     bool isBlank() const;
     void setValue(Money value);
     void clearValue();
+    // The entry screen's value field switches between reais ("R$ ,0.00;-R$ ,0.00", two decimals) and fiscal
+    // units (" ,0.0000; ,0.0000", four): the decimals typed and the format shown when not being typed in.
+    void setDisplayFormat(int decimals, MoneyFormat format);
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
@@ -61,7 +66,9 @@ protected:
 private:
     void showFormatted();
     QString plainText(Money value) const;
+    void setDecimalsValidator();
     int m_decimals;
+    std::optional<MoneyFormat> m_format;
 };
 
 // An edit with a small button inside its right end.

@@ -59,6 +59,38 @@ void RowsTableModel::setRows(Rows rows)
     endResetModel();
 }
 
+int RowsTableModel::putRow(const Row& row, QStringView keyField)
+{
+    if (!m_rows.columns) {
+        setRows(Rows{QSharedPointer<const Columns>::create(row.columns().names()), {row}});
+        return 0;
+    }
+    const int index = findRow(keyField, row.value(keyField));
+    if (index >= 0) {
+        m_rows.rows[index] = row;
+        emit dataChanged(this->index(index, 0), this->index(index, columnCount() - 1));
+        return index;
+    }
+    const int appended = int(m_rows.size());
+    beginInsertRows({}, appended, appended);
+    m_rows.rows.append(row);
+    endInsertRows();
+    return appended;
+}
+
+int RowsTableModel::findRow(QStringView keyField, const SqlValue& key) const
+{
+    if (!m_rows.columns)
+        return -1;
+    const int field = m_rows.columns->indexOf(keyField);
+    if (field < 0)
+        return -1;
+    for (int i = int(m_rows.size()) - 1; i >= 0; --i)
+        if (m_rows.rows[i].value(field) == key)
+            return i;
+    return -1;
+}
+
 std::optional<QString> RowsTableModel::orderByField(int column) const
 {
     if (column < 0 || column >= m_columns.size() || m_columns[column].field.isEmpty())

@@ -41,6 +41,12 @@ public:
     explicit RowsTableModel(QList<GridColumn> columns, QObject* parent = nullptr);
 
     void setRows(Rows rows);
+    // Puts one row fetched again (with the same columns as the rest) in place of the row with the same
+    // value of `keyField`, or appends it; returns its index. Keeps a long grid current without fetching
+    // every row again.
+    int putRow(const Row& row, QStringView keyField);
+    // The index of the row whose `keyField` holds `key`, or -1.
+    int findRow(QStringView keyField, const SqlValue& key) const;
     const Rows& rows() const { return m_rows; }
     const Row& row(int index) const { return m_rows[index]; }
     const QList<GridColumn>& columns() const { return m_columns; }

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace orv::cashier {
+
+// The codes the entry screen's drop-downs stand for, by item index.
+inline const QStringList& operationCodes()
+{
+    static const QStringList codes{QStringLiteral("CB"), QStringLiteral("GN"), QStringLiteral("PG"),
+                                   QStringLiteral("RG"), QStringLiteral("RI"), QStringLiteral("RT"),
+                                   QStringLiteral("BB")};
+    return codes;
+}
+
+inline const QStringList& movementLetters()
+{
+    static const QStringList letters{QStringLiteral("N"), QStringLiteral("E"), QStringLiteral("R"),
+                                     QStringLiteral("S")};
+    return letters;
+}
+
+inline const QStringList& paymentLetters()
+{
+    static const QStringList letters{QStringLiteral("D"), QStringLiteral("C"), QStringLiteral("A"),
+                                     QStringLiteral("O")};
+    return letters;
+}
+
+namespace entryText {
+inline const QString anotherCopy = QStringLiteral("Deseja autenticar outra via do documento?");
+inline const QString receiptKept =
+    QStringLiteral("\r\rO lançamento está gravado. Para imprimir a autenticação novamente, use ALT+F9.");
+} // namespace entryText
+
+} // namespace orv::cashier

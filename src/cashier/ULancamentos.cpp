@@ -1,0 +1,1073 @@
+#include "cashier/ULancamentos.h"
+
+#include "cashier/EntryScreenLook.h"
+#include "cashier/EntryScreenTexts.h"
+#include "cashier/receipt/BatchKey.h"
+#include "common/Clock.h"
+#include "common/Format.h"
+#include "data/Database.h"
+#include "data/SessionSettings.h"
+#include "ui/Edits.h"
+#include "ui/Messages.h"
+#include "ui/RowsTableModel.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace orv::cashier {
+
+namespace {
+
+QLabel* namedLabel(QWidget* parent, const char* name)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+// A name beside its code field: a sunken panel.
+QLabel* namePanel(QWidget* parent, const char* name, int characters)
+{
+    QLabel* label = namedLabel(parent, name);
+    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    label->setAutoFillBackground(true);
+    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(u'M') * characters);
+    return label;
+}
+
+QFrame* panel(QWidget* parent, const char* name)
+{
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(QString::fromLatin1(name));
+    frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    frame->setAutoFillBackground(true);
+    return frame;
+}
+
+template <typename Edit> Edit* namedEdit(QWidget* parent, const char* name, const QString& hint)
+{
+    auto* edit = new Edit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setToolTip(hint);
+    return edit;
+}
+
+QLineEdit* digitsEdit(QWidget* parent, const char* name, const QString& hint, int maxLength = 9)
+{
+    auto* edit = namedEdit<QLineEdit>(parent, name, hint);
+    edit->setMaxLength(maxLength);
+    acceptDigitsOnly(edit);
+    return edit;
+}
+
+CurrencyEdit* moneyEdit(QWidget* parent, const char* name, const QString& hint, int decimals = 2)
+{
+    auto* edit = new CurrencyEdit(decimals, parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setToolTip(hint);
+    return edit;
+}
+
+QPushButton* smallButton(QWidget* parent, const char* name, const QString& text, const QString& hint)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setToolTip(hint);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QLabel* caption(QWidget* parent, const QString& text, QWidget* buddy = nullptr)
+{
+    auto* label = new QLabel(text, parent);
+    label->setBuddy(buddy);
+    return label;
+}
+
+// The strip across the top of an area, spaced capitals.
+QLabel* titleStrip(QWidget* parent, const QString& text)
+{
+    auto* label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignCenter);
+    label->setAutoFillBackground(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, QColor(0, 0, 128));
+    palette.setColor(QPalette::WindowText, Qt::white);
+    label->setPalette(palette);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    label->setContentsMargins(4, 3, 4, 3);
+    return label;
+}
+
+// An edit's own background: white where it can be typed in, silver where its panel is off.
+void setEditColour(QWidget* edit, const QColor& colour)
+{
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Active, QPalette::Base, colour);
+    palette.setColor(QPalette::Inactive, QPalette::Base, colour);
+    palette.setColor(QPalette::Disabled, QPalette::Base, colour);
+    edit->setPalette(palette);
+}
+
+QColor buttonFace()
+{
+    return QApplication::palette().color(QPalette::Button);
+}
+
+QColor buttonShadow()
+{
+    return QApplication::palette().color(QPalette::Dark);
+}
+
+// A reversed receipt reads blue, the reversal that undid it red.
+QColor receiptColour(const Row& row)
+{
+    if (row.isNull(u"cla_estorno"))
+        return {};
+    const QString movement = row.toString(u"cla_movimento");
+    if (movement == u"N" || movement == u"R")
+        return QColor(Qt::blue);
+    if (movement == u"E" || movement == u"S")
+        return QColor(Qt::red);
+    return {};
+}
+
+QList<GridColumn> receiptGridColumns()
+{
+    using namespace grid;
+    auto t = [](const char* field, const char* title) {
+        return text(QString::fromLatin1(field), QString::fromUtf8(title));
+    };
+    auto i = [](const char* field, const char* title) {
+        return integer(QString::fromLatin1(field), QString::fromUtf8(title));
+    };
+    auto m = [](const char* field, const char* title) {
+        return money(QString::fromLatin1(field), QString::fromUtf8(title));
+    };
+    auto d = [](const char* field, const char* title) {
+        return date(QString::fromLatin1(field), QString::fromUtf8(title));
+    };
+    QList<GridColumn> columns{
+        i("CLA_SEQUENCIA", "Seq."),
+        i("CLA_RECEITA", "Cód. Rec."),
+        t("CR_NOME", "Receita"),
+        t("CR_TIPO", "Tipo"),
+        t("CLA_OPERACAO", "Operação"),
+        t("CLA_MOVIMENTO", "Movto"),
+        i("CLA_ESTORNO", "Seq. Estorno"),
+        t("CLA_BARRA", "Código de Barras"),
+        t("CLA_MOEDA", "Moeda"),
+        d("CLA_DATA_VENCTO", "Vencimento"),
+        m("CLA_VR_BARRA", "Valor Código Barra"),
+        m("CLA_VALOR", "Valor Lançado"),
+        m("CLA_VR_CORR", "Correção Monetária"),
+        m("CLA_VR_MULTA", "Multa"),
+        m("CLA_VR_JUROS", "Juros"),
+        m("CLA_VR_DESC", "Desconto"),
+        m("CLA_VR_EXTRA1", "Extra1"),
+        m("CLA_VR_EXTRA2", "Extra2"),
+        m("CLA_VR_EXTRA3", "Extra3"),
+        m("CLA_VR_TOTAL", "Valor Total"),
+        m("CLA_VR_CHEQUE", "Valor Pago"),
+        m("CLA_VR_TROCO", "Troco"),
+        t("CLA_PAGTO", "Pagto"),
+        i("CLA_NRO_CHEQUE", "Nº Cheque"),
+        i("CLA_QTD_ACM", "Qtd. Acum."),
+        m("CLA_VR_ACM", "Valor Acum."),
+        t("CLA_ACUMULO", "Status Acum."),
+        t("CLA_AUTENTICACAO", "Autenticação"),
+        d("CLA_DATA_AUT", "Data Autent."),
+        t("CLA_HORA_AUT", "Hora Autent."),
+    };
+    for (int n = 1; n <= 6; ++n) {
+        const QString two = QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+        columns << integer(QStringLiteral("CLA_COD%1").arg(n), QStringLiteral("Código ") + two)
+                << money(QStringLiteral("CLA_VAL%1").arg(n), QStringLiteral("Valor ") + two);
+    }
+    columns << i("CLA_NRO_GUIA", "Nº Guia") << i("CLA_ANO_GUIA", "Exerc. Guia")
+            << i("CLA_SIS_GUIA", "Sist. Guia") << i("CLA_FICHA", "Cód. Dotação")
+            << i("CLA_EMPENHO", "Nº Empenho") << i("CLA_SUBEMP", "Item") << i("CLA_BANCO_PGTO", "Banco Pgto")
+            << i("CLA_ARTCX", "Art. Caixa") << i("CLA_TIPO_LANC", "Tipo Lançto")
+            << i("CLA_CODIGO", "Identificação") << i("CLA_UNIDADE", "Unidade") << i("CLA_TRIBUTO", "Tributo")
+            << i("CLA_SUB_TRIB", "Sub-Trib.") << i("CLA_PARCELA", "Parcela") << i("CLA_ANO", "Ano");
+    return columns;
+}
+
+} // namespace
+
+TfrmLancamentos::TfrmLancamentos(Database& db, SessionSettings& session, PrinterPortMap ports,
+                                 EntryScreenOpeners openers, QWidget* parent)
+    : QDialog(parent), m_db(db), m_session(session), m_ports(std::move(ports)), m_openers(std::move(openers)),
+      m_batches(db), m_receipts(db), m_barcodeLookups(db), m_chargeLookups(db)
+{
+    setObjectName(QStringLiteral("frmLancamentos"));
+    setWindowTitle(QStringLiteral("ORV - Movimento [Lançamentos]"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    createLayout();
+    connectHandlers();
+    installKeyRules(this, {.enterMovesFocus = true, .paintFocusedEdit = true});
+    // The window sees every key before its controls, and every control's focus changes.
+    qApp->installEventFilter(this);
+    setEntryScreenDestinations(true);
+}
+
+TfrmLancamentos::~TfrmLancamentos()
+{
+    qApp->removeEventFilter(this);
+    setEntryScreenDestinations(false);
+}
+
+std::optional<BatchKey> TfrmLancamentos::batchInUse() const
+{
+    if (!batchSet() || m_batchSituation != u"A")
+        return std::nullopt;
+    return batchKey();
+}
+
+BatchKey TfrmLancamentos::batchKey() const
+{
+    return {m_batchDesk, m_batchOperator, m_batchDate};
+}
+
+BatchKey TfrmLancamentos::batchFieldsKey() const
+{
+    return {CbEdtCaixa->text().toInt(), CbEdtOperador->text().toInt(), DateEdtDataLote->date()};
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Layout
+
+void TfrmLancamentos::createLayout()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
+    layout->addWidget(createBatchPanel());
+    layout->addWidget(createEntryArea(), 1);
+    layout->addWidget(createBottomPanel());
+}
+
+QWidget* TfrmLancamentos::createBatchPanel()
+{
+    PanelLote = panel(this, "PanelLote");
+    auto* grid = new QGridLayout(PanelLote);
+    grid->setContentsMargins(6, 0, 6, 6);
+    grid->addWidget(titleStrip(PanelLote, QStringLiteral("C A I X A   D E   A R R E C A D A Ç Ã O")), 0, 0, 1,
+                    9);
+
+    CbEdtCaixa = namedEdit<SearchEdit>(PanelLote, "CbEdtCaixa", QStringLiteral("Código do Caixa"));
+    CbEdtOperador = namedEdit<SearchEdit>(PanelLote, "CbEdtOperador", QStringLiteral("Código do Operador"));
+    for (SearchEdit* edit : {CbEdtCaixa, CbEdtOperador}) {
+        edit->setMaxLength(9);
+        edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 36);
+        acceptDigitsOnly(edit);
+    }
+    LblNomeCaixa = namePanel(PanelLote, "LblNomeCaixa", 22);
+    LblNomeOperador = namePanel(PanelLote, "LblNomeOperador", 22);
+    DateEdtDataLote = namedEdit<DateEdit>(PanelLote, "DateEdtDataLote", QStringLiteral("Data do Lote"));
+    DateEdtDataLote->setFixedWidth(
+        DateEdtDataLote->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 36);
+    BtnCxAnterior =
+        smallButton(PanelLote, "BtnCxAnterior", QStringLiteral("<"), QStringLiteral("Lote anterior"));
+    BtnCxProximo =
+        smallButton(PanelLote, "BtnCxProximo", QStringLiteral(">"), QStringLiteral("Próximo lote"));
+    for (QPushButton* button : {BtnCxAnterior, BtnCxProximo}) {
+        button->setFixedWidth(26);
+        button->setEnabled(false);
+    }
+
+    grid->addWidget(caption(PanelLote, QStringLiteral("Caixa:"), CbEdtCaixa), 1, 0);
+    grid->addWidget(CbEdtCaixa, 1, 1);
+    grid->addWidget(LblNomeCaixa, 1, 2);
+    grid->addWidget(caption(PanelLote, QStringLiteral("Operador:"), CbEdtOperador), 2, 0);
+    grid->addWidget(CbEdtOperador, 2, 1);
+    grid->addWidget(LblNomeOperador, 2, 2);
+    grid->addWidget(caption(PanelLote, QStringLiteral("Data:"), DateEdtDataLote), 3, 0);
+    auto* dateRow = new QHBoxLayout;
+    dateRow->addWidget(DateEdtDataLote);
+    dateRow->addWidget(BtnCxAnterior);
+    dateRow->addWidget(BtnCxProximo);
+    dateRow->addStretch();
+    grid->addLayout(dateRow, 3, 1, 1, 2);
+
+    PanelValorMostra = panel(PanelLote, "PanelValorMostra");
+    auto* totals = new QGridLayout(PanelValorMostra);
+    LblValorQtdLancada = namedLabel(PanelValorMostra, "LblValorQtdLancada");
+    LblValorLancado = namedLabel(PanelValorMostra, "LblValorLancado");
+    for (QLabel* figure : {LblValorQtdLancada, LblValorLancado}) {
+        figure->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        QFont font = figure->font();
+        font.setBold(true);
+        font.setPointSizeF(font.pointSizeF() * 1.25);
+        figure->setFont(font);
+        figure->setMinimumWidth(figure->fontMetrics().horizontalAdvance(QStringLiteral("R$ 000.000.000,00")));
+    }
+    totals->addWidget(new QLabel(QStringLiteral("Quant. Lançada:"), PanelValorMostra), 0, 0);
+    totals->addWidget(LblValorQtdLancada, 0, 1);
+    totals->addWidget(new QLabel(QStringLiteral("Valor Lançado:"), PanelValorMostra), 1, 0);
+    totals->addWidget(LblValorLancado, 1, 1);
+    grid->addWidget(PanelValorMostra, 1, 4, 3, 1);
+
+    LblSituacao = namedLabel(PanelLote, "LblSituacao");
+    QFont bold = LblSituacao->font();
+    bold.setBold(true);
+    LblSituacao->setFont(bold);
+    LblSituacao->setMinimumWidth(LblSituacao->fontMetrics().horizontalAdvance(QStringLiteral("Fechado  ")));
+    grid->addWidget(caption(PanelLote, QStringLiteral("Situação:")), 1, 6);
+    grid->addWidget(LblSituacao, 1, 7);
+    auto* help = new QLabel(QStringLiteral("F1 - Teclas de Atalho"), PanelLote);
+    help->setEnabled(false);
+    grid->addWidget(help, 3, 6, 1, 2);
+    grid->setColumnStretch(3, 1);
+    grid->setColumnStretch(5, 1);
+    grid->setColumnStretch(8, 2);
+    return PanelLote;
+}
+
+QWidget* TfrmLancamentos::createEntryArea()
+{
+    auto* area = panel(this, "PanelLancamentos");
+    auto* layout = new QVBoxLayout(area);
+    layout->setContentsMargins(2, 0, 2, 2);
+    layout->addWidget(titleStrip(area, QStringLiteral("L A N Ç A M E N T O S   D E   P A G A M E N T O S")));
+    PageControl = new QTabWidget(area);
+    PageControl->setObjectName(QStringLiteral("PageControl"));
+    PageControl->setTabPosition(QTabWidget::West);
+    PageControl->addTab(createEntryForm(), QStringLiteral("Lançamentos"));
+    PageControl->addTab(createGridPage(), QStringLiteral("Consulta"));
+    layout->addWidget(PageControl, 1);
+    return area;
+}
+
+QWidget* TfrmLancamentos::createEntryForm()
+{
+    PanelLancamentos1 = new QFrame;
+    PanelLancamentos1->setObjectName(QStringLiteral("PanelLancamentos1"));
+    auto* form = new QGridLayout(PanelLancamentos1);
+    form->setHorizontalSpacing(6);
+    form->setVerticalSpacing(4);
+
+    auto row = [](QFrame* frame, std::initializer_list<std::pair<QString, QWidget*>> fields) {
+        auto* line = new QHBoxLayout(frame);
+        line->setContentsMargins(6, 3, 6, 3);
+        for (const auto& [text, field] : fields) {
+            if (!text.isEmpty())
+                line->addWidget(caption(frame, text, field));
+            line->addWidget(field);
+        }
+        line->addStretch();
+    };
+
+    PanelSequencia = panel(PanelLancamentos1, "PanelSequencia");
+    LblCodSequencia = namedLabel(PanelSequencia, "LblCodSequencia");
+    QFont big = LblCodSequencia->font();
+    big.setBold(true);
+    big.setPointSizeF(big.pointSizeF() * 1.2);
+    LblCodSequencia->setFont(big);
+    LblCodSequencia->setMinimumWidth(
+        LblCodSequencia->fontMetrics().horizontalAdvance(QStringLiteral("000000")));
+    row(PanelSequencia, {{QStringLiteral("Sequência:"), LblCodSequencia}});
+
+    PanelMovimento = panel(PanelLancamentos1, "PanelMovimento");
+    CbboxMovimento =
+        namedEdit<QComboBox>(PanelMovimento, "CbboxMovimento", QStringLiteral("Tipo de Movimento"));
+    CbboxMovimento->addItems({QStringLiteral("N - Normal (Entrada)"), QStringLiteral("E - Estorno (Saída)"),
+                              QStringLiteral("R - Registro (Entrada)"),
+                              QStringLiteral("S - Estorno de Registro (Saída)")});
+    EdtSeqEstorno = digitsEdit(PanelMovimento, "EdtSeqEstorno", QStringLiteral("Código a ser estornado"));
+    EdtSeqEstorno->setFixedWidth(EdtSeqEstorno->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) +
+                                 10);
+    row(PanelMovimento,
+        {{QStringLiteral("Mov.:"), CbboxMovimento}, {QStringLiteral("Seq.:"), EdtSeqEstorno}});
+
+    PanelOperacao = panel(PanelLancamentos1, "PanelOperacao");
+    CbBoxOperacao = namedEdit<QComboBox>(PanelOperacao, "CbBoxOperacao", QStringLiteral("Tipo de Operação"));
+    CbBoxOperacao->addItems({QStringLiteral("Código de Barras - Febraban"), QStringLiteral("Guias Numeradas"),
+                             QStringLiteral("Pagamento"), QStringLiteral("Recebimento Geral"),
+                             QStringLiteral("Recebimento Identificado"), QStringLiteral("Retirada Geral"),
+                             QStringLiteral("Boleto Bancário - Banespa")});
+    row(PanelOperacao, {{QStringLiteral("Operação:"), CbBoxOperacao}});
+
+    PnlCodBarras = panel(PanelLancamentos1, "PnlCodBarras");
+    EdtCodigoBarras = digitsEdit(PnlCodBarras, "EdtCodigoBarras", QStringLiteral("Código de Barras"), 44);
+    EdtCodigoBarras->setMinimumWidth(EdtCodigoBarras->fontMetrics().horizontalAdvance(QString(48, u'0')));
+    QFont mono = EdtCodigoBarras->font();
+    mono.setStyleHint(QFont::Monospace);
+    mono.setFamily(QStringLiteral("Monospace"));
+    EdtCodigoBarras->setFont(mono);
+    row(PnlCodBarras, {{QStringLiteral("Cód. Barras:"), EdtCodigoBarras}});
+
+    PanelCodBarras = panel(PanelLancamentos1, "PanelCodBarras");
+    CbboxMoeda = namedEdit<QComboBox>(PanelCodBarras, "CbboxMoeda", QStringLiteral("Tipo de Moeda"));
+    CbboxMoeda->addItems({QStringLiteral("R$"), QStringLiteral("UF")});
+    DateEdtVencimento =
+        namedEdit<DateEdit>(PanelCodBarras, "DateEdtVencimento", QStringLiteral("Data do Vencimento"));
+    DateEdtVencimento->setFixedWidth(DateEdtDataLote->width());
+    row(PanelCodBarras,
+        {{QStringLiteral("Moeda:"), CbboxMoeda}, {QStringLiteral("Vencimento:"), DateEdtVencimento}});
+
+    PanelReceita = panel(PanelLancamentos1, "PanelReceita");
+    CbEdtReceita = namedEdit<SearchEdit>(PanelReceita, "CbEdtReceita", QStringLiteral("Código da Receita"));
+    CbEdtReceita->setMaxLength(9);
+    CbEdtReceita->setFixedWidth(CbEdtCaixa->width());
+    acceptDigitsOnly(CbEdtReceita);
+    LblReceita = namePanel(PanelReceita, "LblReceita", 24);
+    row(PanelReceita, {{QStringLiteral("Receita:"), CbEdtReceita}, {QString(), LblReceita}});
+
+    PnlValorOriginal = panel(PanelLancamentos1, "PnlValorOriginal");
+    CurrencyEdtValor = moneyEdit(PnlValorOriginal, "CurrencyEdtValor", QStringLiteral("Valor"), 4);
+    CurrencyEdtValor->setFixedWidth(
+        CurrencyEdtValor->fontMetrics().horizontalAdvance(QStringLiteral("R$ 000.000.000,00")));
+    row(PnlValorOriginal, {{QStringLiteral("Valor:"), CurrencyEdtValor}});
+
+    LblEstorno = namedLabel(PanelLancamentos1, "LblEstorno");
+    LblEstorno->setFont(big);
+    BtnEditar =
+        smallButton(PanelLancamentos1, "BtnEditar", QStringLiteral("✎"), QStringLiteral("Editar registro"));
+    BtnSalvar =
+        smallButton(PanelLancamentos1, "BtnSalvar", QStringLiteral("✔"), QStringLiteral("Salvar alterações"));
+    for (QPushButton* button : {BtnEditar, BtnSalvar}) {
+        button->setFixedWidth(28);
+        button->setEnabled(false);
+    }
+    auto* edits = new QVBoxLayout;
+    edits->addWidget(BtnEditar);
+    edits->addWidget(BtnSalvar);
+    edits->addStretch();
+
+    auto* left = new QVBoxLayout;
+    auto* top = new QHBoxLayout;
+    top->addWidget(PanelSequencia);
+    top->addWidget(PanelMovimento, 1);
+    top->addWidget(LblEstorno);
+    left->addLayout(top);
+    left->addWidget(PanelOperacao);
+    left->addWidget(PnlCodBarras);
+    left->addWidget(PanelCodBarras);
+    left->addWidget(PanelReceita);
+    left->addWidget(PnlValorOriginal);
+    left->addWidget(createNotebook());
+    left->addStretch();
+
+    auto* right = new QVBoxLayout;
+    right->addWidget(createValuesPanel());
+    right->addWidget(createPaymentPanel());
+    right->addStretch();
+
+    form->addLayout(edits, 0, 0);
+    form->addLayout(left, 0, 1);
+    form->addLayout(right, 0, 2);
+    form->setColumnStretch(1, 3);
+    form->setColumnStretch(2, 2);
+    return PanelLancamentos1;
+}
+
+QWidget* TfrmLancamentos::createNotebook()
+{
+    Notebook1 = new QStackedWidget(PanelLancamentos1);
+    Notebook1->setObjectName(QStringLiteral("Notebook1"));
+    auto page = [this](QFrame* frame, std::initializer_list<std::pair<QLabel*, QWidget*>> fields) {
+        auto* grid = new QGridLayout(frame);
+        grid->setContentsMargins(6, 4, 6, 4);
+        int column = 0;
+        int line = 0;
+        for (const auto& [label, field] : fields) {
+            label->setBuddy(field);
+            grid->addWidget(label, line, column);
+            grid->addWidget(field, line, column + 1);
+            column += 2;
+            if (column == 6) {
+                column = 0;
+                ++line;
+            }
+        }
+        grid->setColumnStretch(6, 1);
+        Notebook1->addWidget(frame);
+    };
+    auto label = [](QWidget* parent, const QString& text) { return new QLabel(text, parent); };
+
+    PanelTributo = panel(Notebook1, "PanelTributo");
+    EdtIdentTributo = digitsEdit(PanelTributo, "EdtIdentTributo", QStringLiteral("Identificação do Tributo"));
+    EdtUnidTributo = digitsEdit(PanelTributo, "EdtUnidTributo", QStringLiteral("Unidade"));
+    EdtTributo = digitsEdit(PanelTributo, "EdtTributo", QStringLiteral("Código do Tributo"));
+    EdtSubTributo = digitsEdit(PanelTributo, "EdtSubTributo", QStringLiteral("Código do Sub-Tributo"));
+    EdtParcelaTributo = digitsEdit(PanelTributo, "EdtParcelaTributo", QStringLiteral("Parcela/Mês"));
+    EdtAnoTributo = digitsEdit(PanelTributo, "EdtAnoTributo", QStringLiteral("Exercício"));
+    page(PanelTributo, {{label(PanelTributo, QStringLiteral("Identif.:")), EdtIdentTributo},
+                        {label(PanelTributo, QStringLiteral("Unid.:")), EdtUnidTributo},
+                        {label(PanelTributo, QStringLiteral("Trib.:")), EdtTributo},
+                        {label(PanelTributo, QStringLiteral("Sub-Trib:")), EdtSubTributo},
+                        {label(PanelTributo, QStringLiteral("Parc./Mês:")), EdtParcelaTributo},
+                        {label(PanelTributo, QStringLiteral("Ano:")), EdtAnoTributo}});
+
+    PanelGuia = panel(Notebook1, "PanelGuia");
+    EdtNumeroGuia = digitsEdit(PanelGuia, "EdtNumeroGuia", QStringLiteral("Número da Guia"), 20);
+    EdtAnoGuia = digitsEdit(PanelGuia, "EdtAnoGuia", QStringLiteral("Ano da Guia"));
+    EdtCodigoSistema = digitsEdit(PanelGuia, "EdtCodigoSistema", QStringLiteral("Código do Sistema"), 20);
+    LblNumeroGuia = label(PanelGuia, QStringLiteral("Nº Guia:"));
+    LblNumeroGuia->setObjectName(QStringLiteral("LblNumeroGuia"));
+    LblCodigoSistema = label(PanelGuia, QStringLiteral("Cód. Sistema:"));
+    LblCodigoSistema->setObjectName(QStringLiteral("LblCodigoSistema"));
+    page(PanelGuia, {{LblNumeroGuia, EdtNumeroGuia},
+                     {label(PanelGuia, QStringLiteral("Ano:")), EdtAnoGuia},
+                     {LblCodigoSistema, EdtCodigoSistema}});
+
+    PanelDotacao = panel(Notebook1, "PanelDotacao");
+    CbEdtDotacao = namedEdit<SearchEdit>(PanelDotacao, "CbEdtDotacao", QStringLiteral("Código da Dotação"));
+    CbEdtDotacao->setMaxLength(9);
+    acceptDigitsOnly(CbEdtDotacao);
+    LblNomeDotacao = namePanel(PanelDotacao, "LblNomeDotacao", 10);
+    EdtNumeroDotacao = digitsEdit(PanelDotacao, "EdtNumeroDotacao", QStringLiteral("Número"));
+    EdtItemDotacao = digitsEdit(PanelDotacao, "EdtItemDotacao", QStringLiteral("Código do Item"));
+    ComboEdtBanco = digitsEdit(PanelDotacao, "ComboEdtBanco", QStringLiteral("Código do Banco"));
+    EdtArtigoCaixa = digitsEdit(PanelDotacao, "EdtArtigoCaixa", QStringLiteral("Código do Artigo de Caixa"));
+    page(PanelDotacao, {{label(PanelDotacao, QStringLiteral("Dotação:")), CbEdtDotacao},
+                        {label(PanelDotacao, QString()), LblNomeDotacao},
+                        {label(PanelDotacao, QStringLiteral("Nº:")), EdtNumeroDotacao},
+                        {label(PanelDotacao, QStringLiteral("Item:")), EdtItemDotacao},
+                        {label(PanelDotacao, QStringLiteral("Banco:")), ComboEdtBanco},
+                        {label(PanelDotacao, QStringLiteral("Art. Cx.:")), EdtArtigoCaixa}});
+    return Notebook1;
+}
+
+QWidget* TfrmLancamentos::createValuesPanel()
+{
+    PanelValores = panel(PanelLancamentos1, "PanelValores");
+    auto* grid = new QGridLayout(PanelValores);
+    grid->setContentsMargins(8, 6, 8, 6);
+    const std::initializer_list<std::tuple<CurrencyEdit**, const char*, const char*, const char*>> fields{
+        {&CurrencyEdtValorLancado, "CurrencyEdtValorLancado", "Lançado:", "Valor Lançado"},
+        {&CurrencyEdtCorrecao, "CurrencyEdtCorrecao", "Correção:", "Correção Monetária"},
+        {&CurrencyEdtMulta, "CurrencyEdtMulta", "Multa:", "Multa"},
+        {&CurrencyEdtJuros, "CurrencyEdtJuros", "Juros:", "Juros"},
+        {&CurrencyEdtDesconto, "CurrencyEdtDesconto", "Desconto:", "Desconto"},
+        {&CurrencyEdtExtra1, "CurrencyEdtExtra1", "Extra1:", "Valor Extra1"},
+        {&CurrencyEdtExtra2, "CurrencyEdtExtra2", "Extra2:", "Valor Extra2"},
+        {&CurrencyEdtExtra3, "CurrencyEdtExtra3", "Extra3:", "Valor Extra3"}};
+    int line = 0;
+    for (const auto& [member, name, text, hint] : fields) {
+        *member = moneyEdit(PanelValores, name, QString::fromUtf8(hint));
+        (*member)->setFixedWidth(
+            (*member)->fontMetrics().horizontalAdvance(QStringLiteral("000.000.000,00")) + 12);
+        grid->addWidget(caption(PanelValores, QString::fromUtf8(text), *member), line, 0, Qt::AlignRight);
+        grid->addWidget(*member, line, 1);
+        ++line;
+    }
+    grid->setColumnStretch(2, 1);
+    return PanelValores;
+}
+
+QWidget* TfrmLancamentos::createPaymentPanel()
+{
+    auto* box = new QWidget(PanelLancamentos1);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    PanelValorPago = panel(box, "PanelValorPago");
+    auto* grid = new QGridLayout(PanelValorPago);
+    CurrencyEdtValorPago = moneyEdit(PanelValorPago, "CurrencyEdtValorPago", QStringLiteral("Valor Pago"));
+    CurrencyEdtValorPago->setFixedWidth(CurrencyEdtValorLancado->width());
+    CbBoxPagto = namedEdit<QComboBox>(PanelValorPago, "CbBoxPagto", QStringLiteral("Forma de Pagamento"));
+    CbBoxPagto->addItems({QStringLiteral("Dinheiro"), QStringLiteral("Cheque"), QStringLiteral("Ambos"),
+                          QStringLiteral("Outros")});
+    LblValorTroco = namedLabel(PanelValorPago, "LblValorTroco");
+    QFont bold = LblValorTroco->font();
+    bold.setBold(true);
+    LblValorTroco->setFont(bold);
+    grid->addWidget(caption(PanelValorPago, QStringLiteral("Valor Pago:"), CurrencyEdtValorPago), 0, 0,
+                    Qt::AlignRight);
+    grid->addWidget(CurrencyEdtValorPago, 0, 1);
+    grid->addWidget(caption(PanelValorPago, QStringLiteral("Pagto em:"), CbBoxPagto), 1, 0, Qt::AlignRight);
+    grid->addWidget(CbBoxPagto, 1, 1);
+    grid->addWidget(caption(PanelValorPago, QStringLiteral("Troco:")), 2, 0, Qt::AlignRight);
+    grid->addWidget(LblValorTroco, 2, 1);
+    auto* hint = new QLabel(QStringLiteral("F12 - Registra Valores Pagos"), PanelValorPago);
+    hint->setEnabled(false);
+    grid->addWidget(hint, 3, 0, 1, 2);
+    grid->setColumnStretch(2, 1);
+
+    PanelValorTotal = panel(box, "PanelValorTotal");
+    auto* total = new QHBoxLayout(PanelValorTotal);
+    LblValorTotal = namedLabel(PanelValorTotal, "LblValorTotal");
+    QFont large = LblValorTotal->font();
+    large.setBold(true);
+    large.setPointSizeF(large.pointSizeF() * 1.6);
+    LblValorTotal->setFont(large);
+    LblValorTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* totalCaption = caption(PanelValorTotal, QStringLiteral("Total:"));
+    totalCaption->setFont(large);
+    total->addWidget(totalCaption);
+    total->addWidget(LblValorTotal, 1);
+
+    GroupBoxAcumulado = new QGroupBox(QStringLiteral("Acúmulo - Desativado"), box);
+    GroupBoxAcumulado->setObjectName(QStringLiteral("GroupBoxAcumulado"));
+    auto* accum = new QGridLayout(GroupBoxAcumulado);
+    LblQtdAcumulado = namedLabel(GroupBoxAcumulado, "LblQtdAcumulado");
+    LblValorAcumulado = namedLabel(GroupBoxAcumulado, "LblValorAcumulado");
+    accum->addWidget(caption(GroupBoxAcumulado, QStringLiteral("Qtd.:")), 0, 0);
+    accum->addWidget(LblQtdAcumulado, 0, 1);
+    accum->addWidget(caption(GroupBoxAcumulado, QStringLiteral("Valor:")), 1, 0);
+    accum->addWidget(LblValorAcumulado, 1, 1);
+    auto* f9 = new QLabel(QStringLiteral("F9 - Iniciar/Finalizar Acúmulo"), GroupBoxAcumulado);
+    f9->setEnabled(false);
+    accum->addWidget(f9, 2, 0, 1, 2);
+    accum->setColumnStretch(1, 1);
+
+    layout->addWidget(PanelValorPago);
+    layout->addWidget(PanelValorTotal);
+    layout->addWidget(GroupBoxAcumulado);
+    return box;
+}
+
+QWidget* TfrmLancamentos::createGridPage()
+{
+    DBGrid1 = new QTableView;
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    m_gridModel = new RowsTableModel(receiptGridColumns(), this);
+    m_gridModel->setRowForeground(receiptColour);
+    DBGrid1->setModel(m_gridModel);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
+    DBGrid1->verticalHeader()->hide();
+    DBGrid1->horizontalHeader()->setSectionsClickable(true);
+    DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    const int digit = DBGrid1->fontMetrics().horizontalAdvance(u'0');
+    for (int column = 0; column < m_gridModel->columnCount(); ++column) {
+        const QString title = m_gridModel->headerData(column, Qt::Horizontal).toString();
+        const int characters = column == 2 ? 28 : column == 7 ? 46 : column == 27 ? 50 : 0;
+        const int width =
+            characters > 0 ? characters * digit : DBGrid1->fontMetrics().horizontalAdvance(title) + 4 * digit;
+        DBGrid1->setColumnWidth(column, width);
+    }
+    return DBGrid1;
+}
+
+QWidget* TfrmLancamentos::createBottomPanel()
+{
+    auto* bottom = panel(this, "PanelBotoes");
+    auto* line = new QHBoxLayout(bottom);
+    line->setContentsMargins(6, 4, 6, 4);
+    BtnLancAnterior =
+        smallButton(bottom, "BtnLancAnterior", QStringLiteral("◀"), QStringLiteral("Lançamento anterior"));
+    BtnLancProximo =
+        smallButton(bottom, "BtnLancProximo", QStringLiteral("▶"), QStringLiteral("Próximo lançamento"));
+    BtnLancAnterior->setEnabled(false);
+    BtnLancProximo->setEnabled(false);
+    LblValAutenticado = namedLabel(bottom, "LblValAutenticado");
+    QFont mono = LblValAutenticado->font();
+    mono.setStyleHint(QFont::Monospace);
+    mono.setFamily(QStringLiteral("Monospace"));
+    LblValAutenticado->setFont(mono);
+    LblValAutenticado->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    LblValAutenticado->setMinimumWidth(LblValAutenticado->fontMetrics().horizontalAdvance(QString(50, u'0')));
+    BtnFechar = smallButton(bottom, "BtnFechar", QStringLiteral("Fechar"), QStringLiteral("Fechar Janela"));
+    line->addWidget(BtnLancAnterior);
+    line->addWidget(BtnLancProximo);
+    line->addSpacing(12);
+    line->addWidget(caption(bottom, QStringLiteral("Aut.:")));
+    line->addWidget(LblValAutenticado);
+    line->addStretch();
+    line->addWidget(BtnFechar);
+    return bottom;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Screen states
+
+void TfrmLancamentos::paintPanel(QWidget* panelWidget, bool enabled)
+{
+    panelWidget->setEnabled(enabled);
+    setBackground(panelWidget, QPalette::Window, enabled ? buttonFace() : buttonShadow());
+    for (QLineEdit* edit : panelWidget->findChildren<QLineEdit*>())
+        setEditColour(edit, enabled ? QColor(Qt::white) : silver);
+}
+
+void TfrmLancamentos::setBatchChoose()
+{
+    PanelLote->setEnabled(true);
+    setBackground(PanelLote, QPalette::Window, buttonFace());
+    for (QLineEdit* edit : {static_cast<QLineEdit*>(CbEdtCaixa), static_cast<QLineEdit*>(CbEdtOperador),
+                            static_cast<QLineEdit*>(DateEdtDataLote)})
+        setEditColour(edit, Qt::white);
+    CbEdtCaixa->clear();
+    CbEdtOperador->clear();
+    for (QLabel* label : {LblNomeCaixa, LblNomeOperador, LblValorQtdLancada, LblValorLancado, LblSituacao})
+        label->clear();
+    for (QLabel* name : {LblNomeCaixa, LblNomeOperador})
+        setBackground(name, QPalette::Window, buttonFace());
+    for (QLabel* figure : {LblValorQtdLancada, LblValorLancado})
+        setTextColour(figure, teal);
+    setBackground(PanelValorMostra, QPalette::Window, buttonFace());
+    PanelValorMostra->setFrameStyle(QFrame::NoFrame);
+}
+
+void TfrmLancamentos::setBatchInUse()
+{
+    PanelLote->setEnabled(false);
+    setBackground(PanelLote, QPalette::Window, buttonShadow());
+    for (QLineEdit* edit : {static_cast<QLineEdit*>(CbEdtCaixa), static_cast<QLineEdit*>(CbEdtOperador),
+                            static_cast<QLineEdit*>(DateEdtDataLote)})
+        setEditColour(edit, silver);
+    for (QLabel* name : {LblNomeCaixa, LblNomeOperador})
+        setBackground(name, QPalette::Window, silver);
+    for (QLabel* label : {LblValorQtdLancada, LblValorLancado, LblSituacao})
+        setTextColour(label, silver);
+    setBackground(PanelValorMostra, QPalette::Window, buttonShadow());
+    PanelValorMostra->setFrameStyle(QFrame::Panel | QFrame::Raised);
+}
+
+void TfrmLancamentos::setBatchClosed()
+{
+    PanelLote->setEnabled(true);
+    setBackground(PanelLote, QPalette::Window, buttonFace());
+    for (QLineEdit* edit : {static_cast<QLineEdit*>(CbEdtCaixa), static_cast<QLineEdit*>(CbEdtOperador),
+                            static_cast<QLineEdit*>(DateEdtDataLote)})
+        setEditColour(edit, Qt::white);
+    for (QLabel* name : {LblNomeCaixa, LblNomeOperador})
+        setBackground(name, QPalette::Window, buttonFace());
+    for (QLabel* figure : {LblValorQtdLancada, LblValorLancado})
+        setTextColour(figure, teal);
+    setBackground(PanelValorMostra, QPalette::Window, buttonFace());
+    PanelValorMostra->setFrameStyle(QFrame::NoFrame);
+    LblSituacao->setText(QStringLiteral("Fechado"));
+    setTextColour(LblSituacao, Qt::red);
+}
+
+void TfrmLancamentos::setEntryTyping()
+{
+    PanelLancamentos1->setEnabled(true);
+    for (QWidget* part : {static_cast<QWidget*>(PanelSequencia), static_cast<QWidget*>(PanelMovimento),
+                          static_cast<QWidget*>(PanelOperacao), static_cast<QWidget*>(PnlCodBarras),
+                          static_cast<QWidget*>(PanelCodBarras), static_cast<QWidget*>(PanelReceita),
+                          static_cast<QWidget*>(PnlValorOriginal), static_cast<QWidget*>(Notebook1),
+                          static_cast<QWidget*>(PanelValores), static_cast<QWidget*>(PanelValorPago),
+                          static_cast<QWidget*>(PanelValorTotal), static_cast<QWidget*>(GroupBoxAcumulado)})
+        part->setEnabled(true);
+    applyReversalRule();
+}
+
+void TfrmLancamentos::applyReversalRule()
+{
+    const bool reversal = CbboxMovimento->currentIndex() == 1 || CbboxMovimento->currentIndex() == 3;
+    EdtSeqEstorno->setEnabled(reversal);
+    setEditColour(EdtSeqEstorno, reversal ? QColor(Qt::white) : silver);
+    if (!reversal)
+        EdtSeqEstorno->clear();
+    for (QWidget* part : {static_cast<QWidget*>(PanelOperacao), static_cast<QWidget*>(PnlCodBarras),
+                          static_cast<QWidget*>(PanelCodBarras), static_cast<QWidget*>(PanelReceita),
+                          static_cast<QWidget*>(PnlValorOriginal), static_cast<QWidget*>(PanelValores),
+                          static_cast<QWidget*>(PanelValorPago)})
+        part->setEnabled(!reversal);
+}
+
+void TfrmLancamentos::setEntryViewing()
+{
+    PanelLancamentos1->setEnabled(false);
+}
+
+void TfrmLancamentos::setEntryRecorded()
+{
+    PanelLancamentos1->setEnabled(true);
+    for (QWidget* part : {static_cast<QWidget*>(PanelSequencia), static_cast<QWidget*>(PanelMovimento),
+                          static_cast<QWidget*>(PanelOperacao), static_cast<QWidget*>(PnlCodBarras),
+                          static_cast<QWidget*>(PanelCodBarras), static_cast<QWidget*>(PanelReceita),
+                          static_cast<QWidget*>(PnlValorOriginal), static_cast<QWidget*>(Notebook1),
+                          static_cast<QWidget*>(PanelValores), static_cast<QWidget*>(PanelValorTotal),
+                          static_cast<QWidget*>(GroupBoxAcumulado)})
+        part->setEnabled(false);
+    PanelValorPago->setEnabled(true);
+}
+
+void TfrmLancamentos::applyOperationLayout(const QString& operation)
+{
+    struct Layout
+    {
+        QFrame* page;    // nullptr: the page shown stays
+        QFrame* enabled; // nullptr: none
+        int barcodeLength;
+    };
+    Layout layout{nullptr, nullptr, 44};
+    if (operation == u"CB" || operation == u"RI")
+        layout = {PanelTributo, PanelTributo, 44};
+    else if (operation == u"GN" || operation == u"BB")
+        layout = {PanelGuia, PanelGuia, operation == u"BB" ? 47 : 44};
+    else if (operation == u"PG")
+        layout = {PanelDotacao, PanelDotacao, 44};
+    if (layout.page)
+        Notebook1->setCurrentWidget(layout.page);
+    for (QFrame* page : {PanelTributo, PanelGuia, PanelDotacao})
+        paintPanel(page, page == layout.enabled);
+    EdtCodigoBarras->setMaxLength(layout.barcodeLength);
+    if (operation == u"BB") {
+        LblNumeroGuia->setText(QStringLiteral("Nosso nº:"));
+        LblCodigoSistema->setText(QStringLiteral("Cód. Cedente:"));
+    } else if (operation == u"GN") {
+        LblNumeroGuia->setText(QStringLiteral("Nº Guia:"));
+        LblCodigoSistema->setText(QStringLiteral("Cód. Sistema:"));
+    }
+}
+
+void TfrmLancamentos::applyValueFormat(Currency currency)
+{
+    if (currency == Currency::FiscalUnit)
+        CurrencyEdtValor->setDisplayFormat(4, MoneyFormat::FiscalUnits);
+    else
+        CurrencyEdtValor->setDisplayFormat(2, MoneyFormat::Currency);
+}
+
+QString TfrmLancamentos::currentOperation() const
+{
+    return operationCodes().value(CbBoxOperacao->currentIndex());
+}
+
+QString TfrmLancamentos::currentMovement() const
+{
+    return movementLetters().value(CbboxMovimento->currentIndex());
+}
+
+QString TfrmLancamentos::currentPayment() const
+{
+    return paymentLetters().value(CbBoxPagto->currentIndex());
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The receipt on the form
+
+void TfrmLancamentos::clearEntryForm()
+{
+    LblCodSequencia->clear();
+    CbBoxOperacao->setCurrentIndex(0);
+    applyOperationLayout(QStringLiteral("CB"));
+    CbboxMovimento->setCurrentIndex(0);
+    EdtSeqEstorno->setEnabled(false);
+    setEditColour(EdtSeqEstorno, silver);
+    EdtSeqEstorno->clear();
+    for (QLineEdit* edit :
+         {EdtCodigoBarras, static_cast<QLineEdit*>(CbEdtReceita), EdtIdentTributo, EdtUnidTributo, EdtTributo,
+          EdtSubTributo, EdtParcelaTributo, EdtAnoTributo, EdtNumeroGuia, EdtAnoGuia, EdtCodigoSistema,
+          static_cast<QLineEdit*>(CbEdtDotacao), EdtNumeroDotacao, EdtItemDotacao, ComboEdtBanco,
+          EdtArtigoCaixa})
+        edit->clear();
+    DateEdtVencimento->clearDate();
+    LblReceita->clear();
+    LblNomeDotacao->clear();
+    CbboxMoeda->setCurrentIndex(0);
+    applyValueFormat(Currency::Real);
+    CurrencyEdtValor->clearValue();
+    for (CurrencyEdit* value :
+         {CurrencyEdtValorLancado, CurrencyEdtCorrecao, CurrencyEdtMulta, CurrencyEdtJuros,
+          CurrencyEdtDesconto, CurrencyEdtExtra1, CurrencyEdtExtra2, CurrencyEdtExtra3, CurrencyEdtValorPago})
+        value->clearValue();
+    for (QLabel* label : {LblValorTroco, LblValAutenticado, LblValorTotal, LblEstorno})
+        label->clear();
+    CbBoxPagto->setCurrentIndex(0);
+    if (m_accumCount == 0) {
+        GroupBoxAcumulado->setTitle(QStringLiteral("Acúmulo - Desativado"));
+        LblQtdAcumulado->clear();
+        LblValorAcumulado->clear();
+    }
+}
+
+void TfrmLancamentos::showReceipt(const Row& row)
+{
+    LblCodSequencia->setText(atLeastDigits(row.toInt(u"cla_sequencia"), 5));
+    const QString movement = row.toString(u"cla_movimento");
+    CbboxMovimento->setCurrentIndex(std::max(0, int(movementLetters().indexOf(movement))));
+    if (!row.isNull(u"cla_estorno")) {
+        EdtSeqEstorno->setText(QString::number(row.toInt(u"cla_estorno")));
+        EdtSeqEstorno->setEnabled(true);
+        const bool reversed = movement == u"N" || movement == u"R";
+        LblEstorno->setText(reversed ? QStringLiteral("[ ESTORNADO ]") : QStringLiteral("[ ESTORNO ]"));
+        setTextColour(LblEstorno, reversed ? QColor(Qt::blue) : QColor(Qt::red));
+    }
+    const QString operation = row.toString(u"cla_operacao");
+    CbBoxOperacao->setCurrentIndex(std::max(0, int(operationCodes().indexOf(operation))));
+    applyOperationLayout(operation);
+    const bool units = row.toString(u"cla_moeda") == u"U";
+    CbboxMoeda->setCurrentIndex(units ? 1 : 0);
+    applyValueFormat(units ? Currency::FiscalUnit : Currency::Real);
+    EdtCodigoBarras->setText(row.toString(u"cla_barra").trimmed());
+    DateEdtVencimento->setDate(row.toDate(u"cla_data_vencto"));
+    CbEdtReceita->setText(QString::number(row.toInt(u"cla_receita")));
+    LblReceita->setText(row.toString(u"cr_nome"));
+    CurrencyEdtValor->setValue(row.toMoney(u"cla_vr_barra"));
+    auto number = [&row](QLineEdit* edit, const char16_t* column) {
+        const auto value = row.optInt(column);
+        edit->setText(value ? QString::number(*value) : QString());
+    };
+    number(EdtIdentTributo, u"cla_codigo");
+    number(EdtUnidTributo, u"cla_unidade");
+    number(EdtTributo, u"cla_tributo");
+    number(EdtSubTributo, u"cla_sub_trib");
+    number(EdtParcelaTributo, u"cla_parcela");
+    number(EdtAnoTributo, u"cla_ano");
+    if (operation == u"BB") {
+        EdtNumeroGuia->setText(row.toString(u"cla_nossonro"));
+        EdtCodigoSistema->setText(row.toString(u"cla_codcedente"));
+        EdtAnoGuia->clear();
+    } else {
+        number(EdtNumeroGuia, u"cla_nro_guia");
+        number(EdtAnoGuia, u"cla_ano_guia");
+        number(EdtCodigoSistema, u"cla_sis_guia");
+    }
+    number(CbEdtDotacao, u"cla_ficha");
+    number(EdtNumeroDotacao, u"cla_empenho");
+    number(EdtItemDotacao, u"cla_subemp");
+    number(ComboEdtBanco, u"cla_banco_pgto");
+    number(EdtArtigoCaixa, u"cla_artcx");
+    const std::initializer_list<std::pair<CurrencyEdit*, const char16_t*>> values{
+        {CurrencyEdtValorLancado, u"cla_valor"}, {CurrencyEdtCorrecao, u"cla_vr_corr"},
+        {CurrencyEdtMulta, u"cla_vr_multa"},     {CurrencyEdtJuros, u"cla_vr_juros"},
+        {CurrencyEdtDesconto, u"cla_vr_desc"},   {CurrencyEdtExtra1, u"cla_vr_extra1"},
+        {CurrencyEdtExtra2, u"cla_vr_extra2"},   {CurrencyEdtExtra3, u"cla_vr_extra3"}};
+    for (const auto& [edit, column] : values)
+        edit->setValue(row.toMoney(column));
+    CbBoxPagto->setCurrentIndex(std::max(0, int(paymentLetters().indexOf(row.toString(u"cla_pagto")))));
+    LblValorTroco->setText(formatCurrency(row.toMoney(u"cla_vr_troco")));
+    const Money total = row.toMoney(u"cla_vr_total");
+    LblValorTotal->setText(formatCurrency(total));
+    setTextColour(LblValorTotal, total < Money() ? QColor(Qt::red) : QColor(Qt::blue));
+    LblValAutenticado->setText(row.toString(u"cla_autenticacao"));
+    CurrencyEdtValorPago->setValue(row.toMoney(u"cla_vr_pago"));
+}
+
+Money TfrmLancamentos::computeEntryTotal()
+{
+    const ReceiptValues values{CurrencyEdtValorLancado->value(), CurrencyEdtCorrecao->value(),
+                               CurrencyEdtMulta->value(),        CurrencyEdtJuros->value(),
+                               CurrencyEdtDesconto->value(),     CurrencyEdtExtra1->value(),
+                               CurrencyEdtExtra2->value(),       CurrencyEdtExtra3->value()};
+    m_entryTotal = entryTotal(values, m_diverseRevenues);
+    return m_entryTotal;
+}
+
+void TfrmLancamentos::showEntryTotal()
+{
+    const Money total = computeEntryTotal();
+    LblValorTotal->setText(formatCurrency(total));
+    setTextColour(LblValorTotal, total < Money() ? QColor(Qt::red) : QColor(Qt::blue));
+}
+
+void TfrmLancamentos::focusMovement()
+{
+    if (PanelLancamentos1->isEnabled() && CbboxMovimento->isEnabled())
+        CbboxMovimento->setFocus();
+}
+
+std::optional<Row> TfrmLancamentos::currentGridRow() const
+{
+    const int row = DBGrid1->currentIndex().row();
+    if (row < 0 || row >= m_gridModel->rowCount())
+        return std::nullopt;
+    return m_gridModel->row(row);
+}
+
+void TfrmLancamentos::updateReceiptNavigation()
+{
+    const int rows = m_gridModel->rowCount();
+    const int row = DBGrid1->currentIndex().row();
+    BtnLancAnterior->setEnabled(rows > 0 && row > 0);
+    BtnLancProximo->setEnabled(rows > 0 && row >= 0 && row < rows - 1);
+}
+
+void TfrmLancamentos::showGridRow(int row)
+{
+    if (row < 0 || row >= m_gridModel->rowCount())
+        return;
+    DBGrid1->setCurrentIndex(m_gridModel->index(row, std::max(0, DBGrid1->currentIndex().column())));
+    DBGrid1->scrollTo(DBGrid1->currentIndex());
+}
+
+void TfrmLancamentos::moveReceipt(int step)
+{
+    if (BtnSalvar->isEnabled())
+        saveCorrection();
+    showGridRow(DBGrid1->currentIndex().row() + step);
+    updateReceiptNavigation();
+    const std::optional<Row> row = currentGridRow();
+    if (!row)
+        return;
+    clearEntryForm();
+    showReceipt(*row);
+    setEntryViewing();
+    BtnEditar->setEnabled(row->isNull(u"cla_estorno"));
+    BtnSalvar->setEnabled(false);
+}
+
+void TfrmLancamentos::gridChoose()
+{
+    if (m_gridModel->rowCount() == 0)
+        return;
+    moveReceipt(0);
+    PageControl->setCurrentIndex(0);
+}
+
+void TfrmLancamentos::gridTitleClick(int column)
+{
+    if (m_gridModel->rowCount() == 0 || !batchSet())
+        return;
+    const std::optional<QString> field = m_gridModel->orderByField(column);
+    if (!field)
+        return;
+    m_gridModel->setHighlightedTitle(column);
+    m_gridModel->setRows(m_receipts.gridRows(batchFieldsKey(), *field));
+    m_gridOrderedBySequence = field->compare(u"CLA_SEQUENCIA", Qt::CaseInsensitive) == 0;
+    showGridRow(0);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Keys and focus
+
+void TfrmLancamentos::keyPressEvent(QKeyEvent* event)
+{
+    QDialog::keyPressEvent(event);
+}
+
+void TfrmLancamentos::reject()
+{
+    // Esc does not close the cashier's window: only "Fechar" and the close box do.
+    if (m_closing)
+        QDialog::reject();
+}
+
+void TfrmLancamentos::closeEvent(QCloseEvent* event)
+{
+    m_closing = true;
+    releaseBatch();
+    QDialog::closeEvent(event);
+    m_closing = false;
+}
+
+void TfrmLancamentos::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    m_accumCount = 0;
+    m_accumState = QStringLiteral("D");
+    PageControl->setCurrentIndex(0);
+    setEntryViewing();
+    DateEdtDataLote->setDate(Clock::today());
+    clearEntryForm();
+    setBatchChoose();
+    CbEdtCaixa->setFocus();
+}
+
+} // namespace orv::cashier

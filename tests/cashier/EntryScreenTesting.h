@@ -1,0 +1,161 @@
+#pragma once
+
+// The entry screen on a fresh demonstration database, driven with keys: the receipt printer mapped to a
+// file, the daily log in a temporary folder and the clock fixed.
+
+#include "TestDatabase.h"
+#include "cashier/SlipCodes.h"
+#include "cashier/ULancamentos.h"
+#include "common/Clock.h"
+#include "common/PrinterPort.h"
+#include "data/SessionSettings.h"
+#include "registers/RegisterTesting.h"
+#include "ui/Messages.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace orv::test {
+
+// The screen as the program has it: its keys and fields reach it through the application.
+class EntryScreen
+{
+public:
+    explicit EntryScreen(const QDateTime& now = QDateTime(QDate(2026, 12, 1), QTime(10, 30, 15)))
+        : m_clock(now), m_database(TestDatabase::Content::Demo)
+    {
+        m_session.orgCode = QStringLiteral("9999");
+        m_session.orgAcronym = QStringLiteral("PMC");
+        m_session.currentYear = now.date().year();
+        m_session.printerPort = QStringLiteral("LPT1");
+        m_session.logFolder = m_files.path() + QStringLiteral("/");
+        m_session.logFileMask = QStringLiteral("AAMMDDCX");
+        m_ports.setPath(QStringLiteral("LPT1"), printerPath());
+    }
+
+    ~EntryScreen() { closeWindow(); }
+
+    Database& db() { return m_database.db(); }
+    SessionSettings& session() { return m_session; }
+    PrinterPortMap& ports() { return m_ports; }
+    ScopedFixedClock& clock() { return m_clock; }
+    ScriptedMessages& boxes() { return m_boxes; }
+    TestDatabase& database() { return m_database; }
+    QString folder() const { return m_files.path(); }
+
+    cashier::TfrmLancamentos* open()
+    {
+        m_window = std::make_unique<cashier::TfrmLancamentos>(db(), m_session, m_ports, m_openers);
+        m_window->show();
+        QApplication::setActiveWindow(m_window.get());
+        QCoreApplication::processEvents();
+        return m_window.get();
+    }
+    cashier::TfrmLancamentos* window() { return m_window.get(); }
+    cashier::EntryScreenOpeners& openers() { return m_openers; }
+
+    void closeWindow()
+    {
+        if (m_window && m_window->isVisible())
+            m_window->close();
+        m_window.reset();
+    }
+
+    // ---- controls ----
+    template <class T> T* get(const char* name) { return child<T>(m_window.get(), name); }
+    QLineEdit* field(const char* name) { return get<QLineEdit>(name); }
+    QComboBox* combo(const char* name) { return get<QComboBox>(name); }
+    QString label(const char* name) { return get<QLabel>(name)->text(); }
+    QWidget* focused() { return QApplication::focusWidget(); }
+    QString focusedName() { return focused() ? focused()->objectName() : QString(); }
+
+    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* target = focused() ? focused() : m_window.get();
+        QTest::keyClick(target, Qt::Key(key), modifiers);
+    }
+    void enter() { key(Qt::Key_Return); }
+
+    // Types into the focused field (after clearing it) and presses Enter.
+    void type(const QString& text)
+    {
+        QWidget* target = focused();
+        QVERIFY2(target, "no focused control");
+        if (auto* edit = qobject_cast<QLineEdit*>(target)) {
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Delete);
+        }
+        QTest::keyClicks(target, text);
+        QTest::keyClick(target, Qt::Key_Return);
+    }
+
+    // Puts the focus in a field as a click would.
+    void click(const char* name)
+    {
+        QWidget* widget = get<QWidget>(name);
+        widget->setFocus(Qt::MouseFocusReason);
+    }
+
+    // Desk, operator and date typed in the batch panel; leaving the date opens the batch. The questions
+    // the opening asks take the queued answers.
+    void openBatch(int desk, int operatorCode, const QDate& date)
+    {
+        click("CbEdtCaixa");
+        type(QString::number(desk));
+        type(QString::number(operatorCode));
+        type(date.toString(QStringLiteral("ddMMyyyy")));
+    }
+
+    // A collection code of this organization due on the given day, worth `cents`, for the IPTU link.
+    static QString slip(qint64 cents, const QString& dueYyyymmdd = QStringLiteral("20261210"))
+    {
+        return Collection().value(cents).due(dueYyyymmdd).code();
+    }
+
+    // Insert, the code scanned, Enter through every field to Extra3 and out of it: the recording asks its
+    // questions (queue the answers before).
+    void typeReceipt(const QString& code)
+    {
+        key(Qt::Key_Insert);
+        type(code);
+        while (focused() && focused()->objectName() != u"CurrencyEdtExtra3")
+            enter();
+        enter();
+    }
+
+    // ---- what came out ----
+    QString printerPath() const { return m_files.path() + QStringLiteral("/printer.bin"); }
+    QByteArray printed() const
+    {
+        QFile file(printerPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    void clearPrinted() { QFile::remove(printerPath()); }
+    QString logText() const
+    {
+        const QStringList files = QDir(m_files.path()).entryList({QStringLiteral("*.txt")});
+        if (files.isEmpty())
+            return {};
+        QFile file(QDir(m_files.path()).filePath(files.first()));
+        return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+    }
+    int count(const QString& sql) { return int(db().queryOne(sql)->value(0).toLongLong()); }
+
+private:
+    ScopedFixedClock m_clock;
+    TestDatabase m_database;
+    QTemporaryDir m_files;
+    SessionSettings m_session;
+    PrinterPortMap m_ports;
+    ScriptedMessages m_boxes;
+    cashier::EntryScreenOpeners m_openers;
+    std::unique_ptr<cashier::TfrmLancamentos> m_window;
+};
+
+} // namespace orv::test
