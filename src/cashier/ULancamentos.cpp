@@ -113,6 +113,9 @@ QLabel* titleStrip(QWidget* parent, const QString& text)
     return label;
 }
 
+// What a switched-off field holds stays readable on silver.
+const QColor disabledText(96, 96, 96);
+
 // An edit's own background: white where it can be typed in, silver where its panel is off.
 void setEditColour(QWidget* edit, const QColor& colour)
 {
@@ -120,6 +123,7 @@ void setEditColour(QWidget* edit, const QColor& colour)
     palette.setColor(QPalette::Active, QPalette::Base, colour);
     palette.setColor(QPalette::Inactive, QPalette::Base, colour);
     palette.setColor(QPalette::Disabled, QPalette::Base, colour);
+    palette.setColor(QPalette::Disabled, QPalette::Text, disabledText);
     edit->setPalette(palette);
 }
 
@@ -481,6 +485,7 @@ QWidget* TfrmLancamentos::createNotebook()
 {
     Notebook1 = new QStackedWidget(PanelLancamentos1);
     Notebook1->setObjectName(QStringLiteral("Notebook1"));
+    Notebook1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto page = [this](QFrame* frame, std::initializer_list<std::pair<QLabel*, QWidget*>> fields) {
         auto* grid = new QGridLayout(frame);
         grid->setContentsMargins(6, 4, 6, 4);
@@ -725,8 +730,12 @@ void TfrmLancamentos::setBatchInUse()
     for (QLineEdit* edit : {static_cast<QLineEdit*>(CbEdtCaixa), static_cast<QLineEdit*>(CbEdtOperador),
                             static_cast<QLineEdit*>(DateEdtDataLote)})
         setEditColour(edit, silver);
-    for (QLabel* name : {LblNomeCaixa, LblNomeOperador})
+    for (QLabel* name : {LblNomeCaixa, LblNomeOperador}) {
         setBackground(name, QPalette::Window, silver);
+        QPalette palette = name->palette();
+        palette.setColor(QPalette::Disabled, QPalette::WindowText, disabledText);
+        name->setPalette(palette);
+    }
     for (QLabel* label : {LblValorQtdLancada, LblValorLancado, LblSituacao})
         setTextColour(label, silver);
     setBackground(PanelValorMostra, QPalette::Window, buttonShadow());

@@ -1,0 +1,127 @@
+// Recording one receipt on the entry screen, end to end: from leaving Extra3 through the confirmation, the
+// commit, the reload of the grid and totals, the log line and the printout to a file. Measured in a batch
+// that already holds 10 receipts and in one that holds 5,000, beside the bare 63-column INSERT + COMMIT of
+// the same database as the floor, and beside fetching the whole batch again (the cost a reload after every
+// receipt would add).
+//
+//   build/bench/orv-bench-entryscreen --benchmark_min_time=2
+
+#include "cashier/EntryScreenTesting.h"
+#include "cashier/receipt/ReceiptStore.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+using namespace orv;
+using namespace orv::test;
+
+namespace {
+
+const QDate batchDate(2026, 12, 1);
+
+// `count` receipts of the batch desk 1, operator 2, stored in one transaction.
+void fillBatch(Database& db, int count)
+{
+    cashier::ReceiptStore store(db);
+    WriteScope scope(db);
+    for (int sequence = 1; sequence <= count; ++sequence) {
+        cashier::NewReceipt receipt;
+        receipt.batch = {1, 2, batchDate};
+        receipt.sequence = sequence;
+        receipt.revenue = 2;
+        receipt.operation = QStringLiteral("CB");
+        receipt.movement = QStringLiteral("N");
+        receipt.barcode = EntryScreen::slip(12345);
+        receipt.currency = QStringLiteral("R");
+        receipt.dueDate = QDate(2026, 12, 10);
+        receipt.barcodeValue = Money::fromUnits(1234500);
+        receipt.values.launched = Money::fromUnits(1234500);
+        receipt.total = Money::fromUnits(1234500);
+        receipt.payment = QStringLiteral("D");
+        receipt.accumMark = QStringLiteral("IF");
+        receipt.authText = QStringLiteral("PMC -011226-10:30-%1-01-02-N       123,45 IPTU").arg(sequence);
+        receipt.authDate = batchDate;
+        receipt.authTime = QStringLiteral("10:30:15");
+        receipt.company = QStringLiteral("9999");
+        store.insert(receipt);
+    }
+    scope.commit();
+    db.exec(
+        QStringLiteral("INSERT INTO caixa_lotes VALUES (1, 2, :p_data, '08:00:00', 'A', null, null, null)"),
+        {{"p_data", batchDate}});
+}
+
+// Insert, the slip scanned, Enter up to Extra3: the receipt waits to be recorded.
+void typeUpToExtra3(EntryScreen& screen)
+{
+    screen.key(Qt::Key_Insert);
+    screen.type(EntryScreen::slip(12345));
+    while (screen.focused() && screen.focused()->objectName() != u"CurrencyEdtExtra3")
+        screen.enter();
+}
+
+void BM_RecordReceipt(benchmark::State& state)
+{
+    EntryScreen screen(QDateTime(batchDate, QTime(10, 30, 15)));
+    screen.boxes().answerUnscriptedWithDefault(true); // Sim to the confirmation, Não to further copies
+    fillBatch(screen.db(), int(state.range(0)));
+    screen.open();
+    screen.openBatch(1, 2, batchDate); // resumes the open batch: the grid holds every receipt
+    for (auto _ : state) {
+        state.PauseTiming();
+        typeUpToExtra3(screen);
+        state.ResumeTiming();
+        screen.enter(); // leaves Extra3: records, reloads, logs and prints
+        state.PauseTiming();
+        screen.type(QStringLiteral("200")); // the paid value, then the payment kind and its question
+        screen.enter();
+        screen.clearPrinted();
+        state.ResumeTiming();
+    }
+    state.counters["receipts"] =
+        double(screen.count(QStringLiteral("select count(*) from caixa_lancamentos")));
+}
+BENCHMARK(BM_RecordReceipt)->Arg(10)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// The floor: the bare 63-column INSERT + COMMIT, on a database of the same kind.
+void BM_BareInsertCommit(benchmark::State& state)
+{
+    TestDatabase database(TestDatabase::Content::Demo);
+    cashier::ReceiptStore store(database.db());
+    cashier::NewReceipt receipt;
+    receipt.batch = {1, 2, batchDate};
+    receipt.revenue = 2;
+    receipt.operation = QStringLiteral("CB");
+    receipt.movement = QStringLiteral("N");
+    receipt.accumMark = QStringLiteral("IF");
+    int sequence = 0;
+    for (auto _ : state) {
+        receipt.sequence = ++sequence;
+        store.insert(receipt);
+    }
+}
+BENCHMARK(BM_BareInsertCommit)->Unit(benchmark::kMillisecond);
+
+// What the grid would cost on every receipt if it fetched the whole batch again.
+void BM_FetchWholeBatch(benchmark::State& state)
+{
+    TestDatabase database(TestDatabase::Content::Demo);
+    fillBatch(database.db(), int(state.range(0)));
+    cashier::ReceiptStore store(database.db());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(store.gridRows({1, 2, batchDate}).size());
+}
+BENCHMARK(BM_FetchWholeBatch)->Arg(10)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
