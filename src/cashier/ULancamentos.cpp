@@ -7,6 +7,7 @@
 #include "common/Format.h"
 #include "data/Database.h"
 #include "data/SessionSettings.h"
+#include "registers/UListaLancamentosReceita.h"
 #include "ui/Edits.h"
 #include "ui/Messages.h"
 #include "ui/RowsTableModel.h"
@@ -135,19 +136,6 @@ QColor buttonFace()
 QColor buttonShadow()
 {
     return QApplication::palette().color(QPalette::Dark);
-}
-
-// A reversed receipt reads blue, the reversal that undid it red.
-QColor receiptColour(const Row& row)
-{
-    if (row.isNull(u"cla_estorno"))
-        return {};
-    const QString movement = row.toString(u"cla_movimento");
-    if (movement == u"N" || movement == u"R")
-        return QColor(Qt::blue);
-    if (movement == u"E" || movement == u"S")
-        return QColor(Qt::red);
-    return {};
 }
 
 QList<GridColumn> receiptGridColumns()
@@ -704,17 +692,18 @@ void TfrmLancamentos::paintPanel(QWidget* panelWidget, bool enabled)
         setEditColour(edit, enabled ? QColor(Qt::white) : silver);
 }
 
-void TfrmLancamentos::setBatchChoose()
+QList<QLineEdit*> TfrmLancamentos::batchFields() const
+{
+    return {CbEdtCaixa, CbEdtOperador, DateEdtDataLote};
+}
+
+// The batch panel open for choosing a batch: nothing is in use on this screen.
+void TfrmLancamentos::freeBatchPanel()
 {
     PanelLote->setEnabled(true);
     setBackground(PanelLote, QPalette::Window, buttonFace());
-    for (QLineEdit* edit : {static_cast<QLineEdit*>(CbEdtCaixa), static_cast<QLineEdit*>(CbEdtOperador),
-                            static_cast<QLineEdit*>(DateEdtDataLote)})
+    for (QLineEdit* edit : batchFields())
         setEditColour(edit, Qt::white);
-    CbEdtCaixa->clear();
-    CbEdtOperador->clear();
-    for (QLabel* label : {LblNomeCaixa, LblNomeOperador, LblValorQtdLancada, LblValorLancado, LblSituacao})
-        label->clear();
     for (QLabel* name : {LblNomeCaixa, LblNomeOperador})
         setBackground(name, QPalette::Window, buttonFace());
     for (QLabel* figure : {LblValorQtdLancada, LblValorLancado})
@@ -723,12 +712,20 @@ void TfrmLancamentos::setBatchChoose()
     PanelValorMostra->setFrameStyle(QFrame::NoFrame);
 }
 
+void TfrmLancamentos::setBatchChoose()
+{
+    freeBatchPanel();
+    CbEdtCaixa->clear();
+    CbEdtOperador->clear();
+    for (QLabel* label : {LblNomeCaixa, LblNomeOperador, LblValorQtdLancada, LblValorLancado, LblSituacao})
+        label->clear();
+}
+
 void TfrmLancamentos::setBatchInUse()
 {
     PanelLote->setEnabled(false);
     setBackground(PanelLote, QPalette::Window, buttonShadow());
-    for (QLineEdit* edit : {static_cast<QLineEdit*>(CbEdtCaixa), static_cast<QLineEdit*>(CbEdtOperador),
-                            static_cast<QLineEdit*>(DateEdtDataLote)})
+    for (QLineEdit* edit : batchFields())
         setEditColour(edit, silver);
     for (QLabel* name : {LblNomeCaixa, LblNomeOperador}) {
         setBackground(name, QPalette::Window, silver);
@@ -744,30 +741,23 @@ void TfrmLancamentos::setBatchInUse()
 
 void TfrmLancamentos::setBatchClosed()
 {
-    PanelLote->setEnabled(true);
-    setBackground(PanelLote, QPalette::Window, buttonFace());
-    for (QLineEdit* edit : {static_cast<QLineEdit*>(CbEdtCaixa), static_cast<QLineEdit*>(CbEdtOperador),
-                            static_cast<QLineEdit*>(DateEdtDataLote)})
-        setEditColour(edit, Qt::white);
-    for (QLabel* name : {LblNomeCaixa, LblNomeOperador})
-        setBackground(name, QPalette::Window, buttonFace());
-    for (QLabel* figure : {LblValorQtdLancada, LblValorLancado})
-        setTextColour(figure, teal);
-    setBackground(PanelValorMostra, QPalette::Window, buttonFace());
-    PanelValorMostra->setFrameStyle(QFrame::NoFrame);
+    freeBatchPanel();
     LblSituacao->setText(QStringLiteral("Fechado"));
     setTextColour(LblSituacao, Qt::red);
+}
+
+// The panels of the entry form, top to bottom.
+QList<QWidget*> TfrmLancamentos::entryPanels() const
+{
+    return {PanelSequencia, PanelMovimento, PanelOperacao,    PnlCodBarras,
+            PanelCodBarras, PanelReceita,   PnlValorOriginal, Notebook1,
+            PanelValores,   PanelValorPago, PanelValorTotal,  GroupBoxAcumulado};
 }
 
 void TfrmLancamentos::setEntryTyping()
 {
     PanelLancamentos1->setEnabled(true);
-    for (QWidget* part : {static_cast<QWidget*>(PanelSequencia), static_cast<QWidget*>(PanelMovimento),
-                          static_cast<QWidget*>(PanelOperacao), static_cast<QWidget*>(PnlCodBarras),
-                          static_cast<QWidget*>(PanelCodBarras), static_cast<QWidget*>(PanelReceita),
-                          static_cast<QWidget*>(PnlValorOriginal), static_cast<QWidget*>(Notebook1),
-                          static_cast<QWidget*>(PanelValores), static_cast<QWidget*>(PanelValorPago),
-                          static_cast<QWidget*>(PanelValorTotal), static_cast<QWidget*>(GroupBoxAcumulado)})
+    for (QWidget* part : entryPanels())
         part->setEnabled(true);
     applyReversalRule();
 }
@@ -791,17 +781,12 @@ void TfrmLancamentos::setEntryViewing()
     PanelLancamentos1->setEnabled(false);
 }
 
+// Recorded: only the payment can still be typed.
 void TfrmLancamentos::setEntryRecorded()
 {
     PanelLancamentos1->setEnabled(true);
-    for (QWidget* part : {static_cast<QWidget*>(PanelSequencia), static_cast<QWidget*>(PanelMovimento),
-                          static_cast<QWidget*>(PanelOperacao), static_cast<QWidget*>(PnlCodBarras),
-                          static_cast<QWidget*>(PanelCodBarras), static_cast<QWidget*>(PanelReceita),
-                          static_cast<QWidget*>(PnlValorOriginal), static_cast<QWidget*>(Notebook1),
-                          static_cast<QWidget*>(PanelValores), static_cast<QWidget*>(PanelValorTotal),
-                          static_cast<QWidget*>(GroupBoxAcumulado)})
-        part->setEnabled(false);
-    PanelValorPago->setEnabled(true);
+    for (QWidget* part : entryPanels())
+        part->setEnabled(part == PanelValorPago);
 }
 
 void TfrmLancamentos::applyOperationLayout(const QString& operation)

@@ -259,10 +259,16 @@ private:
     bool handleKey(QKeyEvent* event);
     void fieldLeft(QObject* field);
     void paintPanel(QWidget* panel, bool enabled);
+    QList<QLineEdit*> batchFields() const;
+    void freeBatchPanel();
+    QList<QWidget*> entryPanels() const;
 
     // Batch life cycle.
     void CbEdtCaixaExit();
     void CbEdtOperadorExit();
+    void lookUpBatchField(QLineEdit* field, QLabel* name, const QString& zeroText, const QString& unknownText,
+                          const std::function<std::optional<QString>(qint64)>& lookUp,
+                          void (*openRegister)(Database&, QWidget*));
     void DateEdtDataLoteExit();
     void openBatch(const BatchKey& key);
     void openNewBatch(const BatchKey& key, const QDate& latest);

@@ -45,52 +45,45 @@ QString code3(int code)
 
 void TfrmLancamentos::CbEdtCaixaExit()
 {
-    const QString text = CbEdtCaixa->text();
-    if (text.isEmpty())
-        return;
-    const qint64 code = text.toLongLong();
-    if (code == 0) {
-        showMessage(this, QStringLiteral("Não há caixa cadastrado com o código \"0\"."), MsgIcon::Error);
-        CbEdtCaixa->setFocus();
-        return;
-    }
-    if (const auto name = m_batches.deskName(code)) {
-        LblNomeCaixa->setText(*name);
-        return;
-    }
-    const bool create =
-        showBox(this, QStringLiteral("O caixa informado não está cadastrado. Deseja cadastrá-lo?"),
-                MsgIcon::Error, MsgButton::Yes | MsgButton::No, MsgButton::Yes) == MsgButton::Yes;
-    LblNomeCaixa->clear();
-    if (create)
-        openCadCaixas(m_db, this);
-    else
-        CbEdtCaixa->setFocus();
+    lookUpBatchField(
+        CbEdtCaixa, LblNomeCaixa, QStringLiteral("Não há caixa cadastrado com o código \"0\"."),
+        QStringLiteral("O caixa informado não está cadastrado. Deseja cadastrá-lo?"),
+        [this](qint64 code) { return m_batches.deskName(code); }, openCadCaixas);
 }
 
 void TfrmLancamentos::CbEdtOperadorExit()
 {
-    const QString text = CbEdtOperador->text();
-    if (text.isEmpty())
+    lookUpBatchField(
+        CbEdtOperador, LblNomeOperador, QStringLiteral("Não há operador cadastrado com o código \"0\"."),
+        QStringLiteral("O operador informado não está cadastrado. Deseja cadastrá-lo?"),
+        [this](qint64 code) { return m_batches.operatorName(code); }, openCadOperadores);
+}
+
+// The desk or the operator of the batch panel: its name, or the offer to register it.
+void TfrmLancamentos::lookUpBatchField(QLineEdit* field, QLabel* name, const QString& zeroText,
+                                       const QString& unknownText,
+                                       const std::function<std::optional<QString>(qint64)>& lookUp,
+                                       void (*openRegister)(Database&, QWidget*))
+{
+    if (field->text().isEmpty())
         return;
-    const qint64 code = text.toLongLong();
+    const qint64 code = field->text().toLongLong();
     if (code == 0) {
-        showMessage(this, QStringLiteral("Não há operador cadastrado com o código \"0\"."), MsgIcon::Error);
-        CbEdtOperador->setFocus();
+        showMessage(this, zeroText, MsgIcon::Error);
+        field->setFocus();
         return;
     }
-    if (const auto name = m_batches.operatorName(code)) {
-        LblNomeOperador->setText(*name);
+    if (const std::optional<QString> found = lookUp(code)) {
+        name->setText(*found);
         return;
     }
-    const bool create =
-        showBox(this, QStringLiteral("O operador informado não está cadastrado. Deseja cadastrá-lo?"),
-                MsgIcon::Error, MsgButton::Yes | MsgButton::No, MsgButton::Yes) == MsgButton::Yes;
-    LblNomeOperador->clear();
+    const bool create = showBox(this, unknownText, MsgIcon::Error, MsgButton::Yes | MsgButton::No,
+                                MsgButton::Yes) == MsgButton::Yes;
+    name->clear();
     if (create)
-        openCadOperadores(m_db, this);
+        openRegister(m_db, this);
     else
-        CbEdtOperador->setFocus();
+        field->setFocus();
 }
 
 // ---------------------------------------------------------------------------------------------------------

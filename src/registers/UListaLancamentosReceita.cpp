@@ -36,7 +36,15 @@ public:
     }
 };
 
-// A reversed receipt reads blue, the reversal that undid it red.
+const QString batchCondition = QStringLiteral("FROM caixa_lancamentos WHERE cla_caixa = :p_caixa "
+                                              "AND cla_operador = :p_operador AND \n"
+                                              "cla_data = :p_data AND cla_receita = :p_receita ");
+
+// Revenue codes are integers: nine digits always fit.
+constexpr int codeDigits = 9;
+
+} // namespace
+
 QColor receiptColour(const Row& row)
 {
     if (row.isNull(u"cla_estorno"))
@@ -48,15 +56,6 @@ QColor receiptColour(const Row& row)
         return QColor(Qt::red);
     return {};
 }
-
-const QString batchCondition = QStringLiteral("FROM caixa_lancamentos WHERE cla_caixa = :p_caixa "
-                                              "AND cla_operador = :p_operador AND \n"
-                                              "cla_data = :p_data AND cla_receita = :p_receita ");
-
-// Revenue codes are integers: nine digits always fit.
-constexpr int codeDigits = 9;
-
-} // namespace
 
 RevenueSearch chooseRevenue(Database& db)
 {

@@ -2,6 +2,7 @@
 
 #include "data/BatchKey.h"
 
+#include <QColor>
 #include <QDialog>
 
 #include <functional>
@@ -14,6 +15,7 @@ class QTableView;
 namespace orv {
 
 class Database;
+class Row;
 class RowsTableModel;
 class SearchEdit;
 
@@ -30,6 +32,9 @@ struct ChosenRevenue
 using RevenueSearch = std::function<std::optional<ChosenRevenue>(QWidget* parent)>;
 // The revenue search dialog writing into the list (its destination 1).
 RevenueSearch chooseRevenue(Database& db);
+
+// A reversed receipt reads blue, the reversal that undid it red; other rows keep the default colour.
+QColor receiptColour(const Row& row);
 
 // The receipts of one revenue in the entry screen's open batch, with the count and sum of the reversals and
 // of the receipts still standing. Reads only.
