@@ -226,7 +226,7 @@ TfrmLancamentos::~TfrmLancamentos()
 
 std::optional<BatchKey> TfrmLancamentos::batchInUse() const
 {
-    if (!batchSet() || m_batchSituation != u"A")
+    if (!batchSet() || m_batchSituation != u"A" || !m_batchMarked)
         return std::nullopt;
     return batchKey();
 }

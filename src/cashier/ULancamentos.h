@@ -133,6 +133,7 @@ protected:
     int m_batchOperator = 0;
     QDate m_batchDate;
     QString m_batchSituation;
+    bool m_batchMarked = false; // this screen wrote the batch's CAIXA_ABERTO row
     int m_currentSequence = 0;
     Money m_entryTotal;
     QString m_movementLetter;

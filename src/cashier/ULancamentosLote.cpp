@@ -112,6 +112,7 @@ void TfrmLancamentos::openBatch(const BatchKey& key)
     m_batchOperator = 0;
     m_batchDate = {};
     m_batchSituation.clear();
+    m_batchMarked = false;
     m_session.logFilePath.clear();
     PageControl->setCurrentIndex(0);
     if (m_batches.inExecution(key))
@@ -203,6 +204,7 @@ void TfrmLancamentos::startWorking(const BatchKey& key)
     m_batchOperator = key.operatorCode;
     m_batchDate = key.date;
     m_batchSituation = QStringLiteral("A");
+    m_batchMarked = true;
     CbBoxOperacao->setCurrentIndex(0);
     CbboxMovimento->setCurrentIndex(0);
     CbboxMoeda->setCurrentIndex(0);
@@ -295,6 +297,7 @@ void TfrmLancamentos::showQueriedBatch(int index)
     if (index < 0 || index >= m_batchQuery.size())
         return;
     m_batchQueryIndex = index;
+    m_batchMarked = false;
     const Row& batch = m_batchQuery[index];
     m_batchDesk = int(batch.toInt(u"clo_caixa"));
     m_batchOperator = int(batch.toInt(u"clo_operador"));
@@ -333,22 +336,11 @@ void TfrmLancamentos::reopenBatch()
         return;
     }
     const BatchKey key = batchFieldsKey();
+    // A reopened batch is worked in like any other: marked in use here, its receipts logged.
+    if (m_batches.markInUse(key) == BatchStore::Marking::InUse)
+        return refuseBatchInUse();
     m_batches.reopen(key, Clock::today());
-    LblSituacao->setText(QStringLiteral("Aberto"));
-    setTextColour(LblSituacao, green);
-    m_batchDesk = key.desk;
-    m_batchOperator = key.operatorCode;
-    m_batchDate = key.date;
-    m_batchSituation = QStringLiteral("A");
-    CbBoxOperacao->setCurrentIndex(0);
-    CbboxMovimento->setCurrentIndex(0);
-    CbboxMoeda->setCurrentIndex(0);
-    setEntryTyping();
-    setBatchInUse();
-    applyOperationLayout(QStringLiteral("CB"));
-    applyReversalRule();
-    applyValueFormat(Currency::Real);
-    reload(ReloadMode::First);
+    startWorking(key);
     updateReceiptNavigation();
     focusMovement();
 }
@@ -359,9 +351,12 @@ void TfrmLancamentos::leaveBatch()
         return;
     m_gridModel->setRows({});
     m_batchQuery = {};
-    m_batches.unmark(batchKey());
+    // Only this screen's own marker: a batch it merely viewed may be in use at another station.
+    if (m_batchMarked)
+        m_batches.unmark(batchKey());
     m_batchDesk = 0;
     m_batchOperator = 0;
+    m_batchMarked = false;
     setEntryViewing();
     setBatchChoose();
     updateReceiptNavigation();
@@ -380,6 +375,7 @@ void TfrmLancamentos::closeBatch()
     if (!ask(this, QStringLiteral("Deseja realmente FECHAR este lote?"), MsgButton::No))
         return;
     m_batches.close(key, Clock::today(), Clock::time());
+    m_batchMarked = false;
     setBatchClosed();
     setEntryViewing();
     reload(ReloadMode::First);
@@ -408,11 +404,13 @@ void TfrmLancamentos::releaseBatch()
 {
     if (!batchSet())
         return;
-    m_batches.unmark(batchFieldsKey());
+    if (m_batchMarked)
+        m_batches.unmark(batchFieldsKey());
     m_batchDesk = 0;
     m_batchOperator = 0;
     m_batchDate = {};
     m_batchSituation.clear();
+    m_batchMarked = false;
 }
 
 // ---------------------------------------------------------------------------------------------------------

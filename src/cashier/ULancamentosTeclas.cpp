@@ -159,8 +159,8 @@ void TfrmLancamentos::fieldLeft(QObject* field)
 bool TfrmLancamentos::handleKey(QKeyEvent* key)
 {
     const int code = key->key();
-    const bool batchOpen = batchSet() && m_batchSituation == u"A";
-    if (isKey(key, Qt::Key_Insert, Qt::NoModifier) && batchOpen) {
+    // Receipts go only into a batch this screen has marked in use; a batch reached by the query is viewed.
+    if (isKey(key, Qt::Key_Insert, Qt::NoModifier) && batchSet() && m_batchSituation == u"A" && m_batchMarked) {
         newReceipt();
         return true;
     }
