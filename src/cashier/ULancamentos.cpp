@@ -11,6 +11,7 @@
 #include "ui/Edits.h"
 #include "ui/Messages.h"
 #include "ui/RowsTableModel.h"
+#include "ui/UiFuncoes.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
@@ -212,6 +214,9 @@ TfrmLancamentos::TfrmLancamentos(Database& db, SessionSettings& session, Printer
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     createLayout();
     connectHandlers();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    resize(std::min(1200, screen.width()), std::min(800, screen.height()));
+    centerOnScreen(this);
     installKeyRules(this, {.enterMovesFocus = true, .paintFocusedEdit = true});
     // The window sees every key before its controls, and every control's focus changes.
     qApp->installEventFilter(this);
@@ -1029,11 +1034,6 @@ void TfrmLancamentos::gridTitleClick(int column)
 // ---------------------------------------------------------------------------------------------------------
 // Keys and focus
 
-void TfrmLancamentos::keyPressEvent(QKeyEvent* event)
-{
-    QDialog::keyPressEvent(event);
-}
-
 void TfrmLancamentos::reject()
 {
     // Esc does not close the cashier's window: only "Fechar" and the close box do.
@@ -1060,7 +1060,7 @@ void TfrmLancamentos::showEvent(QShowEvent* event)
     setEntryViewing();
     DateEdtDataLote->setDate(Clock::today());
     clearEntryForm();
-    setBatchChoose();
+    freeBatchPanel();
     CbEdtCaixa->setFocus();
 }
 

@@ -463,13 +463,12 @@ void TfrmLancamentos::reload(ReloadMode mode, std::initializer_list<int> changed
     const std::optional<Row> row = currentGridRow();
     if (!row)
         return;
-    if (mode == ReloadMode::First) {
-        showReceipt(*row);
+    clearEntryForm();
+    showReceipt(*row);
+    if (mode == ReloadMode::First)
         setEntryViewing();
-    } else {
-        showReceipt(*row);
+    else
         setEntryRecorded();
-    }
     BtnEditar->setEnabled(row->isNull(u"cla_estorno"));
     BtnSalvar->setEnabled(false);
 }

@@ -160,7 +160,8 @@ bool TfrmLancamentos::handleKey(QKeyEvent* key)
 {
     const int code = key->key();
     // Receipts go only into a batch this screen has marked in use; a batch reached by the query is viewed.
-    if (isKey(key, Qt::Key_Insert, Qt::NoModifier) && batchSet() && m_batchSituation == u"A" && m_batchMarked) {
+    if (isKey(key, Qt::Key_Insert, Qt::NoModifier) && batchSet() && m_batchSituation == u"A" &&
+        m_batchMarked) {
         newReceipt();
         return true;
     }
