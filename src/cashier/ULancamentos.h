@@ -278,6 +278,7 @@ private:
     void leaveBatch();
     void closeBatch();
     void releaseBatch();
+    void unmarkOwnBatch();
     void moveReceipt(int step);
     void showGridRow(int row);
     void gridTitleClick(int column);
@@ -325,6 +326,9 @@ private:
 
     MessageBoxPrompter m_prompter{this};
     bool m_closing = false;
+    // The batch whose CAIXA_ABERTO row this screen wrote: the only marker it may remove. A batch browsed
+    // or reopened here may be marked by another station.
+    std::optional<BatchKey> m_markedBatch;
 };
 
 } // namespace orv::cashier

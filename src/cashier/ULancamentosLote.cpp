@@ -206,6 +206,7 @@ void TfrmLancamentos::resumeBatch(const BatchKey& key, const QDate& latest)
 // What opening and resuming share once the batch is marked in use here.
 void TfrmLancamentos::startWorking(const BatchKey& key)
 {
+    m_markedBatch = key;
     m_batchDesk = key.desk;
     m_batchOperator = key.operatorCode;
     m_batchDate = key.date;
@@ -366,7 +367,7 @@ void TfrmLancamentos::leaveBatch()
         return;
     m_gridModel->setRows({});
     m_batchQuery = {};
-    m_batches.unmark(batchKey());
+    unmarkOwnBatch();
     m_batchDesk = 0;
     m_batchOperator = 0;
     setEntryViewing();
@@ -387,6 +388,8 @@ void TfrmLancamentos::closeBatch()
     if (!ask(this, QStringLiteral("Deseja realmente FECHAR este lote?"), MsgButton::No))
         return;
     m_batches.close(key, Clock::today(), Clock::time());
+    if (m_markedBatch == key)
+        m_markedBatch.reset();
     setBatchClosed();
     setEntryViewing();
     reload(ReloadMode::First);
@@ -410,16 +413,23 @@ void TfrmLancamentos::printClosingSummary(const BatchKey& key)
     }
 }
 
-// Closing the window gives the batch shown in the batch fields back.
+// Closing the window gives this screen's batch back and forgets the batch shown.
 void TfrmLancamentos::releaseBatch()
 {
+    unmarkOwnBatch();
     if (!batchSet())
         return;
-    m_batches.unmark(batchFieldsKey());
     m_batchDesk = 0;
     m_batchOperator = 0;
     m_batchDate = {};
     m_batchSituation.clear();
+}
+
+void TfrmLancamentos::unmarkOwnBatch()
+{
+    if (m_markedBatch)
+        m_batches.unmark(*m_markedBatch);
+    m_markedBatch.reset();
 }
 
 // ---------------------------------------------------------------------------------------------------------
