@@ -231,7 +231,7 @@ TfrmLancamentos::~TfrmLancamentos()
 
 std::optional<BatchKey> TfrmLancamentos::batchInUse() const
 {
-    if (!batchSet() || m_batchSituation != u"A" || !m_batchMarked)
+    if (!batchSet() || m_batchSituation != u"A" || !ownsShownBatch())
         return std::nullopt;
     return batchKey();
 }

@@ -132,7 +132,6 @@ protected:
     int m_batchOperator = 0;
     QDate m_batchDate;
     QString m_batchSituation;
-    bool m_batchMarked = false; // this screen wrote the batch's CAIXA_ABERTO row
     int m_currentSequence = 0;
     Money m_entryTotal;
     QString m_movementLetter;
@@ -284,6 +283,9 @@ private:
     void leaveBatch();
     void closeBatch();
     void releaseBatch();
+    void unmarkOwnBatch();
+    // The batch shown is the one this screen marked in use.
+    bool ownsShownBatch() const;
     void moveReceipt(int step);
     void showGridRow(int row);
     void gridTitleClick(int column);
@@ -331,6 +333,9 @@ private:
 
     MessageBoxPrompter m_prompter{this};
     bool m_closing = false;
+    // The batch whose CAIXA_ABERTO row this screen wrote: the only marker it may remove. A batch browsed
+    // or reopened here may be marked by another station.
+    std::optional<BatchKey> m_markedBatch;
 };
 
 } // namespace orv::cashier

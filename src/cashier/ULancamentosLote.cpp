@@ -112,7 +112,6 @@ void TfrmLancamentos::openBatch(const BatchKey& key)
     m_batchOperator = 0;
     m_batchDate = {};
     m_batchSituation.clear();
-    m_batchMarked = false;
     m_session.logFilePath.clear();
     PageControl->setCurrentIndex(0);
     if (m_batches.inExecution(key))
@@ -200,11 +199,14 @@ void TfrmLancamentos::resumeBatch(const BatchKey& key, const QDate& latest)
 // What opening and resuming share once the batch is marked in use here.
 void TfrmLancamentos::startWorking(const BatchKey& key)
 {
+    // One batch at a time: a batch this screen left behind (browsing past it) is given back now.
+    if (m_markedBatch != key)
+        unmarkOwnBatch();
+    m_markedBatch = key;
     m_batchDesk = key.desk;
     m_batchOperator = key.operatorCode;
     m_batchDate = key.date;
     m_batchSituation = QStringLiteral("A");
-    m_batchMarked = true;
     CbBoxOperacao->setCurrentIndex(0);
     CbboxMovimento->setCurrentIndex(0);
     CbboxMoeda->setCurrentIndex(0);
@@ -297,7 +299,6 @@ void TfrmLancamentos::showQueriedBatch(int index)
     if (index < 0 || index >= m_batchQuery.size())
         return;
     m_batchQueryIndex = index;
-    m_batchMarked = false;
     const Row& batch = m_batchQuery[index];
     m_batchDesk = int(batch.toInt(u"clo_caixa"));
     m_batchOperator = int(batch.toInt(u"clo_operador"));
@@ -351,12 +352,9 @@ void TfrmLancamentos::leaveBatch()
         return;
     m_gridModel->setRows({});
     m_batchQuery = {};
-    // Only this screen's own marker: a batch it merely viewed may be in use at another station.
-    if (m_batchMarked)
-        m_batches.unmark(batchKey());
+    unmarkOwnBatch();
     m_batchDesk = 0;
     m_batchOperator = 0;
-    m_batchMarked = false;
     setEntryViewing();
     setBatchChoose();
     updateReceiptNavigation();
@@ -368,6 +366,9 @@ void TfrmLancamentos::leaveBatch()
 
 void TfrmLancamentos::closeBatch()
 {
+    // A batch reached by the query is only viewed: another station may be working in it.
+    if (!ownsShownBatch())
+        return;
     const BatchKey key = batchFieldsKey();
     const std::optional<Row> batch = m_batches.batch(key);
     if (!batch || batch->toString(u"clo_situacao") != u"A")
@@ -375,7 +376,8 @@ void TfrmLancamentos::closeBatch()
     if (!ask(this, QStringLiteral("Deseja realmente FECHAR este lote?"), MsgButton::No))
         return;
     m_batches.close(key, Clock::today(), Clock::time());
-    m_batchMarked = false;
+    if (m_markedBatch == key)
+        m_markedBatch.reset();
     setBatchClosed();
     setEntryViewing();
     reload(ReloadMode::First);
@@ -399,18 +401,28 @@ void TfrmLancamentos::printClosingSummary(const BatchKey& key)
     }
 }
 
-// Closing the window gives the batch shown in the batch fields back.
+// Closing the window gives this screen's batch back and forgets the batch shown.
 void TfrmLancamentos::releaseBatch()
 {
+    unmarkOwnBatch();
     if (!batchSet())
         return;
-    if (m_batchMarked)
-        m_batches.unmark(batchFieldsKey());
     m_batchDesk = 0;
     m_batchOperator = 0;
     m_batchDate = {};
     m_batchSituation.clear();
-    m_batchMarked = false;
+}
+
+bool TfrmLancamentos::ownsShownBatch() const
+{
+    return m_markedBatch && *m_markedBatch == batchKey();
+}
+
+void TfrmLancamentos::unmarkOwnBatch()
+{
+    if (m_markedBatch)
+        m_batches.unmark(*m_markedBatch);
+    m_markedBatch.reset();
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -63,10 +63,8 @@ void TfrmLancamentos::connectHandlers()
     connect(DBGrid1, &QTableView::doubleClicked, this, [this] { gridChoose(); });
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &TfrmLancamentos::gridTitleClick);
-    for (QWidget* field : std::initializer_list<QWidget*>{
-             CbEdtCaixa, CbEdtOperador, DateEdtDataLote, EdtSeqEstorno, EdtCodigoBarras, CbEdtReceita,
-             CurrencyEdtValor, CurrencyEdtValorLancado, CurrencyEdtExtra3, CurrencyEdtValorPago, CbBoxPagto})
-        field->installEventFilter(this);
+    // The fields' focus and keys reach eventFilter through the application filter alone: a second filter on
+    // a field would run its exit again when a refusal puts the focus back into it.
 }
 
 void TfrmLancamentos::setEntryScreenDestinations(bool open)
@@ -161,7 +159,7 @@ bool TfrmLancamentos::handleKey(QKeyEvent* key)
     const int code = key->key();
     // Receipts go only into a batch this screen has marked in use; a batch reached by the query is viewed.
     if (isKey(key, Qt::Key_Insert, Qt::NoModifier) && batchSet() && m_batchSituation == u"A" &&
-        m_batchMarked) {
+        ownsShownBatch()) {
         newReceipt();
         return true;
     }
