@@ -304,6 +304,8 @@ void TfrmLancamentos::showQueriedBatch(int index)
     m_batchOperator = int(batch.toInt(u"clo_operador"));
     m_batchDate = batch.toDate(u"clo_data");
     m_batchSituation = batch.toString(u"clo_situacao");
+    // Browsed, not worked in: nothing can be typed into it.
+    setEntryViewing();
     setBatchChoose();
     CbEdtCaixa->setText(QString::number(m_batchDesk));
     CbEdtOperador->setText(QString::number(m_batchOperator));

@@ -561,6 +561,13 @@ void TstLotes::batchQueryBrowsesWithoutMarking()
     QTest::mouseClick(previous, Qt::LeftButton);
     QCOMPARE(screen.field("CbEdtCaixa")->text(), QStringLiteral("3"));
 
+    // The other station's open batch is only viewed: no new receipt, no closing.
+    screen.key(Qt::Key_Insert);
+    QVERIFY(!screen.get<QWidget>("PanelLancamentos1")->isEnabled());
+    screen.key(Qt::Key_F12, Qt::AltModifier);
+    QVERIFY(screen.boxes().texts().isEmpty());
+    QCOMPARE(screen.count(QStringLiteral("select count(*) from caixa_lotes where clo_situacao = 'F'")), 1);
+
     QCOMPARE(screen.count(markers), 2);
     // Closing the window removes this screen's marker, not the one of the station working on desk 3.
     screen.closeWindow();
