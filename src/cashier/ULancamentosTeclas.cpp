@@ -63,10 +63,6 @@ void TfrmLancamentos::connectHandlers()
     connect(DBGrid1, &QTableView::doubleClicked, this, [this] { gridChoose(); });
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &TfrmLancamentos::gridTitleClick);
-    for (QWidget* field : std::initializer_list<QWidget*>{
-             CbEdtCaixa, CbEdtOperador, DateEdtDataLote, EdtSeqEstorno, EdtCodigoBarras, CbEdtReceita,
-             CurrencyEdtValor, CurrencyEdtValorLancado, CurrencyEdtExtra3, CurrencyEdtValorPago, CbBoxPagto})
-        field->installEventFilter(this);
 }
 
 void TfrmLancamentos::setEntryScreenDestinations(bool open)
