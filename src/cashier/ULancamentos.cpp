@@ -218,7 +218,8 @@ TfrmLancamentos::TfrmLancamentos(Database& db, SessionSettings& session, Printer
     resize(std::min(1200, screen.width()), std::min(800, screen.height()));
     centerOnScreen(this);
     installKeyRules(this, {.enterMovesFocus = true, .paintFocusedEdit = true});
-    // The window sees every key before its controls, and every control's focus changes.
+    // The window sees every key before its controls, and every control's focus changes. This filter is the
+    // only one: a second on a field would run its exit twice when the exit puts the focus back.
     qApp->installEventFilter(this);
     setEntryScreenDestinations(true);
 }
@@ -353,7 +354,11 @@ QWidget* TfrmLancamentos::createEntryArea()
 
 QWidget* TfrmLancamentos::createEntryForm()
 {
-    PanelLancamentos1 = new QFrame;
+    // The correction buttons sit beside the form, not on it: a receipt shown for viewing has the form
+    // disabled and must still offer "Editar registro".
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("TabLancamentos"));
+    PanelLancamentos1 = new QFrame(page);
     PanelLancamentos1->setObjectName(QStringLiteral("PanelLancamentos1"));
     auto* form = new QGridLayout(PanelLancamentos1);
     form->setHorizontalSpacing(6);
@@ -434,10 +439,8 @@ QWidget* TfrmLancamentos::createEntryForm()
 
     LblEstorno = namedLabel(PanelLancamentos1, "LblEstorno");
     LblEstorno->setFont(big);
-    BtnEditar =
-        smallButton(PanelLancamentos1, "BtnEditar", QStringLiteral("✎"), QStringLiteral("Editar registro"));
-    BtnSalvar =
-        smallButton(PanelLancamentos1, "BtnSalvar", QStringLiteral("✔"), QStringLiteral("Salvar alterações"));
+    BtnEditar = smallButton(page, "BtnEditar", QStringLiteral("✎"), QStringLiteral("Editar registro"));
+    BtnSalvar = smallButton(page, "BtnSalvar", QStringLiteral("✔"), QStringLiteral("Salvar alterações"));
     for (QPushButton* button : {BtnEditar, BtnSalvar}) {
         button->setFixedWidth(28);
         button->setEnabled(false);
@@ -466,12 +469,16 @@ QWidget* TfrmLancamentos::createEntryForm()
     right->addWidget(createPaymentPanel());
     right->addStretch();
 
-    form->addLayout(edits, 0, 0);
-    form->addLayout(left, 0, 1);
-    form->addLayout(right, 0, 2);
-    form->setColumnStretch(1, 3);
-    form->setColumnStretch(2, 2);
-    return PanelLancamentos1;
+    form->addLayout(left, 0, 0);
+    form->addLayout(right, 0, 1);
+    form->setColumnStretch(0, 3);
+    form->setColumnStretch(1, 2);
+    auto* pageLayout = new QHBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->setSpacing(0);
+    pageLayout->addLayout(edits);
+    pageLayout->addWidget(PanelLancamentos1, 1);
+    return page;
 }
 
 QWidget* TfrmLancamentos::createNotebook()

@@ -151,18 +151,20 @@ void TfrmLancamentos::reversalPasses(bool normal, int reversedSequence)
     printing = printing && printAuthentication(pair);
     if (normal)
         showMessage(this, done, MsgIcon::Warning);
-    for (int pass = 3; pass <= 4; ++pass) {
-        if (!ask(this, entryText::anotherCopy, MsgButton::No)) {
-            if (printing)
-                printAuthentication(u"A");
-            CurrencyEdtValorPago->setEnabled(true);
-            CbBoxPagto->setEnabled(true);
-            CurrencyEdtValorPago->setFocus();
-            return;
-        }
-        printing = printing && printAuthentication(pair);
+    // Once the printer has failed no further copy is offered.
+    bool declined = false;
+    for (int pass = 3; printing && !declined && pass <= 4; ++pass) {
+        declined = !ask(this, entryText::anotherCopy, MsgButton::No);
+        if (declined)
+            printAuthentication(u"A");
+        else
+            printing = printAuthentication(pair);
     }
-    updateReceiptNavigation();
+    if (printing && !declined) // a fourth copy: no feed, the payment fields as they are
+        return updateReceiptNavigation();
+    CurrencyEdtValorPago->setEnabled(true);
+    CbBoxPagto->setEnabled(true);
+    CurrencyEdtValorPago->setFocus();
 }
 
 // ---------------------------------------------------------------------------------------------------------

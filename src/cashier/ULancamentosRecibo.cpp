@@ -373,17 +373,16 @@ void TfrmLancamentos::recordReceipt()
 
 void TfrmLancamentos::recordingPasses()
 {
-    // Two copies without asking, at most two more on request, then the feed.
-    bool printing = printAuthentication(u"CF") && printAuthentication(u"CF");
+    // Two copies without asking, at most two more on request, then the feed. Once the printer has failed
+    // no further copy is offered: none could be printed, and Alt+F9 prints it again.
+    if (!printAuthentication(u"CF") || !printAuthentication(u"CF"))
+        return finishRecording(true);
     if (!ask(this, entryText::anotherCopy, MsgButton::No)) {
-        if (printing)
-            printAuthentication(u"A");
+        printAuthentication(u"A");
         return finishRecording(true);
     }
-    printing = printing && printAuthentication(u"CF");
-    if (ask(this, entryText::anotherCopy, MsgButton::No))
-        printing = printing && printAuthentication(u"CF");
-    if (printing)
+    if (printAuthentication(u"CF") &&
+        (!ask(this, entryText::anotherCopy, MsgButton::No) || printAuthentication(u"CF")))
         printAuthentication(u"A");
     finishRecording(false);
 }

@@ -2,6 +2,14 @@
 
 #include "TestMoney.h"
 #include "cashier/EntryScreenTesting.h"
+#include "cashier/ULancReceitasDiversas.h"
+#include "ui/Edits.h"
+
+#include <QGroupBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
 
 using namespace orv;
 using namespace orv::test;
@@ -9,6 +17,127 @@ using namespace orv::test;
 namespace {
 
 const QByteArray esc0("\033a0");
+const QByteArray feed("\033a0\n");
+const QString anotherCopy = QStringLiteral("Deseja autenticar outra via do documento?");
+
+// The movements in the order of the movement combo.
+enum Movement
+{
+    Normal,
+    Reversal,
+    Registration,
+    RegistrationReversal
+};
+
+// The authentication line of batch 001/002 of 01/12/2026 for an IPTU amount.
+QString authLine(int sequence, char letter, const QString& amount,
+                 const QString& time = QStringLiteral("10:30"))
+{
+    return QStringLiteral("PMC -011226-%1-%2-01-02-%3%4 IPTU")
+        .arg(time, QString::number(sequence).rightJustified(4, u'0'), QChar::fromLatin1(letter),
+             amount.rightJustified(13));
+}
+
+QByteArray stepC(const QString& line)
+{
+    return "\033a1" + line.toLatin1() + "\r\003" + esc0;
+}
+QByteArray stepF(const QString& line)
+{
+    return esc0 + line.toLatin1() + "\r\003\r\n";
+}
+
+// The batch 001/002 of the fixed day, opened new; its slip and question forgotten.
+void openTheBatch(EntryScreen& screen)
+{
+    screen.open();
+    screen.boxes().queueAnswer(MsgButton::Yes); // "Confirma a ABERTURA?"
+    screen.openBatch(1, 2, QDate(2026, 12, 1));
+    screen.clearPrinted();
+    screen.boxes().clear();
+}
+
+void chooseMovement(EntryScreen& screen, Movement movement)
+{
+    screen.click("CbboxMovimento");
+    QComboBox* combo = screen.combo("CbboxMovimento");
+    while (combo->currentIndex() < movement)
+        QTest::keyClick(combo, Qt::Key_Down);
+}
+
+// Insert, the movement, the slip scanned and Enter out of Extra3; the questions take `answers`.
+void record(EntryScreen& screen, qint64 cents, Movement movement = Normal,
+            std::initializer_list<MsgButton> answers = {MsgButton::Yes, MsgButton::No})
+{
+    screen.boxes().queueAnswers(answers);
+    screen.key(Qt::Key_Insert);
+    if (movement != Normal) {
+        chooseMovement(screen, movement);
+        screen.click("EdtCodigoBarras");
+    }
+    screen.type(EntryScreen::slip(cents));
+    while (screen.focused() && screen.focusedName() != u"CurrencyEdtExtra3")
+        screen.enter();
+    screen.enter();
+}
+
+// The paid value typed and the payment kind left with "Realizar novo lançamento?" answered Sim.
+void pay(EntryScreen& screen, const QString& paid)
+{
+    screen.type(paid);
+    screen.boxes().queueAnswer(MsgButton::Yes);
+    screen.enter();
+}
+
+// Insert, movement E or S and the sequence typed and left.
+void reverse(EntryScreen& screen, Movement movement, int sequence, std::initializer_list<MsgButton> answers)
+{
+    screen.boxes().queueAnswers(answers);
+    screen.key(Qt::Key_Insert);
+    chooseMovement(screen, movement);
+    screen.click("EdtSeqEstorno");
+    screen.type(QString::number(sequence));
+}
+
+std::optional<Row> receipt(EntryScreen& screen, int sequence)
+{
+    return screen.db().queryOne(
+        QStringLiteral("select * from caixa_lancamentos where cla_sequencia = :p_seq"),
+        {{"p_seq", sequence}});
+}
+
+int receiptCount(EntryScreen& screen)
+{
+    return screen.count(QStringLiteral("select count(*) from caixa_lancamentos"));
+}
+
+// Every receipt of the database as "sequence/reversal link".
+QString links(EntryScreen& screen)
+{
+    QStringList links;
+    for (const Row& row : screen.db().query(
+             QStringLiteral("select cla_sequencia, cla_estorno from caixa_lancamentos order by 1")))
+        links << QStringLiteral("%1/%2").arg(row.toInt(u"cla_sequencia")).arg(row.toInt(u"cla_estorno"));
+    return links.join(u',');
+}
+
+// The grid page, its current row chosen with Enter: the recorded receipt shown on the form.
+void showCurrentReceipt(EntryScreen& screen)
+{
+    screen.get<QTabWidget>("PageControl")->setCurrentIndex(1);
+    screen.click("DBGrid1");
+    screen.enter();
+}
+
+// The window that F8 opens, worked by `work` while it is modal.
+void onDiverseRevenues(QObject* context, std::function<void(cashier::TfrmLancReceitasDiversas*)> work)
+{
+    QTimer::singleShot(0, context, [work] {
+        auto* window = qobject_cast<cashier::TfrmLancReceitasDiversas*>(QApplication::activeModalWidget());
+        QVERIFY(window);
+        work(window);
+    });
+}
 
 } // namespace
 
@@ -19,6 +148,28 @@ class TstLancamentos : public QObject
 private slots:
     void openNewBatchPrintsTheOpeningSlip();
     void receiptFromScanToPayment();
+    void declinedReceiptStoresNothing_data();
+    void declinedReceiptStoresNothing();
+    void furtherCopies_data();
+    void furtherCopies();
+    void paymentAndChange_data();
+    void paymentAndChange();
+    void reversalCopiesTheReceipt_data();
+    void reversalCopiesTheReceipt();
+    void reversalRefusals_data();
+    void reversalRefusals();
+    void correctionRewritesTheActivePanel_data();
+    void correctionRewritesTheActivePanel();
+    void correctionOfAnAppropriationStoresNullBank();
+    void correctionOnAClosedBatch();
+    void accumulatedReceiptsPaidAtOnce();
+    void accumulationEndLine_data();
+    void accumulationEndLine();
+    void diverseRevenuesOnANewReceipt();
+    void emptyRevenueIsRefused();
+    void sequenceTakenMeanwhileStoresNothing();
+    void printerFailureKeepsTheRow_data();
+    void printerFailureKeepsTheRow();
 };
 
 void TstLancamentos::openNewBatchPrintsTheOpeningSlip()
@@ -74,6 +225,607 @@ void TstLancamentos::receiptFromScanToPayment()
     QCOMPARE(row->toString(u"cla_acumulo"), QStringLiteral("IF"));
     QCOMPARE(screen.focusedName(), QStringLiteral("EdtCodigoBarras"));
     QVERIFY(screen.logText().contains(QStringLiteral("PMC -011226-10:30-0001-01-02-N")));
+}
+
+void TstLancamentos::declinedReceiptStoresNothing_data()
+{
+    QTest::addColumn<bool>("accumulating");
+    QTest::newRow("accumulation off") << false;
+    QTest::newRow("accumulation on") << true;
+}
+
+void TstLancamentos::declinedReceiptStoresNothing()
+{
+    QFETCH(bool, accumulating);
+    EntryScreen screen;
+    openTheBatch(screen);
+    if (accumulating)
+        screen.key(Qt::Key_F9);
+    screen.clearPrinted();
+
+    record(screen, 12345, Normal, {MsgButton::No});
+
+    QCOMPARE(screen.boxes().texts(), QStringList{QStringLiteral("Confirma a autenticação?")});
+    QCOMPARE(receiptCount(screen), 0);
+    QVERIFY(screen.printed().isEmpty());
+    QVERIFY(screen.logText().isEmpty());
+    QCOMPARE(screen.focusedName(), QStringLiteral("EdtCodigoBarras"));
+    QVERIFY(screen.field("EdtCodigoBarras")->text().isEmpty());
+    QVERIFY(screen.field("CbEdtReceita")->text().isEmpty());
+    QVERIFY(screen.label("LblValAutenticado").isEmpty());
+    QCOMPARE(screen.get<DateEdit>("DateEdtVencimento")->date(), QDate(2026, 12, 1));
+    QCOMPARE(screen.label("LblQtdAcumulado"), accumulating ? QStringLiteral("1") : QString());
+    QCOMPARE(screen.label("LblValorAcumulado"), accumulating ? QStringLiteral("R$ 123,45") : QString());
+    if (!accumulating)
+        return;
+
+    // "NA": the end prints the declined total, writes no "F" row and skips the payment.
+    screen.key(Qt::Key_F9);
+    QCOMPARE(screen.printed(), esc0 + "*------------- BL - Fim = R$ 123,45\n");
+    QCOMPARE(receiptCount(screen), 0);
+    QCOMPARE(screen.focusedName(), QStringLiteral("CbboxMovimento"));
+    QVERIFY(!screen.get<QWidget>("CurrencyEdtValorPago")->isEnabled());
+}
+
+void TstLancamentos::furtherCopies_data()
+{
+    QTest::addColumn<QList<MsgButton>>("answers"); // to "Deseja autenticar outra via do documento?"
+    QTest::addColumn<int>("copies");
+    QTest::newRow("none") << QList<MsgButton>{MsgButton::No} << 2;
+    QTest::newRow("one") << QList<MsgButton>{MsgButton::Yes, MsgButton::No} << 3;
+    QTest::newRow("two, the most") << QList<MsgButton>{MsgButton::Yes, MsgButton::Yes} << 4;
+}
+
+void TstLancamentos::furtherCopies()
+{
+    QFETCH(QList<MsgButton>, answers);
+    QFETCH(int, copies);
+    EntryScreen screen;
+    openTheBatch(screen);
+
+    screen.boxes().queueAnswer(MsgButton::Yes);
+    for (MsgButton answer : answers)
+        screen.boxes().queueAnswer(answer);
+    screen.typeReceipt(EntryScreen::slip(12345));
+
+    const QString line = authLine(1, 'N', QStringLiteral("123,45"));
+    QCOMPARE(screen.printed(), (stepC(line) + stepF(line)).repeated(copies) + feed);
+    QCOMPARE(screen.boxes().texts().count(anotherCopy), answers.size());
+    QCOMPARE(screen.boxes().pendingAnswers(), 0);
+    QCOMPARE(receiptCount(screen), 1);
+    QCOMPARE(screen.focusedName(), QStringLiteral("CurrencyEdtValorPago"));
+}
+
+void TstLancamentos::paymentAndChange_data()
+{
+    QTest::addColumn<QString>("paid");
+    QTest::addColumn<QList<MsgButton>>("lowerAnswers"); // to "O valor digitado é MENOR ..."
+    QTest::addColumn<QString>("changeLabel");
+    QTest::addColumn<QString>("change");
+    QTest::newRow("nothing paid") << QStringLiteral("0") << QList<MsgButton>{} << QStringLiteral("R$ 0,00")
+                                  << QStringLiteral("0");
+    QTest::newRow("less, declined then accepted")
+        << QStringLiteral("100") << QList<MsgButton>{MsgButton::No, MsgButton::Yes}
+        << QStringLiteral("-R$ 23,45") << QStringLiteral("-23.45");
+}
+
+void TstLancamentos::paymentAndChange()
+{
+    QFETCH(QString, paid);
+    QFETCH(QList<MsgButton>, lowerAnswers);
+    QFETCH(QString, changeLabel);
+    QFETCH(QString, change);
+    EntryScreen screen;
+    openTheBatch(screen);
+    record(screen, 12345);
+    screen.boxes().clear();
+
+    const QString lower = QStringLiteral("O valor digitado é MENOR que o total. Deseja continuar?");
+    for (MsgButton answer : lowerAnswers) {
+        screen.boxes().queueAnswer(answer);
+        screen.type(paid);
+        QCOMPARE(screen.boxes().texts().constLast(), lower);
+        if (answer == MsgButton::No) {
+            QCOMPARE(screen.get<CurrencyEdit>("CurrencyEdtValorPago")->value(), Money());
+            QVERIFY(screen.label("LblValorTroco").isEmpty());
+            QCOMPARE(screen.focusedName(), QStringLiteral("CurrencyEdtValorPago"));
+        }
+    }
+    if (lowerAnswers.isEmpty())
+        screen.type(paid);
+    QCOMPARE(screen.label("LblValorTroco"), changeLabel);
+    QCOMPARE(screen.focusedName(), QStringLiteral("CbBoxPagto"));
+    screen.boxes().queueAnswer(MsgButton::Yes);
+    screen.enter();
+
+    const auto row = receipt(screen, 1);
+    QCOMPARE(row->toMoney(u"cla_vr_troco"), money(qPrintable(change)));
+    QCOMPARE(row->toMoney(u"cla_vr_pago"), money(qPrintable(paid)));
+    QCOMPARE(row->toMoney(u"cla_vr_cheque"), money(qPrintable(paid)));
+    QCOMPARE(screen.focusedName(), QStringLiteral("EdtCodigoBarras"));
+}
+
+void TstLancamentos::reversalCopiesTheReceipt_data()
+{
+    QTest::addColumn<int>("original");
+    QTest::addColumn<int>("movement");
+    QTest::addColumn<bool>("authPositionFirst");
+    QTest::newRow("E of a normal receipt") << int(Normal) << int(Reversal) << true;
+    QTest::newRow("S of a registration") << int(Registration) << int(RegistrationReversal) << false;
+}
+
+void TstLancamentos::reversalCopiesTheReceipt()
+{
+    QFETCH(int, original);
+    QFETCH(int, movement);
+    QFETCH(bool, authPositionFirst);
+    EntryScreen screen;
+    openTheBatch(screen);
+    record(screen, 12345, Movement(original));
+    pay(screen, QStringLiteral("200"));
+    screen.clearPrinted();
+    screen.boxes().clear();
+
+    // The next morning, still in the batch of the day before.
+    screen.clock().set(QDateTime(QDate(2026, 12, 2), QTime(9, 5, 0)));
+    reverse(screen, Movement(movement), 1, {MsgButton::Yes, MsgButton::No});
+
+    const char letter = movement == Reversal ? 'E' : 'S';
+    const QString line = authLine(2, letter, QStringLiteral("123,45"), QStringLiteral("09:05"));
+    const QByteArray pair = authPositionFirst ? stepC(line) + stepF(line) : stepF(line) + stepC(line);
+    QCOMPARE(screen.printed(), pair + pair + feed);
+    QCOMPARE(screen.boxes().texts(),
+             (QStringList{QStringLiteral("Deseja realmente estornar este registro?"),
+                          QStringLiteral("Registro nº 00001 estornado!"), anotherCopy}));
+    QCOMPARE(screen.boxes().boxes().at(1).icon, MsgIcon::Warning);
+
+    const auto reversed = receipt(screen, 1);
+    const auto reversal = receipt(screen, 2);
+    QVERIFY(reversal);
+    QCOMPARE(reversed->toInt(u"cla_estorno"), 2);
+    QCOMPARE(reversal->toInt(u"cla_estorno"), 1);
+    QCOMPARE(reversal->toString(u"cla_movimento"), QString(QChar::fromLatin1(letter)));
+    QCOMPARE(reversal->toString(u"cla_autenticacao"), line);
+    QCOMPARE(reversal->toDate(u"cla_data_aut"), QDate(2026, 12, 1));
+    QCOMPARE(reversal->toString(u"cla_hora_aut"), QStringLiteral("09:05:00"));
+    QCOMPARE(reversal->toString(u"cla_acumulo"), QString());
+    QVERIFY(!reversal->isNull(u"cla_acumulo"));
+    QCOMPARE(reversal->toInt(u"cla_qtd_acm"), 0);
+    for (const char16_t* column : {u"cla_receita", u"cla_barra", u"cla_data_vencto", u"cla_vr_barra",
+                                   u"cla_valor", u"cla_vr_total", u"cla_vr_troco", u"cla_vr_pago",
+                                   u"cla_codigo", u"cla_tributo", u"cla_empresa", u"cla_cod1", u"cla_val1"})
+        QCOMPARE(reversal->value(column), reversed->value(column));
+    QVERIFY(reversal->isNull(u"cla_vr_dinheiro"));
+    QVERIFY(screen.logText().contains(line.left(30)));
+    QCOMPARE(screen.label("LblCodSequencia"), QStringLiteral("00002"));
+    QCOMPARE(screen.label("LblEstorno"), QStringLiteral("[ ESTORNO ]"));
+    QCOMPARE(screen.focusedName(), QStringLiteral("CurrencyEdtValorPago"));
+}
+
+void TstLancamentos::reversalRefusals_data()
+{
+    QTest::addColumn<int>("original");
+    QTest::addColumn<bool>("reversedBefore");
+    QTest::addColumn<int>("movement");
+    QTest::addColumn<int>("sequence");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QList<MsgButton>>("answers");
+    QTest::newRow("E of a registration")
+        << int(Registration) << false << int(Reversal) << 1
+        << QStringLiteral("Não é possível realizar o estorno. O tipo de movimento NÃO é 'N - Normal'.\rEste "
+                          "registro só pode ser estornado como 'S - Estorno de Registro'. Verifique.")
+        << QList<MsgButton>{};
+    QTest::newRow("S of a normal receipt")
+        << int(Normal) << false << int(RegistrationReversal) << 1
+        << QStringLiteral(
+               "Não é possível realizar o estorno. O tipo de movimento NÃO é 'R - Registro'.\rEste "
+               "registro só pode ser estornado como 'E - Estorno'. Verifique.")
+        << QList<MsgButton>{};
+    QTest::newRow("already reversed")
+        << int(Normal) << true << int(Reversal) << 1 << QStringLiteral("Este registro já foi estornado.")
+        << QList<MsgButton>{};
+    QTest::newRow("the reversal itself")
+        << int(Normal) << true << int(Reversal) << 2 << QStringLiteral("Este registro já foi estornado.")
+        << QList<MsgButton>{};
+    QTest::newRow("not found") << int(Normal) << false << int(Reversal) << 7
+                               << QStringLiteral("Registro não encontrado.") << QList<MsgButton>{};
+    QTest::newRow("declined") << int(Normal) << false << int(Reversal) << 1
+                              << QStringLiteral("Deseja realmente estornar este registro?")
+                              << QList<MsgButton>{MsgButton::No};
+}
+
+void TstLancamentos::reversalRefusals()
+{
+    QFETCH(int, original);
+    QFETCH(bool, reversedBefore);
+    QFETCH(int, movement);
+    QFETCH(int, sequence);
+    QFETCH(QString, message);
+    QFETCH(QList<MsgButton>, answers);
+    EntryScreen screen;
+    openTheBatch(screen);
+    record(screen, 12345, Movement(original));
+    pay(screen, QStringLiteral("0"));
+    if (reversedBefore) {
+        reverse(screen, Reversal, 1, {MsgButton::Yes, MsgButton::No});
+        pay(screen, QStringLiteral("0"));
+    }
+    const QString before = links(screen);
+    screen.clearPrinted();
+    screen.boxes().clear();
+
+    for (MsgButton answer : answers)
+        screen.boxes().queueAnswer(answer);
+    reverse(screen, Movement(movement), sequence, {});
+
+    QCOMPARE(screen.boxes().texts(), QStringList{message});
+    QCOMPARE(screen.boxes().boxes().constFirst().icon,
+             answers.isEmpty() ? MsgIcon::Error : MsgIcon::Question);
+    QVERIFY(screen.printed().isEmpty());
+    QCOMPARE(links(screen), before);
+}
+
+void TstLancamentos::correctionRewritesTheActivePanel_data()
+{
+    QTest::addColumn<bool>("withEsc");
+    QTest::addColumn<bool>("save");
+    QTest::newRow("Salvar, Sim") << false << true;
+    QTest::newRow("Esc, Sim") << true << true;
+    QTest::newRow("Salvar, Não") << false << false;
+}
+
+void TstLancamentos::correctionRewritesTheActivePanel()
+{
+    QFETCH(bool, withEsc);
+    QFETCH(bool, save);
+    EntryScreen screen;
+    openTheBatch(screen);
+    record(screen, 12345);
+    pay(screen, QStringLiteral("200"));
+    const auto before = receipt(screen, 1);
+
+    showCurrentReceipt(screen);
+    QCOMPARE(screen.label("LblCodSequencia"), QStringLiteral("00001"));
+    screen.get<QPushButton>("BtnEditar")->click();
+    QCOMPARE(screen.focusedName(), QStringLiteral("EdtCodigoBarras"));
+    QVERIFY(screen.get<QPushButton>("BtnSalvar")->isEnabled());
+    QVERIFY(!screen.get<QWidget>("CbEdtReceita")->isEnabled());
+    QVERIFY(screen.field("EdtIdentTributo")->isEnabled());
+    QVERIFY(!screen.field("EdtNumeroGuia")->isEnabled());
+
+    const QString otherCode = EntryScreen::slip(12345, QStringLiteral("20261211"));
+    screen.field("EdtCodigoBarras")->setText(otherCode);
+    screen.field("EdtIdentTributo")->setText(QStringLiteral("4321"));
+    screen.field("EdtAnoTributo")->clear();
+    screen.boxes().clear();
+    screen.boxes().queueAnswer(save ? MsgButton::Yes : MsgButton::No);
+    if (withEsc)
+        screen.key(Qt::Key_Escape);
+    else
+        screen.get<QPushButton>("BtnSalvar")->click();
+
+    QCOMPARE(screen.boxes().texts(),
+             QStringList{QStringLiteral("Deseja realmente salvar as alterações efetuadas?")});
+    QVERIFY(screen.window()->isVisible());
+    const auto after = receipt(screen, 1);
+    QCOMPARE(after->toString(u"cla_barra").trimmed(),
+             save ? otherCode : before->toString(u"cla_barra").trimmed());
+    QCOMPARE(after->optInt(u"cla_codigo"),
+             save ? std::optional<qint64>(4321) : before->optInt(u"cla_codigo"));
+    QCOMPARE(after->isNull(u"cla_ano"), save);
+    // Amounts are never corrected.
+    QCOMPARE(after->toMoney(u"cla_vr_total"), money("123.45"));
+    QCOMPARE(screen.field("EdtCodigoBarras")->text(), after->toString(u"cla_barra").trimmed());
+    QVERIFY(!screen.get<QPushButton>("BtnSalvar")->isEnabled());
+    QVERIFY(screen.get<QPushButton>("BtnEditar")->isEnabled());
+}
+
+void TstLancamentos::correctionOfAnAppropriationStoresNullBank()
+{
+    EntryScreen screen;
+    openTheBatch(screen);
+    // A payment order ("PG") typed by hand: no slip, revenue and value typed, appropriation panel filled.
+    screen.key(Qt::Key_Insert);
+    screen.click("CbBoxOperacao");
+    QComboBox* operation = screen.combo("CbBoxOperacao");
+    while (operation->currentIndex() < 2)
+        QTest::keyClick(operation, Qt::Key_Down);
+    screen.click("CbEdtReceita");
+    screen.type(QStringLiteral("9"));
+    screen.click("CurrencyEdtValor");
+    screen.type(QStringLiteral("50"));
+    screen.field("CbEdtDotacao")->setText(QStringLiteral("15"));
+    screen.field("EdtNumeroDotacao")->setText(QStringLiteral("300"));
+    screen.field("ComboEdtBanco")->setText(QStringLiteral("341"));
+    screen.click("CurrencyEdtExtra3");
+    screen.boxes().queueAnswers({MsgButton::Yes, MsgButton::No});
+    screen.enter();
+    pay(screen, QStringLiteral("0"));
+    QCOMPARE(receipt(screen, 1)->toInt(u"cla_banco_pgto"), 341);
+    QCOMPARE(receipt(screen, 1)->toString(u"cla_operacao"), QStringLiteral("PG"));
+
+    showCurrentReceipt(screen);
+    screen.get<QPushButton>("BtnEditar")->click();
+    QVERIFY(screen.field("ComboEdtBanco")->isEnabled());
+    screen.field("ComboEdtBanco")->clear();
+    screen.field("EdtItemDotacao")->setText(QStringLiteral("2"));
+    screen.boxes().queueAnswer(MsgButton::Yes);
+    screen.get<QPushButton>("BtnSalvar")->click();
+
+    const auto row = receipt(screen, 1);
+    QVERIFY(row->isNull(u"cla_banco_pgto"));
+    QCOMPARE(row->toInt(u"cla_subemp"), 2);
+    QCOMPARE(row->toInt(u"cla_ficha"), 15);
+    QCOMPARE(row->toInt(u"cla_empenho"), 300);
+}
+
+void TstLancamentos::correctionOnAClosedBatch()
+{
+    EntryScreen screen;
+    openTheBatch(screen);
+    record(screen, 12345);
+    pay(screen, QStringLiteral("0"));
+    screen.closeWindow();
+    screen.db().exec(QStringLiteral("update caixa_lotes set clo_situacao = 'F'"));
+
+    screen.open();
+    screen.openBatch(1, 2, QDate(2026, 12, 1));
+    QCOMPARE(screen.label("LblSituacao"), QStringLiteral("Fechado"));
+    showCurrentReceipt(screen);
+    screen.get<QPushButton>("BtnEditar")->click();
+    QVERIFY(screen.get<QPushButton>("BtnSalvar")->isEnabled());
+    screen.field("EdtParcelaTributo")->setText(QStringLiteral("9"));
+    screen.boxes().queueAnswer(MsgButton::Yes);
+    screen.get<QPushButton>("BtnSalvar")->click();
+
+    QCOMPARE(receipt(screen, 1)->toInt(u"cla_parcela"), 9);
+    QCOMPARE(screen.label("LblSituacao"), QStringLiteral("Fechado"));
+}
+
+void TstLancamentos::accumulatedReceiptsPaidAtOnce()
+{
+    EntryScreen screen;
+    openTheBatch(screen);
+    screen.key(Qt::Key_F9);
+    QCOMPARE(screen.printed(), esc0 + "*------------- BL - Inicio\n\r\n");
+    QCOMPARE(screen.get<QGroupBox>("GroupBoxAcumulado")->title(), QStringLiteral("Acúmulo - Ativado"));
+    screen.clearPrinted();
+
+    QByteArray copiesPrinted;
+    const QList<std::pair<qint64, QString>> receipts{
+        {10000, QStringLiteral("100,00")}, {2000, QStringLiteral("20,00")}, {345, QStringLiteral("3,45")}};
+    for (int n = 0; n < receipts.size(); ++n) {
+        record(screen, receipts[n].first);
+        const QString line = authLine(n + 1, 'N', receipts[n].second);
+        copiesPrinted += (stepC(line) + stepF(line)).repeated(2) + feed;
+        QCOMPARE(screen.label("LblQtdAcumulado"), QString::number(n + 1));
+        QCOMPARE(screen.focusedName(), QStringLiteral("CbboxMovimento")); // no payment in between
+    }
+    QCOMPARE(screen.label("LblValorAcumulado"), QStringLiteral("R$ 123,45"));
+
+    screen.key(Qt::Key_F9);
+    QCOMPARE(screen.printed(), copiesPrinted + esc0 + "*------------- BL - Fim = R$ 123,45\n");
+    QCOMPARE(screen.get<QGroupBox>("GroupBoxAcumulado")->title(), QStringLiteral("Acúmulo - Desativado"));
+    QCOMPARE(screen.focusedName(), QStringLiteral("CurrencyEdtValorPago"));
+    screen.type(QStringLiteral("200"));
+    QCOMPARE(screen.label("LblValorTroco"), QStringLiteral("R$ 76,55"));
+    screen.boxes().queueAnswer(MsgButton::Yes);
+    screen.enter();
+
+    struct Expected
+    {
+        const char* mark;
+        int count;
+        const char* value;
+    };
+    const Expected expected[] = {{"I", 1, "100"}, {"", 0, "0"}, {"F", 3, "123.45"}};
+    for (int n = 0; n < 3; ++n) {
+        const auto row = receipt(screen, n + 1);
+        QCOMPARE(row->toString(u"cla_acumulo"), QString::fromLatin1(expected[n].mark));
+        QCOMPARE(row->toInt(u"cla_qtd_acm"), expected[n].count);
+        QCOMPARE(row->toMoney(u"cla_vr_acm"), money(expected[n].value));
+    }
+    QCOMPARE(receipt(screen, 3)->toMoney(u"cla_vr_troco"), money("76.55"));
+    QCOMPARE(receipt(screen, 3)->toMoney(u"cla_vr_pago"), money("200"));
+    QVERIFY(receipt(screen, 1)->isNull(u"cla_vr_pago"));
+}
+
+void TstLancamentos::accumulationEndLine_data()
+{
+    QTest::addColumn<QList<qint64>>("receipts");
+    QTest::addColumn<int>("reversed"); // 0: none
+    QTest::addColumn<QByteArray>("endLine");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("nothing accumulated")
+        << QList<qint64>{} << 0 << esc0 + "*------------- BL - Fim = R$ 0,00\n\r\n"
+        << 0;
+    QTest::newRow("a reversal inside")
+        << QList<qint64>{10000, 2345} << 1 << esc0 + "*------------- BL - Fim = R$ 23,45\n"
+        << 3;
+}
+
+void TstLancamentos::accumulationEndLine()
+{
+    QFETCH(QList<qint64>, receipts);
+    QFETCH(int, reversed);
+    QFETCH(QByteArray, endLine);
+    QFETCH(int, rows);
+    EntryScreen screen;
+    openTheBatch(screen);
+    screen.key(Qt::Key_F9);
+    for (qint64 cents : receipts)
+        record(screen, cents);
+    if (reversed)
+        reverse(screen, Reversal, reversed, {MsgButton::Yes, MsgButton::No});
+    screen.clearPrinted();
+
+    screen.key(Qt::Key_F9);
+    QCOMPARE(screen.printed(), endLine);
+    QCOMPARE(receiptCount(screen), rows);
+    QCOMPARE(screen.get<QGroupBox>("GroupBoxAcumulado")->title(), QStringLiteral("Acúmulo - Desativado"));
+}
+
+void TstLancamentos::diverseRevenuesOnANewReceipt()
+{
+    EntryScreen screen;
+    openTheBatch(screen);
+    screen.key(Qt::Key_Insert);
+    screen.type(EntryScreen::slip(12345));
+    onDiverseRevenues(this, [](cashier::TfrmLancReceitasDiversas* window) {
+        typeAndEnter(window->findChild<QLineEdit*>(QStringLiteral("CbEdtCodRec1")), QStringLiteral("3"));
+        typeAndEnter(window->findChild<QLineEdit*>(QStringLiteral("CurrEdtVal1")), QStringLiteral("10"));
+        typeAndEnter(window->findChild<QLineEdit*>(QStringLiteral("CbEdtCodRec2")), QStringLiteral("4"));
+        typeAndEnter(window->findChild<QLineEdit*>(QStringLiteral("CurrEdtVal2")), QStringLiteral("5,5"));
+        window->findChild<QPushButton*>(QStringLiteral("BtnConfirmar"))->click();
+    });
+    screen.key(Qt::Key_F8);
+    QApplication::setActiveWindow(screen.window()); // as the window manager hands it back
+    QCOMPARE(screen.focusedName(), QStringLiteral("CurrencyEdtValorLancado"));
+    QCOMPARE(screen.label("LblValorTotal"), QStringLiteral("R$ 138,95"));
+
+    screen.boxes().queueAnswers({MsgButton::Yes, MsgButton::No});
+    while (screen.focused() && screen.focusedName() != u"CurrencyEdtExtra3")
+        screen.enter();
+    screen.enter();
+
+    const auto row = receipt(screen, 1);
+    QVERIFY(row);
+    QCOMPARE(row->toMoney(u"cla_vr_total"), money("138.95"));
+    QCOMPARE(row->toString(u"cla_autenticacao"), authLine(1, 'N', QStringLiteral("138,95")));
+    QCOMPARE(row->toInt(u"cla_cod1"), 3);
+    QCOMPARE(row->toMoney(u"cla_val1"), money("10"));
+    QCOMPARE(row->toInt(u"cla_cod2"), 4);
+    QCOMPARE(row->toMoney(u"cla_val2"), money("5.5"));
+    for (int n = 3; n <= 6; ++n) {
+        QCOMPARE(row->value(QStringLiteral("cla_cod%1").arg(n)).toInt(), 0);
+        QVERIFY(!row->isNull(QStringLiteral("cla_val%1").arg(n)));
+    }
+
+    // The recorded receipt shows its pairs read-only; the screen keeps what it stored.
+    QString shownCode;
+    bool editable = true;
+    onDiverseRevenues(this, [&](cashier::TfrmLancReceitasDiversas* window) {
+        auto* code = window->findChild<QLineEdit*>(QStringLiteral("CbEdtCodRec2"));
+        shownCode = code->text();
+        editable = code->isEnabled();
+        window->reject();
+    });
+    screen.key(Qt::Key_F8);
+    QCOMPARE(shownCode, QStringLiteral("4"));
+    QVERIFY(!editable);
+    QCOMPARE(screen.label("LblValAutenticado"), authLine(1, 'N', QStringLiteral("138,95")));
+}
+
+void TstLancamentos::emptyRevenueIsRefused()
+{
+    EntryScreen screen;
+    openTheBatch(screen);
+    screen.key(Qt::Key_Insert);
+    screen.type(EntryScreen::slip(12345));
+    screen.field("CbEdtReceita")->clear();
+    screen.click("CurrencyEdtExtra3");
+    screen.enter();
+
+    QCOMPARE(screen.boxes().texts(),
+             QStringList{QStringLiteral("É necessário informar o código da receita.")});
+    QCOMPARE(screen.boxes().boxes().constFirst().icon, MsgIcon::Error);
+    QCOMPARE(screen.focusedName(), QStringLiteral("CbEdtReceita"));
+    QCOMPARE(receiptCount(screen), 0);
+    QVERIFY(screen.printed().isEmpty());
+}
+
+// Another station stores the same sequence between the screen's MAX + 1 and its insert (an autonomous
+// transaction in a trigger plays that station): the insert fails on the key and the screen stays as typed.
+void TstLancamentos::sequenceTakenMeanwhileStoresNothing()
+{
+    EntryScreen screen;
+    openTheBatch(screen);
+    screen.db().exec(QStringLiteral(
+        "create trigger other_station for caixa_lancamentos active before insert position 0 as "
+        "begin "
+        "  if (new.cla_sequencia = 1 and new.cla_movimento = 'N') then "
+        "    in autonomous transaction do "
+        "      insert into caixa_lancamentos (cla_caixa, cla_operador, cla_data, cla_sequencia, cla_receita, "
+        "                                     cla_operacao, cla_movimento, cla_valor) "
+        "      values (new.cla_caixa, new.cla_operador, new.cla_data, 1, 9, 'CB', 'R', 1); "
+        "end"));
+    const QString code = EntryScreen::slip(12345);
+
+    record(screen, 12345, Normal, {MsgButton::Yes});
+
+    QCOMPARE(screen.boxes().texts().size(), 2);
+    QCOMPARE(screen.boxes().boxes().at(1).icon, MsgIcon::Error);
+    QCOMPARE(receiptCount(screen), 1);
+    QCOMPARE(receipt(screen, 1)->toString(u"cla_movimento"), QStringLiteral("R"));
+    QVERIFY(screen.printed().isEmpty());
+    QVERIFY(screen.logText().isEmpty());
+    QVERIFY(screen.label("LblValAutenticado").isEmpty());
+    QVERIFY(screen.label("LblCodSequencia").isEmpty());
+    QCOMPARE(screen.field("EdtCodigoBarras")->text(), code);
+
+    // Left again, the same receipt takes the next free sequence.
+    screen.boxes().clear();
+    screen.boxes().queueAnswers({MsgButton::Yes, MsgButton::No});
+    screen.click("CurrencyEdtExtra3");
+    screen.enter();
+    const auto row = receipt(screen, 2);
+    QVERIFY(row);
+    QCOMPARE(row->toString(u"cla_barra").trimmed(), code);
+    QCOMPARE(row->toMoney(u"cla_vr_total"), money("123.45"));
+    QCOMPARE(screen.label("LblValAutenticado"), authLine(2, 'N', QStringLiteral("123,45")));
+}
+
+void TstLancamentos::printerFailureKeepsTheRow_data()
+{
+    QTest::addColumn<bool>("reversal");
+    QTest::addColumn<QStringList>("texts"); // the failure's box is the second
+    QTest::addColumn<QString>("line");
+    QTest::newRow("receipt") << false << QStringList{QStringLiteral("Confirma a autenticação?")}
+                             << authLine(1, 'N', QStringLiteral("123,45"));
+    QTest::newRow("reversal") << true
+                              << QStringList{QStringLiteral("Deseja realmente estornar este registro?"),
+                                             QStringLiteral("Registro nº 00001 estornado!")}
+                              << authLine(2, 'E', QStringLiteral("123,45"));
+}
+
+// The port mapped into a folder that does not exist: the row is stored, the failure reported once, no
+// further copy offered; Alt+F9 prints the authentication once the printer is back.
+void TstLancamentos::printerFailureKeepsTheRow()
+{
+    QFETCH(bool, reversal);
+    QFETCH(QStringList, texts);
+    QFETCH(QString, line);
+    EntryScreen screen;
+    const QString folder = screen.folder() + QStringLiteral("/spool");
+    screen.ports().setPath(QStringLiteral("LPT1"), folder + QStringLiteral("/printer.bin"));
+    openTheBatch(screen);
+    if (reversal) {
+        record(screen, 12345, Normal, {MsgButton::Yes});
+        pay(screen, QStringLiteral("0"));
+        screen.boxes().clear();
+        reverse(screen, Reversal, 1, {MsgButton::Yes});
+    } else {
+        record(screen, 12345, Normal, {MsgButton::Yes});
+    }
+
+    QCOMPARE(screen.boxes().texts().size(), texts.size() + 1);
+    const QString failure = screen.boxes().texts().takeAt(1);
+    QCOMPARE(screen.boxes().texts().mid(0, 1) + screen.boxes().texts().mid(2), texts);
+    QVERIFY(failure.startsWith(QStringLiteral("Não foi possível imprimir.\r\rOcorreu o seguinte erro:\r")));
+    QVERIFY(failure.endsWith(QStringLiteral(
+        "\r\rO lançamento está gravado. Para imprimir a autenticação novamente, use ALT+F9.")));
+    QCOMPARE(screen.boxes().boxes().at(1).icon, MsgIcon::Error);
+    QCOMPARE(links(screen), reversal ? QStringLiteral("1/2,2/1") : QStringLiteral("1/0"));
+    QCOMPARE(screen.label("LblValAutenticado"), line);
+    QCOMPARE(screen.focusedName(), QStringLiteral("CurrencyEdtValorPago"));
+
+    QVERIFY(QDir().mkpath(folder));
+    screen.boxes().queueAnswer(MsgButton::Yes);
+    screen.key(Qt::Key_F9, Qt::AltModifier);
+    QCOMPARE(screen.boxes().texts().constLast(), QStringLiteral("Deseja realmente efetuar a autenticação?"));
+    QFile file(folder + QStringLiteral("/printer.bin"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), stepC(line) + stepF(line) + feed);
 }
 
 ORV_REGISTER_TEST_MAIN(TstLancamentos)
