@@ -22,6 +22,18 @@ Q_DECLARE_METATYPE(OtherStation)
 
 namespace {
 
+// Only the key, the revenue, the operation and the movement of `r`: every other column left empty.
+NewReceipt bareReceipt(const NewReceipt& r, const QString& movement)
+{
+    NewReceipt bare;
+    bare.batch = r.batch;
+    bare.sequence = r.sequence;
+    bare.revenue = r.revenue;
+    bare.operation = r.operation;
+    bare.movement = movement;
+    return bare;
+}
+
 const BatchKey batch{1, 2, QDate(2026, 12, 11)};
 
 // A receipt with every column set, and what reading it back gives, column by column.
@@ -228,7 +240,7 @@ void TestReceiptStore::insertStoresEveryColumn_data()
 
     QTest::newRow("every column set") << ReceiptChange([](NewReceipt&) {}) << QStringList();
     QTest::newRow("empty optionals and texts are null") << ReceiptChange([](NewReceipt& r) {
-        r = NewReceipt{r.batch, r.sequence, r.revenue, r.operation, r.movement};
+        r = bareReceipt(r, r.movement);
         r.chequeNumber.reset();
     }) << QStringList{u"CLA_BARRA=NULL"_s,       u"CLA_MOEDA=NULL"_s,       u"CLA_DATA_VENCTO=NULL"_s,
                       u"CLA_VR_BARRA=NULL"_s,    u"CLA_VALOR=0.0000"_s,     u"CLA_VR_CORR=0.0000"_s,
@@ -316,7 +328,7 @@ void TestReceiptStore::reversalCopiesTheOriginalAndMarksIt_data()
     QTest::newRow("every column of the original set") << ReceiptChange([](NewReceipt&) {}) << QStringList();
     QTest::newRow("nulls: copied amounts become 0, copied-if-set columns stay null")
         << ReceiptChange([](NewReceipt& r) {
-               r = NewReceipt{r.batch, r.sequence, r.revenue, r.operation, u"R"_s};
+               r = bareReceipt(r, u"R"_s);
                r.chequeNumber.reset();
            })
         << QStringList{u"CLA_VR_BARRA=0.0000"_s, u"CLA_VR_CHEQUE=0.0000"_s};
