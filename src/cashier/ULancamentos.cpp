@@ -258,6 +258,9 @@ void TfrmLancamentos::createLayout()
     layout->addWidget(createBatchPanel());
     layout->addWidget(createEntryArea(), 1);
     layout->addWidget(createBottomPanel());
+    // The correction buttons follow the payment: Enter through a receipt's fields never lands on them.
+    setTabOrder(CbBoxPagto, BtnEditar);
+    setTabOrder(BtnEditar, BtnSalvar);
 }
 
 QWidget* TfrmLancamentos::createBatchPanel()
@@ -718,8 +721,10 @@ void TfrmLancamentos::freeBatchPanel()
         setEditColour(edit, Qt::white);
     for (QLabel* name : {LblNomeCaixa, LblNomeOperador})
         setBackground(name, QPalette::Window, buttonFace());
-    for (QLabel* figure : {LblValorQtdLancada, LblValorLancado})
+    for (QLabel* figure : {LblValorQtdLancada, LblValorLancado}) {
         setTextColour(figure, teal);
+        figure->setAutoFillBackground(false);
+    }
     setBackground(PanelValorMostra, QPalette::Window, buttonFace());
     PanelValorMostra->setFrameStyle(QFrame::NoFrame);
 }
@@ -739,14 +744,15 @@ void TfrmLancamentos::setBatchInUse()
     setBackground(PanelLote, QPalette::Window, buttonShadow());
     for (QLineEdit* edit : batchFields())
         setEditColour(edit, silver);
-    for (QLabel* name : {LblNomeCaixa, LblNomeOperador}) {
-        setBackground(name, QPalette::Window, silver);
-        QPalette palette = name->palette();
+    // The running totals are read all day: silver behind them, as behind the names, not silver text.
+    for (QLabel* label : {LblNomeCaixa, LblNomeOperador, LblValorQtdLancada, LblValorLancado}) {
+        label->setAutoFillBackground(true);
+        setBackground(label, QPalette::Window, silver);
+        QPalette palette = label->palette();
         palette.setColor(QPalette::Disabled, QPalette::WindowText, disabledText);
-        name->setPalette(palette);
+        label->setPalette(palette);
     }
-    for (QLabel* label : {LblValorQtdLancada, LblValorLancado, LblSituacao})
-        setTextColour(label, silver);
+    setTextColour(LblSituacao, silver);
     setBackground(PanelValorMostra, QPalette::Window, buttonShadow());
     PanelValorMostra->setFrameStyle(QFrame::Panel | QFrame::Raised);
 }

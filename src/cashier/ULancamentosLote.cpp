@@ -269,8 +269,9 @@ void TfrmLancamentos::newReceipt()
     PageControl->setCurrentIndex(0);
     CbboxMoeda->setCurrentIndex(0);
     applyValueFormat(Currency::Real);
-    setEntryTyping();
+    // Cleared first: a reversal left on the form would otherwise keep its panels off.
     clearEntryForm();
+    setEntryTyping();
     DateEdtVencimento->setDate(Clock::today());
     for (QWidget* control : {static_cast<QWidget*>(BtnLancAnterior), static_cast<QWidget*>(BtnLancProximo),
                              static_cast<QWidget*>(BtnCxAnterior), static_cast<QWidget*>(BtnCxProximo),

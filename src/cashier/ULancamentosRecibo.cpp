@@ -477,9 +477,10 @@ void TfrmLancamentos::CbBoxPagtoExit()
                             CurrencyEdtValorPago->value());
     forgetSlip();
     reload(ReloadMode::AfterRecording, {m_currentSequence});
-    setEntryTyping();
     applyValueFormat(Currency::Real);
+    // Cleared first: a reversal just paid would otherwise keep its panels off.
     clearEntryForm();
+    setEntryTyping();
     DateEdtVencimento->setDate(Clock::today());
     m_accumClosedValue = Money();
     m_accumValue = Money();

@@ -148,6 +148,9 @@ private slots:
     void summaryAndListWindows();
     void paidValuesWindowSetsThePaidValue();
     void openersGetTheirKeys();
+    void nextReceiptAfterAReversal_data();
+    void nextReceiptAfterAReversal();
+    void enterPathOfACorrection();
 };
 
 // ---------------------------------------------------------------------------------------------------------
@@ -584,6 +587,13 @@ void TstLotes::totalsFollowTheRecordings()
     batchWithReceipts(screen, {12345});
     QCOMPARE(screen.label("LblValorQtdLancada"), QStringLiteral("1"));
     QCOMPARE(screen.label("LblValorLancado"), QStringLiteral("R$ 123,45"));
+    // Shown all day on the batch in use: dark on silver, never silver text on grey.
+    for (const char* name : {"LblValorQtdLancada", "LblValorLancado"}) {
+        const QLabel* figure = screen.get<QLabel>(name);
+        QVERIFY(!figure->isEnabled());
+        QCOMPARE(figure->palette().color(QPalette::Disabled, QPalette::Window), QColor(192, 192, 192));
+        QVERIFY(figure->palette().color(QPalette::Disabled, QPalette::WindowText).lightness() < 128);
+    }
     record(screen, 1000);
     QCOMPARE(screen.label("LblValorQtdLancada"), QStringLiteral("2"));
     QCOMPARE(screen.label("LblValorLancado"), QStringLiteral("R$ 133,45"));
@@ -805,6 +815,67 @@ void TstLotes::openersGetTheirKeys()
     screen.key(Qt::Key_D, ctrlAltShift);
     QCOMPARE(calls, (QStringList{QStringLiteral("D"), QStringLiteral("F1"), QStringLiteral("D")}));
     QCOMPARE(given, std::optional<BatchKey>(BatchKey{1, 2, day}));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The entry form between receipts
+
+void TstLotes::nextReceiptAfterAReversal_data()
+{
+    QTest::addColumn<bool>("viewReversalFirst");
+    QTest::newRow("straight after paying it") << false;
+    QTest::newRow("Insert on the reversal shown") << true;
+}
+
+// A reversal leaves its movement on the form until it is cleared; the next receipt is typed as usual.
+void TstLotes::nextReceiptAfterAReversal()
+{
+    QFETCH(bool, viewReversalFirst);
+    EntryScreen screen;
+    batchWithReceipts(screen, {12345});
+    screen.boxes().queueAnswers({MsgButton::Yes, MsgButton::No}); // reverse it, no third copy
+    screen.key(Qt::Key_Insert);
+    screen.click("CbboxMovimento");
+    QTest::keyClick(screen.combo("CbboxMovimento"), Qt::Key_Down); // E - Estorno
+    screen.click("EdtSeqEstorno");
+    screen.type(QStringLiteral("1"));
+    QCOMPARE(screen.focusedName(), QStringLiteral("CurrencyEdtValorPago"));
+    screen.enter();
+    screen.boxes().queueAnswer(MsgButton::Yes); // "Realizar novo lançamento?"
+    screen.enter();
+    QCOMPARE(screen.count(QStringLiteral("select count(*) from caixa_lancamentos where cla_movimento = 'E'")),
+             1);
+    if (viewReversalFirst) {
+        screen.get<QTabWidget>("PageControl")->setCurrentIndex(1);
+        receiptGrid(screen)->setCurrentIndex(receiptGrid(screen)->model()->index(1, 0));
+        screen.click("DBGrid1");
+        screen.enter();
+        QCOMPARE(screen.label("LblEstorno"), QStringLiteral("[ ESTORNO ]"));
+        screen.key(Qt::Key_Insert);
+    }
+
+    QCOMPARE(screen.combo("CbboxMovimento")->currentIndex(), 0);
+    QCOMPARE(screen.focusedName(), QStringLiteral("EdtCodigoBarras"));
+    for (const char* name : {"CbBoxOperacao", "EdtCodigoBarras", "CbEdtReceita", "CurrencyEdtExtra3"})
+        QVERIFY2(screen.get<QWidget>(name)->isEnabled(), name);
+    QVERIFY(!screen.field("EdtSeqEstorno")->isEnabled());
+    record(screen, 1000);
+    QCOMPARE(gridSequences(screen), (QList<int>{1, 2, 3}));
+}
+
+// Correcting a receipt, Enter leads from the bar code to the fields of its page, not onto the buttons.
+void TstLotes::enterPathOfACorrection()
+{
+    EntryScreen screen;
+    batchWithReceipts(screen, {12345});
+    screen.get<QTabWidget>("PageControl")->setCurrentIndex(1);
+    screen.click("DBGrid1");
+    screen.enter();
+    screen.get<QPushButton>("BtnEditar")->click();
+    QCOMPARE(screen.focusedName(), QStringLiteral("EdtCodigoBarras"));
+    screen.enter();
+    QCOMPARE(screen.focusedName(), QStringLiteral("EdtIdentTributo"));
+    QVERIFY(screen.boxes().texts().isEmpty());
 }
 
 ORV_REGISTER_TEST_MAIN(TstLotes)
