@@ -314,7 +314,7 @@ private:
     void declineRecording();
     void reprintAuthentication();
     void startAccumulation();
-    void payAccumulation();
+    void payAccumulation(Money total);
     void printMark(const QByteArray& mark);
 
     // Reversal and correction.

@@ -172,8 +172,10 @@ void TfrmLancamentos::reversalPasses(bool normal, int reversedSequence)
 
 void TfrmLancamentos::BtnEditarClick()
 {
-    const std::optional<Row> row = currentGridRow();
-    if (!batchSet() || LblValAutenticado->text().isEmpty() || (row && !row->isNull(u"cla_estorno")))
+    // The receipt on the form, not the grid's current row: browsing the grid does not change what is shown.
+    const int shown = m_gridModel->findRow(u"cla_sequencia", qint64(LblCodSequencia->text().toInt()));
+    const bool reversed = shown >= 0 && !m_gridModel->row(shown).isNull(u"cla_estorno");
+    if (!batchSet() || LblValAutenticado->text().isEmpty() || reversed)
         return;
     PageControl->setCurrentIndex(0);
     BtnEditar->setEnabled(false);

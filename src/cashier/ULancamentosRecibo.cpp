@@ -355,13 +355,15 @@ void TfrmLancamentos::recordReceipt()
                           m_movementLetter,
                           m_entryTotal,
                           m_receipts.revenueAcronym(CbEdtReceita->text().toLongLong())};
-    m_currentSequence = sequence;
     m_authTime = formatTime(now);
     m_authText = authText(auth);
     NewReceipt receipt = receiptFromScreen();
+    receipt.sequence = sequence;
     accumulationColumns(receipt);
-    // A sequence another station took fails here on the key, before anything on the screen changes.
+    // A sequence another station took fails here on the key, before anything on the screen changes: the
+    // payment and the accumulation's end still write to the last receipt this screen stored.
     m_receipts.insert(receipt);
+    m_currentSequence = sequence;
     accumulate(true);
 
     reload(ReloadMode::AfterRecording, {sequence});
@@ -511,15 +513,15 @@ void TfrmLancamentos::toggleAccumulation()
     if (m_accumState != u"A" || m_accumCount < 1)
         return;
     const bool withReceipts = m_accumCount > 1;
-    if (withReceipts && m_accumReversed != Money())
-        m_accumValue = m_accumValue - m_accumReversed;
-    printMark(accumulationEndMark(m_accumValue,
-                                  withReceipts ? AccumulationEnd::WithReceipts : AccumulationEnd::Empty));
+    // The reversed total comes off a copy: a refused write leaves the accumulation to be ended again.
+    const Money total = withReceipts ? m_accumValue - m_accumReversed : m_accumValue;
+    printMark(
+        accumulationEndMark(total, withReceipts ? AccumulationEnd::WithReceipts : AccumulationEnd::Empty));
     if (withReceipts)
-        payAccumulation();
+        payAccumulation(total);
     GroupBoxAcumulado->setTitle(QStringLiteral("Acúmulo - Desativado"));
     if (withReceipts)
-        m_accumClosedValue = m_accumValue;
+        m_accumClosedValue = total;
     m_accumCount = 0;
     m_accumValue = Money();
     m_accumReversed = Money();
@@ -538,10 +540,10 @@ void TfrmLancamentos::startAccumulation()
 }
 
 // The accumulation's receipts are paid at once: the last stored one carries the count and the total.
-void TfrmLancamentos::payAccumulation()
+void TfrmLancamentos::payAccumulation(Money total)
 {
     if (m_accumMark == u"LA") {
-        m_receipts.closeAccumulation(batchKey(), m_currentSequence, m_accumCount - 1, m_accumValue);
+        m_receipts.closeAccumulation(batchKey(), m_currentSequence, m_accumCount - 1, total);
         reload(ReloadMode::AfterRecording, {m_currentSequence});
         CurrencyEdtValorPago->setEnabled(true);
         CbBoxPagto->setEnabled(true);

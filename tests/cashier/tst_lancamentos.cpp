@@ -121,12 +121,37 @@ QString links(EntryScreen& screen)
     return links.join(u',');
 }
 
+// From now on another station stores `sequence` of the batch just before this screen's insert of it.
+void otherStationTakes(EntryScreen& screen, int sequence)
+{
+    const QString trigger = QStringLiteral(
+        "create trigger other_station for caixa_lancamentos active before insert position 0 as "
+        "begin "
+        "  if (new.cla_sequencia = %1 and new.cla_movimento = 'N') then "
+        "    in autonomous transaction do "
+        "      insert into caixa_lancamentos (cla_caixa, cla_operador, cla_data, cla_sequencia, "
+        "                                     cla_receita, cla_operacao, cla_movimento, cla_valor) "
+        "      values (new.cla_caixa, new.cla_operador, new.cla_data, %1, 9, 'CB', 'R', 1); "
+        "end");
+    screen.db().exec(trigger.arg(sequence));
+}
+
 // The grid page, its current row chosen with Enter: the recorded receipt shown on the form.
 void showCurrentReceipt(EntryScreen& screen)
 {
     screen.get<QTabWidget>("PageControl")->setCurrentIndex(1);
     screen.click("DBGrid1");
     screen.enter();
+}
+
+// Editar on the receipt shown, a new instalment and Salvar answered Sim.
+void correctInstalment(EntryScreen& screen, const QString& instalment)
+{
+    screen.get<QPushButton>("BtnEditar")->click();
+    QVERIFY(screen.get<QPushButton>("BtnSalvar")->isEnabled());
+    screen.field("EdtParcelaTributo")->setText(instalment);
+    screen.boxes().queueAnswer(MsgButton::Yes);
+    screen.get<QPushButton>("BtnSalvar")->click();
 }
 
 // The window that F8 opens, worked by `work` while it is modal.
@@ -148,6 +173,10 @@ class TstLancamentos : public QObject
 private slots:
     void openNewBatchPrintsTheOpeningSlip();
     void receiptFromScanToPayment();
+    void slipReadWhenTheFieldIsLeft_data();
+    void slipReadWhenTheFieldIsLeft();
+    void chargedAmountFollowsTheValue_data();
+    void chargedAmountFollowsTheValue();
     void declinedReceiptStoresNothing_data();
     void declinedReceiptStoresNothing();
     void furtherCopies_data();
@@ -162,12 +191,18 @@ private slots:
     void correctionRewritesTheActivePanel();
     void correctionOfAnAppropriationStoresNullBank();
     void correctionOnAClosedBatch();
+    void correctionOfTheShownReceipt();
+    void accumulationRefused_data();
+    void accumulationRefused();
     void accumulatedReceiptsPaidAtOnce();
     void accumulationEndLine_data();
     void accumulationEndLine();
+    void accumulationEndRefusedIsRepeated();
     void diverseRevenuesOnANewReceipt();
     void emptyRevenueIsRefused();
+    void missingLogFolderKeepsTheReceipt();
     void sequenceTakenMeanwhileStoresNothing();
+    void accumulationEndAfterASequenceTaken();
     void printerFailureKeepsTheRow_data();
     void printerFailureKeepsTheRow();
 };
@@ -225,6 +260,70 @@ void TstLancamentos::receiptFromScanToPayment()
     QCOMPARE(row->toString(u"cla_acumulo"), QStringLiteral("IF"));
     QCOMPARE(screen.focusedName(), QStringLiteral("EdtCodigoBarras"));
     QVERIFY(screen.logText().contains(QStringLiteral("PMC -011226-10:30-0001-01-02-N")));
+}
+
+void TstLancamentos::slipReadWhenTheFieldIsLeft_data()
+{
+    QTest::addColumn<QString>("org");
+    QTest::addColumn<int>("leavingKey");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("Enter reads") << QStringLiteral("9999") << int(Qt::Key_Return) << true;
+    QTest::newRow("Tab does not") << QStringLiteral("9999") << int(Qt::Key_Tab) << false;
+    QTest::newRow("0442: Enter reads once") << QStringLiteral("0442") << int(Qt::Key_Return) << true;
+    QTest::newRow("0442: Tab reads too") << QStringLiteral("0442") << int(Qt::Key_Tab) << true;
+}
+
+// The slip is read on Enter; organization 0442 reads it whenever the field is left, once.
+void TstLancamentos::slipReadWhenTheFieldIsLeft()
+{
+    QFETCH(QString, org);
+    QFETCH(int, leavingKey);
+    QFETCH(bool, read);
+    EntryScreen screen;
+    screen.session().orgCode = org;
+    openTheBatch(screen);
+    screen.key(Qt::Key_Insert);
+    QCOMPARE(screen.focusedName(), QStringLiteral("EdtCodigoBarras"));
+    QTest::keyClicks(screen.focused(), Collection().org(org).value(12345).code());
+    screen.key(leavingKey);
+
+    QCOMPARE(screen.get<CurrencyEdit>("CurrencyEdtValor")->value(), read ? money("123.45") : Money());
+    // Without a link for 0442 the reading ends on the revenue field with its message, shown once.
+    const QString noLink =
+        QStringLiteral("Não há receita vinculada a este débito.\rSelecione a receita a vincular.");
+    QCOMPARE(screen.boxes().texts().count(noLink), read && org == u"0442" ? 1 : 0);
+    if (read)
+        QCOMPARE(screen.focusedName(),
+                 org == u"0442" ? QStringLiteral("CbEdtReceita") : QStringLiteral("CurrencyEdtValorLancado"));
+}
+
+void TstLancamentos::chargedAmountFollowsTheValue_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("charged");
+    QTest::addColumn<QString>("totalLabel");
+    QTest::newRow("typed over") << QStringLiteral("999") << QByteArray("123.45")
+                                << QStringLiteral("R$ 123,45");
+    QTest::newRow("zero") << QStringLiteral("0") << QByteArray("0") << QString();
+}
+
+// An amount typed into the charged field is rebuilt from the slip's value when the field is left; a zero
+// only empties the total.
+void TstLancamentos::chargedAmountFollowsTheValue()
+{
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, charged);
+    QFETCH(QString, totalLabel);
+    EntryScreen screen;
+    openTheBatch(screen);
+    screen.key(Qt::Key_Insert);
+    screen.type(EntryScreen::slip(12345));
+    QCOMPARE(screen.focusedName(), QStringLiteral("CurrencyEdtValorLancado"));
+    QCOMPARE(screen.label("LblValorTotal"), QStringLiteral("R$ 123,45"));
+
+    screen.type(typed);
+    QCOMPARE(screen.get<CurrencyEdit>("CurrencyEdtValorLancado")->value(), money(charged.constData()));
+    QCOMPARE(screen.label("LblValorTotal"), totalLabel);
 }
 
 void TstLancamentos::declinedReceiptStoresNothing_data()
@@ -302,11 +401,15 @@ void TstLancamentos::paymentAndChange_data()
     QTest::addColumn<QList<MsgButton>>("lowerAnswers"); // to "O valor digitado é MENOR ..."
     QTest::addColumn<QString>("changeLabel");
     QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("newEntryDeclinedFirst"); // "Realizar novo lançamento?" Não, then Sim
     QTest::newRow("nothing paid") << QStringLiteral("0") << QList<MsgButton>{} << QStringLiteral("R$ 0,00")
-                                  << QStringLiteral("0");
+                                  << QStringLiteral("0") << false;
     QTest::newRow("less, declined then accepted")
         << QStringLiteral("100") << QList<MsgButton>{MsgButton::No, MsgButton::Yes}
-        << QStringLiteral("-R$ 23,45") << QStringLiteral("-23.45");
+        << QStringLiteral("-R$ 23,45") << QStringLiteral("-23.45") << false;
+    QTest::newRow("more, new entry declined once")
+        << QStringLiteral("200") << QList<MsgButton>{} << QStringLiteral("R$ 76,55")
+        << QStringLiteral("76.55") << true;
 }
 
 void TstLancamentos::paymentAndChange()
@@ -315,6 +418,7 @@ void TstLancamentos::paymentAndChange()
     QFETCH(QList<MsgButton>, lowerAnswers);
     QFETCH(QString, changeLabel);
     QFETCH(QString, change);
+    QFETCH(bool, newEntryDeclinedFirst);
     EntryScreen screen;
     openTheBatch(screen);
     record(screen, 12345);
@@ -335,6 +439,13 @@ void TstLancamentos::paymentAndChange()
         screen.type(paid);
     QCOMPARE(screen.label("LblValorTroco"), changeLabel);
     QCOMPARE(screen.focusedName(), QStringLiteral("CbBoxPagto"));
+    if (newEntryDeclinedFirst) {
+        screen.boxes().queueAnswer(MsgButton::No);
+        screen.enter();
+        QCOMPARE(screen.focusedName(), QStringLiteral("CurrencyEdtValorPago"));
+        QVERIFY(receipt(screen, 1)->isNull(u"cla_vr_pago"));
+        screen.type(paid);
+    }
     screen.boxes().queueAnswer(MsgButton::Yes);
     screen.enter();
 
@@ -572,14 +683,67 @@ void TstLancamentos::correctionOnAClosedBatch()
     screen.openBatch(1, 2, QDate(2026, 12, 1));
     QCOMPARE(screen.label("LblSituacao"), QStringLiteral("Fechado"));
     showCurrentReceipt(screen);
-    screen.get<QPushButton>("BtnEditar")->click();
-    QVERIFY(screen.get<QPushButton>("BtnSalvar")->isEnabled());
-    screen.field("EdtParcelaTributo")->setText(QStringLiteral("9"));
-    screen.boxes().queueAnswer(MsgButton::Yes);
-    screen.get<QPushButton>("BtnSalvar")->click();
+    correctInstalment(screen, QStringLiteral("9"));
 
     QCOMPARE(receipt(screen, 1)->toInt(u"cla_parcela"), 9);
     QCOMPARE(screen.label("LblSituacao"), QStringLiteral("Fechado"));
+}
+
+// Editar works on the receipt the form shows, whatever row of the grid was last looked at.
+void TstLancamentos::correctionOfTheShownReceipt()
+{
+    EntryScreen screen;
+    openTheBatch(screen);
+    record(screen, 12345);
+    pay(screen, QStringLiteral("0"));
+    reverse(screen, Reversal, 1, {MsgButton::Yes, MsgButton::No});
+    pay(screen, QStringLiteral("0"));
+    record(screen, 2000);
+    pay(screen, QStringLiteral("0"));
+    showCurrentReceipt(screen);
+    QCOMPARE(screen.label("LblCodSequencia"), QStringLiteral("00003"));
+
+    auto* grid = screen.get<QTableView>("DBGrid1");
+    screen.get<QTabWidget>("PageControl")->setCurrentIndex(1);
+    grid->setCurrentIndex(grid->model()->index(0, 0)); // the reversed receipt, looked at but not chosen
+    screen.get<QTabWidget>("PageControl")->setCurrentIndex(0);
+    correctInstalment(screen, QStringLiteral("7"));
+
+    QCOMPARE(receipt(screen, 3)->toInt(u"cla_parcela"), 7);
+    QVERIFY(receipt(screen, 1)->toInt(u"cla_parcela") != 7);
+}
+
+void TstLancamentos::accumulationRefused_data()
+{
+    QTest::addColumn<bool>("closedBatch"); // otherwise no batch at all
+    QTest::newRow("no batch") << false;
+    QTest::newRow("closed batch") << true;
+}
+
+void TstLancamentos::accumulationRefused()
+{
+    QFETCH(bool, closedBatch);
+    EntryScreen screen;
+    if (closedBatch) {
+        openTheBatch(screen);
+        screen.closeWindow();
+        screen.db().exec(QStringLiteral("update caixa_lotes set clo_situacao = 'F'"));
+        screen.open();
+        screen.openBatch(1, 2, QDate(2026, 12, 1));
+        QCOMPARE(screen.label("LblSituacao"), QStringLiteral("Fechado"));
+    } else {
+        screen.open();
+    }
+    screen.clearPrinted();
+    screen.boxes().clear();
+
+    screen.key(Qt::Key_F9);
+    QCOMPARE(screen.boxes().texts(),
+             QStringList{QStringLiteral("Não é possível iniciar o acúmulo. Verifique se a situação\rdo lote "
+                                        "está 'ABERTO' ou se existe valor a acumular.")});
+    QCOMPARE(screen.boxes().boxes().constLast().icon, MsgIcon::Error);
+    QVERIFY(screen.printed().isEmpty());
+    QCOMPARE(screen.get<QGroupBox>("GroupBoxAcumulado")->title(), QStringLiteral("Acúmulo - Desativado"));
 }
 
 void TstLancamentos::accumulatedReceiptsPaidAtOnce()
@@ -665,6 +829,36 @@ void TstLancamentos::accumulationEndLine()
     QCOMPARE(screen.get<QGroupBox>("GroupBoxAcumulado")->title(), QStringLiteral("Acúmulo - Desativado"));
 }
 
+// The database refuses the end's write: the accumulation stays as it was and F9 ends it again with the
+// same total, the reversed receipt taken off once.
+void TstLancamentos::accumulationEndRefusedIsRepeated()
+{
+    EntryScreen screen;
+    openTheBatch(screen);
+    screen.key(Qt::Key_F9);
+    record(screen, 10000);
+    record(screen, 2345);
+    reverse(screen, Reversal, 1, {MsgButton::Yes, MsgButton::No});
+    screen.db().exec(QStringLiteral("create exception refused 'refused'"));
+    screen.db().exec(QStringLiteral("create trigger refuse_end for caixa_lancamentos active before update as "
+                                    "begin if (new.cla_acumulo = 'F') then exception refused; end"));
+    screen.clearPrinted();
+    screen.boxes().clear();
+
+    const QByteArray endLine = esc0 + "*------------- BL - Fim = R$ 23,45\n";
+    screen.key(Qt::Key_F9);
+    QCOMPARE(screen.boxes().boxes().constLast().icon, MsgIcon::Error);
+    QCOMPARE(screen.get<QGroupBox>("GroupBoxAcumulado")->title(), QStringLiteral("Acúmulo - Ativado"));
+    screen.db().exec(QStringLiteral("drop trigger refuse_end"));
+    screen.key(Qt::Key_F9);
+
+    QCOMPARE(screen.printed(), endLine + endLine);
+    // The last row stored, the reversal, carries the end.
+    QCOMPARE(receipt(screen, 3)->toString(u"cla_acumulo"), QStringLiteral("F"));
+    QCOMPARE(receipt(screen, 3)->toMoney(u"cla_vr_acm"), money("23.45"));
+    QCOMPARE(screen.get<QGroupBox>("GroupBoxAcumulado")->title(), QStringLiteral("Acúmulo - Desativado"));
+}
+
 void TstLancamentos::diverseRevenuesOnANewReceipt()
 {
     EntryScreen screen;
@@ -734,21 +928,34 @@ void TstLancamentos::emptyRevenueIsRefused()
     QVERIFY(screen.printed().isEmpty());
 }
 
+// The log's folder gone: the box says so and the receipt is stored and printed as always.
+void TstLancamentos::missingLogFolderKeepsTheReceipt()
+{
+    EntryScreen screen;
+    const QString folder = screen.folder() + QStringLiteral("/log/");
+    screen.session().logFolder = folder;
+    openTheBatch(screen);
+    record(screen, 12345);
+
+    const QString failure = QStringLiteral("Não foi possível gravar o arquivo de log em '") + folder +
+                            QStringLiteral("'. Verifique se a pasta existe\rou altere o caminho no menu "
+                                           "Configurações>Parâmetros do Sistema>Configurações Adicionais");
+    QCOMPARE(screen.boxes().texts(),
+             (QStringList{QStringLiteral("Confirma a autenticação?"), failure, anotherCopy}));
+    QCOMPARE(screen.boxes().boxes().at(1).icon, MsgIcon::Error);
+    QCOMPARE(receiptCount(screen), 1);
+    const QString line = authLine(1, 'N', QStringLiteral("123,45"));
+    QCOMPARE(screen.printed(), (stepC(line) + stepF(line)).repeated(2) + feed);
+    QCOMPARE(screen.focusedName(), QStringLiteral("CurrencyEdtValorPago"));
+}
+
 // Another station stores the same sequence between the screen's MAX + 1 and its insert (an autonomous
 // transaction in a trigger plays that station): the insert fails on the key and the screen stays as typed.
 void TstLancamentos::sequenceTakenMeanwhileStoresNothing()
 {
     EntryScreen screen;
     openTheBatch(screen);
-    screen.db().exec(QStringLiteral(
-        "create trigger other_station for caixa_lancamentos active before insert position 0 as "
-        "begin "
-        "  if (new.cla_sequencia = 1 and new.cla_movimento = 'N') then "
-        "    in autonomous transaction do "
-        "      insert into caixa_lancamentos (cla_caixa, cla_operador, cla_data, cla_sequencia, cla_receita, "
-        "                                     cla_operacao, cla_movimento, cla_valor) "
-        "      values (new.cla_caixa, new.cla_operador, new.cla_data, 1, 9, 'CB', 'R', 1); "
-        "end"));
+    otherStationTakes(screen, 1);
     const QString code = EntryScreen::slip(12345);
 
     record(screen, 12345, Normal, {MsgButton::Yes});
@@ -773,6 +980,27 @@ void TstLancamentos::sequenceTakenMeanwhileStoresNothing()
     QCOMPARE(row->toString(u"cla_barra").trimmed(), code);
     QCOMPARE(row->toMoney(u"cla_vr_total"), money("123.45"));
     QCOMPARE(screen.label("LblValAutenticado"), authLine(2, 'N', QStringLiteral("123,45")));
+}
+
+// A receipt refused on a taken sequence is not the accumulation's last: its end marks the last receipt this
+// screen stored and leaves the other station's row alone.
+void TstLancamentos::accumulationEndAfterASequenceTaken()
+{
+    EntryScreen screen;
+    openTheBatch(screen);
+    otherStationTakes(screen, 2);
+    screen.key(Qt::Key_F9);
+    record(screen, 10000);
+    record(screen, 2000, Normal, {MsgButton::Yes});
+    QCOMPARE(screen.boxes().boxes().constLast().icon, MsgIcon::Error);
+    QCOMPARE(receipt(screen, 2)->toString(u"cla_movimento"), QStringLiteral("R"));
+
+    screen.key(Qt::Key_F9);
+    QVERIFY(receipt(screen, 2)->isNull(u"cla_acumulo"));
+    QCOMPARE(receipt(screen, 1)->toString(u"cla_acumulo"), QStringLiteral("F"));
+    QCOMPARE(receipt(screen, 1)->toInt(u"cla_qtd_acm"), 1);
+    QCOMPARE(receipt(screen, 1)->toMoney(u"cla_vr_acm"), money("100"));
+    QCOMPARE(screen.focusedName(), QStringLiteral("CurrencyEdtValorPago"));
 }
 
 void TstLancamentos::printerFailureKeepsTheRow_data()
