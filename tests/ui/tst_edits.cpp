@@ -154,18 +154,25 @@ void TstEdits::currencyEdit_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("format"); // -1: the edit's own; otherwise switched to after creation
     QTest::newRow("two decimals grouped") << 2 << "1234,5"
                                           << "1234.5000"
-                                          << "1.234,50";
+                                          << "1.234,50" << -1;
     QTest::newRow("negative") << 2 << "-3"
                               << "-3.0000"
-                              << "- 3,00";
+                              << "- 3,00" << -1;
     QTest::newRow("four decimals") << 4 << "1234,5678"
                                    << "1234.5678"
-                                   << " 1.234,5678";
+                                   << " 1.234,5678" << -1;
     QTest::newRow("percent") << 2 << "2"
                              << "2.0000"
-                             << "2,00";
+                             << "2,00" << -1;
+    QTest::newRow("switched to reais") << 2 << "1234,567"
+                                       << "1234.5600"
+                                       << "R$ 1.234,56" << int(MoneyFormat::Currency);
+    QTest::newRow("switched to fiscal units") << 4 << "12,34567"
+                                              << "12.3456"
+                                              << " 12,3456" << int(MoneyFormat::FiscalUnits);
 }
 
 void TstEdits::currencyEdit()
@@ -174,9 +181,12 @@ void TstEdits::currencyEdit()
     QFETCH(QString, typed);
     QFETCH(QString, value);
     QFETCH(QString, shown);
+    QFETCH(int, format);
     QDialog window;
     auto* layout = new QVBoxLayout(&window);
-    auto* edit = new CurrencyEdit(decimals, &window);
+    auto* edit = new CurrencyEdit(format < 0 ? decimals : 6 - decimals, &window);
+    if (format >= 0)
+        edit->setDisplayFormat(decimals, MoneyFormat(format));
     auto* other = new QLineEdit(&window);
     layout->addWidget(edit);
     layout->addWidget(other);

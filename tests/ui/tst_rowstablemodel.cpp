@@ -17,6 +17,7 @@ class TestRowsTableModel : public QObject
 private slots:
     void showsWhatTheQueryReturnedFormattedPerColumn();
     void orderByComesOnlyFromTheGridsOwnColumns();
+    void rowFetchedAgainReplacesItsOwnOrIsAppended();
 };
 
 namespace {
@@ -71,6 +72,37 @@ void TestRowsTableModel::orderByComesOnlyFromTheGridsOwnColumns()
     QCOMPARE(model.orderByField(1), std::optional<QString>(QStringLiteral("OPE_NOME")));
     QCOMPARE(model.orderByField(2), std::nullopt);
     QCOMPARE(model.orderByField(-1), std::nullopt);
+}
+
+
+void TestRowsTableModel::rowFetchedAgainReplacesItsOwnOrIsAppended()
+{
+    TestDatabase t;
+    RowsTableModel model({grid::integer("OPE_CODIGO", "Código"), grid::text("OPE_NOME", "Nome")});
+    model.setRows(operators(t.db()));
+    auto one = [&t](int code) {
+        return *t.db().queryOne(
+            QStringLiteral("SELECT o.*, CAST(ope_codigo * 1234.5 AS NUMERIC(18,2)) AS valor, "
+                           "CAST('2026-12-12' AS DATE) AS dia FROM operadores o WHERE ope_codigo = :p_codigo"),
+            {{"p_codigo", code}});
+    };
+
+    t.db().exec(QStringLiteral("UPDATE operadores SET ope_nome = 'JOÃO PAULO' WHERE ope_codigo = 2"));
+    QCOMPARE(model.putRow(one(2), u"ope_codigo"), 1);
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(model.index(1, 1).data().toString(), QStringLiteral("JOÃO PAULO"));
+
+    t.db().exec(QStringLiteral("INSERT INTO operadores VALUES (4, 'BIA', NULL)"));
+    QCOMPARE(model.putRow(one(4), u"ope_codigo"), 3);
+    QCOMPARE(model.rowCount(), 4);
+    QCOMPARE(model.index(3, 1).data().toString(), QStringLiteral("BIA"));
+    QCOMPARE(model.findRow(u"ope_codigo", qint64(4)), 3);
+    QCOMPARE(model.findRow(u"ope_codigo", qint64(9)), -1);
+
+    // An empty grid takes the row's columns.
+    RowsTableModel empty({grid::text("OPE_NOME", "Nome")});
+    QCOMPARE(empty.putRow(one(3), u"ope_codigo"), 0);
+    QCOMPARE(empty.index(0, 0).data().toString(), QStringLiteral("ZÉ"));
 }
 
 QTEST_MAIN(TestRowsTableModel)
