@@ -520,7 +520,9 @@ void TfrmLancamentos::toggleAccumulation()
     if (withReceipts)
         payAccumulation(total);
     GroupBoxAcumulado->setTitle(QStringLiteral("Acúmulo - Desativado"));
-    if (withReceipts)
+    // Kept for the change of the payment that follows; an accumulation whose first receipt was declined
+    // is not paid here, and its total must not stand against the next receipt.
+    if (withReceipts && m_accumMark == u"LA")
         m_accumClosedValue = total;
     m_accumCount = 0;
     m_accumValue = Money();

@@ -364,6 +364,11 @@ void TstLancamentos::declinedReceiptStoresNothing()
     QCOMPARE(receiptCount(screen), 0);
     QCOMPARE(screen.focusedName(), QStringLiteral("CbboxMovimento"));
     QVERIFY(!screen.get<QWidget>("CurrencyEdtValorPago")->isEnabled());
+
+    // Nothing of it was paid: the next receipt's change is worked out against its own total.
+    record(screen, 10000);
+    screen.type(QStringLiteral("150"));
+    QCOMPARE(screen.label("LblValorTroco"), QStringLiteral("R$ 50,00"));
 }
 
 void TstLancamentos::furtherCopies_data()
