@@ -114,7 +114,9 @@ void TfrmLancamentos::openBatch(const BatchKey& key)
     m_batchSituation.clear();
     m_session.logFilePath.clear();
     PageControl->setCurrentIndex(0);
-    if (m_batches.inExecution(key))
+    // This screen's own marker (left while browsing other batches) lets its batch be resumed.
+    const bool ours = m_markedBatch == key;
+    if (!ours && m_batches.inExecution(key))
         return refuseBatchInUse();
     const QDate latest = m_batches.latestBatchDate();
     const std::optional<Row> batch = m_batches.batch(key);
@@ -189,7 +191,7 @@ void TfrmLancamentos::resumeBatch(const BatchKey& key, const QDate& latest)
             MsgIcon::Error);
     LblSituacao->setText(QStringLiteral("Aberto"));
     // The marker's key is the guard: a station that marked it first keeps it.
-    if (m_batches.markInUse(key) == BatchStore::Marking::InUse)
+    if (m_markedBatch != key && m_batches.markInUse(key) == BatchStore::Marking::InUse)
         return refuseBatchInUse();
     startWorking(key);
     updateReceiptNavigation();

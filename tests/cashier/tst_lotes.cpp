@@ -572,6 +572,13 @@ void TstLotes::batchQueryBrowsesWithoutMarking()
     QCOMPARE(screen.count(QStringLiteral("select count(*) from caixa_lotes where clo_situacao = 'F'")), 1);
 
     QCOMPARE(screen.count(markers), 2);
+    // Typed back into the batch fields, this screen's own batch is resumed, not refused as in use.
+    screen.boxes().clear();
+    screen.openBatch(1, 2, day);
+    QVERIFY(screen.boxes().texts().isEmpty());
+    QCOMPARE(screen.label("LblSituacao"), QStringLiteral("Aberto"));
+    QVERIFY(!screen.get<QWidget>("PanelLote")->isEnabled());
+    QCOMPARE(screen.count(markers), 2);
     // Closing the window removes this screen's marker, not the one of the station working on desk 3.
     screen.closeWindow();
     QCOMPARE(screen.count(QStringLiteral("select count(*) from caixa_aberto where cab_caixa = 3")), 1);

@@ -74,7 +74,6 @@ void TestRowsTableModel::orderByComesOnlyFromTheGridsOwnColumns()
     QCOMPARE(model.orderByField(-1), std::nullopt);
 }
 
-
 void TestRowsTableModel::rowFetchedAgainReplacesItsOwnOrIsAppended()
 {
     TestDatabase t;
@@ -82,8 +81,9 @@ void TestRowsTableModel::rowFetchedAgainReplacesItsOwnOrIsAppended()
     model.setRows(operators(t.db()));
     auto one = [&t](int code) {
         return *t.db().queryOne(
-            QStringLiteral("SELECT o.*, CAST(ope_codigo * 1234.5 AS NUMERIC(18,2)) AS valor, "
-                           "CAST('2026-12-12' AS DATE) AS dia FROM operadores o WHERE ope_codigo = :p_codigo"),
+            QStringLiteral(
+                "SELECT o.*, CAST(ope_codigo * 1234.5 AS NUMERIC(18,2)) AS valor, "
+                "CAST('2026-12-12' AS DATE) AS dia FROM operadores o WHERE ope_codigo = :p_codigo"),
             {{"p_codigo", code}});
     };
 
