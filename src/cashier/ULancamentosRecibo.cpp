@@ -383,8 +383,10 @@ void TfrmLancamentos::recordingPasses()
         printAuthentication(u"A");
         return finishRecording(true);
     }
-    if (printAuthentication(u"CF") &&
-        (!ask(this, entryText::anotherCopy, MsgButton::No) || printAuthentication(u"CF")))
+    if (!printAuthentication(u"CF"))
+        return finishRecording(false);
+    const bool fourthCopy = ask(this, entryText::anotherCopy, MsgButton::No);
+    if (!fourthCopy || printAuthentication(u"CF"))
         printAuthentication(u"A");
     finishRecording(false);
 }
