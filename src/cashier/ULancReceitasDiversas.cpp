@@ -51,6 +51,14 @@ void makeBold(QWidget* widget)
     widget->setFont(font);
 }
 
+// Shown only to be read: the text of a switched-off field in dark grey instead of the faint default.
+void keepReadable(QWidget* field)
+{
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(96, 96, 96));
+    field->setPalette(palette);
+}
+
 int textWidth(const QWidget* widget, const QString& widest)
 {
     return widget->fontMetrics().horizontalAdvance(widest);
@@ -147,8 +155,11 @@ void TfrmLancReceitasDiversas::fillStoredLines(const DiverseRevenues& stored)
             CbEdtCodRec[line]->setText(QString::number(stored[line].code));
             CurrEdtVal[line]->setValue(stored[line].value);
         }
-        CbEdtCodRec[line]->setEnabled(false);
-        CurrEdtVal[line]->setEnabled(false);
+        for (QWidget* field :
+             {static_cast<QWidget*>(CbEdtCodRec[line]), static_cast<QWidget*>(CurrEdtVal[line])}) {
+            field->setEnabled(false);
+            keepReadable(field);
+        }
     }
     BtnConfirmar->setEnabled(false);
 }

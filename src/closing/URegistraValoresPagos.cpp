@@ -40,6 +40,10 @@ QLineEdit* createUpperCaseEdit(QWidget* parent, const QString& name)
     edit->setObjectName(name);
     edit->setMaxLength(textLength);
     forceUpperCase(edit);
+    // Wide enough for the 19 capitals it takes, so a full number or bank name stays readable whole: the
+    // edit's own margins (its size hint less the 17 "x" it is made for) plus the text.
+    edit->setMinimumWidth(edit->sizeHint().width() - 17 * edit->fontMetrics().horizontalAdvance(u'x') +
+                          edit->fontMetrics().horizontalAdvance(QString(textLength, u'N')));
     return edit;
 }
 

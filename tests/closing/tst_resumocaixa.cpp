@@ -210,6 +210,15 @@ void TstResumoCaixa::printsWhatWasShown()
     QVERIFY(printed.contains("\033a0PMC-02/05/2024-0000-0001-0002-JOS\xC9 CARLOS PEREIRA\r\n"));
     QCOMPARE(printed.contains(closedLine), closed);
     QCOMPARE(QApplication::focusWidget(), f.fechar());
+
+    const QStringList prepared = orv::test::preparedStatements(f.t.db());
+    for (const QString& statement :
+         {u"SELECT c.*, r.cr_nome, r.cr_sigla, r.cr_tipo FROM caixa_resumo_lanctos c, caixa_receitas r\n"
+          "WHERE c.car_caixa=? AND c.car_operador=? AND c.car_data = ? AND c.car_receita=r.cr_cod\n"
+          "ORDER BY car_receita, car_seq_mov"_s,
+          u"SELECT clo_caixa, clo_operador, clo_data, clo_situacao FROM caixa_lotes WHERE clo_caixa=? AND "
+          "clo_operador=? AND clo_data=?"_s})
+        QVERIFY2(prepared.contains(statement), qPrintable(prepared.join(u"\n--\n"_s)));
 }
 
 void TstResumoCaixa::answeringNoPrintsNothing()

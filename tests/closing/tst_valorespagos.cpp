@@ -9,6 +9,8 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 
 using namespace orv;
@@ -113,6 +115,7 @@ private slots:
     void defaultsByOrganization_data();
     void defaultsByOrganization();
     void cashClearsChequeAndBank();
+    void chequeAndBankShowAllTheirCharacters();
     void enterMovesOn();
     void confirmStoresOneRow_data();
     void confirmStoresOneRow();
@@ -165,6 +168,28 @@ void TstValoresPagos::cashClearsChequeAndBank()
     QCOMPARE(f.bank(2)->text(), QString());
     QVERIFY(!f.cheque(2)->isEnabled());
     QVERIFY(!f.bank(2)->isEnabled());
+}
+
+// The fields take 19 characters and show them all, without scrolling the first ones out of sight.
+void TstValoresPagos::chequeAndBankShowAllTheirCharacters()
+{
+    Fixture f;
+    f.open(u"0392"_s);
+    const QString full = u"BANCO DO ESTADO XYZ"_s;
+    for (QLineEdit* edit : {f.cheque(1), f.bank(1)}) {
+        edit->setFocus();
+        QTest::keyClicks(edit, full + u"Z"_s);
+        QCOMPARE(edit->text(), full);
+        // The room the line edit paints its text in: its contents less the edit's own 2-pixel margins.
+        QStyleOptionFrame frame;
+        frame.initFrom(edit);
+        frame.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, edit);
+        const int room =
+            edit->style()->subElementRect(QStyle::SE_LineEditContents, &frame, edit).width() - 2 * 2;
+        const int needed = edit->fontMetrics().horizontalAdvance(full) + 1; // and the cursor
+        QVERIFY2(needed <= room,
+                 qPrintable(u"%1: %2 pixels for %3"_s.arg(edit->objectName()).arg(room).arg(needed)));
+    }
 }
 
 // Row by row; the disabled cheque and bank of a cash line are skipped.

@@ -8,9 +8,9 @@ QList<SummaryRow> SummaryReader::rows(const BatchKey& key)
 {
     const Rows found = m_db.query(
         QStringLiteral(
-            "SELECT c.*, r.cr_nome, r.cr_sigla, r.cr_tipo FROM caixa_resumo_lanctos c, caixa_receitas r "
-            "WHERE c.car_caixa=:p_cod_caixa AND c.car_operador=:p_cod_operador AND c.car_data = :p_data "
-            "AND c.car_receita=r.cr_cod "
+            "SELECT c.*, r.cr_nome, r.cr_sigla, r.cr_tipo FROM caixa_resumo_lanctos c, caixa_receitas r\n"
+            "WHERE c.car_caixa=:p_cod_caixa AND c.car_operador=:p_cod_operador AND c.car_data = :p_data AND "
+            "c.car_receita=r.cr_cod\n"
             "ORDER BY car_receita, car_seq_mov"),
         {{"p_cod_caixa", key.desk}, {"p_cod_operador", key.operatorCode}, {"p_data", key.date}});
     QList<SummaryRow> result;
