@@ -1,6 +1,7 @@
 // Start-up, login and the main window, on a fresh embedded database and a station folder of their own.
 
 #include "TestDatabase.h"
+#include "app/EntryMenu.h"
 #include "app/RegisterMenu.h"
 #include "app/ULogin.h"
 #include "app/UPrincipal.h"
@@ -143,6 +144,8 @@ private slots:
     void startUpWithoutOrganizationOpensTheParametersWindow();
     void registerItemsOpenTheirWindows_data();
     void registerItemsOpenTheirWindows();
+    void entryItemOpensTheEntryScreen_data();
+    void entryItemOpensTheEntryScreen();
     void statusBarShowsTheLongDateAndTheUser();
     void leavingAsksAndRecordsTheExit();
     void leavingAfterADatabaseErrorStillRemovesThePresenceRow();
@@ -709,6 +712,60 @@ void TestPrincipal::registerItemsOpenTheirWindows()
     window->action(item)->setEnabled(true); // the wiring is under test here, not the user's rights
     window->action(item)->trigger();
     QCOMPARE(opened, caption);
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestPrincipal::entryItemOpensTheEntryScreen_data()
+{
+    QTest::addColumn<QString>("orgCode");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("helper"); // the window the key opens over the entry screen
+    QTest::newRow("F1") << "9999"
+                        << "ORV - Movimento [Lançamentos]" << int(Qt::Key_F1) << "ORV - Teclas de Atalho";
+    QTest::newRow("Ctrl+Alt+Shift+D")
+        << "9999"
+        << "ORV - Movimento [Lançamentos]" << int(Qt::Key_D) << "ORV - Caixas Ativos";
+    QTest::newRow("client variant: not this screen") << "3248"
+                                                     << "" << 0 << "";
+}
+
+void TestPrincipal::entryItemOpensTheEntryScreen()
+{
+    QFETCH(QString, orgCode);
+    QFETCH(QString, caption);
+    QFETCH(int, key);
+    QFETCH(QString, helper);
+    Station station;
+    ScriptedMessages messages;
+    auto window = loggedInWindow(station);
+    QVERIFY(window);
+    station.session.orgCode = orgCode;
+    connectEntryScreen(*window, station.config, station.session);
+
+    QString opened;
+    QString helperOpened;
+    QTimer::singleShot(0, [&] {
+        QWidget* entry = QApplication::activeModalWidget();
+        if (!entry)
+            return;
+        opened = entry->windowTitle();
+        QTimer::singleShot(0, [&helperOpened] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                helperOpened = modal->windowTitle();
+                modal->close();
+            }
+        });
+        const auto modifiers =
+            key == Qt::Key_D ? Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier : Qt::NoModifier;
+        QTest::keyClick(entry, Qt::Key(key), modifiers);
+        entry->close();
+    });
+    window->action(QStringLiteral("Lancamentos"))->setEnabled(true);
+    window->action(QStringLiteral("Lancamentos"))->trigger();
+    QCoreApplication::processEvents(); // the timer runs here when no window opened
+    QCOMPARE(opened, caption);
+    QCOMPARE(helperOpened, helper);
     QVERIFY(!QApplication::activeModalWidget());
 }
 
