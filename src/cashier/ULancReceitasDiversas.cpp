@@ -44,21 +44,6 @@ std::optional<int> revenueCode(const QString& digits)
     return fits ? std::optional(code) : std::nullopt;
 }
 
-void makeBold(QWidget* widget)
-{
-    QFont font = widget->font();
-    font.setBold(true);
-    widget->setFont(font);
-}
-
-// Shown only to be read: the text of a switched-off field in dark grey instead of the faint default.
-void keepReadable(QWidget* field)
-{
-    QPalette palette = field->palette();
-    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(96, 96, 96));
-    field->setPalette(palette);
-}
-
 int textWidth(const QWidget* widget, const QString& widest)
 {
     return widget->fontMetrics().horizontalAdvance(widest);
@@ -158,7 +143,7 @@ void TfrmLancReceitasDiversas::fillStoredLines(const DiverseRevenues& stored)
         for (QWidget* field :
              {static_cast<QWidget*>(CbEdtCodRec[line]), static_cast<QWidget*>(CurrEdtVal[line])}) {
             field->setEnabled(false);
-            keepReadable(field);
+            keepReadableWhenDisabled(field);
         }
     }
     BtnConfirmar->setEnabled(false);

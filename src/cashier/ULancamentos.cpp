@@ -99,6 +99,23 @@ QLabel* caption(QWidget* parent, const QString& text, QWidget* buddy = nullptr)
     return label;
 }
 
+// Codes read digit by digit line up in a fixed-pitch font.
+void monospace(QWidget* widget)
+{
+    QFont font = widget->font();
+    font.setStyleHint(QFont::Monospace);
+    font.setFamily(QStringLiteral("Monospace"));
+    widget->setFont(font);
+}
+
+// The greyed reminder of a key beside what it does.
+QLabel* keyHint(QWidget* parent, const QString& text)
+{
+    auto* label = new QLabel(text, parent);
+    label->setEnabled(false);
+    return label;
+}
+
 // The strip across the top of an area, spaced capitals.
 QLabel* titleStrip(QWidget* parent, const QString& text)
 {
@@ -109,15 +126,10 @@ QLabel* titleStrip(QWidget* parent, const QString& text)
     palette.setColor(QPalette::Window, QColor(0, 0, 128));
     palette.setColor(QPalette::WindowText, Qt::white);
     label->setPalette(palette);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
+    makeBold(label);
     label->setContentsMargins(4, 3, 4, 3);
     return label;
 }
-
-// What a switched-off field holds stays readable on silver.
-const QColor disabledText(96, 96, 96);
 
 // An edit's own background: white where it can be typed in, silver where its panel is off.
 void setEditColour(QWidget* edit, const QColor& colour)
@@ -126,8 +138,8 @@ void setEditColour(QWidget* edit, const QColor& colour)
     palette.setColor(QPalette::Active, QPalette::Base, colour);
     palette.setColor(QPalette::Inactive, QPalette::Base, colour);
     palette.setColor(QPalette::Disabled, QPalette::Base, colour);
-    palette.setColor(QPalette::Disabled, QPalette::Text, disabledText);
     edit->setPalette(palette);
+    keepReadableWhenDisabled(edit);
 }
 
 QColor buttonFace()
@@ -143,8 +155,8 @@ QColor buttonShadow()
 QList<GridColumn> receiptGridColumns()
 {
     using namespace grid;
-    auto t = [](const char* field, const char* title) {
-        return text(QString::fromLatin1(field), QString::fromUtf8(title));
+    auto t = [](const char* field, const char* title, int width = 0) {
+        return text(QString::fromLatin1(field), QString::fromUtf8(title), width);
     };
     auto i = [](const char* field, const char* title) {
         return integer(QString::fromLatin1(field), QString::fromUtf8(title));
@@ -158,12 +170,12 @@ QList<GridColumn> receiptGridColumns()
     QList<GridColumn> columns{
         i("CLA_SEQUENCIA", "Seq."),
         i("CLA_RECEITA", "Cód. Rec."),
-        t("CR_NOME", "Receita"),
+        t("CR_NOME", "Receita", 28),
         t("CR_TIPO", "Tipo"),
         t("CLA_OPERACAO", "Operação"),
         t("CLA_MOVIMENTO", "Movto"),
         i("CLA_ESTORNO", "Seq. Estorno"),
-        t("CLA_BARRA", "Código de Barras"),
+        t("CLA_BARRA", "Código de Barras", 46),
         t("CLA_MOEDA", "Moeda"),
         d("CLA_DATA_VENCTO", "Vencimento"),
         m("CLA_VR_BARRA", "Valor Código Barra"),
@@ -183,7 +195,7 @@ QList<GridColumn> receiptGridColumns()
         i("CLA_QTD_ACM", "Qtd. Acum."),
         m("CLA_VR_ACM", "Valor Acum."),
         t("CLA_ACUMULO", "Status Acum."),
-        t("CLA_AUTENTICACAO", "Autenticação"),
+        t("CLA_AUTENTICACAO", "Autenticação", 50),
         d("CLA_DATA_AUT", "Data Autent."),
         t("CLA_HORA_AUT", "Hora Autent."),
     };
@@ -312,10 +324,7 @@ QWidget* TfrmLancamentos::createBatchPanel()
     LblValorLancado = namedLabel(PanelValorMostra, "LblValorLancado");
     for (QLabel* figure : {LblValorQtdLancada, LblValorLancado}) {
         figure->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        QFont font = figure->font();
-        font.setBold(true);
-        font.setPointSizeF(font.pointSizeF() * 1.25);
-        figure->setFont(font);
+        makeBold(figure, 1.25);
         figure->setMinimumWidth(figure->fontMetrics().horizontalAdvance(QStringLiteral("R$ 000.000.000,00")));
     }
     totals->addWidget(new QLabel(QStringLiteral("Quant. Lançada:"), PanelValorMostra), 0, 0);
@@ -325,15 +334,11 @@ QWidget* TfrmLancamentos::createBatchPanel()
     grid->addWidget(PanelValorMostra, 1, 4, 3, 1);
 
     LblSituacao = namedLabel(PanelLote, "LblSituacao");
-    QFont bold = LblSituacao->font();
-    bold.setBold(true);
-    LblSituacao->setFont(bold);
+    makeBold(LblSituacao);
     LblSituacao->setMinimumWidth(LblSituacao->fontMetrics().horizontalAdvance(QStringLiteral("Fechado  ")));
     grid->addWidget(caption(PanelLote, QStringLiteral("Situação:")), 1, 6);
     grid->addWidget(LblSituacao, 1, 7);
-    auto* help = new QLabel(QStringLiteral("F1 - Teclas de Atalho"), PanelLote);
-    help->setEnabled(false);
-    grid->addWidget(help, 3, 6, 1, 2);
+    grid->addWidget(keyHint(PanelLote, QStringLiteral("F1 - Teclas de Atalho")), 3, 6, 1, 2);
     grid->setColumnStretch(3, 1);
     grid->setColumnStretch(5, 1);
     grid->setColumnStretch(8, 2);
@@ -380,10 +385,7 @@ QWidget* TfrmLancamentos::createEntryForm()
 
     PanelSequencia = panel(PanelLancamentos1, "PanelSequencia");
     LblCodSequencia = namedLabel(PanelSequencia, "LblCodSequencia");
-    QFont big = LblCodSequencia->font();
-    big.setBold(true);
-    big.setPointSizeF(big.pointSizeF() * 1.2);
-    LblCodSequencia->setFont(big);
+    makeBold(LblCodSequencia, 1.2);
     LblCodSequencia->setMinimumWidth(
         LblCodSequencia->fontMetrics().horizontalAdvance(QStringLiteral("000000")));
     row(PanelSequencia, {{QStringLiteral("Sequência:"), LblCodSequencia}});
@@ -411,10 +413,7 @@ QWidget* TfrmLancamentos::createEntryForm()
     PnlCodBarras = panel(PanelLancamentos1, "PnlCodBarras");
     EdtCodigoBarras = digitsEdit(PnlCodBarras, "EdtCodigoBarras", QStringLiteral("Código de Barras"), 44);
     EdtCodigoBarras->setMinimumWidth(EdtCodigoBarras->fontMetrics().horizontalAdvance(QString(48, u'0')));
-    QFont mono = EdtCodigoBarras->font();
-    mono.setStyleHint(QFont::Monospace);
-    mono.setFamily(QStringLiteral("Monospace"));
-    EdtCodigoBarras->setFont(mono);
+    monospace(EdtCodigoBarras);
     row(PnlCodBarras, {{QStringLiteral("Cód. Barras:"), EdtCodigoBarras}});
 
     PanelCodBarras = panel(PanelLancamentos1, "PanelCodBarras");
@@ -441,7 +440,7 @@ QWidget* TfrmLancamentos::createEntryForm()
     row(PnlValorOriginal, {{QStringLiteral("Valor:"), CurrencyEdtValor}});
 
     LblEstorno = namedLabel(PanelLancamentos1, "LblEstorno");
-    LblEstorno->setFont(big);
+    makeBold(LblEstorno, 1.2);
     BtnEditar = smallButton(page, "BtnEditar", QStringLiteral("✎"), QStringLiteral("Editar registro"));
     BtnSalvar = smallButton(page, "BtnSalvar", QStringLiteral("✔"), QStringLiteral("Salvar alterações"));
     for (QPushButton* button : {BtnEditar, BtnSalvar}) {
@@ -594,9 +593,7 @@ QWidget* TfrmLancamentos::createPaymentPanel()
     CbBoxPagto->addItems({QStringLiteral("Dinheiro"), QStringLiteral("Cheque"), QStringLiteral("Ambos"),
                           QStringLiteral("Outros")});
     LblValorTroco = namedLabel(PanelValorPago, "LblValorTroco");
-    QFont bold = LblValorTroco->font();
-    bold.setBold(true);
-    LblValorTroco->setFont(bold);
+    makeBold(LblValorTroco);
     grid->addWidget(caption(PanelValorPago, QStringLiteral("Valor Pago:"), CurrencyEdtValorPago), 0, 0,
                     Qt::AlignRight);
     grid->addWidget(CurrencyEdtValorPago, 0, 1);
@@ -604,21 +601,16 @@ QWidget* TfrmLancamentos::createPaymentPanel()
     grid->addWidget(CbBoxPagto, 1, 1);
     grid->addWidget(caption(PanelValorPago, QStringLiteral("Troco:")), 2, 0, Qt::AlignRight);
     grid->addWidget(LblValorTroco, 2, 1);
-    auto* hint = new QLabel(QStringLiteral("F12 - Registra Valores Pagos"), PanelValorPago);
-    hint->setEnabled(false);
-    grid->addWidget(hint, 3, 0, 1, 2);
+    grid->addWidget(keyHint(PanelValorPago, QStringLiteral("F12 - Registra Valores Pagos")), 3, 0, 1, 2);
     grid->setColumnStretch(2, 1);
 
     PanelValorTotal = panel(box, "PanelValorTotal");
     auto* total = new QHBoxLayout(PanelValorTotal);
     LblValorTotal = namedLabel(PanelValorTotal, "LblValorTotal");
-    QFont large = LblValorTotal->font();
-    large.setBold(true);
-    large.setPointSizeF(large.pointSizeF() * 1.6);
-    LblValorTotal->setFont(large);
+    makeBold(LblValorTotal, 1.6);
     LblValorTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* totalCaption = caption(PanelValorTotal, QStringLiteral("Total:"));
-    totalCaption->setFont(large);
+    totalCaption->setFont(LblValorTotal->font());
     total->addWidget(totalCaption);
     total->addWidget(LblValorTotal, 1);
 
@@ -631,9 +623,8 @@ QWidget* TfrmLancamentos::createPaymentPanel()
     accum->addWidget(LblQtdAcumulado, 0, 1);
     accum->addWidget(caption(GroupBoxAcumulado, QStringLiteral("Valor:")), 1, 0);
     accum->addWidget(LblValorAcumulado, 1, 1);
-    auto* f9 = new QLabel(QStringLiteral("F9 - Iniciar/Finalizar Acúmulo"), GroupBoxAcumulado);
-    f9->setEnabled(false);
-    accum->addWidget(f9, 2, 0, 1, 2);
+    accum->addWidget(keyHint(GroupBoxAcumulado, QStringLiteral("F9 - Iniciar/Finalizar Acúmulo")), 2, 0, 1,
+                     2);
     accum->setColumnStretch(1, 1);
 
     layout->addWidget(PanelValorPago);
@@ -656,12 +647,13 @@ QWidget* TfrmLancamentos::createGridPage()
     DBGrid1->verticalHeader()->hide();
     DBGrid1->horizontalHeader()->setSectionsClickable(true);
     DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // Long texts get the width their column asks for; the others fit their title.
     const int digit = DBGrid1->fontMetrics().horizontalAdvance(u'0');
-    for (int column = 0; column < m_gridModel->columnCount(); ++column) {
-        const QString title = m_gridModel->headerData(column, Qt::Horizontal).toString();
-        const int characters = column == 2 ? 28 : column == 7 ? 46 : column == 27 ? 50 : 0;
-        const int width =
-            characters > 0 ? characters * digit : DBGrid1->fontMetrics().horizontalAdvance(title) + 4 * digit;
+    const QList<GridColumn>& columns = m_gridModel->columns();
+    for (int column = 0; column < columns.size(); ++column) {
+        const int width = columns[column].width > 0
+                              ? columns[column].width * digit
+                              : DBGrid1->fontMetrics().horizontalAdvance(columns[column].title) + 4 * digit;
         DBGrid1->setColumnWidth(column, width);
     }
     return DBGrid1;
@@ -679,10 +671,7 @@ QWidget* TfrmLancamentos::createBottomPanel()
     BtnLancAnterior->setEnabled(false);
     BtnLancProximo->setEnabled(false);
     LblValAutenticado = namedLabel(bottom, "LblValAutenticado");
-    QFont mono = LblValAutenticado->font();
-    mono.setStyleHint(QFont::Monospace);
-    mono.setFamily(QStringLiteral("Monospace"));
-    LblValAutenticado->setFont(mono);
+    monospace(LblValAutenticado);
     LblValAutenticado->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     LblValAutenticado->setMinimumWidth(LblValAutenticado->fontMetrics().horizontalAdvance(QString(50, u'0')));
     BtnFechar = smallButton(bottom, "BtnFechar", QStringLiteral("Fechar"), QStringLiteral("Fechar Janela"));
@@ -748,9 +737,7 @@ void TfrmLancamentos::setBatchInUse()
     for (QLabel* label : {LblNomeCaixa, LblNomeOperador, LblValorQtdLancada, LblValorLancado}) {
         label->setAutoFillBackground(true);
         setBackground(label, QPalette::Window, silver);
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::Disabled, QPalette::WindowText, disabledText);
-        label->setPalette(palette);
+        keepReadableWhenDisabled(label);
     }
     setTextColour(LblSituacao, silver);
     setBackground(PanelValorMostra, QPalette::Window, buttonShadow());

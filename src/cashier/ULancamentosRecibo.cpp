@@ -253,11 +253,11 @@ void TfrmLancamentos::CbEdtReceitaExit()
 // ---------------------------------------------------------------------------------------------------------
 // Recording
 
+// The receipt as the form holds it; the caller gives it its sequence and accumulation columns.
 NewReceipt TfrmLancamentos::receiptFromScreen()
 {
     NewReceipt r;
     r.batch = batchKey();
-    r.sequence = m_currentSequence;
     r.revenue = CbEdtReceita->text().toLongLong();
     r.operation = currentOperation();
     r.movement = m_movementLetter;

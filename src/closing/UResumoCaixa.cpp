@@ -33,13 +33,6 @@ QFont summaryFont()
     return font;
 }
 
-void makeBold(QLabel* label)
-{
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-}
-
 QLabel* createFigureLabel(QWidget* parent, const char* name, const QString& widest)
 {
     auto* label = new QLabel(parent);

@@ -130,6 +130,12 @@ bool DatabaseError::isUniqueViolation() const
     return m_codes.contains(isc_unique_key_violation) || m_codes.contains(isc_no_dup);
 }
 
+bool DatabaseError::isConflict() const
+{
+    return m_codes.contains(isc_deadlock) || m_codes.contains(isc_lock_conflict) ||
+           m_codes.contains(isc_update_conflict);
+}
+
 Columns::Columns(QStringList names) : m_names(std::move(names))
 {
     for (int i = 0; i < m_names.size(); ++i)

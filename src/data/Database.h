@@ -29,6 +29,8 @@ public:
     // Firebird's SQLCODE-free error codes (isc_*), first to last; lets callers recognise a duplicate key.
     QList<qint64> codes() const { return m_codes; }
     bool isUniqueViolation() const;
+    // Another transaction holds the row: a deadlock, lock conflict or update conflict.
+    bool isConflict() const;
     QString message() const { return m_serverText; }
 
 private:

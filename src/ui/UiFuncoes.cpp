@@ -58,3 +58,24 @@ BusyCursor::~BusyCursor()
 }
 
 } // namespace orv
+
+namespace orv {
+
+void makeBold(QWidget* widget, double scale)
+{
+    QFont font = widget->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * scale);
+    widget->setFont(font);
+}
+
+void keepReadableWhenDisabled(QWidget* widget)
+{
+    QPalette palette = widget->palette();
+    const QColor readable(96, 96, 96);
+    palette.setColor(QPalette::Disabled, QPalette::Text, readable);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, readable);
+    widget->setPalette(palette);
+}
+
+} // namespace orv

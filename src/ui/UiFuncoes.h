@@ -36,3 +36,13 @@ public:
 };
 
 } // namespace orv
+
+namespace orv {
+
+// Bold, and larger by `scale`.
+void makeBold(QWidget* widget, double scale = 1.0);
+
+// A switched-off field still shows what it holds: its text dark grey rather than the faint default.
+void keepReadableWhenDisabled(QWidget* widget);
+
+} // namespace orv

@@ -31,24 +31,14 @@ const QString selectBatchesOfYear =
 const QString selectDesk = u"SELECT * FROM bancos WHERE bco_codigo = :p_codigo AND bco_tipo = 'P'"_s;
 const QString selectOperator = u"SELECT * FROM operadores WHERE ope_codigo = :p_codigo"_s;
 
-Params keyParams(const BatchKey& key)
+} // namespace
+
+Params batchKeyParams(const BatchKey& key)
 {
     return {{"p_caixa", key.desk}, {"p_operador", key.operatorCode}, {"p_data", key.date}};
 }
 
-// Another station holds the key: it stored the row first (our insert waits for its commit, then fails on
-// the key), or the server reports a conflict with its pending insert (isc_* deadlock, lock or update
-// conflict) instead of waiting.
-bool isKeyTaken(const DatabaseError& error)
-{
-    constexpr qint64 deadlock = 335544336;
-    constexpr qint64 lockConflict = 335544345;
-    constexpr qint64 updateConflict = 335544451;
-    if (error.isUniqueViolation())
-        return true;
-    const QList<qint64> codes = error.codes();
-    return codes.contains(deadlock) || codes.contains(lockConflict) || codes.contains(updateConflict);
-}
+namespace {
 
 // Runs the writes that mark a batch in use; a key another station holds means the batch is in use.
 template <typename Writes> BatchStore::Marking markingOf(Writes writes)
@@ -56,7 +46,9 @@ template <typename Writes> BatchStore::Marking markingOf(Writes writes)
     try {
         writes();
     } catch (const DatabaseError& error) {
-        if (isKeyTaken(error))
+        // Another station holds the key: it stored the row first (our insert waits for its commit, then
+        // fails on the key), or the server reports a conflict with its pending insert instead of waiting.
+        if (error.isUniqueViolation() || error.isConflict())
             return BatchStore::Marking::InUse;
         throw;
     }
@@ -75,7 +67,7 @@ std::optional<QString> nameOf(Database& db, const QString& sql, qint64 code, QSt
 
 bool BatchStore::inExecution(const BatchKey& key)
 {
-    return m_db.queryOne(selectInExecution, keyParams(key)).has_value();
+    return m_db.queryOne(selectInExecution, batchKeyParams(key)).has_value();
 }
 
 QDate BatchStore::latestBatchDate()
@@ -86,7 +78,7 @@ QDate BatchStore::latestBatchDate()
 
 std::optional<Row> BatchStore::batch(const BatchKey& key)
 {
-    return m_db.queryOne(selectBatch, keyParams(key));
+    return m_db.queryOne(selectBatch, batchKeyParams(key));
 }
 
 BatchStore::Marking BatchStore::openNew(const BatchKey& key, const QTime& openedAt)
@@ -94,20 +86,20 @@ BatchStore::Marking BatchStore::openNew(const BatchKey& key, const QTime& opened
     return markingOf([&] {
         // The marker goes first: its key is what keeps a second station out of the batch.
         WriteScope scope(m_db);
-        m_db.exec(insertMarker, keyParams(key));
-        m_db.exec(insertBatch, keyParams(key) << Param("p_hora", formatTime(openedAt)));
+        m_db.exec(insertMarker, batchKeyParams(key));
+        m_db.exec(insertBatch, batchKeyParams(key) << Param("p_hora", formatTime(openedAt)));
         scope.commit();
     });
 }
 
 BatchStore::Marking BatchStore::markInUse(const BatchKey& key)
 {
-    return markingOf([&] { m_db.exec(insertMarker, keyParams(key)); });
+    return markingOf([&] { m_db.exec(insertMarker, batchKeyParams(key)); });
 }
 
 void BatchStore::unmark(const BatchKey& key)
 {
-    m_db.exec(deleteMarker, keyParams(key));
+    m_db.exec(deleteMarker, batchKeyParams(key));
 }
 
 void BatchStore::reopen(const BatchKey& key, const QDate& today)
@@ -122,7 +114,7 @@ void BatchStore::reopen(const BatchKey& key, const QDate& today)
 
 void BatchStore::close(const BatchKey& key, const QDate& today, const QTime& now)
 {
-    m_db.exec(updateClose, keyParams(key)
+    m_db.exec(updateClose, batchKeyParams(key)
                                << Param("p_data_fecha", today) << Param("p_hora_fecha", formatTime(now)));
     unmark(key);
 }

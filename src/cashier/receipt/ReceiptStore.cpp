@@ -1,5 +1,7 @@
 #include "cashier/receipt/ReceiptStore.h"
 
+#include "cashier/receipt/BatchStore.h"
+
 #include <QRegularExpression>
 
 #include <stdexcept>
@@ -102,14 +104,9 @@ const CorrectionStatement& correctionStatement(CorrectionPanel panel)
     return barcodeOnly;
 }
 
-Params keyParams(const BatchKey& key)
-{
-    return {{"p_caixa", key.desk}, {"p_operador", key.operatorCode}, {"p_data", key.date}};
-}
-
 Params receiptKeyParams(const BatchKey& key, int sequence)
 {
-    return keyParams(key) << Param("p_sequencia", sequence);
+    return batchKeyParams(key) << Param("p_sequencia", sequence);
 }
 
 Params amountParams(const NewReceipt& r)
@@ -271,7 +268,7 @@ NewReceipt reversalOf(const Row& original, int sequence, const QString& movement
 
 int ReceiptStore::nextSequence(const BatchKey& key)
 {
-    const std::optional<Row> row = m_db.queryOne(selectNextSequence, keyParams(key));
+    const std::optional<Row> row = m_db.queryOne(selectNextSequence, batchKeyParams(key));
     return int(row ? row->optInt(u"proximo").value_or(1) : 1);
 }
 
@@ -295,15 +292,16 @@ void ReceiptStore::insertReversal(const NewReceipt& reversal, int reversedSequen
 void ReceiptStore::storePayment(const BatchKey& key, int sequence, const QString& payment, Money change,
                                 Money paid)
 {
-    m_db.exec(updatePayment, keyParams(key) << Param("p_codigo", sequence) << Param("p_pagto", payment)
-                                            << Param("p_vr_troco", change) << Param("p_vr_cheque", paid)
-                                            << Param("p_vr_pago", paid));
+    m_db.exec(updatePayment, batchKeyParams(key) << Param("p_codigo", sequence) << Param("p_pagto", payment)
+                                                 << Param("p_vr_troco", change) << Param("p_vr_cheque", paid)
+                                                 << Param("p_vr_pago", paid));
 }
 
 void ReceiptStore::closeAccumulation(const BatchKey& key, int sequence, int count, Money value)
 {
-    m_db.exec(updateAccumulationEnd, keyParams(key) << Param("p_codigo", sequence)
-                                                    << Param("p_qtd_acm", count) << Param("p_vr_acm", value));
+    m_db.exec(updateAccumulationEnd, batchKeyParams(key)
+                                         << Param("p_codigo", sequence) << Param("p_qtd_acm", count)
+                                         << Param("p_vr_acm", value));
 }
 
 void ReceiptStore::correct(const BatchKey& key, int sequence, const Correction& correction)
@@ -334,12 +332,12 @@ Rows ReceiptStore::gridRows(const BatchKey& key, const QString& orderByField)
     // The field comes from the grid's own columns; anything else must not reach the statement's text.
     if (!isPlainIdentifier(orderByField))
         throw std::invalid_argument("the grid is ordered by a column name only");
-    return m_db.query(selectGrid + u" ORDER BY "_s + orderByField, keyParams(key));
+    return m_db.query(selectGrid + u" ORDER BY "_s + orderByField, batchKeyParams(key));
 }
 
 Rows ReceiptStore::gridRowsUnordered(const BatchKey& key)
 {
-    return m_db.query(selectGrid, keyParams(key));
+    return m_db.query(selectGrid, batchKeyParams(key));
 }
 
 QString ReceiptStore::revenueAcronym(qint64 revenue)

@@ -16,37 +16,37 @@ namespace orv::cashier {
 // optional left empty (or an empty text where the column may be null) is stored as NULL.
 struct NewReceipt
 {
-    BatchKey batch;                   // cla_caixa, cla_operador, cla_data
-    int sequence = 0;                 // cla_sequencia
-    qint64 revenue = 0;               // cla_receita
-    QString operation;                // cla_operacao: CB, GN, PG, RG, RI, RT, BB
-    QString movement;                 // cla_movimento: N, E, R, S
-    QString barcode;                  // cla_barra; empty is NULL
-    QString currency;                 // cla_moeda: R or U
-    QDate dueDate;                    // cla_data_vencto; invalid is NULL
-    std::optional<Money> barcodeValue; // cla_vr_barra
-    ReceiptValues values;             // cla_valor ... cla_vr_extra3
-    Money total;                      // cla_vr_total
-    QString payment;                  // cla_pagto: D, C, A, O
+    BatchKey batch;                         // cla_caixa, cla_operador, cla_data
+    int sequence = 0;                       // cla_sequencia
+    qint64 revenue = 0;                     // cla_receita
+    QString operation;                      // cla_operacao: CB, GN, PG, RG, RI, RT, BB
+    QString movement;                       // cla_movimento: N, E, R, S
+    QString barcode;                        // cla_barra; empty is NULL
+    QString currency;                       // cla_moeda: R or U
+    QDate dueDate;                          // cla_data_vencto; invalid is NULL
+    std::optional<Money> barcodeValue;      // cla_vr_barra
+    ReceiptValues values;                   // cla_valor ... cla_vr_extra3
+    Money total;                            // cla_vr_total
+    QString payment;                        // cla_pagto: D, C, A, O
     std::optional<qint64> chequeNumber = 0; // cla_nro_cheque
-    std::optional<Money> change;      // cla_vr_troco
-    std::optional<Money> cheque;      // cla_vr_cheque
-    int accumCount = 0;               // cla_qtd_acm
-    Money accumValue;                 // cla_vr_acm
-    QString accumMark;                // cla_acumulo: "IF", "I", "" (an empty text, not NULL) or "F"
-    QString authText;                 // cla_autenticacao
-    QDate authDate;                   // cla_data_aut
-    QString authTime;                 // cla_hora_aut, "hh:mm:ss"
-    DiverseRevenues diverse;          // cla_cod1, cla_val1 ... cla_cod6, cla_val6: code 0 stores 0 and 0
-    std::optional<qint64> guideNumber, guideYear, guideSystem;                       // cla_nro_guia ...
+    std::optional<Money> change;            // cla_vr_troco
+    std::optional<Money> cheque;            // cla_vr_cheque
+    int accumCount = 0;                     // cla_qtd_acm
+    Money accumValue;                       // cla_vr_acm
+    QString accumMark;                      // cla_acumulo: "IF", "I", "" (an empty text, not NULL) or "F"
+    QString authText;                       // cla_autenticacao
+    QDate authDate;                         // cla_data_aut
+    QString authTime;                       // cla_hora_aut, "hh:mm:ss"
+    DiverseRevenues diverse; // cla_cod1, cla_val1 ... cla_cod6, cla_val6: code 0 stores 0 and 0
+    std::optional<qint64> guideNumber, guideYear, guideSystem; // cla_nro_guia ...
     std::optional<qint64> appropriation, commitment, subCommitment, payingBank, cashArticle; // cla_ficha ...
-    qint64 entryType = 0;                                                            // cla_tipo_lanc
-    std::optional<qint64> identification, unit, tax, subTax, instalment, year;       // cla_codigo ...
-    QString company;                  // cla_empresa
-    std::optional<qint64> reversal;   // cla_estorno
-    QString ourNumber, payeeCode;     // cla_nossonro, cla_codcedente; empty is NULL
-    std::optional<Money> cash;        // cla_vr_dinheiro
-    std::optional<Money> paid;        // cla_vr_pago
+    qint64 entryType = 0;                                                                    // cla_tipo_lanc
+    std::optional<qint64> identification, unit, tax, subTax, instalment, year;               // cla_codigo ...
+    QString company;                                                                         // cla_empresa
+    std::optional<qint64> reversal;                                                          // cla_estorno
+    QString ourNumber, payeeCode; // cla_nossonro, cla_codcedente; empty is NULL
+    std::optional<Money> cash;    // cla_vr_dinheiro
+    std::optional<Money> paid;    // cla_vr_pago
 };
 
 // The reversal of a stored receipt (movement "E" or "S"): the original's values, copied as the reversal
