@@ -67,7 +67,7 @@ BatchFileRequest dayRequest(const QString& path)
 
 qint64 generateFile(Database& db, const QString& path)
 {
-    cashier::FixedAnswerPrompter yes;
+    FixedAnswerPrompter yes;
     const BatchFileResult result = GeradorLoteFebraban(db, yes).generate(dayRequest(path));
     if (result.outcome != Outcome::Generated)
         throw std::runtime_error(result.message.toStdString());

@@ -170,7 +170,7 @@ int febrabanCommand(const Invocation& inv, AdminIo& io)
         return 1;
     }
     const BatchFileRequest request = requestFor(options, *organization);
-    cashier::FixedAnswerPrompter prompter(options.replace); // the overwrite question is answered by --yes
+    FixedAnswerPrompter prompter(options.replace); // the overwrite question is answered by --yes
     return report(GeradorLoteFebraban(*db, prompter).generate(request), request, io);
 }
 

@@ -5,7 +5,7 @@
 
 #include "admin/AdminCommands.h"
 
-#include "app/access/UserStore.h"
+#include "access/UserStore.h"
 
 #include <QDir>
 #include <QFile>

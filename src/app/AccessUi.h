@@ -2,7 +2,7 @@
 
 // The small dialogs of the user and group manager, and what the access windows share.
 
-#include "app/access/UserStore.h"
+#include "access/UserStore.h"
 
 #include <QDate>
 #include <QDialog>

@@ -3,7 +3,7 @@
 // The access-control windows: the user and group manager, the first-administrator dialog, and the rights
 // applied to the main menu.
 
-#include "app/access/UserStore.h"
+#include "access/UserStore.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 #include "app/ULogin.h"
 
 #include "app/SessionRecords.h"
-#include "app/access/UserStore.h"
+#include "access/UserStore.h"
 #include "common/PrinterPort.h"
 #include "data/Database.h"
 #include "data/SessionSettings.h"

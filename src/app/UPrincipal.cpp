@@ -6,7 +6,7 @@
 #include "app/ULogin.h"
 #include "app/USobre.h"
 #include "app/UUsuariosAtivos.h"
-#include "app/access/UserStore.h"
+#include "access/UserStore.h"
 #include "common/Clock.h"
 #include "common/Format.h"
 #include "data/Database.h"

@@ -4,7 +4,7 @@
 #include "app/RegisterMenu.h"
 #include "app/SingleInstance.h"
 #include "app/UPrincipal.h"
-#include "app/access/UserStore.h"
+#include "access/UserStore.h"
 #include "data/Database.h"
 #include "data/SessionSettings.h"
 #include "data/StationConfig.h"

@@ -1,7 +1,7 @@
 #include "cashier/ULancReceitasDiversas.h"
 
 #include "data/Database.h"
-#include "registers/DialogHelpers.h"
+#include "ui/DialogButtons.h"
 #include "registers/UBuscaReceita.h"
 #include "registers/UCadPadrao.h"
 #include "ui/Edits.h"

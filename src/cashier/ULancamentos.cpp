@@ -2,7 +2,7 @@
 
 #include "cashier/EntryScreenLook.h"
 #include "cashier/EntryScreenTexts.h"
-#include "cashier/receipt/BatchKey.h"
+#include "cashier/receipt/DigitPadding.h"
 #include "common/Clock.h"
 #include "common/Format.h"
 #include "data/Database.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cashier/Prompter.h"
+#include "common/Prompter.h"
 #include "cashier/barcode/BarcodeLookups.h"
 #include "cashier/barcode/BarcodeReader.h"
 #include "cashier/charges/Charges.h"

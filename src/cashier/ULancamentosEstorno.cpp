@@ -5,7 +5,7 @@
 #include "cashier/EntryScreenTexts.h"
 #include "cashier/barcode/SlipText.h"
 #include "cashier/receipt/AuthText.h"
-#include "cashier/receipt/BatchKey.h"
+#include "cashier/receipt/DigitPadding.h"
 #include "common/Clock.h"
 #include "common/Format.h"
 #include "data/SessionSettings.h"

@@ -1,7 +1,7 @@
 #include "closing/URegistraValoresPagos.h"
 
 #include "data/Database.h"
-#include "registers/DialogHelpers.h"
+#include "ui/DialogButtons.h"
 #include "ui/Edits.h"
 #include "ui/Messages.h"
 #include "ui/UiFuncoes.h"

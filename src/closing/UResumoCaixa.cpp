@@ -3,7 +3,7 @@
 #include "closing/PrintFailure.h"
 #include "closing/summary/SummaryReader.h"
 #include "data/SessionSettings.h"
-#include "registers/DialogHelpers.h"
+#include "ui/DialogButtons.h"
 #include "ui/Messages.h"
 #include "ui/UiFuncoes.h"
 

@@ -1,7 +1,7 @@
 #include "registers/SearchDialog.h"
 
 #include "data/Database.h"
-#include "registers/DialogHelpers.h"
+#include "ui/DialogButtons.h"
 #include "ui/Edits.h"
 #include "ui/UiFuncoes.h"
 

@@ -1,6 +1,6 @@
 #include "registers/UBuscaReceita.h"
 
-#include "registers/DialogHelpers.h"
+#include "ui/DialogButtons.h"
 #include "registers/RegisterWindows.h"
 #include "ui/Edits.h"
 #include "ui/UiFuncoes.h"

@@ -1,6 +1,6 @@
 #include "registers/UCriarNovoDiretorio.h"
 
-#include "registers/DialogHelpers.h"
+#include "ui/DialogButtons.h"
 #include "ui/Edits.h"
 #include "ui/Messages.h"
 

@@ -1,6 +1,6 @@
 #include "registers/USelecionaDiretorio.h"
 
-#include "registers/DialogHelpers.h"
+#include "ui/DialogButtons.h"
 #include "registers/UCriarNovoDiretorio.h"
 #include "ui/Edits.h"
 

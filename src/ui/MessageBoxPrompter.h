@@ -1,13 +1,13 @@
 #pragma once
 
-#include "cashier/Prompter.h"
+#include "common/Prompter.h"
 
 class QWidget;
 
 namespace orv {
 
 // The cashier logic's questions and messages as the program's message boxes, over the given window.
-class MessageBoxPrompter final : public cashier::Prompter
+class MessageBoxPrompter final : public Prompter
 {
 public:
     explicit MessageBoxPrompter(QWidget* parent) : m_parent(parent) {}

@@ -1,5 +1,5 @@
 #include "AdminRun.h"
-#include "app/access/UserStore.h"
+#include "access/UserStore.h"
 
 #include <QDate>
 #include <QFile>

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "cashier/receipt/BatchKey.h"
+#include "cashier/receipt/DigitPadding.h"
+#include "data/BatchKey.h"
 #include "common/Money.h"
 
 #include <QByteArray>

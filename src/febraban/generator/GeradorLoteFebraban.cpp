@@ -374,7 +374,7 @@ BatchFileResult failed(const BatchFileRequest& r, const QString& errorText)
 
 } // namespace
 
-GeradorLoteFebraban::GeradorLoteFebraban(Database& db, cashier::Prompter& prompter)
+GeradorLoteFebraban::GeradorLoteFebraban(Database& db, Prompter& prompter)
     : m_db(db), m_prompter(prompter)
 {
 }

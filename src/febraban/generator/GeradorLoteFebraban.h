@@ -3,7 +3,7 @@
 // The payment batch file of a day's bar-code receipts, without a window: the batch windows fill a request,
 // call generate() and show the result's message.
 
-#include "cashier/Prompter.h"
+#include "common/Prompter.h"
 #include "common/Money.h"
 #include "data/Database.h"
 
@@ -73,7 +73,7 @@ class GeradorLoteFebraban
 {
 public:
     // The overwrite question goes through the prompter; the database is only read.
-    GeradorLoteFebraban(Database& db, cashier::Prompter& prompter);
+    GeradorLoteFebraban(Database& db, Prompter& prompter);
 
     // The file is written beside its target and put in place only when complete.
     BatchFileResult generate(const BatchFileRequest& request);
@@ -82,7 +82,7 @@ public:
 
 private:
     Database& m_db;
-    cashier::Prompter& m_prompter;
+    Prompter& m_prompter;
 };
 
 } // namespace orv::febraban

@@ -5,7 +5,7 @@
 #include "app/RegisterMenu.h"
 #include "app/ULogin.h"
 #include "app/UPrincipal.h"
-#include "app/access/UserStore.h"
+#include "access/UserStore.h"
 #include "common/Clock.h"
 #include "common/ComputerName.h"
 #include "common/IniFile.h"

@@ -105,7 +105,7 @@ QList<QByteArray> records(const QByteArray& file)
     return file.split('\n');
 }
 
-class ScriptedPrompter : public cashier::Prompter
+class ScriptedPrompter : public Prompter
 {
 public:
     bool answer = true;

@@ -1,4 +1,4 @@
-#include "registers/DialogHelpers.h"
+#include "ui/DialogButtons.h"
 
 #include <QPushButton>
 

@@ -3,9 +3,9 @@
 #include <QString>
 #include <QStringList>
 
-namespace orv::cashier {
+namespace orv {
 
-// How the cashier logic asks the person at the desk. The entry screen answers with message boxes; the
+// How logic below the windows asks the person at the desk. The entry screen answers with message boxes; the
 // command line answers every question "Sim" and collects the texts.
 class Prompter
 {
@@ -39,4 +39,4 @@ private:
     QStringList m_texts;
 };
 
-} // namespace orv::cashier
+} // namespace orv

@@ -1,4 +1,4 @@
-#include "app/access/UserStore.h"
+#include "access/UserStore.h"
 
 #include "common/Format.h"
 

@@ -1,4 +1,4 @@
-#include "cashier/receipt/BatchKey.h"
+#include "cashier/receipt/DigitPadding.h"
 
 namespace orv::cashier {
 
