@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QApplication>
 #include <QColor>
 #include <QLabel>
 #include <QPalette>
 #include <QWidget>
+
+#include "ui/UiFuncoes.h"
 
 namespace orv::cashier {
 
@@ -23,6 +26,27 @@ inline void setBackground(QWidget* widget, QPalette::ColorRole role, const QColo
 inline void setTextColour(QLabel* label, const QColor& colour)
 {
     setBackground(label, QPalette::WindowText, colour);
+}
+
+// An edit's own background: white where it can be typed in, silver where its panel is off.
+inline void setEditColour(QWidget* edit, const QColor& colour)
+{
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Active, QPalette::Base, colour);
+    palette.setColor(QPalette::Inactive, QPalette::Base, colour);
+    palette.setColor(QPalette::Disabled, QPalette::Base, colour);
+    edit->setPalette(palette);
+    keepReadableWhenDisabled(edit);
+}
+
+inline QColor buttonFace()
+{
+    return QApplication::palette().color(QPalette::Button);
+}
+
+inline QColor buttonShadow()
+{
+    return QApplication::palette().color(QPalette::Dark);
 }
 
 } // namespace orv::cashier

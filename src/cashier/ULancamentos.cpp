@@ -1,7 +1,7 @@
 #include "cashier/ULancamentos.h"
 
 #include "cashier/EntryScreenLook.h"
-#include "cashier/EntryScreenTexts.h"
+#include "cashier/entry/EntryTexts.h"
 #include "cashier/receipt/DigitPadding.h"
 #include "common/Clock.h"
 #include "common/Format.h"
@@ -131,27 +131,6 @@ QLabel* titleStrip(QWidget* parent, const QString& text)
     return label;
 }
 
-// An edit's own background: white where it can be typed in, silver where its panel is off.
-void setEditColour(QWidget* edit, const QColor& colour)
-{
-    QPalette palette = edit->palette();
-    palette.setColor(QPalette::Active, QPalette::Base, colour);
-    palette.setColor(QPalette::Inactive, QPalette::Base, colour);
-    palette.setColor(QPalette::Disabled, QPalette::Base, colour);
-    edit->setPalette(palette);
-    keepReadableWhenDisabled(edit);
-}
-
-QColor buttonFace()
-{
-    return QApplication::palette().color(QPalette::Button);
-}
-
-QColor buttonShadow()
-{
-    return QApplication::palette().color(QPalette::Dark);
-}
-
 QList<GridColumn> receiptGridColumns()
 {
     using namespace grid;
@@ -217,8 +196,20 @@ QList<GridColumn> receiptGridColumns()
 
 TfrmLancamentos::TfrmLancamentos(Database& db, SessionSettings& session, PrinterPortMap ports,
                                  EntryScreenOpeners openers, QWidget* parent)
+    : TfrmLancamentos(db, session, std::move(ports), std::move(openers),
+                      [](Database& d, SessionSettings& s, PrinterPortMap p, Prompter& prompter) {
+                          return std::make_unique<EntrySession>(d, s, std::move(p), prompter,
+                                                                EntryRules::forOrganization(s.orgCode));
+                      },
+                      parent)
+{
+}
+
+TfrmLancamentos::TfrmLancamentos(Database& db, SessionSettings& session, PrinterPortMap ports,
+                                 EntryScreenOpeners openers, const SessionFactory& createSession,
+                                 QWidget* parent)
     : QDialog(parent), m_db(db), m_session(session), m_ports(std::move(ports)), m_openers(std::move(openers)),
-      m_batches(db), m_receipts(db), m_barcodeLookups(db), m_chargeLookups(db)
+      m_entry(createSession(db, session, m_ports, m_prompter))
 {
     setObjectName(QStringLiteral("frmLancamentos"));
     setWindowTitle(QStringLiteral("ORV - Movimento [Lançamentos]"));
@@ -226,37 +217,24 @@ TfrmLancamentos::TfrmLancamentos(Database& db, SessionSettings& session, Printer
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     createLayout();
     connectHandlers();
+    createKeyTable();
+    createFieldExits();
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     resize(std::min(1200, screen.width()), std::min(800, screen.height()));
     centerOnScreen(this);
-    installKeyRules(this, {.enterMovesFocus = true, .paintFocusedEdit = true});
-    // The window sees every key before its controls, and every control's focus changes. This filter is the
-    // only one: a second on a field would run its exit twice when the exit puts the focus back.
-    qApp->installEventFilter(this);
+    // The window sees every key before its controls.
+    installKeyRules(this, {.enterMovesFocus = true,
+                           .paintFocusedEdit = true,
+                           .keyPreview = [this](QWidget* watched, QKeyEvent* key) {
+                               return previewKey(watched, key);
+                           }});
+    connect(qApp, &QApplication::focusChanged, this, &TfrmLancamentos::focusMoved);
     setEntryScreenDestinations(true);
 }
 
 TfrmLancamentos::~TfrmLancamentos()
 {
-    qApp->removeEventFilter(this);
     setEntryScreenDestinations(false);
-}
-
-std::optional<BatchKey> TfrmLancamentos::batchInUse() const
-{
-    if (!batchSet() || m_batchSituation != u"A" || !ownsShownBatch())
-        return std::nullopt;
-    return batchKey();
-}
-
-BatchKey TfrmLancamentos::batchKey() const
-{
-    return {m_batchDesk, m_batchOperator, m_batchDate};
-}
-
-BatchKey TfrmLancamentos::batchFieldsKey() const
-{
-    return {CbEdtCaixa->text().toInt(), CbEdtOperador->text().toInt(), DateEdtDataLote->date()};
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -573,6 +551,7 @@ QWidget* TfrmLancamentos::createValuesPanel()
             (*member)->fontMetrics().horizontalAdvance(QStringLiteral("000.000.000,00")) + 12);
         grid->addWidget(caption(PanelValores, QString::fromUtf8(text), *member), line, 0, Qt::AlignRight);
         grid->addWidget(*member, line, 1);
+        m_amountEdits[line] = *member;
         ++line;
     }
     grid->setColumnStretch(2, 1);
@@ -683,385 +662,6 @@ QWidget* TfrmLancamentos::createBottomPanel()
     line->addStretch();
     line->addWidget(BtnFechar);
     return bottom;
-}
-
-// ---------------------------------------------------------------------------------------------------------
-// Screen states
-
-void TfrmLancamentos::paintPanel(QWidget* panelWidget, bool enabled)
-{
-    panelWidget->setEnabled(enabled);
-    setBackground(panelWidget, QPalette::Window, enabled ? buttonFace() : buttonShadow());
-    for (QLineEdit* edit : panelWidget->findChildren<QLineEdit*>())
-        setEditColour(edit, enabled ? QColor(Qt::white) : silver);
-}
-
-QList<QLineEdit*> TfrmLancamentos::batchFields() const
-{
-    return {CbEdtCaixa, CbEdtOperador, DateEdtDataLote};
-}
-
-// The batch panel open for choosing a batch: nothing is in use on this screen.
-void TfrmLancamentos::freeBatchPanel()
-{
-    PanelLote->setEnabled(true);
-    setBackground(PanelLote, QPalette::Window, buttonFace());
-    for (QLineEdit* edit : batchFields())
-        setEditColour(edit, Qt::white);
-    for (QLabel* name : {LblNomeCaixa, LblNomeOperador})
-        setBackground(name, QPalette::Window, buttonFace());
-    for (QLabel* figure : {LblValorQtdLancada, LblValorLancado}) {
-        setTextColour(figure, teal);
-        figure->setAutoFillBackground(false);
-    }
-    setBackground(PanelValorMostra, QPalette::Window, buttonFace());
-    PanelValorMostra->setFrameStyle(QFrame::NoFrame);
-}
-
-void TfrmLancamentos::setBatchChoose()
-{
-    freeBatchPanel();
-    CbEdtCaixa->clear();
-    CbEdtOperador->clear();
-    for (QLabel* label : {LblNomeCaixa, LblNomeOperador, LblValorQtdLancada, LblValorLancado, LblSituacao})
-        label->clear();
-}
-
-void TfrmLancamentos::setBatchInUse()
-{
-    PanelLote->setEnabled(false);
-    setBackground(PanelLote, QPalette::Window, buttonShadow());
-    for (QLineEdit* edit : batchFields())
-        setEditColour(edit, silver);
-    // The running totals are read all day: silver behind them, as behind the names, not silver text.
-    for (QLabel* label : {LblNomeCaixa, LblNomeOperador, LblValorQtdLancada, LblValorLancado}) {
-        label->setAutoFillBackground(true);
-        setBackground(label, QPalette::Window, silver);
-        keepReadableWhenDisabled(label);
-    }
-    setTextColour(LblSituacao, silver);
-    setBackground(PanelValorMostra, QPalette::Window, buttonShadow());
-    PanelValorMostra->setFrameStyle(QFrame::Panel | QFrame::Raised);
-}
-
-void TfrmLancamentos::setBatchClosed()
-{
-    freeBatchPanel();
-    LblSituacao->setText(QStringLiteral("Fechado"));
-    setTextColour(LblSituacao, Qt::red);
-}
-
-// The panels of the entry form, top to bottom.
-QList<QWidget*> TfrmLancamentos::entryPanels() const
-{
-    return {PanelSequencia, PanelMovimento, PanelOperacao,    PnlCodBarras,
-            PanelCodBarras, PanelReceita,   PnlValorOriginal, Notebook1,
-            PanelValores,   PanelValorPago, PanelValorTotal,  GroupBoxAcumulado};
-}
-
-void TfrmLancamentos::setEntryTyping()
-{
-    PanelLancamentos1->setEnabled(true);
-    for (QWidget* part : entryPanels())
-        part->setEnabled(true);
-    applyReversalRule();
-}
-
-void TfrmLancamentos::applyReversalRule()
-{
-    const bool reversal = CbboxMovimento->currentIndex() == 1 || CbboxMovimento->currentIndex() == 3;
-    EdtSeqEstorno->setEnabled(reversal);
-    setEditColour(EdtSeqEstorno, reversal ? QColor(Qt::white) : silver);
-    if (!reversal)
-        EdtSeqEstorno->clear();
-    for (QWidget* part : {static_cast<QWidget*>(PanelOperacao), static_cast<QWidget*>(PnlCodBarras),
-                          static_cast<QWidget*>(PanelCodBarras), static_cast<QWidget*>(PanelReceita),
-                          static_cast<QWidget*>(PnlValorOriginal), static_cast<QWidget*>(PanelValores),
-                          static_cast<QWidget*>(PanelValorPago)})
-        part->setEnabled(!reversal);
-}
-
-void TfrmLancamentos::setEntryViewing()
-{
-    PanelLancamentos1->setEnabled(false);
-}
-
-// Recorded: only the payment can still be typed.
-void TfrmLancamentos::setEntryRecorded()
-{
-    PanelLancamentos1->setEnabled(true);
-    for (QWidget* part : entryPanels())
-        part->setEnabled(part == PanelValorPago);
-}
-
-void TfrmLancamentos::applyOperationLayout(const QString& operation)
-{
-    struct Layout
-    {
-        QFrame* page;    // nullptr: the page shown stays
-        QFrame* enabled; // nullptr: none
-        int barcodeLength;
-    };
-    Layout layout{nullptr, nullptr, 44};
-    if (operation == u"CB" || operation == u"RI")
-        layout = {PanelTributo, PanelTributo, 44};
-    else if (operation == u"GN" || operation == u"BB")
-        layout = {PanelGuia, PanelGuia, operation == u"BB" ? 47 : 44};
-    else if (operation == u"PG")
-        layout = {PanelDotacao, PanelDotacao, 44};
-    if (layout.page)
-        Notebook1->setCurrentWidget(layout.page);
-    for (QFrame* page : {PanelTributo, PanelGuia, PanelDotacao})
-        paintPanel(page, page == layout.enabled);
-    EdtCodigoBarras->setMaxLength(layout.barcodeLength);
-    if (operation == u"BB") {
-        LblNumeroGuia->setText(QStringLiteral("Nosso nº:"));
-        LblCodigoSistema->setText(QStringLiteral("Cód. Cedente:"));
-    } else if (operation == u"GN") {
-        LblNumeroGuia->setText(QStringLiteral("Nº Guia:"));
-        LblCodigoSistema->setText(QStringLiteral("Cód. Sistema:"));
-    }
-}
-
-void TfrmLancamentos::applyValueFormat(Currency currency)
-{
-    if (currency == Currency::FiscalUnit)
-        CurrencyEdtValor->setDisplayFormat(4, MoneyFormat::FiscalUnits);
-    else
-        CurrencyEdtValor->setDisplayFormat(2, MoneyFormat::Currency);
-}
-
-QString TfrmLancamentos::currentOperation() const
-{
-    return operationCodes().value(CbBoxOperacao->currentIndex());
-}
-
-QString TfrmLancamentos::currentMovement() const
-{
-    return movementLetters().value(CbboxMovimento->currentIndex());
-}
-
-QString TfrmLancamentos::currentPayment() const
-{
-    return paymentLetters().value(CbBoxPagto->currentIndex());
-}
-
-// ---------------------------------------------------------------------------------------------------------
-// The receipt on the form
-
-void TfrmLancamentos::clearEntryForm()
-{
-    LblCodSequencia->clear();
-    CbBoxOperacao->setCurrentIndex(0);
-    applyOperationLayout(QStringLiteral("CB"));
-    CbboxMovimento->setCurrentIndex(0);
-    EdtSeqEstorno->setEnabled(false);
-    setEditColour(EdtSeqEstorno, silver);
-    EdtSeqEstorno->clear();
-    for (QLineEdit* edit :
-         {EdtCodigoBarras, static_cast<QLineEdit*>(CbEdtReceita), EdtIdentTributo, EdtUnidTributo, EdtTributo,
-          EdtSubTributo, EdtParcelaTributo, EdtAnoTributo, EdtNumeroGuia, EdtAnoGuia, EdtCodigoSistema,
-          static_cast<QLineEdit*>(CbEdtDotacao), EdtNumeroDotacao, EdtItemDotacao, ComboEdtBanco,
-          EdtArtigoCaixa})
-        edit->clear();
-    DateEdtVencimento->clearDate();
-    LblReceita->clear();
-    LblNomeDotacao->clear();
-    CbboxMoeda->setCurrentIndex(0);
-    applyValueFormat(Currency::Real);
-    CurrencyEdtValor->clearValue();
-    for (CurrencyEdit* value :
-         {CurrencyEdtValorLancado, CurrencyEdtCorrecao, CurrencyEdtMulta, CurrencyEdtJuros,
-          CurrencyEdtDesconto, CurrencyEdtExtra1, CurrencyEdtExtra2, CurrencyEdtExtra3, CurrencyEdtValorPago})
-        value->clearValue();
-    for (QLabel* label : {LblValorTroco, LblValAutenticado, LblValorTotal, LblEstorno})
-        label->clear();
-    CbBoxPagto->setCurrentIndex(0);
-    if (m_accumCount == 0) {
-        GroupBoxAcumulado->setTitle(QStringLiteral("Acúmulo - Desativado"));
-        LblQtdAcumulado->clear();
-        LblValorAcumulado->clear();
-    }
-}
-
-void TfrmLancamentos::showReceipt(const Row& row)
-{
-    LblCodSequencia->setText(atLeastDigits(row.toInt(u"cla_sequencia"), 5));
-    const QString movement = row.toString(u"cla_movimento");
-    CbboxMovimento->setCurrentIndex(std::max(0, int(movementLetters().indexOf(movement))));
-    if (!row.isNull(u"cla_estorno")) {
-        EdtSeqEstorno->setText(QString::number(row.toInt(u"cla_estorno")));
-        EdtSeqEstorno->setEnabled(true);
-        const bool reversed = movement == u"N" || movement == u"R";
-        LblEstorno->setText(reversed ? QStringLiteral("[ ESTORNADO ]") : QStringLiteral("[ ESTORNO ]"));
-        setTextColour(LblEstorno, reversed ? QColor(Qt::blue) : QColor(Qt::red));
-    }
-    const QString operation = row.toString(u"cla_operacao");
-    CbBoxOperacao->setCurrentIndex(std::max(0, int(operationCodes().indexOf(operation))));
-    applyOperationLayout(operation);
-    const bool units = row.toString(u"cla_moeda") == u"U";
-    CbboxMoeda->setCurrentIndex(units ? 1 : 0);
-    applyValueFormat(units ? Currency::FiscalUnit : Currency::Real);
-    EdtCodigoBarras->setText(row.toString(u"cla_barra").trimmed());
-    DateEdtVencimento->setDate(row.toDate(u"cla_data_vencto"));
-    CbEdtReceita->setText(QString::number(row.toInt(u"cla_receita")));
-    LblReceita->setText(row.toString(u"cr_nome"));
-    CurrencyEdtValor->setValue(row.toMoney(u"cla_vr_barra"));
-    auto number = [&row](QLineEdit* edit, const char16_t* column) {
-        const auto value = row.optInt(column);
-        edit->setText(value ? QString::number(*value) : QString());
-    };
-    number(EdtIdentTributo, u"cla_codigo");
-    number(EdtUnidTributo, u"cla_unidade");
-    number(EdtTributo, u"cla_tributo");
-    number(EdtSubTributo, u"cla_sub_trib");
-    number(EdtParcelaTributo, u"cla_parcela");
-    number(EdtAnoTributo, u"cla_ano");
-    if (operation == u"BB") {
-        EdtNumeroGuia->setText(row.toString(u"cla_nossonro"));
-        EdtCodigoSistema->setText(row.toString(u"cla_codcedente"));
-        EdtAnoGuia->clear();
-    } else {
-        number(EdtNumeroGuia, u"cla_nro_guia");
-        number(EdtAnoGuia, u"cla_ano_guia");
-        number(EdtCodigoSistema, u"cla_sis_guia");
-    }
-    number(CbEdtDotacao, u"cla_ficha");
-    number(EdtNumeroDotacao, u"cla_empenho");
-    number(EdtItemDotacao, u"cla_subemp");
-    number(ComboEdtBanco, u"cla_banco_pgto");
-    number(EdtArtigoCaixa, u"cla_artcx");
-    const std::initializer_list<std::pair<CurrencyEdit*, const char16_t*>> values{
-        {CurrencyEdtValorLancado, u"cla_valor"}, {CurrencyEdtCorrecao, u"cla_vr_corr"},
-        {CurrencyEdtMulta, u"cla_vr_multa"},     {CurrencyEdtJuros, u"cla_vr_juros"},
-        {CurrencyEdtDesconto, u"cla_vr_desc"},   {CurrencyEdtExtra1, u"cla_vr_extra1"},
-        {CurrencyEdtExtra2, u"cla_vr_extra2"},   {CurrencyEdtExtra3, u"cla_vr_extra3"}};
-    for (const auto& [edit, column] : values)
-        edit->setValue(row.toMoney(column));
-    CbBoxPagto->setCurrentIndex(std::max(0, int(paymentLetters().indexOf(row.toString(u"cla_pagto")))));
-    LblValorTroco->setText(formatCurrency(row.toMoney(u"cla_vr_troco")));
-    const Money total = row.toMoney(u"cla_vr_total");
-    LblValorTotal->setText(formatCurrency(total));
-    setTextColour(LblValorTotal, total < Money() ? QColor(Qt::red) : QColor(Qt::blue));
-    LblValAutenticado->setText(row.toString(u"cla_autenticacao"));
-    CurrencyEdtValorPago->setValue(row.toMoney(u"cla_vr_pago"));
-}
-
-Money TfrmLancamentos::computeEntryTotal()
-{
-    const ReceiptValues values{CurrencyEdtValorLancado->value(), CurrencyEdtCorrecao->value(),
-                               CurrencyEdtMulta->value(),        CurrencyEdtJuros->value(),
-                               CurrencyEdtDesconto->value(),     CurrencyEdtExtra1->value(),
-                               CurrencyEdtExtra2->value(),       CurrencyEdtExtra3->value()};
-    m_entryTotal = entryTotal(values, m_diverseRevenues);
-    return m_entryTotal;
-}
-
-void TfrmLancamentos::showEntryTotal()
-{
-    const Money total = computeEntryTotal();
-    LblValorTotal->setText(formatCurrency(total));
-    setTextColour(LblValorTotal, total < Money() ? QColor(Qt::red) : QColor(Qt::blue));
-}
-
-void TfrmLancamentos::focusMovement()
-{
-    if (PanelLancamentos1->isEnabled() && CbboxMovimento->isEnabled())
-        CbboxMovimento->setFocus();
-}
-
-std::optional<Row> TfrmLancamentos::currentGridRow() const
-{
-    const int row = DBGrid1->currentIndex().row();
-    if (row < 0 || row >= m_gridModel->rowCount())
-        return std::nullopt;
-    return m_gridModel->row(row);
-}
-
-void TfrmLancamentos::updateReceiptNavigation()
-{
-    const int rows = m_gridModel->rowCount();
-    const int row = DBGrid1->currentIndex().row();
-    BtnLancAnterior->setEnabled(rows > 0 && row > 0);
-    BtnLancProximo->setEnabled(rows > 0 && row >= 0 && row < rows - 1);
-}
-
-void TfrmLancamentos::showGridRow(int row)
-{
-    if (row < 0 || row >= m_gridModel->rowCount())
-        return;
-    DBGrid1->setCurrentIndex(m_gridModel->index(row, std::max(0, DBGrid1->currentIndex().column())));
-    DBGrid1->scrollTo(DBGrid1->currentIndex());
-}
-
-void TfrmLancamentos::moveReceipt(int step)
-{
-    if (BtnSalvar->isEnabled())
-        saveCorrection();
-    showGridRow(DBGrid1->currentIndex().row() + step);
-    updateReceiptNavigation();
-    const std::optional<Row> row = currentGridRow();
-    if (!row)
-        return;
-    clearEntryForm();
-    showReceipt(*row);
-    setEntryViewing();
-    BtnEditar->setEnabled(row->isNull(u"cla_estorno"));
-    BtnSalvar->setEnabled(false);
-}
-
-void TfrmLancamentos::gridChoose()
-{
-    if (m_gridModel->rowCount() == 0)
-        return;
-    moveReceipt(0);
-    PageControl->setCurrentIndex(0);
-}
-
-void TfrmLancamentos::gridTitleClick(int column)
-{
-    if (m_gridModel->rowCount() == 0 || !batchSet())
-        return;
-    const std::optional<QString> field = m_gridModel->orderByField(column);
-    if (!field)
-        return;
-    m_gridModel->setHighlightedTitle(column);
-    m_gridModel->setRows(m_receipts.gridRows(batchFieldsKey(), *field));
-    m_gridOrderedBySequence = field->compare(u"CLA_SEQUENCIA", Qt::CaseInsensitive) == 0;
-    showGridRow(0);
-}
-
-// ---------------------------------------------------------------------------------------------------------
-// Keys and focus
-
-void TfrmLancamentos::reject()
-{
-    // Esc does not close the cashier's window: only "Fechar" and the close box do.
-    if (m_closing)
-        QDialog::reject();
-}
-
-void TfrmLancamentos::closeEvent(QCloseEvent* event)
-{
-    m_closing = true;
-    releaseBatch();
-    QDialog::closeEvent(event);
-    m_closing = false;
-}
-
-void TfrmLancamentos::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (event->spontaneous())
-        return;
-    m_accumCount = 0;
-    m_accumState = QStringLiteral("D");
-    PageControl->setCurrentIndex(0);
-    setEntryViewing();
-    DateEdtDataLote->setDate(Clock::today());
-    clearEntryForm();
-    freeBatchPanel();
-    CbEdtCaixa->setFocus();
 }
 
 } // namespace orv::cashier

@@ -1,23 +1,22 @@
 #pragma once
 
-#include "common/Prompter.h"
-#include "cashier/barcode/BarcodeLookups.h"
-#include "cashier/barcode/BarcodeReader.h"
-#include "cashier/charges/Charges.h"
-#include "cashier/receipt/BatchStore.h"
-#include "cashier/receipt/ReceiptStore.h"
-#include "cashier/receipt/ReceiptTotal.h"
+#include "cashier/entry/EntrySession.h"
 #include "common/PrinterPort.h"
 #include "data/BatchKey.h"
 #include "ui/MessageBoxPrompter.h"
 
 #include <QDialog>
+#include <QHash>
+#include <QPointer>
 
+#include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QComboBox;
 class QFrame;
+class QKeyEvent;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -46,9 +45,21 @@ struct EntryScreenOpeners
     std::function<void(QWidget* parent)> shortcutKeys;
 };
 
-// The cashier's working window: a daily batch of one desk, one operator and one date; its receipts typed
-// or scanned, recorded, printed and paid one after another; reversals and corrections; the batch closed
-// with its summary printed. The client-variant screen builds on it and replaces the steps that differ.
+// One row of the entry screen's key table: the key (with its modifiers, or whatever modifiers are held),
+// when it applies, and what it does. The first row whose key and condition match takes the key.
+struct KeyBinding
+{
+    int key = 0;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    bool anyModifiers = false;
+    std::function<bool()> condition; // empty: always
+    std::function<void()> action;
+};
+
+// The cashier's working window: a view of the entry session. It reads its fields into the session before
+// each step, runs the step, and shows the session's state again with one updateControls(); the keys and the
+// fields' exits are tables of session steps. The client-variant screen builds on it: it extends the tables,
+// the form it reads and shows, and gives the session of its own organization.
 class TfrmLancamentos : public QDialog
 {
     Q_OBJECT
@@ -58,103 +69,38 @@ public:
     ~TfrmLancamentos() override;
 
     // The batch this screen works in (CAIXA_ABERTO written by it), if any.
-    std::optional<BatchKey> batchInUse() const;
-
-    // Screen states.
-    void setBatchChoose();
-    void setBatchInUse();
-    void setBatchClosed();
-    void setEntryTyping();
-    void setEntryViewing();
-    void setEntryRecorded();
+    std::optional<BatchKey> batchInUse() const { return m_entry->batchInUse(); }
+    EntrySession& entry() { return *m_entry; }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The client-variant screen gives the session of its organizations.
+    using SessionFactory = std::function<std::unique_ptr<EntrySession>(Database&, SessionSettings&,
+                                                                       PrinterPortMap, Prompter&)>;
+    TfrmLancamentos(Database& db, SessionSettings& session, PrinterPortMap ports, EntryScreenOpeners openers,
+                    const SessionFactory& createSession, QWidget* parent);
+
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
 
-    // -- the steps the client-variant screen replaces --
-    // Leaving the last value field (Extra3): confirm, number, store, print and start the payment.
-    virtual void recordReceipt();
-    // F9.
-    virtual void toggleAccumulation();
-    // F11 and the Alt+F12 printout.
-    virtual void openCashSummary();
-    virtual void printClosingSummary(const BatchKey& key);
+    // Runs one step of the session: the fields read into it first, the screen shown from it afterwards. An
+    // error the step did not handle is shown once; what was committed stays committed.
+    void run(const std::function<void()>& step);
+    // The form's fields into the session, and the session's state onto the screen.
+    virtual void readForm();
+    virtual void showForm();
+    virtual void updateControls();
 
-    // -- building blocks --
-    BatchKey batchKey() const;       // batchDesk, batchOperator, batchDate
-    BatchKey batchFieldsKey() const; // the desk, operator and date fields of the batch panel
-    bool batchSet() const { return m_batchDesk != 0 && m_batchOperator != 0; }
-    Prompter& prompter() { return m_prompter; }
-
-    enum class ReloadMode
-    {
-        First,         // opening, resuming, reopening, browsing, closing, answering a correction
-        AfterRecording // a receipt, a reversal, a payment or an accumulation end was stored
-    };
-    // Batch totals and grid. After a recording only the rows that changed are fetched again.
-    void reload(ReloadMode mode, std::initializer_list<int> changedSequences = {});
-    void reloadGridOnly();
-    void refreshTotals();
-
-    void clearEntryForm();
-    void newEntryReset();
-    void showReceipt(const Row& row);
-    void applyOperationLayout(const QString& operation);
-    void applyValueFormat(Currency currency);
-    void applyReversalRule();
-    void updateReceiptNavigation();
-    // False when the printer failed (reported): the copies still to come are not attempted.
-    bool printAuthentication(QStringView modes);
-    void reportPrinterFailure(const std::exception& error, bool receiptStored);
-    void appendLog(const Row& row);
-    void focusMovement();
-    Money computeEntryTotal();
-    void showEntryTotal();
-    QString currentOperation() const;
-    QString currentMovement() const;
-    QString currentPayment() const;
-    std::optional<Row> currentGridRow() const;
+    QList<KeyBinding>& keyBindings() { return m_keys; }
+    QHash<QWidget*, std::function<void()>>& fieldExits() { return m_exits; }
+    QWidget* fieldFor(EntryField field) const;
 
     Database& m_db;
     SessionSettings& m_session;
     PrinterPortMap m_ports;
     EntryScreenOpeners m_openers;
-    BatchStore m_batches;
-    ReceiptStore m_receipts;
-    DatabaseBarcodeLookups m_barcodeLookups;
-    DatabaseChargeLookups m_chargeLookups;
-
-    // Entry-screen state.
-    int m_batchDesk = 0;
-    int m_batchOperator = 0;
-    QDate m_batchDate;
-    QString m_batchSituation;
-    int m_currentSequence = 0;
-    Money m_entryTotal;
-    QString m_movementLetter;
-    QString m_authTime;
-    QString m_authText;
-    QString m_accumState = QStringLiteral("D");
-    int m_accumCount = 0;
-    Money m_accumValue;
-    QString m_accumMark;
-    Money m_accumReversed;
-    Money m_accumClosedValue;
-    Money m_changeValue;
-    DiverseRevenues m_diverseRevenues{};
-    // What the last slip reading left for the revenue link and the recording.
-    QString m_slipOrgCode;
-    QString m_slipTaxCode;
-    int m_debtKind = 0;
-    QString m_guideCode;
-    bool m_gridOrderedBySequence = true;
-    // The batch query (Ctrl+Alt+Shift+F10) and its current batch.
-    Rows m_batchQuery;
-    int m_batchQueryIndex = -1;
-    QWidget* m_enteredEdit = nullptr;
+    MessageBoxPrompter m_prompter{this};
+    std::unique_ptr<EntrySession> m_entry;
 
     // Batch panel.
     QFrame* PanelLote = nullptr;
@@ -212,6 +158,7 @@ protected:
     QLineEdit* ComboEdtBanco = nullptr;
     QLineEdit* EdtArtigoCaixa = nullptr;
     QFrame* PanelValores = nullptr;
+    std::array<CurrencyEdit*, 8> m_amountEdits{}; // Lançado ... Extra3, in screen order
     CurrencyEdit* CurrencyEdtValorLancado = nullptr;
     CurrencyEdit* CurrencyEdtCorrecao = nullptr;
     CurrencyEdit* CurrencyEdtMulta = nullptr;
@@ -253,89 +200,36 @@ private:
     QWidget* createGridPage();
     QWidget* createBottomPanel();
     void connectHandlers();
+    void createKeyTable();
+    void createFieldExits();
     // The search dialogs opened without a destination of their own write into this screen while it is open.
     void setEntryScreenDestinations(bool open);
-    bool handleKey(QKeyEvent* event);
-    void fieldLeft(QObject* field);
-    void paintPanel(QWidget* panel, bool enabled);
-    QList<QLineEdit*> batchFields() const;
-    void freeBatchPanel();
-    QList<QWidget*> entryPanels() const;
 
-    // Batch life cycle.
-    void CbEdtCaixaExit();
-    void CbEdtOperadorExit();
-    void lookUpBatchField(QLineEdit* field, QLabel* name, const QString& zeroText, const QString& unknownText,
-                          const std::function<std::optional<QString>(qint64)>& lookUp,
-                          void (*openRegister)(Database&, QWidget*));
-    void DateEdtDataLoteExit();
-    void openBatch(const BatchKey& key);
-    void openNewBatch(const BatchKey& key, const QDate& latest);
-    void resumeBatch(const BatchKey& key, const QDate& latest);
-    void showClosedBatch(const BatchKey& key);
-    void startWorking(const BatchKey& key);
-    void refuseBatchInUse();
-    void printOpeningSlip();
-    void newReceipt();
-    void queryBatches();
-    void showQueriedBatch(int index);
-    void reopenBatch();
-    void leaveBatch();
-    void closeBatch();
-    void releaseBatch();
-    void unmarkOwnBatch();
-    // The batch shown is the one this screen marked in use.
-    bool ownsShownBatch() const;
-    void moveReceipt(int step);
-    void showGridRow(int row);
-    void gridTitleClick(int column);
-    void gridChoose();
+    // Keys and focus.
+    bool previewKey(QWidget* watched, QKeyEvent* key);
+    void focusMoved(QWidget* old, QWidget* now);
 
-    // A receipt.
-    void EdtCodigoBarrasEnter();
-    void EdtCodigoBarrasExit();
-    void readBarcode();
-    void forgetSlip();
-    void writeReading(const BarcodeReading& reading);
-    void applyReading(const ReadingOutcome& outcome);
-    void applyCharges(const Charges& charges);
-    void setFocusTarget(FocusTarget target);
-    void CurrencyEdtValorExit();
-    void CurrencyEdtValorLancadoExit();
-    void runCharges();
-    void CbEdtReceitaExit();
-    void CurrencyEdtValorPagoExit();
-    void CbBoxPagtoExit();
-    NewReceipt receiptFromScreen();
-    void accumulationColumns(NewReceipt& receipt);
-    void accumulate(bool stored);
-    void recordingPasses();
-    void finishRecording(bool dueDateToday);
-    void declineRecording();
-    void reprintAuthentication();
-    void startAccumulation();
-    void payAccumulation(Money total);
-    void printMark(const QByteArray& mark);
-
-    // Reversal and correction.
-    void EdtSeqEstornoExit();
-    void reverse(const QString& movement, int reversedSequence);
-    void reversalPasses(bool normal, int reversedSequence);
-    void showAfterReversal(int sequence);
-    void BtnEditarClick();
-    void saveCorrection();
+    // Showing the session.
+    void showBatchPanel();
+    void showEntryPanels(QList<std::pair<QWidget*, bool>>& enabling);
+    void showAccumulation();
+    void syncGridCursor();
 
     // Helper windows.
     void openDiverseRevenues();
     void openPaidValues();
+    void openCashSummary();
     void openRevenueEntries();
     void openSearch(QWidget* field);
+    void lookUpBatchField(EntrySession::LookUp (EntrySession::*step)(), void (*openRegister)(Database&, QWidget*));
 
-    MessageBoxPrompter m_prompter{this};
+    QList<KeyBinding> m_keys;
+    QHash<QWidget*, std::function<void()>> m_exits;
+    // The field the focus last reached: only that one is left when the focus moves on.
+    QPointer<QWidget> m_enteredField;
+    // Set while the screen is shown from the session: fields the update moves past are not left.
+    bool m_updating = false;
     bool m_closing = false;
-    // The batch whose CAIXA_ABERTO row this screen wrote: the only marker it may remove. A batch browsed
-    // or reopened here may be marked by another station.
-    std::optional<BatchKey> m_markedBatch;
 };
 
 } // namespace orv::cashier

@@ -1,7 +1,10 @@
-// The entry screen's keys, the fields' exits and the windows it opens.
+// The entry screen's keys and the fields' exits, as tables of session steps, and the windows it opens.
 
 #include "cashier/ULancamentos.h"
 
+#include "cashier/ULancReceitasDiversas.h"
+#include "closing/URegistraValoresPagos.h"
+#include "closing/UResumoCaixa.h"
 #include "data/SessionSettings.h"
 #include "registers/RegisterWindows.h"
 #include "registers/UBuscaCaixa.h"
@@ -12,216 +15,255 @@
 #include "ui/Messages.h"
 #include "ui/RowsTableModel.h"
 
+#include <QApplication>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTableView>
 
 namespace orv::cashier {
 
 namespace {
 
-// A field is left when the focus moves to another control of the window; a message box or a menu taking
-// the focus for a moment is not leaving it.
-bool leavesField(const QEvent* event)
-{
-    if (event->type() != QEvent::FocusOut)
-        return false;
-    const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-}
-
-bool isKey(const QKeyEvent* key, int code, Qt::KeyboardModifiers modifiers)
-{
-    const Qt::KeyboardModifiers pressed = key->modifiers() & ~Qt::KeypadModifier;
-    return key->key() == code && pressed == modifiers;
-}
-
 constexpr Qt::KeyboardModifiers ctrlAltShift = Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier;
+
+bool matches(const KeyBinding& binding, const QKeyEvent* key)
+{
+    if (key->key() != binding.key)
+        return false;
+    return binding.anyModifiers || (key->modifiers() & ~Qt::KeypadModifier) == binding.modifiers;
+}
 
 } // namespace
 
 void TfrmLancamentos::connectHandlers()
 {
+    auto step = [this](void (EntrySession::*action)()) {
+        return [this, action] { run([this, action] { (m_entry.get()->*action)(); }); };
+    };
     connect(CbEdtCaixa, &SearchEdit::buttonClicked, this, [this] { openSearch(CbEdtCaixa); });
     connect(CbEdtOperador, &SearchEdit::buttonClicked, this, [this] { openSearch(CbEdtOperador); });
     connect(CbEdtReceita, &SearchEdit::buttonClicked, this, [this] { openSearch(CbEdtReceita); });
-    connect(BtnCxAnterior, &QPushButton::clicked, this, [this] { showQueriedBatch(m_batchQueryIndex - 1); });
-    connect(BtnCxProximo, &QPushButton::clicked, this, [this] { showQueriedBatch(m_batchQueryIndex + 1); });
-    connect(BtnLancAnterior, &QPushButton::clicked, this, [this] { moveReceipt(-1); });
-    connect(BtnLancProximo, &QPushButton::clicked, this, [this] { moveReceipt(1); });
-    connect(BtnEditar, &QPushButton::clicked, this, &TfrmLancamentos::BtnEditarClick);
-    connect(BtnSalvar, &QPushButton::clicked, this, &TfrmLancamentos::saveCorrection);
+    connect(BtnCxAnterior, &QPushButton::clicked, this, [this] { run([this] { m_entry->moveQueriedBatch(-1); }); });
+    connect(BtnCxProximo, &QPushButton::clicked, this, [this] { run([this] { m_entry->moveQueriedBatch(1); }); });
+    connect(BtnLancAnterior, &QPushButton::clicked, this, [this] { run([this] { m_entry->moveReceipt(-1); }); });
+    connect(BtnLancProximo, &QPushButton::clicked, this, [this] { run([this] { m_entry->moveReceipt(1); }); });
+    connect(BtnEditar, &QPushButton::clicked, this, step(&EntrySession::startCorrection));
+    connect(BtnSalvar, &QPushButton::clicked, this, step(&EntrySession::saveCorrection));
     connect(BtnFechar, &QPushButton::clicked, this, &QWidget::close);
-    connect(CbboxMoeda, &QComboBox::currentIndexChanged, this,
-            [this](int index) { applyValueFormat(index == 1 ? Currency::FiscalUnit : Currency::Real); });
-    connect(CbboxMovimento, &QComboBox::activated, this, [this] { applyReversalRule(); });
-    connect(CbBoxOperacao, &QComboBox::activated, this, [this] { applyOperationLayout(currentOperation()); });
-    connect(DBGrid1, &QTableView::doubleClicked, this, [this] { gridChoose(); });
-    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            &TfrmLancamentos::gridTitleClick);
-    // The fields' focus and keys reach eventFilter through the application filter alone: a second filter on
-    // a field would run its exit again when a refusal puts the focus back into it.
+    connect(CbboxMoeda, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!m_updating)
+            run([this, index] { m_entry->currencyChosen(index == 1 ? Currency::FiscalUnit : Currency::Real); });
+    });
+    connect(CbboxMovimento, &QComboBox::activated, this,
+            [this](int index) { run([this, index] { m_entry->movementChosen(Movement(index)); }); });
+    connect(CbBoxOperacao, &QComboBox::activated, this,
+            [this](int index) { run([this, index] { m_entry->operationChosen(Operation(index)); }); });
+    connect(DBGrid1, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& index) { run([this, index] { m_entry->chooseRow(index.row()); }); });
+    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (m_entry->rows().isEmpty() || !m_entry->batchSet())
+            return;
+        const std::optional<QString> field = m_gridModel->orderByField(column);
+        if (!field)
+            return;
+        m_gridModel->setHighlightedTitle(column);
+        run([this, field] { m_entry->sortBy(*field); });
+    });
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (!m_updating)
+                    m_entry->setCurrentRow(current.row());
+            });
+    // The grid follows the session's rows: a recording puts one row, it never rebuilds the grid.
+    connect(m_entry.get(), &EntrySession::rowsReset, this, [this] { m_gridModel->setRows(m_entry->rows()); });
+    connect(m_entry.get(), &EntrySession::rowPut, this,
+            [this](int index) { m_gridModel->putRow(m_entry->rows()[index], u"cla_sequencia"); });
+}
+
+// The keys, checked in this order; the first row whose key and condition match takes the key.
+void TfrmLancamentos::createKeyTable()
+{
+    EntrySession& entry = *m_entry;
+    auto step = [this](void (EntrySession::*action)()) {
+        return [this, action] { run([this, action] { (m_entry.get()->*action)(); }); };
+    };
+    auto batchSet = [&entry] { return entry.batchSet(); };
+    m_keys = {
+        // Receipts go only into a batch this station has marked in use; a batch reached by the query is viewed.
+        {Qt::Key_Insert, Qt::NoModifier, false,
+         [&entry] { return entry.batchSet() && entry.situation() == BatchSituation::Open && entry.holdsBatch(); },
+         step(&EntrySession::newReceipt)},
+        {Qt::Key_F10, ctrlAltShift, false, {}, step(&EntrySession::queryBatches)},
+        {Qt::Key_F3, Qt::AltModifier, false,
+         [&entry] { return entry.screen().situationShown == BatchSituation::Closed; },
+         step(&EntrySession::reopenBatch)},
+        {Qt::Key_F9, Qt::AltModifier, false,
+         [&entry] { return entry.batchSet() && !entry.form().authText.isEmpty(); },
+         step(&EntrySession::reprintAuthentication)},
+        {Qt::Key_F10, Qt::AltModifier, false, batchSet, step(&EntrySession::leaveBatch)},
+        {Qt::Key_F11, Qt::AltModifier, false, {}, [this] { openRevenueEntries(); }},
+        {Qt::Key_F12, Qt::AltModifier, false, batchSet, step(&EntrySession::closeBatch)},
+        {Qt::Key_D, ctrlAltShift, false, {},
+         [this] {
+             if (m_openers.activeDesks)
+                 m_openers.activeDesks(this, batchInUse());
+         }},
+        // Whatever the modifiers.
+        {Qt::Key_F1, Qt::NoModifier, true, {},
+         [this] {
+             if (m_openers.shortcutKeys)
+                 m_openers.shortcutKeys(this);
+         }},
+        {Qt::Key_F9, Qt::NoModifier, true, {}, step(&EntrySession::toggleAccumulation)},
+        {Qt::Key_F11, Qt::NoModifier, true, {}, [this] { openCashSummary(); }},
+        {Qt::Key_F12, Qt::NoModifier, true, [&entry] { return entry.paidValuesAvailable(); },
+         [this] { openPaidValues(); }},
+        {Qt::Key_F8, Qt::NoModifier, true, {}, [this] { openDiverseRevenues(); }},
+        // Esc ends a correction with its question; it never closes the window.
+        {Qt::Key_Escape, Qt::NoModifier, true,
+         [&entry] { return entry.batchSet() && !entry.form().authText.isEmpty() && entry.screen().saveEnabled; },
+         step(&EntrySession::saveCorrection)},
+    };
+}
+
+// Leaving these fields runs a step of the session.
+void TfrmLancamentos::createFieldExits()
+{
+    auto step = [this](void (EntrySession::*action)()) {
+        return [this, action] { run([this, action] { (m_entry.get()->*action)(); }); };
+    };
+    m_exits = {
+        {CbEdtCaixa, [this] { lookUpBatchField(&EntrySession::deskLeft, openCadCaixas); }},
+        {CbEdtOperador, [this] { lookUpBatchField(&EntrySession::operatorLeft, openCadOperadores); }},
+        {DateEdtDataLote, step(&EntrySession::batchDateLeft)},
+        {EdtSeqEstorno, step(&EntrySession::reversalSequenceLeft)},
+        {EdtCodigoBarras, step(&EntrySession::barcodeLeft)},
+        {CbEdtReceita, step(&EntrySession::revenueLeft)},
+        {CurrencyEdtValor, step(&EntrySession::valueLeft)},
+        {CurrencyEdtValorLancado, step(&EntrySession::chargedLeft)},
+        {CurrencyEdtExtra3, step(&EntrySession::recordReceipt)},
+        {CurrencyEdtValorPago, step(&EntrySession::paidLeft)},
+        {CbBoxPagto, step(&EntrySession::paymentKindLeft)},
+    };
+    if (m_entry->rules().recordsOnLeavingInterest)
+        m_exits.insert(CurrencyEdtJuros, step(&EntrySession::recordReceipt));
+}
+
+void TfrmLancamentos::lookUpBatchField(EntrySession::LookUp (EntrySession::*step)(),
+                                       void (*openRegister)(Database&, QWidget*))
+{
+    EntrySession::LookUp result = EntrySession::LookUp::Done;
+    run([this, step, &result] { result = (m_entry.get()->*step)(); });
+    if (result == EntrySession::LookUp::RegisterRequested)
+        openRegister(m_db, this);
+}
+
+bool TfrmLancamentos::previewKey(QWidget* watched, QKeyEvent* key)
+{
+    for (const KeyBinding& binding : std::as_const(m_keys)) {
+        if (matches(binding, key) && (!binding.condition || binding.condition())) {
+            binding.action();
+            return true;
+        }
+    }
+    if (watched == EdtCodigoBarras && isEnterPress(key)) {
+        focusNextChild();
+        run([this] { m_entry->barcodeEntered(); });
+        return true;
+    }
+    if (watched == DBGrid1 && isEnterPress(key)) {
+        run([this] { m_entry->chooseRow(DBGrid1->currentIndex().row()); });
+        return true;
+    }
+    return false;
+}
+
+// A field is left when the focus moves to another control of this window; a message box, a search dialog
+// or a drop-down list taking the focus for a while is not leaving it. The exit runs before the control the
+// focus went to counts as entered: when the exit sends the focus elsewhere, that control was never reached.
+void TfrmLancamentos::focusMoved(QWidget* old, QWidget* now)
+{
+    if (!now || now->window() != this)
+        return;
+    const bool leaving = old && old == m_enteredField && !m_updating;
+    m_enteredField = nullptr;
+    if (leaving)
+        if (const auto exit = m_exits.constFind(old); exit != m_exits.constEnd())
+            (*exit)();
+    if (!m_enteredField && QApplication::focusWidget() == now)
+        m_enteredField = now;
 }
 
 void TfrmLancamentos::setEntryScreenDestinations(bool open)
 {
-    auto into = [this](QLineEdit* code, QLabel* name) -> SearchDestination {
-        return [code, name](const QString& chosen, const QString& chosenName) {
-            code->setText(chosen);
-            name->setText(chosenName);
+    auto into = [this](QString BatchFields::*code, QString BatchFields::*name) -> SearchDestination {
+        return [this, code, name](const QString& chosen, const QString& chosenName) {
+            run([&] {
+                m_entry->batchFields().*code = chosen;
+                m_entry->batchFields().*name = chosenName;
+            });
         };
     };
-    TfrmBuscaCaixa::setEntryScreenDestination(open ? into(CbEdtCaixa, LblNomeCaixa) : SearchDestination());
-    TfrmBuscaOperador::setEntryScreenDestination(open ? into(CbEdtOperador, LblNomeOperador)
-                                                      : SearchDestination());
-    TfrmBuscaReceita::setEntryScreenDestination(open ? into(CbEdtReceita, LblReceita) : SearchDestination());
+    TfrmBuscaCaixa::setEntryScreenDestination(open ? into(&BatchFields::desk, &BatchFields::deskName)
+                                                   : SearchDestination());
+    TfrmBuscaOperador::setEntryScreenDestination(
+        open ? into(&BatchFields::operatorCode, &BatchFields::operatorName) : SearchDestination());
+    TfrmBuscaReceita::setEntryScreenDestination(
+        open ? SearchDestination([this](const QString& chosen, const QString& chosenName) {
+            run([&] { m_entry->revenueChosen(chosen, chosenName); });
+        })
+             : SearchDestination());
 }
 
 void TfrmLancamentos::openSearch(QWidget* field)
 {
     // The entry screen's destination: the dialog writes into the field that opened it.
-    if (field == CbEdtCaixa) {
+    if (field == CbEdtCaixa)
         TfrmBuscaCaixa(m_db, this).exec();
-    } else if (field == CbEdtOperador) {
+    else if (field == CbEdtOperador)
         TfrmBuscaOperador(m_db, this).exec();
-    } else if (field == CbEdtReceita) {
+    else if (field == CbEdtReceita)
         TfrmBuscaReceita(m_db, this).exec();
-    }
     field->setFocus();
 }
 
-bool TfrmLancamentos::eventFilter(QObject* watched, QEvent* event)
+// ---------------------------------------------------------------------------------------------------------
+// Helper windows: diverse revenues (F8), cash summary (F11), paid values (F12), receipts of a revenue
+
+void TfrmLancamentos::openDiverseRevenues()
 {
-    if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != this)
-        return QDialog::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::KeyPress:
-        if (handleKey(static_cast<QKeyEvent*>(event)))
-            return true;
-        if (watched == EdtCodigoBarras && isEnterPress(event)) {
-            EdtCodigoBarrasEnter();
-            return true;
-        }
-        if (watched == DBGrid1 && isEnterPress(event)) {
-            gridChoose();
-            return true;
-        }
-        break;
-    case QEvent::FocusIn:
-        m_enteredEdit = static_cast<QWidget*>(watched);
-        break;
-    case QEvent::FocusOut:
-        // Only a field the focus really reached is left: one that a handler skipped over never was.
-        if (watched == m_enteredEdit && leavesField(event)) {
-            m_enteredEdit = nullptr;
-            fieldLeft(watched);
-        }
-        break;
-    default:
-        break;
+    if (m_entry->diverseRevenuesEditable()) {
+        TfrmLancReceitasDiversas window(m_db, TfrmLancReceitasDiversas::Mode::Edit, {}, this);
+        window.exec();
+        run([this, &window] { m_entry->setDiverseRevenues(window.revenues()); });
+        return;
     }
-    return QDialog::eventFilter(watched, event);
+    const std::optional<DiverseRevenues> stored = m_entry->storedDiverseRevenues();
+    if (!stored)
+        return;
+    m_entry->forgetDiverseRevenues();
+    TfrmLancReceitasDiversas(m_db, TfrmLancReceitasDiversas::Mode::View, *stored, this).exec();
 }
 
-void TfrmLancamentos::fieldLeft(QObject* field)
+void TfrmLancamentos::openCashSummary()
 {
-    if (field == CbEdtCaixa)
-        CbEdtCaixaExit();
-    else if (field == CbEdtOperador)
-        CbEdtOperadorExit();
-    else if (field == DateEdtDataLote)
-        DateEdtDataLoteExit();
-    else if (field == EdtSeqEstorno)
-        EdtSeqEstornoExit();
-    else if (field == EdtCodigoBarras)
-        EdtCodigoBarrasExit();
-    else if (field == CbEdtReceita)
-        CbEdtReceitaExit();
-    else if (field == CurrencyEdtValor)
-        CurrencyEdtValorExit();
-    else if (field == CurrencyEdtValorLancado)
-        CurrencyEdtValorLancadoExit();
-    else if (field == CurrencyEdtExtra3)
-        recordReceipt();
-    else if (field == CurrencyEdtValorPago)
-        CurrencyEdtValorPagoExit();
-    else if (field == CbBoxPagto)
-        CbBoxPagtoExit();
+    closing::TfrmResumoCaixa(m_db, m_session, m_ports, m_entry->batchKey(), m_entry->batchFields().operatorName,
+                             this)
+        .exec();
 }
 
-// The key table, checked in order; the first row whose key and condition match takes the key.
-bool TfrmLancamentos::handleKey(QKeyEvent* key)
+void TfrmLancamentos::openPaidValues()
 {
-    const int code = key->key();
-    // Receipts go only into a batch this screen has marked in use; a batch reached by the query is viewed.
-    if (isKey(key, Qt::Key_Insert, Qt::NoModifier) && batchSet() && m_batchSituation == u"A" &&
-        ownsShownBatch()) {
-        newReceipt();
-        return true;
-    }
-    if (isKey(key, Qt::Key_F10, ctrlAltShift)) {
-        queryBatches();
-        return true;
-    }
-    if (isKey(key, Qt::Key_F3, Qt::AltModifier) && LblSituacao->text() == u"Fechado") {
-        reopenBatch();
-        return true;
-    }
-    if (isKey(key, Qt::Key_F9, Qt::AltModifier) && batchSet() && !LblValAutenticado->text().isEmpty()) {
-        reprintAuthentication();
-        return true;
-    }
-    if (isKey(key, Qt::Key_F10, Qt::AltModifier) && batchSet()) {
-        leaveBatch();
-        return true;
-    }
-    if (isKey(key, Qt::Key_F11, Qt::AltModifier)) {
-        openRevenueEntries();
-        return true;
-    }
-    if (isKey(key, Qt::Key_F12, Qt::AltModifier) && batchSet()) {
-        closeBatch();
-        return true;
-    }
-    if (isKey(key, Qt::Key_D, ctrlAltShift)) {
-        if (m_openers.activeDesks)
-            m_openers.activeDesks(this, batchInUse());
-        return true;
-    }
-    // Whatever the modifiers.
-    switch (code) {
-    case Qt::Key_F1:
-        if (m_openers.shortcutKeys)
-            m_openers.shortcutKeys(this);
-        return true;
-    case Qt::Key_F9:
-        toggleAccumulation();
-        return true;
-    case Qt::Key_F11:
-        openCashSummary();
-        return true;
-    case Qt::Key_F12:
-        if (batchSet() && !LblCodSequencia->text().isEmpty()) {
-            openPaidValues();
-            return true;
-        }
-        break;
-    case Qt::Key_F8:
-        openDiverseRevenues();
-        return true;
-    default:
-        break;
-    }
-    if (code == Qt::Key_Escape && batchSet() && !LblValAutenticado->text().isEmpty() &&
-        BtnSalvar->isEnabled()) {
-        saveCorrection();
-        return true;
-    }
-    return false;
+    closing::TfrmRegistraValoresPagos window(m_db, m_session.orgCode, m_entry->batchKey(),
+                                             m_entry->form().sequence, this);
+    if (window.exec() != QDialog::Accepted || !window.paidTotal())
+        return;
+    const Money total = *window.paidTotal();
+    run([this, total] { m_entry->paidValuesRegistered(total); });
 }
 
 void TfrmLancamentos::openRevenueEntries()
@@ -229,6 +271,32 @@ void TfrmLancamentos::openRevenueEntries()
     TfrmListaLancamentosReceita(
         m_db, [this] { return batchInUse(); }, this)
         .exec();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Showing and closing
+
+void TfrmLancamentos::reject()
+{
+    // Esc does not close the cashier's window: only "Fechar" and the close box do.
+    if (m_closing)
+        QDialog::reject();
+}
+
+void TfrmLancamentos::closeEvent(QCloseEvent* event)
+{
+    m_closing = true;
+    run([this] { m_entry->release(); });
+    QDialog::closeEvent(event);
+    m_closing = false;
+}
+
+void TfrmLancamentos::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    run([this] { m_entry->start(); });
 }
 
 } // namespace orv::cashier

@@ -1,6 +1,5 @@
 #include "closing/UResumoCaixa.h"
 
-#include "closing/PrintFailure.h"
 #include "closing/summary/SummaryReader.h"
 #include "data/SessionSettings.h"
 #include "ui/DialogButtons.h"

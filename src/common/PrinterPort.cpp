@@ -145,4 +145,10 @@ void PrintJob::fail(const QString& what, int error) const
                        what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)));
 }
 
+QString printFailureText(const std::exception& error)
+{
+    return QStringLiteral("Não foi possível imprimir.\r\rOcorreu o seguinte erro:\r") +
+           QString::fromUtf8(error.what());
+}
+
 } // namespace orv

@@ -27,6 +27,9 @@ private:
     QString m_reason;
 };
 
+// What the cashier reads when a printout could not reach the receipt printer.
+QString printFailureText(const std::exception& error);
+
 // The port names a station may use: "LPT1".."LPT5", "COM1".."COM5".
 const QStringList& printerPortNames();
 bool isPrinterPortName(const QString& port);

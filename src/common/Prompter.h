@@ -14,8 +14,15 @@ public:
 
     // A Yes/No question (question icon). Returns true for "Sim".
     virtual bool ask(const QString& text, const QString& title, bool yesIsDefault) = 0;
+    // A Yes/No question shown with the error icon, for an error that offers a way out.
+    virtual bool askAfterError(const QString& text, bool yesIsDefault)
+    {
+        return ask(text, QStringLiteral("Orvalis"), yesIsDefault);
+    }
     // An OK box with the error icon.
     virtual void error(const QString& text, const QString& title = QStringLiteral("Orvalis")) = 0;
+    // An OK box with the warning icon: something done that the cashier should notice.
+    virtual void warning(const QString& text) { error(text); }
 };
 
 // Where nobody is at the desk (the command line, benchmarks): every question gets the same answer, and every
@@ -31,6 +38,7 @@ public:
         return m_answer;
     }
     void error(const QString& text, const QString&) override { m_texts.append(text); }
+    void warning(const QString& text) override { m_texts.append(text); }
 
     const QStringList& texts() const { return m_texts; }
 

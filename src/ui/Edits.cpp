@@ -67,6 +67,8 @@ public:
         auto* widget = static_cast<QWidget*>(watched);
         switch (event->type()) {
         case QEvent::KeyPress:
+            if (m_rules.keyPreview && m_rules.keyPreview(widget, static_cast<QKeyEvent*>(event)))
+                return true;
             // Buttons that are not auto-default (so that Enter in a field never presses them) still take
             // Enter as a press when they have the focus.
             if (auto* button = qobject_cast<QPushButton*>(widget);

@@ -7,8 +7,10 @@
 #include <QDate>
 #include <QLineEdit>
 
+#include <functional>
 #include <optional>
 
+class QKeyEvent;
 class QToolButton;
 
 namespace orv {
@@ -35,6 +37,8 @@ struct KeyRules
     bool enterMovesFocus = true;
     // The edit being typed in is painted `focusColour` and gets the window colour back when left.
     bool paintFocusedEdit = false;
+    // Sees every key of the window before the rules above and before the control: true takes the key.
+    std::function<bool(QWidget* receiver, QKeyEvent* key)> keyPreview = {};
 };
 void installKeyRules(QWidget* window, KeyRules rules = {});
 

@@ -13,7 +13,9 @@ public:
     explicit MessageBoxPrompter(QWidget* parent) : m_parent(parent) {}
 
     bool ask(const QString& text, const QString& title, bool yesIsDefault) override;
+    bool askAfterError(const QString& text, bool yesIsDefault) override;
     void error(const QString& text, const QString& title = QStringLiteral("Orvalis")) override;
+    void warning(const QString& text) override;
 
 private:
     QWidget* m_parent;

@@ -1,0 +1,382 @@
+// The entry screen as a view of its session: the fields read into it before a step, and everything shown
+// from it afterwards.
+
+#include "cashier/ULancamentos.h"
+
+#include "cashier/EntryScreenLook.h"
+#include "cashier/receipt/DigitPadding.h"
+#include "common/Format.h"
+#include "ui/Edits.h"
+#include "ui/Messages.h"
+#include "ui/RowsTableModel.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableView>
+
+#include <iostream>
+
+namespace orv::cashier {
+
+namespace {
+
+std::optional<Money> amountOf(const CurrencyEdit* edit)
+{
+    if (edit->isBlank())
+        return std::nullopt;
+    return edit->value();
+}
+
+// Only what differs is written: a field being typed in keeps its cursor.
+void setText(QLineEdit* edit, const QString& text)
+{
+    if (edit->text() != text)
+        edit->setText(text);
+}
+
+void setText(QLabel* label, const QString& text)
+{
+    if (label->text() != text)
+        label->setText(text);
+}
+
+void setAmount(CurrencyEdit* edit, const std::optional<Money>& amount)
+{
+    if (!amount) {
+        if (!edit->isBlank())
+            edit->clearValue();
+    } else if (edit->isBlank() || edit->typedValue() != *amount) {
+        edit->setValue(*amount);
+    }
+}
+
+void setDate(DateEdit* edit, const QDate& date)
+{
+    if (!date.isValid()) {
+        if (!edit->isBlank())
+            edit->clearDate();
+    } else if (edit->date() != date) {
+        edit->setDate(date);
+    }
+}
+
+void setIndex(QComboBox* combo, int index)
+{
+    if (combo->currentIndex() != index)
+        combo->setCurrentIndex(index);
+}
+
+QString moneyText(const std::optional<Money>& amount)
+{
+    return amount ? formatCurrency(*amount) : QString();
+}
+
+} // namespace
+
+void TfrmLancamentos::run(const std::function<void()>& step)
+{
+    try {
+        readForm();
+        step();
+    } catch (const std::exception& error) {
+        // Qt forbids an exception crossing its event loop: shown here, once.
+        showError(this, error);
+    }
+    updateControls();
+}
+
+void TfrmLancamentos::readForm()
+{
+    BatchFields& batch = m_entry->batchFields();
+    batch.desk = CbEdtCaixa->text();
+    batch.operatorCode = CbEdtOperador->text();
+    batch.date = DateEdtDataLote->date();
+    batch.dateBlank = DateEdtDataLote->isBlank();
+    batch.dateInvalid = DateEdtDataLote->isInvalid();
+
+    EntryForm& f = m_entry->form();
+    f.movement = Movement(std::max(0, CbboxMovimento->currentIndex()));
+    f.reversalSequence = EdtSeqEstorno->text();
+    f.operation = Operation(std::max(0, CbBoxOperacao->currentIndex()));
+    f.barcode = EdtCodigoBarras->text();
+    f.currency = CbboxMoeda->currentIndex() == 1 ? Currency::FiscalUnit : Currency::Real;
+    f.dueDate = DateEdtVencimento->date();
+    f.revenue = CbEdtReceita->text();
+    f.value = amountOf(CurrencyEdtValor);
+    f.identification = EdtIdentTributo->text();
+    f.unit = EdtUnidTributo->text();
+    f.tax = EdtTributo->text();
+    f.subTax = EdtSubTributo->text();
+    f.instalment = EdtParcelaTributo->text();
+    f.year = EdtAnoTributo->text();
+    f.guideNumber = EdtNumeroGuia->text();
+    f.guideYear = EdtAnoGuia->text();
+    f.systemCode = EdtCodigoSistema->text();
+    f.appropriation = CbEdtDotacao->text();
+    f.commitment = EdtNumeroDotacao->text();
+    f.item = EdtItemDotacao->text();
+    f.bank = ComboEdtBanco->text();
+    f.cashArticle = EdtArtigoCaixa->text();
+    for (int i = 0; i < int(m_amountEdits.size()); ++i)
+        f.amounts[i] = amountOf(m_amountEdits[i]);
+    f.paid = amountOf(CurrencyEdtValorPago);
+    f.payment = PaymentKind(std::max(0, CbBoxPagto->currentIndex()));
+}
+
+void TfrmLancamentos::showForm()
+{
+    const BatchFields& batch = m_entry->batchFields();
+    setText(CbEdtCaixa, batch.desk);
+    setText(CbEdtOperador, batch.operatorCode);
+    if (!batch.dateInvalid)
+        setDate(DateEdtDataLote, batch.date);
+    setText(LblNomeCaixa, batch.deskName);
+    setText(LblNomeOperador, batch.operatorName);
+
+    const EntryForm& f = m_entry->form();
+    const EntryScreenState& screen = m_entry->screen();
+    setText(LblCodSequencia, f.sequence > 0 ? atLeastDigits(f.sequence, 5) : QString());
+    setIndex(CbboxMovimento, int(f.movement));
+    setText(EdtSeqEstorno, f.reversalSequence);
+    setIndex(CbBoxOperacao, int(f.operation));
+    EdtCodigoBarras->setMaxLength(screen.layout.barcodeLength);
+    setText(EdtCodigoBarras, f.barcode);
+    setIndex(CbboxMoeda, f.currency == Currency::FiscalUnit ? 1 : 0);
+    setDate(DateEdtVencimento, f.dueDate);
+    setText(CbEdtReceita, f.revenue);
+    setText(LblReceita, f.revenueName);
+    const bool units = screen.valueFormat == Currency::FiscalUnit;
+    if (CurrencyEdtValor->decimals() != (units ? 4 : 2))
+        CurrencyEdtValor->setDisplayFormat(units ? 4 : 2, units ? MoneyFormat::FiscalUnits : MoneyFormat::Currency);
+    setAmount(CurrencyEdtValor, f.value);
+    setText(EdtIdentTributo, f.identification);
+    setText(EdtUnidTributo, f.unit);
+    setText(EdtTributo, f.tax);
+    setText(EdtSubTributo, f.subTax);
+    setText(EdtParcelaTributo, f.instalment);
+    setText(EdtAnoTributo, f.year);
+    setText(EdtNumeroGuia, f.guideNumber);
+    setText(EdtAnoGuia, f.guideYear);
+    setText(EdtCodigoSistema, f.systemCode);
+    setText(CbEdtDotacao, f.appropriation);
+    setText(LblNomeDotacao, f.appropriationName);
+    setText(EdtNumeroDotacao, f.commitment);
+    setText(EdtItemDotacao, f.item);
+    setText(ComboEdtBanco, f.bank);
+    setText(EdtArtigoCaixa, f.cashArticle);
+    for (int i = 0; i < int(m_amountEdits.size()); ++i)
+        setAmount(m_amountEdits[i], f.amounts[i]);
+    setAmount(CurrencyEdtValorPago, f.paid);
+    setIndex(CbBoxPagto, int(f.payment));
+
+    setText(LblValorTotal, moneyText(f.total));
+    if (f.total)
+        setTextColour(LblValorTotal, *f.total < Money() ? QColor(Qt::red) : QColor(Qt::blue));
+    setText(LblValorTroco, moneyText(f.change));
+    setText(LblValAutenticado, f.authText);
+    switch (f.reversalMark) {
+    case ReversalMark::None:
+        setText(LblEstorno, QString());
+        break;
+    case ReversalMark::Reversal:
+        setText(LblEstorno, QStringLiteral("[ ESTORNO ]"));
+        setTextColour(LblEstorno, Qt::red);
+        break;
+    case ReversalMark::Reversed:
+        setText(LblEstorno, QStringLiteral("[ ESTORNADO ]"));
+        setTextColour(LblEstorno, Qt::blue);
+        break;
+    }
+}
+
+void TfrmLancamentos::updateControls()
+{
+    {
+        QScopedValueRollback updating(m_updating, true);
+        showForm();
+        showBatchPanel();
+        showAccumulation();
+        const OperationLayout& layout = m_entry->screen().layout;
+        QFrame* pages[] = {PanelTributo, PanelGuia, PanelDotacao};
+        Notebook1->setCurrentWidget(pages[int(layout.page)]);
+        for (int page = 0; page < 3; ++page) {
+            const bool on = layout.enabledPage && int(*layout.enabledPage) == page;
+            setBackground(pages[page], QPalette::Window, on ? buttonFace() : buttonShadow());
+            for (QLineEdit* edit : pages[page]->findChildren<QLineEdit*>())
+                setEditColour(edit, on ? QColor(Qt::white) : silver);
+        }
+        setText(LblNumeroGuia, layout.bankSlipLabels ? QStringLiteral("Nosso nº:") : QStringLiteral("Nº Guia:"));
+        setText(LblCodigoSistema,
+                layout.bankSlipLabels ? QStringLiteral("Cód. Cedente:") : QStringLiteral("Cód. Sistema:"));
+        setEditColour(EdtSeqEstorno, m_entry->screen().reversalFieldOn ? QColor(Qt::white) : silver);
+        if (m_entry->takeEntryPageRequest())
+            PageControl->setCurrentIndex(0);
+        syncGridCursor();
+    }
+    // What becomes usable first, then the focus, then what goes off: a field is never disabled under the
+    // cashier's cursor before the focus has moved on. Moving the focus leaves a field as the cashier would.
+    auto apply = [this](bool enabling) {
+        QList<std::pair<QWidget*, bool>> states;
+        showEntryPanels(states);
+        QScopedValueRollback updating(m_updating, true);
+        for (const auto& [widget, enabled] : states)
+            if (enabled == enabling && widget->testAttribute(Qt::WA_ForceDisabled) == enabled)
+                widget->setEnabled(enabled);
+    };
+    apply(true);
+    if (QWidget* target = fieldFor(m_entry->takeFocus()))
+        target->setFocus();
+    apply(false);
+}
+
+// Which controls the session's state lets the cashier use.
+void TfrmLancamentos::showEntryPanels(QList<std::pair<QWidget*, bool>>& states)
+{
+    const EntryScreenState& screen = m_entry->screen();
+    states.append({PanelLote, screen.batchPanel == BatchPanel::Choose});
+    states.append({BtnCxAnterior, screen.previousBatchEnabled});
+    states.append({BtnCxProximo, screen.nextBatchEnabled});
+    states.append({PanelLancamentos1, screen.mode != EntryMode::Viewing});
+    const QList<QWidget*> reversalOff{PanelOperacao, PnlCodBarras,   PanelCodBarras, PanelReceita,
+                                      PnlValorOriginal, PanelValores, PanelValorPago};
+    const QList<QWidget*> panels{PanelSequencia, PanelMovimento, PanelOperacao,    PnlCodBarras,
+                                 PanelCodBarras, PanelReceita,   PnlValorOriginal, Notebook1,
+                                 PanelValores,   PanelValorPago, PanelValorTotal,  GroupBoxAcumulado};
+    switch (screen.mode) {
+    case EntryMode::Viewing: // the whole form is off; its panels keep their state
+        break;
+    case EntryMode::Typing:
+        for (QWidget* panel : panels)
+            states.append({panel, !(screen.reversalTyping && reversalOff.contains(panel))});
+        break;
+    case EntryMode::Recorded:
+        for (QWidget* panel : panels)
+            states.append({panel, panel == PanelValorPago});
+        break;
+    case EntryMode::Correcting:
+        for (QWidget* panel : panels)
+            states.append({panel, !(panel == PanelMovimento || reversalOff.contains(panel)) ||
+                                      panel == PnlCodBarras});
+        break;
+    }
+    const OperationLayout& layout = screen.layout;
+    states.append({PanelTributo, layout.enabledPage == DetailPage::Tax});
+    states.append({PanelGuia, layout.enabledPage == DetailPage::Guide});
+    states.append({PanelDotacao, layout.enabledPage == DetailPage::Appropriation});
+    states.append({EdtSeqEstorno, screen.reversalFieldOn});
+    states.append({CurrencyEdtValorPago, screen.paidEnabled});
+    states.append({CbBoxPagto, screen.paymentKindEnabled});
+    states.append({BtnEditar, screen.editEnabled});
+    states.append({BtnSalvar, screen.saveEnabled});
+    states.append({BtnLancAnterior, screen.previousReceiptEnabled});
+    states.append({BtnLancProximo, screen.nextReceiptEnabled});
+}
+
+void TfrmLancamentos::showBatchPanel()
+{
+    const EntryScreenState& screen = m_entry->screen();
+    const QList<QLineEdit*> fields{CbEdtCaixa, CbEdtOperador, DateEdtDataLote};
+    if (screen.batchPanel == BatchPanel::Choose) {
+        setBackground(PanelLote, QPalette::Window, buttonFace());
+        for (QLineEdit* edit : fields)
+            setEditColour(edit, Qt::white);
+        for (QLabel* name : {LblNomeCaixa, LblNomeOperador})
+            setBackground(name, QPalette::Window, buttonFace());
+        for (QLabel* figure : {LblValorQtdLancada, LblValorLancado}) {
+            setTextColour(figure, teal);
+            figure->setAutoFillBackground(false);
+        }
+        setBackground(PanelValorMostra, QPalette::Window, buttonFace());
+        PanelValorMostra->setFrameStyle(QFrame::NoFrame);
+    } else {
+        setBackground(PanelLote, QPalette::Window, buttonShadow());
+        for (QLineEdit* edit : fields)
+            setEditColour(edit, silver);
+        // The running totals are read all day: silver behind them, as behind the names, not silver text.
+        for (QLabel* label : {LblNomeCaixa, LblNomeOperador, LblValorQtdLancada, LblValorLancado}) {
+            label->setAutoFillBackground(true);
+            setBackground(label, QPalette::Window, silver);
+            keepReadableWhenDisabled(label);
+        }
+        setBackground(PanelValorMostra, QPalette::Window, buttonShadow());
+        PanelValorMostra->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    }
+    const std::optional<BatchFigures>& totals = screen.totals;
+    setText(LblValorQtdLancada, totals ? QString::number(totals->count) : QString());
+    setText(LblValorLancado, totals ? formatCurrency(totals->value) : QString());
+    switch (screen.situationShown) {
+    case BatchSituation::None:
+        setText(LblSituacao, QString());
+        break;
+    case BatchSituation::Open:
+        setText(LblSituacao, QStringLiteral("Aberto"));
+        setTextColour(LblSituacao, green);
+        break;
+    case BatchSituation::Closed:
+        setText(LblSituacao, QStringLiteral("Fechado"));
+        setTextColour(LblSituacao, Qt::red);
+        break;
+    }
+}
+
+void TfrmLancamentos::showAccumulation()
+{
+    const AccumulationShown& shown = m_entry->screen().accumulation;
+    GroupBoxAcumulado->setTitle(shown.on ? QStringLiteral("Acúmulo - Ativado")
+                                         : QStringLiteral("Acúmulo - Desativado"));
+    setText(LblQtdAcumulado, shown.count ? QString::number(*shown.count) : QString());
+    setText(LblValorAcumulado, moneyText(shown.value));
+}
+
+void TfrmLancamentos::syncGridCursor()
+{
+    const int row = m_entry->currentRow();
+    if (DBGrid1->currentIndex().row() == row)
+        return;
+    if (row < 0) {
+        DBGrid1->setCurrentIndex({});
+        return;
+    }
+    DBGrid1->setCurrentIndex(m_gridModel->index(row, std::max(0, DBGrid1->currentIndex().column())));
+    DBGrid1->scrollTo(DBGrid1->currentIndex());
+}
+
+QWidget* TfrmLancamentos::fieldFor(EntryField field) const
+{
+    switch (field) {
+    case EntryField::None:
+        return nullptr;
+    case EntryField::Desk:
+        return CbEdtCaixa;
+    case EntryField::Operator:
+        return CbEdtOperador;
+    case EntryField::BatchDate:
+        return DateEdtDataLote;
+    case EntryField::Movement:
+        return CbboxMovimento;
+    case EntryField::ReversalSequence:
+        return EdtSeqEstorno;
+    case EntryField::Barcode:
+        return EdtCodigoBarras;
+    case EntryField::DueDate:
+        return DateEdtVencimento;
+    case EntryField::Value:
+        return CurrencyEdtValor;
+    case EntryField::Revenue:
+        return CbEdtReceita;
+    case EntryField::Charged:
+        return CurrencyEdtValorLancado;
+    case EntryField::Paid:
+        return CurrencyEdtValorPago;
+    case EntryField::PaymentKind:
+        return CbBoxPagto;
+    }
+    return nullptr;
+}
+
+} // namespace orv::cashier

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "cashier/charges/Charges.h"
+#include "cashier/receipt/ReceiptTotal.h"
+#include "common/Money.h"
+
+#include <QDate>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace orv::cashier {
+
+// The drop-downs of the entry form, in their item order; the letters are what the rows store.
+enum class Movement
+{
+    Normal,              // "N"
+    Reversal,            // "E": reverses an N receipt
+    Registration,        // "R"
+    RegistrationReversal // "S": reverses an R receipt
+};
+
+enum class Operation
+{
+    Collection,         // "CB"
+    NumberedGuide,      // "GN"
+    Payment,            // "PG"
+    GeneralReceipt,     // "RG"
+    IdentifiedReceipt,  // "RI"
+    GeneralWithdrawal,  // "RT"
+    BankSlip            // "BB"
+};
+
+enum class PaymentKind
+{
+    Cash,   // "D"
+    Cheque, // "C"
+    Both,   // "A"
+    Other   // "O"
+};
+
+QString letter(Movement movement);
+QString code(Operation operation);
+QString letter(PaymentKind payment);
+std::optional<Movement> movementOf(QStringView letter);
+std::optional<Operation> operationOf(QStringView code);
+std::optional<PaymentKind> paymentOf(QStringView letter);
+inline bool isReversal(Movement m)
+{
+    return m == Movement::Reversal || m == Movement::RegistrationReversal;
+}
+
+// What "[ ESTORNO ]" beside the sequence says of the receipt shown.
+enum class ReversalMark
+{
+    None,
+    Reversal, // "[ ESTORNO ]", red
+    Reversed  // "[ ESTORNADO ]", blue
+};
+
+// The eight amounts of the values panel, in screen order; an empty field is nullopt.
+enum class Amount
+{
+    Launched,
+    Correction,
+    Fine,
+    Interest,
+    Discount,
+    Extra1,
+    Extra2,
+    Extra3
+};
+using AmountFields = std::array<std::optional<Money>, 8>;
+
+// The batch panel as typed: the window reads it before every step; the session fills it when it shows a
+// batch of the query, and empties it when the panel is freed.
+struct BatchFields
+{
+    QString desk;         // CbEdtCaixa, digits
+    QString operatorCode; // CbEdtOperador, digits
+    QDate date;           // DateEdtDataLote; invalid when blank or not a date
+    bool dateBlank = true;
+    bool dateInvalid = false;
+    QString deskName;     // LblNomeCaixa
+    QString operatorName; // LblNomeOperador
+};
+
+// The receipt being typed or shown. The window reads the typed fields into it before every step and shows
+// every field from it afterwards; what it only shows (sequence, names, total, change, authentication,
+// reversal mark) the session alone sets.
+struct EntryForm
+{
+    int sequence = 0; // LblCodSequencia; 0 shows nothing
+    Movement movement = Movement::Normal;
+    QString reversalSequence; // EdtSeqEstorno
+    Operation operation = Operation::Collection;
+    QString barcode;
+    Currency currency = Currency::Real;
+    QDate dueDate; // invalid: blank
+    QString revenue;
+    QString revenueName;
+    std::optional<Money> value; // CurrencyEdtValor
+    // "Tributo"
+    QString identification, unit, tax, subTax, instalment, year;
+    // "Guia"
+    QString guideNumber, guideYear, systemCode;
+    // "Dotacao"
+    QString appropriation, appropriationName, commitment, item, bank, cashArticle;
+    AmountFields amounts;
+    std::optional<Money> paid; // CurrencyEdtValorPago
+    PaymentKind payment = PaymentKind::Cash;
+
+    // Shown only.
+    std::optional<Money> total;  // LblValorTotal: blue at 0 or more, red below
+    std::optional<Money> change; // LblValorTroco
+    QString authText;            // LblValAutenticado
+    ReversalMark reversalMark = ReversalMark::None;
+
+    Money amount(Amount which) const { return amounts[int(which)].value_or(Money()); }
+    void setAmount(Amount which, Money value) { amounts[int(which)] = value; }
+    ReceiptValues values() const;
+};
+
+} // namespace orv::cashier

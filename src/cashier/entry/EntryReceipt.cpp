@@ -1,0 +1,771 @@
+// One receipt in the entry session: the slip read, the amounts worked out, the receipt recorded, printed
+// and paid, receipts accumulated for one payment, reversals and corrections.
+
+#include "cashier/entry/EntrySession.h"
+
+#include "cashier/barcode/BarcodeReader.h"
+#include "cashier/barcode/SlipText.h"
+#include "cashier/entry/EntryTexts.h"
+#include "cashier/printer/Printouts.h"
+#include "cashier/receipt/AuthText.h"
+#include "cashier/receipt/DigitPadding.h"
+#include "common/Clock.h"
+#include "common/Format.h"
+#include "data/SessionSettings.h"
+
+namespace orv::cashier {
+
+namespace {
+
+const QString orvalis = QStringLiteral("Orvalis");
+
+} // namespace
+
+void EntrySession::newReceipt()
+{
+    m_batchQuery = {};
+    m_batchQueryIndex = -1;
+    forgetSlip();
+    m_entryPageRequested = true;
+    m_form.currency = Currency::Real;
+    m_screen.valueFormat = Currency::Real;
+    // Cleared first: a reversal left on the form would otherwise keep its panels off.
+    clearForm();
+    setTyping();
+    setDueToday();
+    m_screen.previousReceiptEnabled = false;
+    m_screen.nextReceiptEnabled = false;
+    m_screen.previousBatchEnabled = false;
+    m_screen.nextBatchEnabled = false;
+    m_screen.editEnabled = false;
+    m_screen.saveEnabled = false;
+    enablePayment(false);
+    focus(EntryField::Barcode);
+}
+
+void EntrySession::setTyping()
+{
+    m_screen.mode = EntryMode::Typing;
+    applyReversalRule();
+}
+
+void EntrySession::enablePayment(bool enabled)
+{
+    m_screen.paidEnabled = enabled;
+    m_screen.paymentKindEnabled = enabled;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The slip
+
+void EntrySession::barcodeEntered()
+{
+    // Organization 0442 reads the code when the field is left, whatever moved the focus.
+    if (!m_rules.readsSlipOnLeaving)
+        readBarcode();
+}
+
+void EntrySession::barcodeLeft()
+{
+    if (m_rules.readsSlipOnLeaving && !m_form.barcode.trimmed().isEmpty() && !m_screen.saveEnabled)
+        readBarcode();
+}
+
+ReadingContext EntrySession::readingContext() const
+{
+    return ReadingContext::from(
+        m_session,
+        m_form.operation == Operation::BankSlip ? SlipOperation::BankSlip : SlipOperation::Collection,
+        m_batch.date, Clock::now());
+}
+
+void EntrySession::readBarcode()
+{
+    const bool editing = m_screen.saveEnabled;
+    if (m_form.operation != Operation::Collection && m_form.operation != Operation::BankSlip) {
+        if (m_form.barcode.trimmed().isEmpty() && !editing)
+            newEntryReset();
+        return;
+    }
+    ReadingContext context = readingContext();
+    context.currencyCombo = m_form.currency;
+    context.entryBeingEdited = editing;
+    BarcodeReader reader(m_barcodeLookups, m_chargeLookups, m_prompter);
+    applyReading(reader.read(m_form.barcode, context));
+}
+
+void EntrySession::forgetSlip()
+{
+    m_slipOrgCode.clear();
+    m_slipTaxCode.clear();
+    m_debtKind = 0;
+    m_guideCode.clear();
+}
+
+// A fresh entry for the operation and movement chosen: every field cleared, reais, due today.
+void EntrySession::newEntryReset()
+{
+    const Operation operation = m_form.operation;
+    const Movement movement = m_form.movement;
+    clearForm();
+    m_form.operation = operation;
+    applyLayout(operation);
+    m_form.movement = movement;
+    applyReversalRule();
+    setDueToday();
+}
+
+void EntrySession::writeReading(const BarcodeReading& r)
+{
+    m_slipOrgCode = r.slipOrgCode;
+    m_slipTaxCode = r.slipTaxCode;
+    m_debtKind = r.debtKind;
+    m_guideCode = r.guideCode;
+    if (const std::optional<Operation> layout = operationOf(r.layout))
+        applyLayout(*layout);
+    m_form.dueDate = r.dueDate;
+    m_form.currency = r.currency;
+    m_screen.valueFormat = r.valueFormat;
+    m_form.value = r.value;
+    if (r.fields == FieldGroup::Tax) {
+        m_form.identification = r.identification;
+        m_form.unit = r.unit;
+        m_form.tax = r.tax;
+        m_form.subTax = r.subTax;
+        m_form.instalment = r.instalment;
+        m_form.year = r.year;
+    } else {
+        m_form.guideNumber = r.guideNumber;
+        m_form.guideYear = r.guideYear;
+        m_form.systemCode = r.systemCode;
+        m_form.tax = r.tax;
+    }
+}
+
+void EntrySession::applyReading(const ReadingOutcome& outcome)
+{
+    switch (outcome.end) {
+    case ReadingEnd::Ignored:
+    case ReadingEnd::InvalidCode:
+        break;
+    case ReadingEnd::Read:
+        writeReading(outcome.reading);
+        break;
+    case ReadingEnd::EntryCleared:
+        newEntryReset();
+        break;
+    case ReadingEnd::EntryReset:
+        forgetSlip();
+        newEntryReset();
+        break;
+    case ReadingEnd::EntryAbandoned:
+    case ReadingEnd::NotForThisOrganization:
+        forgetSlip();
+        refreshTotals();
+        setTyping();
+        m_screen.valueFormat = Currency::Real;
+        m_screen.editEnabled = false;
+        newEntryReset();
+        m_diverseRevenues = {};
+        break;
+    }
+    if (outcome.charged)
+        m_form.setAmount(Amount::Launched, *outcome.charged);
+    if (outcome.charges)
+        applyCharges(*outcome.charges);
+    if (outcome.revenueLookup == RevenueLookup::Found) {
+        m_form.revenue = QString::number(outcome.revenue.code);
+        m_form.revenueName = outcome.revenue.name;
+    } else if (outcome.revenueLookup == RevenueLookup::NotFound) {
+        m_form.revenue.clear();
+        m_form.revenueName.clear();
+    }
+    focusTarget(outcome.focus);
+}
+
+void EntrySession::applyCharges(const Charges& charges)
+{
+    m_form.setAmount(Amount::Launched, charges.charged);
+    m_form.setAmount(Amount::Correction, charges.correction);
+    m_form.setAmount(Amount::Fine, charges.fine);
+    m_form.setAmount(Amount::Interest, charges.interest);
+    showEntryTotal();
+}
+
+void EntrySession::focusTarget(FocusTarget target)
+{
+    switch (target) {
+    case FocusTarget::Unchanged:
+        return;
+    case FocusTarget::BarcodeField:
+        return focus(EntryField::Barcode);
+    case FocusTarget::MovementCombo:
+        return focus(EntryField::Movement);
+    case FocusTarget::DueDateField:
+        return focus(EntryField::DueDate);
+    case FocusTarget::ValueField:
+        return focus(EntryField::Value);
+    case FocusTarget::RevenueField:
+        return focus(EntryField::Revenue);
+    case FocusTarget::ChargedField:
+        return focus(EntryField::Charged);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Amounts and revenue
+
+void EntrySession::valueLeft()
+{
+    runCharges();
+}
+
+void EntrySession::chargedLeft()
+{
+    // The charged amount is always rebuilt from the value field; a zero only empties the total.
+    if (m_form.amount(Amount::Launched) == Money())
+        m_form.total.reset();
+    else
+        runCharges();
+}
+
+void EntrySession::runCharges()
+{
+    const ChargeInput input{m_rules.screen,   m_form.dueDate, m_form.value.value_or(Money()),
+                            m_form.currency, m_form.barcode.mid(15, 4), m_debtKind};
+    const ChargeResult result =
+        computeCharges(input, ChargeParameters::from(m_session), m_chargeLookups, Clock::now());
+    if (!result.ok()) {
+        m_prompter.error(chargeFailureText(result.failure));
+        if (result.failure == ChargeFailure::BlankDueDate)
+            focus(EntryField::DueDate);
+        return;
+    }
+    applyCharges(result.charges);
+}
+
+void EntrySession::revenueLeft()
+{
+    const LinkInput input{m_form.revenue, m_form.barcode, m_form.tax,  m_slipOrgCode,
+                          m_slipTaxCode,  m_debtKind,     m_guideCode};
+    BarcodeReader reader(m_barcodeLookups, m_chargeLookups, m_prompter);
+    const LinkOutcome outcome = reader.learnRevenueLink(input, readingContext());
+    m_form.revenueName = outcome.lookup == RevenueLookup::Found ? outcome.revenue.name : QString();
+    focusTarget(outcome.focus);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Recording
+
+// The receipt as the form holds it; the caller gives it its sequence and accumulation columns.
+NewReceipt EntrySession::receiptFromForm() const
+{
+    const EntryForm& f = m_form;
+    NewReceipt r;
+    r.batch = m_batch;
+    r.revenue = f.revenue.toLongLong();
+    r.operation = code(f.operation);
+    r.movement = m_movementLetter;
+    r.barcode = f.barcode;
+    r.currency = f.currency == Currency::FiscalUnit ? QStringLiteral("U") : QStringLiteral("R");
+    r.dueDate = f.dueDate;
+    r.barcodeValue = f.value.value_or(Money());
+    r.values = f.values();
+    r.total = m_entryTotal;
+    r.payment = letter(f.payment);
+    r.cheque = f.paid.value_or(Money());
+    r.authText = m_authText;
+    r.authDate = Clock::today();
+    r.authTime = m_authTime;
+    r.diverse = m_diverseRevenues;
+    r.guideNumber = integerOf(f.guideNumber);
+    r.guideYear = integerOf(f.guideYear);
+    r.guideSystem = integerOf(f.systemCode);
+    r.appropriation = integerOf(f.appropriation);
+    r.commitment = integerOf(f.commitment);
+    r.subCommitment = integerOf(f.item);
+    r.payingBank = integerOf(f.bank);
+    r.cashArticle = integerOf(f.cashArticle);
+    r.identification = integerOf(f.identification);
+    r.unit = integerOf(f.unit);
+    r.tax = integerOf(f.tax);
+    r.subTax = integerOf(f.subTax);
+    r.instalment = integerOf(f.instalment);
+    r.year = integerOf(f.year);
+    r.company = m_session.orgCode;
+    r.reversal = integerOf(f.reversalSequence);
+    return r;
+}
+
+// The accumulation columns of the receipt about to be stored; the accumulation itself changes only once
+// it is stored.
+void EntrySession::accumulationColumns(NewReceipt& receipt) const
+{
+    if (!m_accum.on) {
+        receipt.accumMark = QStringLiteral("IF");
+        return;
+    }
+    if (m_accum.count == 1) {
+        receipt.accumCount = 1;
+        receipt.accumValue = m_entryTotal;
+        receipt.accumMark = QStringLiteral("I");
+    } else {
+        receipt.accumMark = QStringLiteral(""); // an empty text, not NULL
+    }
+}
+
+void EntrySession::accumulate(bool stored)
+{
+    if (!m_accum.on) {
+        m_screen.accumulation.count.reset();
+        m_screen.accumulation.value.reset();
+        m_accum.reversed = Money();
+        return;
+    }
+    if (m_accum.count == 1) {
+        m_accum.value = m_entryTotal;
+        m_accum.mark = stored ? Accumulation::Mark::Stored : Accumulation::Mark::Declined;
+    } else {
+        m_accum.value = m_accum.value + m_entryTotal;
+    }
+    m_screen.accumulation.count = m_accum.count;
+    m_screen.accumulation.value = m_accum.value;
+    ++m_accum.count;
+}
+
+void EntrySession::recordReceipt()
+{
+    if (m_form.revenue.isEmpty()) {
+        m_prompter.error(QStringLiteral("É necessário informar o código da receita."));
+        focus(EntryField::Revenue);
+        return;
+    }
+    computeEntryTotal();
+    m_authText.clear();
+    m_authTime.clear();
+    m_movementLetter.clear();
+    if (!m_prompter.ask(QStringLiteral("Confirma a autenticação?"), orvalis, true))
+        return declineRecording();
+
+    const BatchKey key = m_batch;
+    const int sequence = m_receipts.nextSequence(key);
+    const QTime now = Clock::time();
+    m_movementLetter = letter(m_form.movement);
+    const AuthFields auth{m_session.orgAcronym, key,           now,
+                          sequence,             m_movementLetter, m_entryTotal,
+                          m_receipts.revenueAcronym(m_form.revenue.toLongLong())};
+    m_authTime = formatTime(now);
+    m_authText = cashier::authText(auth);
+    NewReceipt receipt = receiptFromForm();
+    receipt.sequence = sequence;
+    accumulationColumns(receipt);
+    // A sequence another station took fails here on the key, before anything of the session changes: the
+    // payment and the accumulation's end still write to the last receipt this station stored.
+    m_receipts.insert(receipt);
+    m_currentSequence = sequence;
+    accumulate(true);
+
+    reload(ReloadMode::AfterRecording, {sequence});
+    if (const std::optional<Row> row = currentReceipt())
+        appendLog(*row);
+    recordingPasses();
+    m_diverseRevenues = {};
+}
+
+void EntrySession::recordingPasses()
+{
+    // Two copies without asking, at most two more on request, then the feed. Once the printer has failed
+    // no further copy is offered: none could be printed, and Alt+F9 prints it again.
+    if (!printAuthentication(u"CF") || !printAuthentication(u"CF"))
+        return finishRecording(true);
+    if (!m_prompter.ask(m_rules.thirdCopyQuestion, orvalis, false)) {
+        printAuthentication(u"A");
+        return finishRecording(true);
+    }
+    if (!printAuthentication(u"CF"))
+        return finishRecording(false);
+    const bool fourthCopy = m_prompter.ask(m_rules.fourthCopyQuestion, orvalis, false);
+    if (!fourthCopy || printAuthentication(u"CF"))
+        printAuthentication(u"A");
+    finishRecording(false);
+}
+
+void EntrySession::finishRecording(bool dueDateToday)
+{
+    if (!m_accum.on) {
+        enablePayment(true);
+        focus(EntryField::Paid);
+    } else {
+        setTyping();
+        clearForm();
+        focusMovement();
+    }
+    if (dueDateToday)
+        setDueToday();
+}
+
+void EntrySession::declineRecording()
+{
+    accumulate(false);
+    clearForm();
+    setDueToday();
+    m_diverseRevenues = {};
+    focus(EntryField::Barcode);
+}
+
+void EntrySession::reprintAuthentication()
+{
+    if (m_prompter.ask(QStringLiteral("Deseja realmente efetuar a autenticação?"), orvalis, true))
+        printAuthentication(u"CFA");
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Change and payment
+
+void EntrySession::paidLeft()
+{
+    m_changeValue = Money();
+    const Money paid = m_form.paid.value_or(Money());
+    if (paid != Money()) {
+        if (m_accum.closedValue > Money())
+            m_changeValue = paid - m_accum.closedValue;
+        else if (m_accum.value == Money())
+            m_changeValue = paid - m_entryTotal;
+    }
+    m_form.change = m_changeValue;
+    if (m_changeValue < Money() &&
+        !m_prompter.ask(QStringLiteral("O valor digitado é MENOR que o total. Deseja continuar?"), orvalis,
+                        false)) {
+        m_form.paid = Money();
+        m_form.change.reset();
+        focus(EntryField::Paid);
+        return;
+    }
+    focus(EntryField::PaymentKind);
+    m_screen.paidEnabled = false;
+}
+
+void EntrySession::paymentKindLeft()
+{
+    if (!m_prompter.ask(QStringLiteral("Realizar novo lançamento?"), orvalis, true)) {
+        enablePayment(true);
+        focus(EntryField::Paid);
+        return;
+    }
+    const Money change = m_form.change ? m_changeValue : Money();
+    m_receipts.storePayment(m_batch, m_currentSequence, letter(m_form.payment), change,
+                            m_form.paid.value_or(Money()));
+    forgetSlip();
+    reload(ReloadMode::AfterRecording, {m_currentSequence});
+    m_screen.valueFormat = Currency::Real;
+    // Cleared first: a reversal just paid would otherwise keep its panels off.
+    clearForm();
+    setTyping();
+    setDueToday();
+    m_accum.closedValue = Money();
+    m_accum.value = Money();
+    m_entryTotal = Money();
+    m_accum.reversed = Money();
+    m_accum.on = false;
+    focus(EntryField::Barcode);
+    m_screen.editEnabled = false;
+    m_screen.saveEnabled = false;
+    enablePayment(false);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Accumulation (F9)
+
+void EntrySession::toggleAccumulation()
+{
+    if (m_batchFields.desk.isEmpty() || m_batchFields.operatorCode.isEmpty() || m_batchFields.dateBlank ||
+        m_situation != BatchSituation::Open) {
+        m_prompter.error(QStringLiteral("Não é possível iniciar o acúmulo. Verifique se a situação\rdo lote "
+                                        "está 'ABERTO' ou se existe valor a acumular."));
+        return;
+    }
+    if (!m_accum.on && m_accum.count == 0)
+        return startAccumulation();
+    if (!m_accum.on || m_accum.count < 1)
+        return;
+    const bool withReceipts = m_accum.count > 1;
+    // The reversed total comes off a copy: a refused write leaves the accumulation to be ended again.
+    const Money total = withReceipts ? m_accum.value - m_accum.reversed : m_accum.value;
+    print(accumulationEndMark(total, withReceipts ? AccumulationEnd::WithReceipts : AccumulationEnd::Empty));
+    if (withReceipts)
+        payAccumulation(total);
+    m_screen.accumulation.on = false;
+    // Kept for the change of the payment that follows; an accumulation whose first receipt was declined
+    // is not paid here, and its total must not stand against the next receipt.
+    if (withReceipts && m_accum.mark == Accumulation::Mark::Stored)
+        m_accum.closedValue = total;
+    m_accum.count = 0;
+    m_accum.value = Money();
+    m_accum.reversed = Money();
+    m_accum.on = false;
+    m_accum.mark = Accumulation::Mark::None;
+}
+
+void EntrySession::startAccumulation()
+{
+    print(accumulationStartMark());
+    m_accum.count = 1;
+    m_accum.on = true;
+    m_screen.accumulation = {true, 0, Money()};
+}
+
+// The accumulation's receipts are paid at once: the last stored one carries the count and the total.
+void EntrySession::payAccumulation(Money total)
+{
+    if (m_accum.mark == Accumulation::Mark::Stored) {
+        m_receipts.closeAccumulation(m_batch, m_currentSequence, m_accum.count - 1, total);
+        reload(ReloadMode::AfterRecording, {m_currentSequence});
+        enablePayment(true);
+        focus(EntryField::Paid);
+    } else if (m_accum.mark == Accumulation::Mark::Declined) {
+        setTyping();
+        applyLayout(Operation::Collection);
+        m_screen.valueFormat = Currency::Real;
+        focusMovement();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Reversal
+
+void EntrySession::reversalSequenceLeft()
+{
+    const QString typed = m_form.reversalSequence;
+    if (typed.isEmpty())
+        return;
+    const int sequence = typed.toInt();
+    const Movement movement = m_form.movement;
+    m_entryTotal = Money();
+    const std::optional<Row> row = m_receipts.gridRow(m_batch, sequence);
+    if (!row) {
+        m_prompter.error(QStringLiteral("Registro não encontrado."));
+        clearForm();
+        reloadRowsUnordered();
+        setTyping();
+        setDueToday();
+        focusMovement();
+        return;
+    }
+    if (!row->isNull(u"cla_estorno")) {
+        m_prompter.error(QStringLiteral("Este registro já foi estornado."));
+        showAfterReversal(sequence);
+        return;
+    }
+    const QString stored = row->toString(u"cla_movimento");
+    if ((movement == Movement::Reversal && stored != u"N") ||
+        (movement == Movement::RegistrationReversal && stored != u"R")) {
+        clearForm();
+        showReceipt(*row);
+        m_prompter.error(movement == Movement::Reversal
+                             ? QStringLiteral("Não é possível realizar o estorno. O tipo de movimento NÃO é "
+                                              "'N - Normal'.\rEste registro só pode ser estornado como 'S - "
+                                              "Estorno de Registro'. Verifique.")
+                             : QStringLiteral("Não é possível realizar o estorno. O tipo de movimento NÃO é "
+                                              "'R - Registro'.\rEste registro só pode ser estornado como 'E - "
+                                              "Estorno'. Verifique."));
+        focus(EntryField::Movement);
+        return;
+    }
+    if (!isReversal(movement)) {
+        updateReceiptNavigation();
+        return;
+    }
+    // The receipt to reverse, under the reversal's movement.
+    clearForm();
+    showReceipt(*row);
+    m_form.movement = movement;
+    m_form.reversalSequence = typed;
+    m_form.reversalMark = ReversalMark::None;
+    m_form.dueDate = row->toDate(u"cla_data");
+    if (!m_prompter.ask(QStringLiteral("Deseja realmente estornar este registro?"), orvalis, true)) {
+        showAfterReversal(sequence);
+        return;
+    }
+    reverse(movement, sequence);
+}
+
+// The plain reload, the typed receipt shown and nothing to type.
+void EntrySession::showAfterReversal(int sequence)
+{
+    reloadRowsUnordered();
+    showRow(findRow(sequence));
+    if (const std::optional<Row> row = currentReceipt()) {
+        clearForm();
+        showReceipt(*row);
+    }
+    m_screen.mode = EntryMode::Viewing;
+}
+
+void EntrySession::reverse(Movement movement, int reversedSequence)
+{
+    const BatchKey key = m_batch;
+    const int sequence = m_receipts.nextSequence(key);
+    const std::optional<Row> original = m_receipts.receipt(key, reversedSequence);
+    if (!original)
+        return showAfterReversal(reversedSequence);
+    const Money total = original->toMoney(u"cla_vr_total");
+    const QTime now = Clock::time();
+    const AuthFields auth{m_session.orgAcronym, key,   now,
+                          sequence,             letter(movement), total,
+                          m_receipts.revenueAcronym(m_form.revenue.toLongLong())};
+    const QString line = cashier::authText(auth);
+    // Both writes or neither: a reversal never stands beside an original that still looks unreversed.
+    m_receipts.insertReversal(
+        reversalOf(*original, sequence, letter(movement), letter(m_form.payment), line, formatTime(now)),
+        reversedSequence);
+    m_currentSequence = sequence;
+    m_movementLetter = letter(movement);
+    m_authTime = formatTime(now);
+    m_authText = line;
+    m_entryTotal = total;
+    m_accum.reversed = m_accum.on ? m_accum.reversed + total : Money();
+
+    reload(ReloadMode::AfterRecording, {sequence, reversedSequence});
+    if (const std::optional<Row> row = currentReceipt())
+        appendLog(*row);
+    reversalPasses(movement == Movement::Reversal, reversedSequence);
+}
+
+void EntrySession::reversalPasses(bool normal, int reversedSequence)
+{
+    // A normal receipt's reversal prints the authentication position first, a registration's the other.
+    const QStringView pair = normal ? u"CF" : u"FC";
+    const QString done =
+        QStringLiteral("Registro nº ") + atLeastDigits(reversedSequence, 5) + QStringLiteral(" estornado!");
+    bool printing = printAuthentication(pair);
+    if (!normal)
+        m_prompter.warning(done);
+    printing = printing && printAuthentication(pair);
+    if (normal)
+        m_prompter.warning(done);
+    // Once the printer has failed no further copy is offered.
+    bool declined = false;
+    for (int pass = 3; printing && !declined && pass <= 4; ++pass) {
+        declined = !m_prompter.ask(pass == 3 ? m_rules.thirdCopyQuestion : m_rules.fourthCopyQuestion, orvalis,
+                                   false);
+        if (declined)
+            printAuthentication(u"A");
+        else
+            printing = printAuthentication(pair);
+    }
+    if (printing && !declined) // a fourth copy: no feed, the payment fields as they are
+        return updateReceiptNavigation();
+    enablePayment(true);
+    focus(EntryField::Paid);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Correction
+
+void EntrySession::startCorrection()
+{
+    // The receipt on the form, not the grid's current row: browsing the grid does not change what is shown.
+    const int shown = findRow(m_form.sequence);
+    const bool reversed = shown >= 0 && !m_rows[shown].isNull(u"cla_estorno");
+    if (!batchSet() || m_form.authText.isEmpty() || reversed)
+        return;
+    m_entryPageRequested = true;
+    m_screen.editEnabled = false;
+    m_screen.saveEnabled = true;
+    m_screen.mode = EntryMode::Correcting;
+    focus(EntryField::Barcode);
+}
+
+void EntrySession::saveCorrection()
+{
+    if (!batchSet() || m_form.authText.isEmpty())
+        return;
+    const int sequence = m_form.sequence;
+    if (m_prompter.ask(QStringLiteral("Deseja realmente salvar as alterações efetuadas?"), orvalis, true)) {
+        Correction correction;
+        correction.barcode = m_form.barcode;
+        auto take = [&correction](CorrectionPanel panel, std::initializer_list<QString> fields) {
+            correction.panel = panel;
+            int i = 0;
+            for (const QString& field : fields)
+                correction.fields[i++] = integerOf(field);
+        };
+        const EntryForm& f = m_form;
+        // The detail page the receipt's operation enabled is the one corrected; without one, the bar code.
+        if (const std::optional<DetailPage> page = m_screen.layout.enabledPage) {
+            switch (*page) {
+            case DetailPage::Tax:
+                take(CorrectionPanel::Tax, {f.identification, f.unit, f.tax, f.subTax, f.instalment, f.year});
+                break;
+            case DetailPage::Guide:
+                take(CorrectionPanel::Guide, {f.guideNumber, f.guideYear, f.systemCode});
+                break;
+            case DetailPage::Appropriation:
+                take(CorrectionPanel::Appropriation,
+                     {f.appropriation, f.commitment, f.item, f.bank, f.cashArticle});
+                break;
+            }
+        }
+        m_receipts.correct(m_batch, sequence, correction);
+    }
+    reload(ReloadMode::First);
+    showRow(findRow(sequence));
+    if (const std::optional<Row> row = currentReceipt()) {
+        clearForm();
+        showReceipt(*row);
+        m_screen.editEnabled = row->isNull(u"cla_estorno");
+    }
+    m_screen.saveEnabled = false;
+    m_screen.mode = EntryMode::Viewing;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Helper windows: diverse revenues (F8) and paid values (F12)
+
+bool EntrySession::diverseRevenuesEditable() const
+{
+    return batchSet() && m_situation == BatchSituation::Open && m_screen.mode != EntryMode::Viewing &&
+           m_form.authText.isEmpty();
+}
+
+std::optional<DiverseRevenues> EntrySession::storedDiverseRevenues() const
+{
+    const std::optional<Row> row = currentReceipt();
+    if (!row)
+        return std::nullopt;
+    DiverseRevenues stored{};
+    bool any = false;
+    for (int n = 0; n < 6; ++n) {
+        stored[n] = {int(row->toInt(QStringLiteral("cla_cod%1").arg(n + 1))),
+                     row->toMoney(QStringLiteral("cla_val%1").arg(n + 1))};
+        any = any || stored[n].code > 0;
+    }
+    if (!any)
+        return std::nullopt;
+    return stored;
+}
+
+void EntrySession::setDiverseRevenues(const DiverseRevenues& revenues)
+{
+    m_diverseRevenues = revenues;
+    showEntryTotal();
+}
+
+void EntrySession::forgetDiverseRevenues()
+{
+    m_diverseRevenues = {};
+}
+
+bool EntrySession::paidValuesAvailable() const
+{
+    return batchSet() && m_form.sequence != 0;
+}
+
+void EntrySession::paidValuesRegistered(Money total)
+{
+    if (const std::optional<Row> row = m_receipts.gridRow(batchFieldsKey(), m_form.sequence))
+        showRow(putRow(*row));
+    m_form.paid = total;
+}
+
+} // namespace orv::cashier

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "cashier/charges/Charges.h"
+#include "cashier/dailylog/DailyLog.h"
+#include "closing/summary/CashSummary.h"
+
+#include <QString>
+
+namespace orv::cashier {
+
+// What differs between the organizations working on one entry session: the plain choices live here; the
+// steps of the client-variant screen that work differently (customer blocks instead of accumulation, the
+// split payment, recording on leaving "Juros") are its own session's overrides of the steps.
+struct EntryRules
+{
+    EntryScreen screen = EntryScreen::Standard;
+    LogLayout logLayout = LogLayout::Standard;
+    closing::TotalsProcedure panelTotals = closing::TotalsProcedure::CaixaResumo;
+    closing::TotalsProcedure closingTotals = closing::TotalsProcedure::CaixaResumo;
+    // Organization 0442 reads the slip when the bar-code field is left, whatever moved the focus.
+    bool readsSlipOnLeaving = false;
+    // The questions before the third and the fourth copy of an authentication.
+    QString thirdCopyQuestion = QStringLiteral("Deseja autenticar outra via do documento?");
+    QString fourthCopyQuestion = QStringLiteral("Deseja autenticar outra via do documento?");
+    // Leaving "Juros" records the receipt as leaving "Extra3" does.
+    bool recordsOnLeavingInterest = false;
+
+    static EntryRules forOrganization(const QString& orgCode);
+};
+
+} // namespace orv::cashier

@@ -1,0 +1,806 @@
+// The entry session: its state, the batch life cycle (opening, resuming, browsing, reopening, leaving,
+// closing), the batch's rows and totals, and the receipt on the form.
+
+#include "cashier/entry/EntrySession.h"
+
+#include "cashier/entry/EntryTexts.h"
+#include "cashier/printer/Printouts.h"
+#include "cashier/printer/ReceiptPrinter.h"
+#include "cashier/receipt/DigitPadding.h"
+#include "closing/summary/SummaryReader.h"
+#include "common/Clock.h"
+#include "common/Format.h"
+#include "common/U_Funcoes.h"
+#include "data/SessionSettings.h"
+
+namespace orv::cashier {
+
+namespace {
+
+const QString inExecutionText =
+    QStringLiteral("ATENÇÃO:\r\rEste lote já está em EXECUÇÃO.\rNão é possível abri-lo novamente.\r\r"
+                   "Verifique os lotes ativos clicando CTRL+ALT+SHIFT+D");
+
+QString code3(int code)
+{
+    return padZeros(QString::number(code), 3);
+}
+
+BatchSituation situationOf(QStringView letter)
+{
+    if (letter == u"A")
+        return BatchSituation::Open;
+    if (letter == u"F")
+        return BatchSituation::Closed;
+    return BatchSituation::None;
+}
+
+} // namespace
+
+EntrySession::EntrySession(Database& db, SessionSettings& session, PrinterPortMap ports, Prompter& prompter,
+                           EntryRules rules)
+    : m_db(db), m_session(session), m_ports(std::move(ports)), m_prompter(prompter), m_rules(std::move(rules)),
+      m_batches(db), m_receipts(db), m_barcodeLookups(db), m_chargeLookups(db)
+{
+}
+
+EntrySession::~EntrySession() = default;
+
+bool EntrySession::holdsBatch() const
+{
+    return m_markedBatch && *m_markedBatch == m_batch;
+}
+
+std::optional<BatchKey> EntrySession::batchInUse() const
+{
+    if (!batchSet() || m_situation != BatchSituation::Open || !holdsBatch())
+        return std::nullopt;
+    return m_batch;
+}
+
+std::optional<Row> EntrySession::currentReceipt() const
+{
+    if (m_currentRow < 0 || m_currentRow >= m_rows.size())
+        return std::nullopt;
+    return m_rows[m_currentRow];
+}
+
+EntryField EntrySession::takeFocus()
+{
+    return std::exchange(m_focus, EntryField::None);
+}
+
+bool EntrySession::takeEntryPageRequest()
+{
+    return std::exchange(m_entryPageRequested, false);
+}
+
+BatchKey EntrySession::batchFieldsKey() const
+{
+    return {m_batchFields.desk.toInt(), m_batchFields.operatorCode.toInt(), m_batchFields.date};
+}
+
+void EntrySession::start()
+{
+    m_accum.count = 0;
+    m_accum.on = false;
+    m_entryPageRequested = true;
+    m_screen.mode = EntryMode::Viewing;
+    m_batchFields.date = Clock::today();
+    m_batchFields.dateBlank = false;
+    m_batchFields.dateInvalid = false;
+    clearForm();
+    freeBatchPanel(false);
+    focus(EntryField::Desk);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Desk and operator
+
+EntrySession::LookUp EntrySession::deskLeft()
+{
+    return lookUpBatchField(m_batchFields.desk, m_batchFields.deskName,
+                            QStringLiteral("Não há caixa cadastrado com o código \"0\"."),
+                            QStringLiteral("O caixa informado não está cadastrado. Deseja cadastrá-lo?"),
+                            EntryField::Desk, true);
+}
+
+EntrySession::LookUp EntrySession::operatorLeft()
+{
+    return lookUpBatchField(m_batchFields.operatorCode, m_batchFields.operatorName,
+                            QStringLiteral("Não há operador cadastrado com o código \"0\"."),
+                            QStringLiteral("O operador informado não está cadastrado. Deseja cadastrá-lo?"),
+                            EntryField::Operator, false);
+}
+
+// The desk or the operator of the batch panel: its name, or the offer to register it.
+EntrySession::LookUp EntrySession::lookUpBatchField(QString& code, QString& name, const QString& zeroText,
+                                                    const QString& unknownText, EntryField field, bool desk)
+{
+    if (code.isEmpty())
+        return LookUp::Done;
+    const qint64 number = code.toLongLong();
+    if (number == 0) {
+        m_prompter.error(zeroText);
+        focus(field);
+        return LookUp::Done;
+    }
+    if (const std::optional<QString> found =
+            desk ? m_batches.deskName(number) : m_batches.operatorName(number)) {
+        name = *found;
+        return LookUp::Done;
+    }
+    const bool create = m_prompter.askAfterError(unknownText, true);
+    name.clear();
+    if (create)
+        return LookUp::RegisterRequested;
+    focus(field);
+    return LookUp::Done;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Opening a batch
+
+void EntrySession::batchDateLeft()
+{
+    auto refuse = [this](const QString& text, EntryField field) {
+        m_prompter.error(text);
+        focus(field);
+    };
+    if (m_batchFields.desk.isEmpty())
+        return refuse(QStringLiteral("É necessário informar o caixa."), EntryField::Desk);
+    if (m_batchFields.operatorCode.isEmpty())
+        return refuse(QStringLiteral("É necessário informar o operador do caixa."), EntryField::Operator);
+    if (m_batchFields.dateBlank)
+        return refuse(QStringLiteral("É necessário informar a data do lote."), EntryField::BatchDate);
+    if (m_batchFields.dateInvalid)
+        return refuse(QStringLiteral("Data inválida."), EntryField::BatchDate);
+    openBatch(batchFieldsKey());
+}
+
+void EntrySession::openBatch(const BatchKey& key)
+{
+    m_batch = {};
+    m_situation = BatchSituation::None;
+    m_session.logFilePath.clear();
+    m_entryPageRequested = true;
+    // This station's own marker (left while browsing other batches) lets its batch be resumed.
+    const bool ours = m_markedBatch == key;
+    if (!ours && m_batches.inExecution(key))
+        return refuseBatchInUse();
+    const QDate latest = m_batches.latestBatchDate();
+    const std::optional<Row> batch = m_batches.batch(key);
+    if (!batch)
+        openNewBatch(key, latest);
+    else if (batch->toString(u"clo_situacao") == u"F")
+        showClosedBatch(key);
+    else if (batch->toString(u"clo_situacao") == u"A")
+        resumeBatch(key, latest);
+    else
+        return;
+    m_screen.previousBatchEnabled = false;
+    m_screen.nextBatchEnabled = false;
+    if (const std::optional<Row> row = currentReceipt())
+        if (const std::optional<Operation> operation = operationOf(row->toString(u"cla_operacao")))
+            applyLayout(*operation);
+}
+
+void EntrySession::refuseBatchInUse()
+{
+    m_prompter.error(inExecutionText);
+    m_screen.mode = EntryMode::Viewing;
+    freeBatchPanel(true);
+    setRows({});
+    m_batchQuery = {};
+    m_batchQueryIndex = -1;
+    focus(EntryField::Desk);
+}
+
+void EntrySession::openNewBatch(const BatchKey& key, const QDate& latest)
+{
+    const QString who = QStringLiteral("Caixa.......: ") + code3(key.desk) + QStringLiteral(" - ") +
+                        m_batchFields.deskName + u'\r' + QStringLiteral("Operador..: ") +
+                        code3(key.operatorCode) + QStringLiteral(" - ") + m_batchFields.operatorName + u'\r' +
+                        QStringLiteral("Data........: ") + formatDate(key.date);
+    const bool earlier = latest.isValid() && key.date < latest;
+    const bool confirmed =
+        earlier ? m_prompter.ask(
+                      QStringLiteral("ATENÇÃO:\r\rA data de abertura do lote é INFERIOR à data do último lote "
+                                     "aberto.\r\rData do ÚLTIMO LOTE ABERTO....:   ") +
+                          formatDate(latest) + u'\r' + QStringLiteral("Data do LOTE..: ") +
+                          QStringLiteral("  ") + formatDate(key.date) +
+                          QStringLiteral("\r\rConfirma a abertura?\r\r") + who + u'\r',
+                      QStringLiteral("Orvalis"), false)
+                : m_prompter.ask(QStringLiteral("Confirma a ABERTURA? \r\r") + who, QStringLiteral("Orvalis"),
+                                 true);
+    if (!confirmed) {
+        setRows({});
+        m_screen.mode = EntryMode::Viewing;
+        freeBatchPanel(true);
+        focus(EntryField::Desk);
+        return;
+    }
+    if (m_batches.openNew(key, Clock::time()) == BatchStore::Marking::InUse)
+        return refuseBatchInUse();
+    startWorking(key);
+    if (!earlier)
+        updateReceiptNavigation();
+    batchOpened();
+    focusMovement();
+}
+
+void EntrySession::batchOpened()
+{
+    print(batchOpeningSlip({m_session.orgAcronym, m_batch, m_batchFields.operatorName, Clock::time()}));
+}
+
+void EntrySession::resumeBatch(const BatchKey& key, const QDate& latest)
+{
+    if (latest.isValid() && key.date < latest)
+        m_prompter.error(QStringLiteral("ATENÇÃO:\r\rEste lote está ABERTO, mas a data é INFERIOR à data do "
+                                        "último lote.\r\rData do ÚLTIMO LOTE ABERTO..:   ") +
+                         formatDate(latest) + u'\r' + QStringLiteral("Data do LOTE..: ") + QStringLiteral("  ") +
+                         formatDate(key.date) +
+                         QStringLiteral("\r\rVerifique se realmente a data está correta antes de efetuar os "
+                                        "lançamentos.\r"));
+    m_screen.situationShown = BatchSituation::Open;
+    // The marker's key is the guard: a station that marked it first keeps it.
+    if (m_markedBatch != key && m_batches.markInUse(key) == BatchStore::Marking::InUse)
+        return refuseBatchInUse();
+    startWorking(key);
+    updateReceiptNavigation();
+    focusMovement();
+}
+
+// What opening and resuming share once the batch is marked in use here.
+void EntrySession::startWorking(const BatchKey& key)
+{
+    // One batch at a time: a batch this station left behind (browsing past it) is given back now.
+    if (m_markedBatch != key)
+        unmarkOwnBatch();
+    m_markedBatch = key;
+    m_batch = key;
+    m_situation = BatchSituation::Open;
+    m_form.operation = Operation::Collection;
+    m_form.movement = Movement::Normal;
+    m_form.currency = Currency::Real;
+    setTyping();
+    m_screen.batchPanel = BatchPanel::InUse;
+    applyLayout(Operation::Collection);
+    m_screen.valueFormat = Currency::Real;
+    reload(ReloadMode::First);
+    m_screen.situationShown = BatchSituation::Open;
+    setDueToday();
+    m_session.logFilePath = buildLogFilePath(m_session.logFolder, m_session.logFileMask, m_batch.date,
+                                             m_batch.desk);
+}
+
+void EntrySession::showClosedBatch(const BatchKey& key)
+{
+    m_batch = key;
+    m_screen.situationShown = BatchSituation::Closed;
+    reload(ReloadMode::First);
+    m_screen.mode = EntryMode::Viewing;
+    m_situation = BatchSituation::Closed;
+    updateReceiptNavigation();
+    m_prompter.error(
+        QStringLiteral("ATENÇÃO:\r\rEste lote está FECHADO. Não é possível inserir nenhum registro.\r"));
+    focus(EntryField::Desk);
+}
+
+// The batch panel free for choosing a batch; emptied, nothing of a batch is shown.
+void EntrySession::freeBatchPanel(bool emptyFields)
+{
+    m_screen.batchPanel = BatchPanel::Choose;
+    if (!emptyFields)
+        return;
+    m_batchFields.desk.clear();
+    m_batchFields.operatorCode.clear();
+    m_batchFields.deskName.clear();
+    m_batchFields.operatorName.clear();
+    m_screen.totals.reset();
+    m_screen.situationShown = BatchSituation::None;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Batch query (Ctrl+Alt+Shift+F10)
+
+void EntrySession::queryBatches()
+{
+    m_batchQuery = m_batches.batchesOfYear(m_session.currentYear);
+    if (m_batchQuery.isEmpty()) {
+        m_batchQueryIndex = -1;
+        m_prompter.error(QStringLiteral("Nenhum lote encontrado."));
+        return;
+    }
+    showQueriedBatch(0);
+}
+
+void EntrySession::moveQueriedBatch(int step)
+{
+    showQueriedBatch(m_batchQueryIndex + step);
+}
+
+void EntrySession::showQueriedBatch(int index)
+{
+    if (index < 0 || index >= m_batchQuery.size())
+        return;
+    m_batchQueryIndex = index;
+    const Row& batch = m_batchQuery[index];
+    m_batch = {int(batch.toInt(u"clo_caixa")), int(batch.toInt(u"clo_operador")), batch.toDate(u"clo_data")};
+    m_situation = situationOf(batch.toString(u"clo_situacao"));
+    // Browsed, not worked in: nothing can be typed into it.
+    m_screen.mode = EntryMode::Viewing;
+    freeBatchPanel(true);
+    m_batchFields.desk = QString::number(m_batch.desk);
+    m_batchFields.operatorCode = QString::number(m_batch.operatorCode);
+    m_batchFields.date = m_batch.date;
+    m_batchFields.dateBlank = !m_batch.date.isValid();
+    m_batchFields.dateInvalid = false;
+    m_batchFields.deskName = batch.toString(u"Caixa");
+    m_batchFields.operatorName = batch.toString(u"Operador");
+    m_screen.previousBatchEnabled = index > 0;
+    m_screen.nextBatchEnabled = index < m_batchQuery.size() - 1;
+    reload(ReloadMode::First);
+    updateReceiptNavigation();
+    m_screen.situationShown =
+        m_situation == BatchSituation::Open ? BatchSituation::Open : BatchSituation::Closed;
+    if (const std::optional<Row> first = currentReceipt()) {
+        const Operation layout = !first->isNull(u"cla_codigo")     ? Operation::IdentifiedReceipt
+                                 : !first->isNull(u"cla_nro_guia") ? Operation::NumberedGuide
+                                 : !first->isNull(u"cla_ficha")    ? Operation::Payment
+                                                                   : Operation::Collection;
+        applyLayout(layout);
+    }
+    focus(EntryField::Desk);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Reopening (Alt+F3), leaving (Alt+F10), closing (Alt+F12) and closing the window
+
+void EntrySession::reopenBatch()
+{
+    if (!m_prompter.ask(QStringLiteral("Deseja realmente reabrir este lote?"), QStringLiteral("Orvalis"),
+                        false)) {
+        focus(EntryField::Desk);
+        return;
+    }
+    const BatchKey key = batchFieldsKey();
+    // A reopened batch is worked in like any other: marked in use here, its receipts logged.
+    if (m_batches.markInUse(key) == BatchStore::Marking::InUse)
+        return refuseBatchInUse();
+    m_batches.reopen(key, Clock::today());
+    startWorking(key);
+    updateReceiptNavigation();
+    focusMovement();
+}
+
+void EntrySession::leaveBatch()
+{
+    if (!m_prompter.ask(QStringLiteral("Deseja SAIR deste lote?"), QStringLiteral("Orvalis"), false))
+        return;
+    setRows({});
+    m_batchQuery = {};
+    unmarkOwnBatch();
+    m_batch.desk = 0;
+    m_batch.operatorCode = 0;
+    m_screen.mode = EntryMode::Viewing;
+    freeBatchPanel(true);
+    updateReceiptNavigation();
+    clearForm();
+    m_screen.editEnabled = false;
+    m_screen.saveEnabled = false;
+    focus(EntryField::Desk);
+}
+
+void EntrySession::closeBatch()
+{
+    // A batch reached by the query is only viewed: another station may be working in it.
+    if (!holdsBatch())
+        return;
+    const BatchKey key = batchFieldsKey();
+    const std::optional<Row> batch = m_batches.batch(key);
+    if (!batch || batch->toString(u"clo_situacao") != u"A")
+        return;
+    if (!m_prompter.ask(QStringLiteral("Deseja realmente FECHAR este lote?"), QStringLiteral("Orvalis"), false))
+        return;
+    if (!mayClose(key))
+        return;
+    m_batches.close(key, Clock::today(), Clock::time());
+    if (m_markedBatch == key)
+        m_markedBatch.reset();
+    freeBatchPanel(false);
+    m_screen.situationShown = BatchSituation::Closed;
+    m_screen.mode = EntryMode::Viewing;
+    reload(ReloadMode::First);
+    updateReceiptNavigation();
+    focus(EntryField::Desk);
+    m_situation = BatchSituation::Closed;
+    printClosingSummary(key);
+}
+
+bool EntrySession::mayClose(const BatchKey&)
+{
+    return true;
+}
+
+void EntrySession::printClosingSummary(const BatchKey& key)
+{
+    const closing::CashSummary summary = closing::SummaryReader(m_db).summary(key, m_rules.closingTotals);
+    const closing::PrintoutHeading heading{
+        closing::SummaryKind::Closing, false,          m_session.orgAcronym, key.date, key.desk,
+        key.operatorCode,              m_batchFields.operatorName};
+    try {
+        closing::printSummary(m_ports, m_session.printerPort, heading, summary);
+    } catch (const PrinterError& error) {
+        reportPrinterFailure(error, false);
+    }
+}
+
+// Closing the window gives this station's batch back and forgets the batch shown.
+void EntrySession::release()
+{
+    unmarkOwnBatch();
+    if (!batchSet())
+        return;
+    m_batch = {};
+    m_situation = BatchSituation::None;
+}
+
+void EntrySession::unmarkOwnBatch()
+{
+    if (m_markedBatch)
+        m_batches.unmark(*m_markedBatch);
+    m_markedBatch.reset();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Totals and rows
+
+void EntrySession::refreshTotals()
+{
+    try {
+        const closing::BatchTotals totals = closing::SummaryReader(m_db).totals(m_batch, m_rules.panelTotals);
+        m_screen.totals = BatchFigures{totals.figure(QStringLiteral("R_VRRECEITAS")).quantity,
+                                       totals.figure(QStringLiteral("R_VRCAIXA")).value};
+    } catch (const DatabaseError& error) {
+        m_prompter.error(
+            QStringLiteral("Não foi possível carregar o resumo do lote.\rOcorreu o seguinte erro:\r\r") +
+                error.message(),
+            QStringLiteral("Erro ao carregar o RESUMO"));
+    }
+}
+
+void EntrySession::reload(ReloadMode mode, std::initializer_list<int> changedSequences)
+{
+    refreshTotals();
+    const BatchKey key = batchFieldsKey();
+    // The batch is worked by this station alone: after a recording only its own changes need reading, so
+    // the thousandth receipt of the day costs what the first did.
+    const bool incremental = mode == ReloadMode::AfterRecording && m_rowsOrderedBySequence &&
+                             changedSequences.size() > 0 && !m_rows.isEmpty();
+    if (incremental) {
+        for (int sequence : changedSequences)
+            if (const std::optional<Row> row = m_receipts.gridRow(key, sequence))
+                putRow(*row);
+    } else {
+        setRows(m_receipts.gridRows(key));
+        m_rowsOrderedBySequence = true;
+        showRow(0);
+    }
+    if (m_rows.isEmpty()) {
+        clearForm();
+        if (mode == ReloadMode::First) {
+            setDueToday();
+            m_screen.editEnabled = false;
+            m_screen.saveEnabled = false;
+        }
+        return;
+    }
+    if (mode == ReloadMode::AfterRecording)
+        showRow(findRow(m_currentSequence));
+    const std::optional<Row> row = currentReceipt();
+    if (!row)
+        return;
+    clearForm();
+    showReceipt(*row);
+    m_screen.mode = mode == ReloadMode::First ? EntryMode::Viewing : EntryMode::Recorded;
+    m_screen.editEnabled = row->isNull(u"cla_estorno");
+    m_screen.saveEnabled = false;
+}
+
+void EntrySession::reloadRowsUnordered()
+{
+    setRows(m_receipts.gridRowsUnordered(m_batch));
+    m_rowsOrderedBySequence = false;
+    showRow(0);
+}
+
+void EntrySession::setRows(Rows rows)
+{
+    m_rows = std::move(rows);
+    m_currentRow = -1;
+    emit rowsReset();
+}
+
+// A row fetched again takes the place of the row with its sequence, or comes last.
+int EntrySession::putRow(const Row& row)
+{
+    if (!m_rows.columns) {
+        setRows(Rows{QSharedPointer<const Columns>::create(row.columns().names()), {row}});
+        return 0;
+    }
+    int index = findRow(int(row.toInt(u"cla_sequencia")));
+    if (index >= 0) {
+        m_rows.rows[index] = row;
+    } else {
+        index = int(m_rows.size());
+        m_rows.rows.append(row);
+    }
+    emit rowPut(index);
+    return index;
+}
+
+int EntrySession::findRow(int sequence) const
+{
+    if (!m_rows.columns)
+        return -1;
+    const int field = m_rows.columns->indexOf(u"cla_sequencia");
+    if (field < 0)
+        return -1;
+    // Receipts just stored are at the end.
+    for (int i = int(m_rows.size()) - 1; i >= 0; --i)
+        if (m_rows[i].value(field).toInt() == sequence)
+            return i;
+    return -1;
+}
+
+void EntrySession::showRow(int row)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    m_currentRow = row;
+}
+
+void EntrySession::setCurrentRow(int row)
+{
+    showRow(row);
+}
+
+void EntrySession::updateReceiptNavigation()
+{
+    const int rows = int(m_rows.size());
+    m_screen.previousReceiptEnabled = rows > 0 && m_currentRow > 0;
+    m_screen.nextReceiptEnabled = rows > 0 && m_currentRow >= 0 && m_currentRow < rows - 1;
+}
+
+void EntrySession::moveReceipt(int step)
+{
+    if (m_screen.saveEnabled)
+        saveCorrection();
+    showRow(m_currentRow + step);
+    updateReceiptNavigation();
+    const std::optional<Row> row = currentReceipt();
+    if (!row)
+        return;
+    clearForm();
+    showReceipt(*row);
+    m_screen.mode = EntryMode::Viewing;
+    m_screen.editEnabled = row->isNull(u"cla_estorno");
+    m_screen.saveEnabled = false;
+}
+
+void EntrySession::chooseRow(int row)
+{
+    if (m_rows.isEmpty())
+        return;
+    showRow(row);
+    moveReceipt(0);
+    m_entryPageRequested = true;
+}
+
+void EntrySession::sortBy(const QString& field)
+{
+    if (m_rows.isEmpty() || !batchSet())
+        return;
+    setRows(m_receipts.gridRows(batchFieldsKey(), field));
+    m_rowsOrderedBySequence = field.compare(u"CLA_SEQUENCIA", Qt::CaseInsensitive) == 0;
+    showRow(0);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The receipt on the form
+
+void EntrySession::clearForm()
+{
+    const EntryForm cleared;
+    m_form = cleared;
+    applyLayout(Operation::Collection);
+    m_screen.reversalFieldOn = false;
+    m_screen.valueFormat = Currency::Real;
+    if (m_accum.count == 0)
+        m_screen.accumulation = {};
+}
+
+void EntrySession::showReceipt(const Row& row)
+{
+    m_form.sequence = int(row.toInt(u"cla_sequencia"));
+    const QString movement = row.toString(u"cla_movimento");
+    m_form.movement = movementOf(movement).value_or(Movement::Normal);
+    if (!row.isNull(u"cla_estorno")) {
+        m_form.reversalSequence = QString::number(row.toInt(u"cla_estorno"));
+        m_screen.reversalFieldOn = true;
+        const bool reversed = movement == u"N" || movement == u"R";
+        m_form.reversalMark = reversed ? ReversalMark::Reversed : ReversalMark::Reversal;
+    }
+    const QString operation = row.toString(u"cla_operacao");
+    m_form.operation = operationOf(operation).value_or(Operation::Collection);
+    if (const std::optional<Operation> stored = operationOf(operation))
+        applyLayout(*stored);
+    else
+        applyLayout(Operation::GeneralReceipt);
+    const bool units = row.toString(u"cla_moeda") == u"U";
+    m_form.currency = units ? Currency::FiscalUnit : Currency::Real;
+    m_screen.valueFormat = m_form.currency;
+    m_form.barcode = row.toString(u"cla_barra").trimmed();
+    m_form.dueDate = row.toDate(u"cla_data_vencto");
+    m_form.revenue = QString::number(row.toInt(u"cla_receita"));
+    m_form.revenueName = row.toString(u"cr_nome");
+    m_form.value = row.toMoney(u"cla_vr_barra");
+    auto number = [&row](const char16_t* column) {
+        const auto value = row.optInt(column);
+        return value ? QString::number(*value) : QString();
+    };
+    m_form.identification = number(u"cla_codigo");
+    m_form.unit = number(u"cla_unidade");
+    m_form.tax = number(u"cla_tributo");
+    m_form.subTax = number(u"cla_sub_trib");
+    m_form.instalment = number(u"cla_parcela");
+    m_form.year = number(u"cla_ano");
+    if (operation == u"BB") {
+        m_form.guideNumber = row.toString(u"cla_nossonro");
+        m_form.systemCode = row.toString(u"cla_codcedente");
+        m_form.guideYear.clear();
+    } else {
+        m_form.guideNumber = number(u"cla_nro_guia");
+        m_form.guideYear = number(u"cla_ano_guia");
+        m_form.systemCode = number(u"cla_sis_guia");
+    }
+    m_form.appropriation = number(u"cla_ficha");
+    m_form.commitment = number(u"cla_empenho");
+    m_form.item = number(u"cla_subemp");
+    m_form.bank = number(u"cla_banco_pgto");
+    m_form.cashArticle = number(u"cla_artcx");
+    const std::array<const char16_t*, 8> columns{u"cla_valor",    u"cla_vr_corr",   u"cla_vr_multa",
+                                                 u"cla_vr_juros", u"cla_vr_desc",   u"cla_vr_extra1",
+                                                 u"cla_vr_extra2", u"cla_vr_extra3"};
+    for (int i = 0; i < 8; ++i)
+        m_form.amounts[i] = row.toMoney(columns[i]);
+    m_form.payment = paymentOf(row.toString(u"cla_pagto")).value_or(PaymentKind::Cash);
+    m_form.change = row.toMoney(u"cla_vr_troco");
+    m_form.total = row.toMoney(u"cla_vr_total");
+    m_form.authText = row.toString(u"cla_autenticacao");
+    m_form.paid = row.toMoney(u"cla_vr_pago");
+}
+
+void EntrySession::applyLayout(Operation operation)
+{
+    OperationLayout& layout = m_screen.layout;
+    switch (operation) {
+    case Operation::Collection:
+    case Operation::IdentifiedReceipt:
+        layout.page = DetailPage::Tax;
+        layout.enabledPage = DetailPage::Tax;
+        break;
+    case Operation::NumberedGuide:
+    case Operation::BankSlip:
+        layout.page = DetailPage::Guide;
+        layout.enabledPage = DetailPage::Guide;
+        layout.bankSlipLabels = operation == Operation::BankSlip;
+        break;
+    case Operation::Payment:
+        layout.page = DetailPage::Appropriation;
+        layout.enabledPage = DetailPage::Appropriation;
+        break;
+    case Operation::GeneralReceipt:
+    case Operation::GeneralWithdrawal:
+        layout.enabledPage.reset(); // the page shown stays
+        break;
+    }
+    layout.barcodeLength = operation == Operation::BankSlip ? 47 : 44;
+}
+
+// E and S type only the sequence to reverse; every other movement types a receipt.
+void EntrySession::applyReversalRule()
+{
+    m_screen.reversalTyping = isReversal(m_form.movement);
+    m_screen.reversalFieldOn = m_screen.reversalTyping;
+    if (!m_screen.reversalFieldOn)
+        m_form.reversalSequence.clear();
+}
+
+void EntrySession::setDueToday()
+{
+    m_form.dueDate = Clock::today();
+}
+
+Money EntrySession::computeEntryTotal()
+{
+    m_entryTotal = cashier::entryTotal(m_form.values(), m_diverseRevenues);
+    return m_entryTotal;
+}
+
+void EntrySession::showEntryTotal()
+{
+    m_form.total = computeEntryTotal();
+}
+
+void EntrySession::focusMovement()
+{
+    // Only where a receipt can be typed.
+    if (m_screen.mode == EntryMode::Typing)
+        focus(EntryField::Movement);
+}
+
+void EntrySession::currencyChosen(Currency currency)
+{
+    m_form.currency = currency;
+    m_screen.valueFormat = currency;
+}
+
+void EntrySession::movementChosen(Movement movement)
+{
+    m_form.movement = movement;
+    applyReversalRule();
+}
+
+void EntrySession::operationChosen(Operation operation)
+{
+    m_form.operation = operation;
+    applyLayout(operation);
+}
+
+void EntrySession::revenueChosen(const QString& code, const QString& name)
+{
+    m_form.revenue = code;
+    m_form.revenueName = name;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Printing and logging
+
+void EntrySession::print(const QByteArray& printout)
+{
+    try {
+        ReceiptPrinter(m_ports, m_session.printerPort).print(printout);
+    } catch (const PrinterError& error) {
+        reportPrinterFailure(error, false);
+    }
+}
+
+bool EntrySession::printAuthentication(QStringView modes)
+{
+    try {
+        ReceiptPrinter(m_ports, m_session.printerPort).authenticate(m_form.authText, modes);
+        return true;
+    } catch (const PrinterError& error) {
+        reportPrinterFailure(error, true);
+        return false;
+    }
+}
+
+void EntrySession::reportPrinterFailure(const std::exception& error, bool receiptStored)
+{
+    m_prompter.error(printFailureText(error) + (receiptStored ? entryText::receiptKept : QString()));
+}
+
+void EntrySession::appendLog(const Row& row)
+{
+    if (m_session.logFilePath.isEmpty())
+        return;
+    const LogResult result = appendLogLine(m_session.logFilePath, LogEntry::fromRow(row), m_rules.logLayout);
+    if (result.failed())
+        m_prompter.error(result.message());
+}
+
+} // namespace orv::cashier

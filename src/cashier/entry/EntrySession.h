@@ -1,0 +1,363 @@
+#pragma once
+
+#include "cashier/barcode/BarcodeLookups.h"
+#include "cashier/barcode/BarcodeReading.h"
+#include "cashier/charges/Charges.h"
+#include "cashier/dailylog/DailyLog.h"
+#include "cashier/entry/EntryForm.h"
+#include "cashier/entry/EntryRules.h"
+#include "cashier/receipt/BatchStore.h"
+#include "cashier/receipt/ReceiptStore.h"
+#include "common/PrinterPort.h"
+#include "common/Prompter.h"
+#include "data/BatchKey.h"
+
+#include <QObject>
+
+#include <memory>
+#include <optional>
+
+namespace orv {
+struct SessionSettings;
+}
+
+namespace orv::cashier {
+
+// The situation of the batch in use (clo_situacao "A" or "F").
+enum class BatchSituation
+{
+    None,
+    Open,
+    Closed
+};
+
+// How the batch panel looks: free for choosing a batch, or held while one is worked in.
+enum class BatchPanel
+{
+    Choose,
+    InUse
+};
+
+// What the entry form lets the cashier change.
+enum class EntryMode
+{
+    Viewing,   // nothing
+    Typing,    // a new receipt; for E and S only the sequence to reverse
+    Recorded,  // only the payment
+    Correcting // the bar code and the detail page of the receipt's operation
+};
+
+// The pages of the slip-detail notebook.
+enum class DetailPage
+{
+    Tax,          // "Tributo"
+    Guide,        // "Guia"
+    Appropriation // "Dotacao"
+};
+
+// The notebook and bar-code field as an operation sets them.
+struct OperationLayout
+{
+    DetailPage page = DetailPage::Tax;
+    std::optional<DetailPage> enabledPage = DetailPage::Tax; // nullopt: every page off
+    int barcodeLength = 44;
+    bool bankSlipLabels = false; // "Nosso nº:" and "Cód. Cedente:" instead of "Nº Guia:" and "Cód. Sistema:"
+    bool operator==(const OperationLayout&) const = default;
+};
+
+// The controls the entry screen puts the focus on.
+enum class EntryField
+{
+    None,
+    Desk,
+    Operator,
+    BatchDate,
+    Movement,
+    ReversalSequence,
+    Barcode,
+    DueDate,
+    Value,
+    Revenue,
+    Charged,
+    Paid,
+    PaymentKind
+};
+
+// Accumulation (F9): several receipts of one customer paid at once.
+struct Accumulation
+{
+    enum class Mark
+    {
+        None,
+        Stored,  // "LA": the first accumulated receipt was stored
+        Declined // "NA": it was declined
+    };
+    bool on = false; // accumState "A"; off is "D"
+    int count = 0;   // 1 right after it started, one more for every receipt since
+    Money value;
+    Mark mark = Mark::None;
+    Money reversed;    // totals of receipts reversed while it was on
+    Money closedValue; // the final total, kept for the change of the payment that follows
+};
+
+// The accumulation box: its caption, and the two figures as last shown (empty shows nothing).
+struct AccumulationShown
+{
+    bool on = false;
+    std::optional<int> count;
+    std::optional<Money> value;
+};
+
+// The batch totals panel.
+struct BatchFigures
+{
+    qint64 count = 0;
+    Money value;
+};
+
+// Everything the entry screen shows beyond the form's fields.
+struct EntryScreenState
+{
+    BatchPanel batchPanel = BatchPanel::Choose;
+    BatchSituation situationShown = BatchSituation::None; // LblSituacao: "Aberto" green, "Fechado" red
+    std::optional<BatchFigures> totals;
+    EntryMode mode = EntryMode::Viewing;
+    OperationLayout layout;
+    Currency valueFormat = Currency::Real;
+    bool reversalFieldOn = false; // EdtSeqEstorno can be typed in (white) or not (silver)
+    bool reversalTyping = false;  // E or S chosen while typing: only the sequence to reverse is typed
+    bool paidEnabled = true;
+    bool paymentKindEnabled = true;
+    bool editEnabled = false; // BtnEditar
+    bool saveEnabled = false; // BtnSalvar: a correction is open
+    bool previousReceiptEnabled = false;
+    bool nextReceiptEnabled = false;
+    bool previousBatchEnabled = false;
+    bool nextBatchEnabled = false;
+    AccumulationShown accumulation;
+};
+
+// The entry screen's rules without the window: the batch in use and its life cycle, the receipt being typed
+// or shown, recording, printing and logging, payment and change, accumulation, reversal and correction. It
+// asks its questions through the Prompter and prints through the station's printer port. The window reads
+// its fields into form() and batchFields() before each step, then shows form(), batchFields(), screen() and
+// the batch's rows; the rows' changes are signalled so a long grid is not rebuilt for each receipt.
+class EntrySession : public QObject
+{
+    Q_OBJECT
+public:
+    EntrySession(Database& db, SessionSettings& session, PrinterPortMap ports, Prompter& prompter,
+                 EntryRules rules);
+    ~EntrySession() override;
+
+    const EntryRules& rules() const { return m_rules; }
+
+    // ---- state ----
+    EntryForm& form() { return m_form; }
+    const EntryForm& form() const { return m_form; }
+    BatchFields& batchFields() { return m_batchFields; }
+    const BatchFields& batchFields() const { return m_batchFields; }
+    const EntryScreenState& screen() const { return m_screen; }
+    const Accumulation& accumulation() const { return m_accum; }
+    BatchKey batchKey() const { return m_batch; }
+    BatchSituation situation() const { return m_situation; }
+    // A batch is shown (batchDesk and batchOperator set), in use here or only viewed.
+    bool batchSet() const { return m_batch.desk != 0 && m_batch.operatorCode != 0; }
+    // This station marked the batch shown in use (CAIXA_ABERTO written by it).
+    bool holdsBatch() const;
+    // The batch receipts go into: open and held here.
+    std::optional<BatchKey> batchInUse() const;
+    int currentSequence() const { return m_currentSequence; }
+    Money entryTotal() const { return m_entryTotal; }
+    QString movementLetter() const { return m_movementLetter; }
+    QString authTime() const { return m_authTime; }
+    QString authText() const { return m_authText; }
+    Money changeValue() const { return m_changeValue; }
+    const DiverseRevenues& diverseRevenues() const { return m_diverseRevenues; }
+
+    // The batch's receipts as the grid shows them, and the grid's current row (-1: none).
+    const Rows& rows() const { return m_rows; }
+    int currentRow() const { return m_currentRow; }
+    std::optional<Row> currentReceipt() const;
+
+    // One-shot requests the window carries out after a step.
+    EntryField takeFocus();
+    bool takeEntryPageRequest();
+
+    // ---- the batch ----
+    void start(); // the window is shown
+    enum class LookUp
+    {
+        Done,
+        RegisterRequested // "Deseja cadastrá-lo?" answered "Sim": the window opens the register
+    };
+    LookUp deskLeft();
+    LookUp operatorLeft();
+    void batchDateLeft();
+    void queryBatches();
+    void moveQueriedBatch(int step);
+    void reopenBatch();
+    void leaveBatch();
+    void closeBatch();
+    void release(); // the window closes
+
+    // ---- a receipt ----
+    void newReceipt();
+    void barcodeEntered(); // Enter in the bar-code field
+    void barcodeLeft();
+    void valueLeft();
+    void chargedLeft();
+    void revenueLeft();
+    virtual void recordReceipt();
+    virtual void paidLeft();
+    virtual void paymentKindLeft();
+    virtual void toggleAccumulation();
+    void reprintAuthentication();
+    void reversalSequenceLeft();
+    void startCorrection();
+    void saveCorrection();
+
+    // ---- the form's drop-downs ----
+    void currencyChosen(Currency currency);
+    void movementChosen(Movement movement);
+    void operationChosen(Operation operation);
+
+    // ---- the grid and receipt navigation ----
+    void moveReceipt(int step);
+    void chooseRow(int row);    // a double click or Enter on the grid
+    void setCurrentRow(int row); // the grid's cursor moved
+    void sortBy(const QString& field); // a title click; the field comes from the grid's own columns
+
+    // ---- the helper windows ----
+    // F8: the pairs can be typed for the receipt being typed; otherwise the stored ones are shown, if any.
+    bool diverseRevenuesEditable() const;
+    std::optional<DiverseRevenues> storedDiverseRevenues() const;
+    void setDiverseRevenues(const DiverseRevenues& revenues);
+    void forgetDiverseRevenues();
+    // F12: the paid values of the receipt shown were registered; their total goes into "Valor Pago".
+    bool paidValuesAvailable() const;
+    void paidValuesRegistered(Money total);
+    // Searches chose a code for the form.
+    void revenueChosen(const QString& code, const QString& name);
+
+signals:
+    void rowsReset();
+    void rowPut(int index);
+
+protected:
+    enum class ReloadMode
+    {
+        First,         // opening, resuming, reopening, browsing, closing, a correction answered
+        AfterRecording // a receipt, a reversal, a payment or an accumulation end was stored
+    };
+    // Batch totals and rows; after a recording only the rows that changed are fetched again.
+    void reload(ReloadMode mode, std::initializer_list<int> changedSequences = {});
+    void reloadRowsUnordered();
+    void refreshTotals();
+    void updateReceiptNavigation();
+    void showRow(int row);
+    void clearForm();
+    void showReceipt(const Row& row);
+    void applyLayout(Operation operation);
+    void applyReversalRule();
+    void setDueToday();
+    void setTyping(); // entryTyping: the form open, the reversal rule applied
+    Money computeEntryTotal();
+    void showEntryTotal();
+    void focusMovement();
+    void focus(EntryField field) { m_focus = field; }
+    // The steps the client-variant session replaces.
+    virtual void batchOpened(); // a new batch was stored: the opening slip
+    virtual bool mayClose(const BatchKey& key);
+    virtual void printClosingSummary(const BatchKey& key);
+
+    bool printAuthentication(QStringView modes);
+    void print(const QByteArray& printout);
+    void reportPrinterFailure(const std::exception& error, bool receiptStored);
+    void appendLog(const Row& row);
+    NewReceipt receiptFromForm() const;
+
+private:
+    void openBatch(const BatchKey& key);
+    void openNewBatch(const BatchKey& key, const QDate& latest);
+    void resumeBatch(const BatchKey& key, const QDate& latest);
+    void showClosedBatch(const BatchKey& key);
+    void startWorking(const BatchKey& key);
+    void refuseBatchInUse();
+    void freeBatchPanel(bool emptyFields);
+    void showQueriedBatch(int index);
+    void unmarkOwnBatch();
+    LookUp lookUpBatchField(QString& code, QString& name, const QString& zeroText, const QString& unknownText,
+                            EntryField field, bool desk);
+    BatchKey batchFieldsKey() const;
+    ReadingContext readingContext() const;
+    void readBarcode();
+    void forgetSlip();
+    void newEntryReset();
+    void writeReading(const BarcodeReading& reading);
+    void applyReading(const ReadingOutcome& outcome);
+    void applyCharges(const Charges& charges);
+    void focusTarget(FocusTarget target);
+    void runCharges();
+    void accumulationColumns(NewReceipt& receipt) const;
+    void accumulate(bool stored);
+    void showAccumulation();
+    void recordingPasses();
+    void finishRecording(bool dueDateToday);
+    void declineRecording();
+    void startAccumulation();
+    void payAccumulation(Money total);
+    void reverse(Movement movement, int reversedSequence);
+    void reversalPasses(bool normal, int reversedSequence);
+    void showAfterReversal(int sequence);
+    int putRow(const Row& row);
+    int findRow(int sequence) const;
+    void setRows(Rows rows);
+    void enablePayment(bool enabled);
+
+protected:
+    Database& m_db;
+    SessionSettings& m_session;
+    PrinterPortMap m_ports;
+    Prompter& m_prompter;
+    EntryRules m_rules;
+    BatchStore m_batches;
+    ReceiptStore m_receipts;
+    DatabaseBarcodeLookups m_barcodeLookups;
+    DatabaseChargeLookups m_chargeLookups;
+
+    EntryForm m_form;
+    BatchFields m_batchFields;
+    EntryScreenState m_screen;
+
+    BatchKey m_batch; // batchDesk, batchOperator, batchDate
+    BatchSituation m_situation = BatchSituation::None;
+    // The batch whose CAIXA_ABERTO row this station wrote: the only marker it may remove. A batch browsed
+    // or reopened here may be marked by another station.
+    std::optional<BatchKey> m_markedBatch;
+    int m_currentSequence = 0;
+    Money m_entryTotal;
+    QString m_movementLetter;
+    QString m_authTime;
+    QString m_authText;
+    Accumulation m_accum;
+    Money m_changeValue;
+    DiverseRevenues m_diverseRevenues{};
+    // What the last slip reading left for the revenue link and the recording.
+    QString m_slipOrgCode;
+    QString m_slipTaxCode;
+    int m_debtKind = 0;
+    QString m_guideCode;
+
+    Rows m_rows;
+    int m_currentRow = -1;
+    bool m_rowsOrderedBySequence = true;
+    // The batch query (Ctrl+Alt+Shift+F10) and the batch of it shown.
+    Rows m_batchQuery;
+    int m_batchQueryIndex = -1;
+
+    EntryField m_focus = EntryField::None;
+    bool m_entryPageRequested = false;
+};
+
+} // namespace orv::cashier

@@ -1,0 +1,569 @@
+// The entry session without a window: the batch life cycle, recording, payment and change, accumulation,
+// reversal and correction, checked through the stored rows, the printer's bytes and the daily log.
+
+#include "TestDatabase.h"
+#include "cashier/SlipCodes.h"
+#include "cashier/entry/EntrySession.h"
+#include "common/Clock.h"
+#include "common/Format.h"
+#include "data/SessionSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace orv;
+using namespace orv::cashier;
+using namespace orv::test;
+
+namespace {
+
+// An amount as the cashier types it ("1.234,56").
+Money money(const QString& typed)
+{
+    const std::optional<Money> value = parseMoney(typed);
+    if (!value)
+        qFatal("bad amount in test data: %s", qPrintable(typed));
+    return *value;
+}
+Money money(const char* typed)
+{
+    return money(QString::fromUtf8(typed));
+}
+
+const QByteArray esc0("\033a0");
+const QByteArray feed("\033a0\n");
+const QString confirmOpening = QStringLiteral("Confirma a ABERTURA?");
+const QString anotherCopy = QStringLiteral("Deseja autenticar outra via do documento?");
+
+// Answers the session's questions from a queue ("Não" once it runs dry) and keeps every text it was shown.
+class ScriptedPrompter final : public Prompter
+{
+public:
+    bool ask(const QString& text, const QString&, bool) override
+    {
+        m_texts << text;
+        return m_answers.isEmpty() ? false : m_answers.takeFirst();
+    }
+    bool askAfterError(const QString& text, bool yesIsDefault) override { return ask(text, {}, yesIsDefault); }
+    void error(const QString& text, const QString&) override { m_texts << QStringLiteral("!") + text; }
+    void warning(const QString& text) override { m_texts << QStringLiteral("*") + text; }
+
+    void answer(const QList<bool>& answers) { m_answers << answers; }
+    QStringList take() { return std::exchange(m_texts, {}); }
+    int pending() const { return int(m_answers.size()); }
+
+private:
+    QList<bool> m_answers;
+    QStringList m_texts;
+};
+
+// One station on a fresh demonstration database: the printer mapped to a file, the log in a temporary
+// folder, the clock fixed on 01/12/2026 10:30:15.
+class Station
+{
+public:
+    Station()
+        : m_clock(QDateTime(QDate(2026, 12, 1), QTime(10, 30, 15))), m_database(TestDatabase::Content::Demo)
+    {
+        m_settings.orgCode = QStringLiteral("9999");
+        m_settings.orgAcronym = QStringLiteral("PMC");
+        m_settings.currentYear = 2026;
+        m_settings.printerPort = QStringLiteral("LPT1");
+        m_settings.logFolder = m_files.path() + QStringLiteral("/");
+        m_settings.logFileMask = QStringLiteral("AAMMDDCX");
+        m_ports.setPath(QStringLiteral("LPT1"), m_files.path() + QStringLiteral("/printer.bin"));
+        m_entry = std::make_unique<EntrySession>(db(), m_settings, m_ports, m_prompter,
+                                                 EntryRules::forOrganization(m_settings.orgCode));
+        m_entry->start();
+    }
+
+    Database& db() { return m_database.db(); }
+    EntrySession& entry() { return *m_entry; }
+    ScriptedPrompter& prompter() { return m_prompter; }
+    ScopedFixedClock& clock() { return m_clock; }
+
+    // The batch panel typed and its date left; the opening's questions take `answers`.
+    void openBatch(int desk, int operatorCode, const QDate& date, const QList<bool>& answers = {true})
+    {
+        BatchFields& fields = m_entry->batchFields();
+        fields.desk = QString::number(desk);
+        fields.operatorCode = QString::number(operatorCode);
+        fields.date = date;
+        fields.dateBlank = false;
+        m_entry->deskLeft();
+        m_entry->operatorLeft();
+        m_prompter.answer(answers);
+        m_entry->batchDateLeft();
+    }
+    void openTheBatch()
+    {
+        openBatch(1, 2, QDate(2026, 12, 1));
+        clearOutput();
+    }
+
+    // Insert, the slip read, the value fields left and Extra3 left: the recording asks its questions.
+    void record(qint64 cents, const QList<bool>& answers = {true, false},
+                Movement movement = Movement::Normal)
+    {
+        m_entry->newReceipt();
+        m_entry->form().movement = movement;
+        m_entry->form().barcode = Collection().value(cents).due(QStringLiteral("20261210")).code();
+        m_entry->barcodeEntered();
+        m_entry->revenueLeft();
+        m_entry->valueLeft();
+        m_entry->chargedLeft();
+        m_prompter.answer(answers);
+        m_entry->recordReceipt();
+    }
+    // The amount handed over left, then the payment kind with "Realizar novo lançamento?" answered.
+    void pay(const QString& paid, const QList<bool>& answers = {true})
+    {
+        m_entry->form().paid = money(paid);
+        m_prompter.answer(answers);
+        m_entry->paidLeft();
+        m_entry->paymentKindLeft();
+    }
+    void reverse(Movement movement, int sequence, const QList<bool>& answers)
+    {
+        m_entry->newReceipt();
+        m_entry->movementChosen(movement);
+        m_entry->form().reversalSequence = QString::number(sequence);
+        m_prompter.answer(answers);
+        m_entry->reversalSequenceLeft();
+    }
+
+    QByteArray printed() const
+    {
+        QFile file(m_files.path() + QStringLiteral("/printer.bin"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QStringList logLines() const
+    {
+        const QStringList files = QDir(m_files.path()).entryList({QStringLiteral("*.txt")});
+        if (files.isEmpty())
+            return {};
+        QFile file(QDir(m_files.path()).filePath(files.first()));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    }
+    void clearOutput()
+    {
+        QFile::remove(m_files.path() + QStringLiteral("/printer.bin"));
+        m_prompter.take();
+    }
+    std::optional<Row> receipt(int sequence)
+    {
+        return db().queryOne(QStringLiteral("select * from caixa_lancamentos where cla_sequencia = :p_seq"),
+                             {{"p_seq", sequence}});
+    }
+    int count(const QString& sql) { return int(db().queryOne(sql)->value(0).toLongLong()); }
+    int receipts() { return count(QStringLiteral("select count(*) from caixa_lancamentos")); }
+
+private:
+    ScopedFixedClock m_clock;
+    TestDatabase m_database;
+    QTemporaryDir m_files;
+    SessionSettings m_settings;
+    PrinterPortMap m_ports;
+    ScriptedPrompter m_prompter;
+    std::unique_ptr<EntrySession> m_entry;
+};
+
+QString authLine(int sequence, char letter, const QString& amount)
+{
+    return QStringLiteral("PMC -011226-10:30-%1-01-02-%2%3 IPTU")
+        .arg(QString::number(sequence).rightJustified(4, u'0'), QChar::fromLatin1(letter),
+             amount.rightJustified(13));
+}
+
+QByteArray copy(const QString& line)
+{
+    return "\033a1" + line.toLatin1() + "\r\003" + esc0 + esc0 + line.toLatin1() + "\r\003\r\n";
+}
+
+} // namespace
+
+class TstEntrySession : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void openingABatch_data();
+    void openingABatch();
+    void batchMarkedElsewhereIsRefused();
+    void closedBatchIsOnlyViewed();
+    void leavingAndClosing();
+    void recordingStoresPrintsAndLogs_data();
+    void recordingStoresPrintsAndLogs();
+    void paymentAndChange_data();
+    void paymentAndChange();
+    void accumulation_data();
+    void accumulation();
+    void accumulationRefusedOutsideAnOpenBatch();
+    void reversal_data();
+    void reversal();
+    void correctionRewritesTheDetailPage();
+};
+
+void TstEntrySession::openingABatch_data()
+{
+    QTest::addColumn<QDate>("latest"); // a batch of another desk already stored on that day, if valid
+    QTest::addColumn<bool>("confirmed");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<BatchSituation>("situation");
+
+    QTest::newRow("first batch") << QDate() << true << confirmOpening << BatchSituation::Open;
+    QTest::newRow("declined") << QDate() << false << confirmOpening << BatchSituation::None;
+    QTest::newRow("after a later batch") << QDate(2026, 12, 2) << true << QStringLiteral("ATENÇÃO:\r\rA data")
+                                         << BatchSituation::Open;
+}
+
+void TstEntrySession::openingABatch()
+{
+    QFETCH(QDate, latest);
+    QFETCH(bool, confirmed);
+    QFETCH(QString, question);
+    QFETCH(BatchSituation, situation);
+    Station station;
+    if (latest.isValid())
+        station.db().exec(QStringLiteral("insert into caixa_lotes values (3, 1, :p_data, '08:00:00', 'A', "
+                                         "null, null, null)"),
+                          {{"p_data", latest}});
+
+    station.openBatch(1, 2, QDate(2026, 12, 1), {confirmed});
+
+    const QStringList texts = station.prompter().take();
+    QVERIFY2(texts.value(0).startsWith(question), qPrintable(texts.value(0)));
+    QCOMPARE(station.entry().situation(), situation);
+    QCOMPARE(station.entry().holdsBatch(), confirmed);
+    QCOMPARE(station.entry().batchInUse().has_value(), confirmed);
+    QCOMPARE(station.count(QStringLiteral("select count(*) from caixa_aberto")), confirmed ? 1 : 0);
+    QCOMPARE(station.entry().screen().batchPanel, confirmed ? BatchPanel::InUse : BatchPanel::Choose);
+    QCOMPARE(station.entry().screen().mode, confirmed ? EntryMode::Typing : EntryMode::Viewing);
+    QCOMPARE(station.entry().takeFocus(), confirmed ? EntryField::Movement : EntryField::Desk);
+    QCOMPARE(station.printed().startsWith(esc0 + "*---------- ABERTURA LOCAL DE CAIXA"), confirmed);
+    QCOMPARE(station.entry().batchFields().deskName, confirmed ? QStringLiteral("CAIXA 01 - TESOURARIA")
+                                                               : QString());
+}
+
+void TstEntrySession::batchMarkedElsewhereIsRefused()
+{
+    Station station;
+    station.db().exec(QStringLiteral("insert into caixa_aberto values (1, 2, '2026-12-01')"));
+
+    station.openBatch(1, 2, QDate(2026, 12, 1), {});
+
+    QVERIFY(station.prompter().take().value(0).startsWith(QStringLiteral("!ATENÇÃO:\r\rEste lote já está em "
+                                                                         "EXECUÇÃO.")));
+    QVERIFY(!station.entry().batchSet());
+    QVERIFY(!station.entry().holdsBatch());
+    QCOMPARE(station.count(QStringLiteral("select count(*) from caixa_lotes")), 0);
+    // Leaving the window never removes a marker another station wrote.
+    station.entry().release();
+    QCOMPARE(station.count(QStringLiteral("select count(*) from caixa_aberto")), 1);
+}
+
+void TstEntrySession::closedBatchIsOnlyViewed()
+{
+    Station station;
+    station.openTheBatch();
+    station.record(1000);
+    station.pay(QStringLiteral("10,00"));
+    station.prompter().answer({true}); // "Deseja realmente FECHAR este lote?"
+    station.entry().closeBatch();
+    station.entry().release();
+    station.clearOutput();
+
+    station.openBatch(1, 2, QDate(2026, 12, 1), {});
+
+    QVERIFY(station.prompter().take().value(0).contains(QStringLiteral("Este lote está FECHADO")));
+    QCOMPARE(station.entry().situation(), BatchSituation::Closed);
+    QCOMPARE(station.entry().screen().situationShown, BatchSituation::Closed);
+    QCOMPARE(station.entry().screen().mode, EntryMode::Viewing);
+    QVERIFY(!station.entry().batchInUse());
+    QCOMPARE(station.entry().form().sequence, 1); // its receipts are shown
+    QCOMPARE(station.count(QStringLiteral("select count(*) from caixa_aberto")), 0);
+
+    // Reopened, it takes the next sequence.
+    station.prompter().answer({true});
+    station.entry().reopenBatch();
+    QCOMPARE(station.entry().situation(), BatchSituation::Open);
+    QVERIFY(station.entry().batchInUse());
+    station.record(500);
+    QCOMPARE(station.receipt(2)->toString(u"cla_movimento"), QStringLiteral("N"));
+}
+
+void TstEntrySession::leavingAndClosing()
+{
+    Station station;
+    station.openTheBatch();
+
+    station.prompter().answer({false});
+    station.entry().leaveBatch(); // "Não": nothing changes
+    QVERIFY(station.entry().holdsBatch());
+
+    station.prompter().answer({true});
+    station.entry().closeBatch();
+    QCOMPARE(station.entry().situation(), BatchSituation::Closed);
+    QCOMPARE(station.count(QStringLiteral("select count(*) from caixa_lotes where clo_situacao = 'F' and "
+                                          "clo_data_fecha = '2026-12-01' and clo_hora_fecha = '10:30:15'")),
+             1);
+    QCOMPARE(station.count(QStringLiteral("select count(*) from caixa_aberto")), 0);
+    QVERIFY(station.printed().contains("FECHAMENTO"));
+
+    // A closed batch is left unchanged, without a question.
+    station.clearOutput();
+    station.entry().closeBatch();
+    QVERIFY(station.prompter().take().isEmpty());
+}
+
+void TstEntrySession::recordingStoresPrintsAndLogs_data()
+{
+    QTest::addColumn<QList<bool>>("answers"); // confirmation, third copy, fourth copy
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<int>("rows");
+
+    QTest::newRow("two copies") << QList<bool>{true, false} << 2 << 1;
+    QTest::newRow("three copies") << QList<bool>{true, true, false} << 3 << 1;
+    QTest::newRow("four copies") << QList<bool>{true, true, true} << 4 << 1;
+    QTest::newRow("declined") << QList<bool>{false} << 0 << 0;
+}
+
+void TstEntrySession::recordingStoresPrintsAndLogs()
+{
+    QFETCH(QList<bool>, answers);
+    QFETCH(int, copies);
+    QFETCH(int, rows);
+    Station station;
+    station.openTheBatch();
+
+    station.entry().newReceipt();
+    station.entry().form().barcode = Collection().value(12345).due(QStringLiteral("20261210")).code();
+    station.entry().barcodeEntered();
+    QCOMPARE(station.entry().form().revenue, QStringLiteral("2"));
+    QCOMPARE(station.entry().form().revenueName, QStringLiteral("IPTU"));
+    QCOMPARE(station.entry().form().amount(Amount::Launched), money("123,45"));
+    station.prompter().answer(answers);
+    station.entry().recordReceipt();
+
+    QCOMPARE(station.receipts(), rows);
+    const QString line = authLine(1, 'N', QStringLiteral("123,45"));
+    QByteArray expected;
+    for (int n = 0; n < copies; ++n)
+        expected += copy(line);
+    if (copies > 0)
+        expected += feed;
+    QCOMPARE(station.printed(), expected);
+    QCOMPARE(station.logLines().size(), rows ? 3 : 0); // the header, its rule and the receipt
+    if (rows) {
+        const std::optional<Row> stored = station.receipt(1);
+        QCOMPARE(stored->toString(u"cla_autenticacao"), line);
+        QCOMPARE(stored->toString(u"cla_acumulo"), QStringLiteral("IF"));
+        QCOMPARE(stored->toMoney(u"cla_vr_total"), money("123,45"));
+        QCOMPARE(station.entry().currentSequence(), 1);
+        QCOMPARE(station.entry().screen().mode, EntryMode::Recorded);
+        QVERIFY(station.entry().screen().paidEnabled);
+        QCOMPARE(station.entry().takeFocus(), EntryField::Paid);
+        QCOMPARE(station.entry().form().authText, line);
+    } else {
+        QCOMPARE(station.entry().takeFocus(), EntryField::Barcode);
+        QVERIFY(station.entry().form().barcode.isEmpty());
+    }
+}
+
+void TstEntrySession::paymentAndChange_data()
+{
+    QTest::addColumn<QString>("paid");
+    QTest::addColumn<QList<bool>>("answers"); // the lower-amount question (if asked), "Realizar novo lançamento?"
+    QTest::addColumn<QString>("change");      // stored cla_vr_troco
+    QTest::addColumn<QString>("storedPaid");
+
+    QTest::newRow("exact") << QStringLiteral("100,00") << QList<bool>{true} << QStringLiteral("0,00")
+                           << QStringLiteral("100,00");
+    QTest::newRow("change") << QStringLiteral("150,00") << QList<bool>{true} << QStringLiteral("50,00")
+                            << QStringLiteral("150,00");
+    QTest::newRow("lower, kept") << QStringLiteral("80,00") << QList<bool>{true, true}
+                                 << QStringLiteral("-20,00") << QStringLiteral("80,00");
+    QTest::newRow("nothing handed over") << QStringLiteral("0,00") << QList<bool>{true}
+                                         << QStringLiteral("0,00") << QStringLiteral("0,00");
+}
+
+void TstEntrySession::paymentAndChange()
+{
+    QFETCH(QString, paid);
+    QFETCH(QList<bool>, answers);
+    QFETCH(QString, change);
+    QFETCH(QString, storedPaid);
+    Station station;
+    station.openTheBatch();
+    station.record(10000);
+
+    station.entry().form().paid = money(paid);
+    station.entry().form().payment = PaymentKind::Cheque;
+    station.prompter().answer(answers);
+    station.entry().paidLeft();
+    QCOMPARE(station.entry().form().change, std::optional<Money>(money(change)));
+    QVERIFY(!station.entry().screen().paidEnabled);
+    station.entry().paymentKindLeft();
+
+    const std::optional<Row> stored = station.receipt(1);
+    QCOMPARE(stored->toMoney(u"cla_vr_troco"), money(change));
+    QCOMPARE(stored->toMoney(u"cla_vr_pago"), money(storedPaid));
+    QCOMPARE(stored->toMoney(u"cla_vr_cheque"), money(storedPaid));
+    QCOMPARE(stored->toString(u"cla_pagto"), QStringLiteral("C"));
+    QCOMPARE(station.entry().screen().mode, EntryMode::Typing);
+    QVERIFY(!station.entry().screen().paidEnabled);
+    QCOMPARE(station.entry().takeFocus(), EntryField::Barcode);
+    QCOMPARE(station.prompter().pending(), 0);
+}
+
+void TstEntrySession::accumulation_data()
+{
+    QTest::addColumn<QList<bool>>("confirmations"); // one per receipt of the accumulation
+    QTest::addColumn<QString>("endLine");
+    QTest::addColumn<QString>("lastMark");       // cla_acumulo of the last stored receipt
+    QTest::addColumn<int>("lastCount");          // its cla_qtd_acm
+    QTest::addColumn<QString>("closedValue");    // what the payment's change is worked against
+    QTest::addColumn<bool>("paymentOpened");
+
+    QTest::newRow("none") << QList<bool>{} << QStringLiteral("R$ 0,00") << QString() << 0
+                          << QStringLiteral("0,00") << false;
+    QTest::newRow("two stored") << QList<bool>{true, true} << QStringLiteral("R$ 30,00")
+                                << QStringLiteral("F") << 2 << QStringLiteral("30,00") << true;
+    QTest::newRow("first declined") << QList<bool>{false, true} << QStringLiteral("R$ 30,00")
+                                    << QStringLiteral("") << 0 << QStringLiteral("0,00") << false;
+}
+
+void TstEntrySession::accumulation()
+{
+    QFETCH(QList<bool>, confirmations);
+    QFETCH(QString, endLine);
+    QFETCH(QString, lastMark);
+    QFETCH(int, lastCount);
+    QFETCH(QString, closedValue);
+    QFETCH(bool, paymentOpened);
+    Station station;
+    station.openTheBatch();
+
+    station.entry().toggleAccumulation();
+    QVERIFY(station.entry().accumulation().on);
+    QCOMPARE(station.entry().screen().accumulation.count, std::optional<int>(0));
+    qint64 cents = 1000;
+    for (bool confirmed : confirmations) {
+        station.record(cents, confirmed ? QList<bool>{true, false} : QList<bool>{false});
+        cents += 1000;
+    }
+    station.clearOutput();
+    station.entry().toggleAccumulation();
+
+    QVERIFY(!station.entry().accumulation().on);
+    QCOMPARE(station.entry().accumulation().count, 0);
+    QCOMPARE(station.entry().accumulation().closedValue, money(closedValue));
+    QCOMPARE(QString::fromLatin1(station.printed()),
+             QStringLiteral("\033a0*------------- BL - Fim = ") + endLine +
+                 (confirmations.size() > 0 ? QStringLiteral("\n") : QStringLiteral("\n\r\n")));
+    if (!lastMark.isNull()) {
+        const int last = station.receipts();
+        QVERIFY(last > 0);
+        QCOMPARE(station.receipt(last)->toString(u"cla_acumulo"), lastMark);
+        QCOMPARE(int(station.receipt(last)->toInt(u"cla_qtd_acm")), lastCount);
+    }
+    QCOMPARE(station.entry().screen().paidEnabled && station.entry().screen().mode == EntryMode::Recorded,
+             paymentOpened);
+    if (paymentOpened) {
+        station.pay(QStringLiteral("50,00"));
+        QCOMPARE(station.receipt(station.receipts())->toMoney(u"cla_vr_troco"), money("20,00"));
+    }
+}
+
+void TstEntrySession::accumulationRefusedOutsideAnOpenBatch()
+{
+    Station station;
+    station.entry().toggleAccumulation();
+    QVERIFY(station.prompter().take().value(0).startsWith(QStringLiteral("!Não é possível iniciar o acúmulo.")));
+    QVERIFY(!station.entry().accumulation().on);
+    QVERIFY(station.printed().isEmpty());
+}
+
+void TstEntrySession::reversal_data()
+{
+    QTest::addColumn<Movement>("stored");
+    QTest::addColumn<Movement>("reversal");
+    QTest::addColumn<int>("sequence");
+    QTest::addColumn<QList<bool>>("answers"); // "Deseja realmente estornar", third copy
+    QTest::addColumn<QString>("message");     // the first text shown
+    QTest::addColumn<QString>("links");       // sequence/cla_estorno of every receipt afterwards
+
+    QTest::newRow("E of N") << Movement::Normal << Movement::Reversal << 1 << QList<bool>{true, false}
+                            << QStringLiteral("Deseja realmente estornar este registro?")
+                            << QStringLiteral("1/2,2/1");
+    QTest::newRow("S of R") << Movement::Registration << Movement::RegistrationReversal << 1
+                            << QList<bool>{true, false}
+                            << QStringLiteral("Deseja realmente estornar este registro?")
+                            << QStringLiteral("1/2,2/1");
+    QTest::newRow("S of N refused") << Movement::Normal << Movement::RegistrationReversal << 1
+                                    << QList<bool>{} << QStringLiteral("!Não é possível realizar o estorno.")
+                                    << QStringLiteral("1/0");
+    QTest::newRow("not found") << Movement::Normal << Movement::Reversal << 7 << QList<bool>{}
+                               << QStringLiteral("!Registro não encontrado.") << QStringLiteral("1/0");
+    QTest::newRow("declined") << Movement::Normal << Movement::Reversal << 1 << QList<bool>{false}
+                              << QStringLiteral("Deseja realmente estornar este registro?")
+                              << QStringLiteral("1/0");
+}
+
+void TstEntrySession::reversal()
+{
+    QFETCH(Movement, stored);
+    QFETCH(Movement, reversal);
+    QFETCH(int, sequence);
+    QFETCH(QList<bool>, answers);
+    QFETCH(QString, message);
+    QFETCH(QString, links);
+    Station station;
+    station.openTheBatch();
+    station.record(2500, {true, false}, stored);
+    station.pay(QStringLiteral("25,00"));
+    station.clearOutput();
+
+    station.reverse(reversal, sequence, answers);
+
+    const QStringList texts = station.prompter().take();
+    QVERIFY2(texts.value(0).startsWith(message), qPrintable(texts.value(0)));
+    QStringList found;
+    for (const Row& row : station.db().query(
+             QStringLiteral("select cla_sequencia, cla_estorno from caixa_lancamentos order by 1")))
+        found << QStringLiteral("%1/%2").arg(row.toInt(u"cla_sequencia")).arg(row.toInt(u"cla_estorno"));
+    QCOMPARE(found.join(u','), links);
+}
+
+void TstEntrySession::correctionRewritesTheDetailPage()
+{
+    Station station;
+    station.openTheBatch();
+    station.record(4200);
+    station.pay(QStringLiteral("42,00"));
+    station.entry().moveReceipt(0);
+    QCOMPARE(station.entry().form().sequence, 1);
+
+    station.entry().startCorrection();
+    QCOMPARE(station.entry().screen().mode, EntryMode::Correcting);
+    QVERIFY(station.entry().screen().saveEnabled);
+    station.entry().form().instalment = QStringLiteral("7");
+    station.entry().form().barcode.clear();
+    station.prompter().answer({true});
+    station.entry().saveCorrection();
+
+    const std::optional<Row> stored = station.receipt(1);
+    QCOMPARE(stored->toInt(u"cla_parcela"), 7);
+    QVERIFY(stored->isNull(u"cla_barra"));
+    QCOMPARE(stored->toMoney(u"cla_vr_total"), money("42,00")); // amounts are never corrected
+    QCOMPARE(station.entry().screen().mode, EntryMode::Viewing);
+    QVERIFY(!station.entry().screen().saveEnabled);
+    QCOMPARE(station.entry().form().instalment, QStringLiteral("7"));
+}
+
+QTEST_GUILESS_MAIN(TstEntrySession)
+#include "tst_entrysession.moc"
