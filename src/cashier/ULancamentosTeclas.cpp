@@ -166,7 +166,12 @@ bool TfrmLancamentos::previewKey(QWidget* watched, QKeyEvent* key)
 {
     for (const KeyBinding& binding : std::as_const(m_keys)) {
         if (matches(binding, key) && (!binding.condition || binding.condition())) {
-            binding.action();
+            // The helper windows run outside a session step: their errors are caught here, not by Qt.
+            try {
+                binding.action();
+            } catch (const std::exception& error) {
+                showError(this, error);
+            }
             return true;
         }
     }
