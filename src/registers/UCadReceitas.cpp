@@ -341,9 +341,9 @@ bool TfrmCadReceitas::eventFilter(QObject* watched, QEvent* event)
 }
 
 // Leaving a typed description presets the first five linked codes of a new revenue to 0. A revenue read
-// from the table keeps its stored codes: moving through the form must not change what Alterar writes. Not
-// either when the window only lost the focus to another one, nor when the focus went to a button: that
-// button's write would store zeros the user never saw.
+// from the table keeps its stored codes: moving through the form must not change what Alterar writes. Nor
+// does it happen when the window only lost the focus to another one, or when the focus went to a button:
+// that button's write would store zeros the user never saw.
 void TfrmCadReceitas::descriptionLeft(const QFocusEvent* event)
 {
     if (recordState() == RecordState::RecordLoaded)
