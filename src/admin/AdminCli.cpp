@@ -2,6 +2,7 @@
 #include "admin/AdminCommands.h"
 
 #include "common/IniFile.h"
+#include "common/PrinterPort.h"
 #include "data/Database.h"
 #include "data/SchemaScript.h"
 #include "data/StationConfig.h"
@@ -31,6 +32,7 @@ const char usageText[] =
     "  init-db [--demo [--org CODE]]\n"
     "                   create the database and its schema; refuses when it already exists.\n"
     "                   --demo adds a demonstration organization (FEBRABAN code CODE, 4 digits)\n"
+    "                   and sets the station up: its port LPT1 prints to impressora.prn beside caixa.ini\n"
     "  set-db-password  read the database administrator's password from standard input and keep it,\n"
     "                   scrambled, in the station's caixa.ini\n"
     "  add-user NAME (--admin | --group GROUP)\n"
@@ -40,7 +42,10 @@ const char usageText[] =
     "                   check and read one slip code as the entry screen would; prints JSON\n"
     "  febraban --date DD/MM/YYYY (--desk N --operator N | --unified) [--include-r] [--company-only]\n"
     "           [--today DD/MM/YYYY] [--yes] --out FILE\n"
-    "                   write the day's FEBRABAN payment batch file; prints JSON\n";
+    "                   write the day's FEBRABAN payment batch file; prints JSON\n"
+    "  print-view [--last N] [FILE]\n"
+    "                   show a printer file (a port mapped to a file) as the receipt printer prints it,\n"
+    "                   one block per print job; without FILE, the file this station's port goes to\n";
 
 Invocation parse(const QStringList& arguments)
 {
@@ -66,6 +71,30 @@ Invocation parse(const QStringList& arguments)
     if (inv.command.isEmpty())
         throw UsageError("no command given");
     return inv;
+}
+
+// The demonstration station starts without the port warning and prints where a newcomer can read it: its
+// port goes to a file beside caixa.ini (print-view shows it). Keys already set are kept.
+void setUpDemoStation(const Invocation& inv, const QString& database, AdminIo& io)
+{
+    using namespace caixaIni;
+    StationConfig station = StationConfig::forFile(configFilePath(inv));
+    IniFile& ini = station.file();
+    ini.readOrCreate(section, databaseKey, database);
+    ini.readOrCreate(section, febrabanFolderKey, QString());
+    ini.readOrCreate(section, printerPortKey, QStringLiteral("LPT1"));
+    QString port = ini.value(section, station.stationName()).value_or(QString());
+    if (!isPrinterPortName(port)) {
+        port = QStringLiteral("LPT1");
+        ini.setValue(section, station.stationName(), port);
+    }
+    QString target = ini.value(PrinterPortMap::iniSection, port).value_or(QString());
+    if (target.isEmpty()) {
+        target = QFileInfo(ini.path()).absoluteDir().filePath(QStringLiteral("impressora.prn"));
+        ini.setValue(PrinterPortMap::iniSection, port, target);
+    }
+    io.out << "Station " << station.stationName() << ": printer port " << port << " prints to " << target
+           << Qt::endl;
 }
 
 int initDb(const Invocation& inv, AdminIo& io)
@@ -122,6 +151,8 @@ int initDb(const Invocation& inv, AdminIo& io)
     }
     io.out << "Database created: " << settings.database << (demo ? " (with demonstration data)" : "")
            << Qt::endl;
+    if (demo)
+        setUpDemoStation(inv, settings.database, io);
     return 0;
 }
 
@@ -148,7 +179,7 @@ int runAdmin(const QStringList& arguments, AdminIo io)
     static const std::map<QString, Command> commands = {
         {QStringLiteral("init-db"), initDb},           {QStringLiteral("set-db-password"), setDbPassword},
         {QStringLiteral("add-user"), addUserCommand},  {QStringLiteral("barcode"), barcodeCommand},
-        {QStringLiteral("febraban"), febrabanCommand},
+        {QStringLiteral("febraban"), febrabanCommand}, {QStringLiteral("print-view"), printViewCommand},
     };
     try {
         if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {

@@ -9,6 +9,7 @@
 #include "data/SessionSettings.h"
 #include "data/StationConfig.h"
 #include "ui/Messages.h"
+#include "ui/QtTranslations.h"
 
 #include <QDir>
 #include <QScreen>
@@ -39,6 +40,7 @@ int main(int argc, char* argv[])
     const QString title = QStringLiteral("ORV - CAIXA");
     // The application name only: a display name would be appended to every window's and box's title.
     QApplication::setApplicationName(title);
+    orv::installQtTranslations(app);
 
     orv::SingleInstance instance(orv::SingleInstance::keyFor(title));
     if (instance.claim() == orv::SingleInstance::AlreadyRunning)

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -68,6 +69,49 @@ void PrinterPortMap::setPath(const QString& port, const QString& path)
     m_paths.insert(port, path);
 }
 
+QString printJobIndexPath(const QString& printerFile)
+{
+    return printerFile + QStringLiteral(".jobs");
+}
+
+QList<qint64> printJobStarts(const QString& printerFile, qint64 fileSize)
+{
+    QList<qint64> starts;
+    if (fileSize <= 0)
+        return starts;
+    starts.append(0);
+    QFile index(printJobIndexPath(printerFile));
+    if (!index.open(QIODevice::ReadOnly))
+        return starts;
+    // A file emptied or edited by hand leaves offsets that no longer fit: those are passed over.
+    for (const QByteArray& line : index.readAll().split('\n')) {
+        bool ok = false;
+        const qint64 offset = line.trimmed().toLongLong(&ok);
+        if (ok && offset > starts.last() && offset < fileSize)
+            starts.append(offset);
+    }
+    return starts;
+}
+
+namespace {
+
+// Notes where a job on a plain file begins. Only the reading back needs it, so a note that cannot be
+// written is left out rather than failing the printout.
+void noteJobStart(const QString& printerFile, qint64 offset)
+{
+    const QByteArray native = QFile::encodeName(printJobIndexPath(printerFile));
+    // A printer file that starts again from nothing starts its index again too.
+    const int truncate = offset == 0 ? O_TRUNC : 0;
+    const int fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | truncate | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return;
+    const QByteArray line = QByteArray::number(offset) + '\n';
+    [[maybe_unused]] const ssize_t written = ::write(fd, line.constData(), size_t(line.size()));
+    ::close(fd);
+}
+
+} // namespace
+
 PrintJob::PrintJob(const PrinterPortMap& ports, const QString& port) : PrintJob(port, ports.path(port)) {}
 
 PrintJob::PrintJob(const QString& port, const QString& path) : m_port(port), m_path(path)
@@ -89,6 +133,9 @@ PrintJob::PrintJob(const QString& port, const QString& path) : m_port(port), m_p
         m_fd = -1;
         fail(QStringLiteral("não foi possível abrir"), error);
     }
+    struct stat target {};
+    if (::fstat(m_fd, &target) == 0 && S_ISREG(target.st_mode))
+        noteJobStart(path, qint64(target.st_size));
 }
 
 PrintJob::~PrintJob()

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -57,6 +58,15 @@ public:
 private:
     QHash<QString, QString> m_paths;
 };
+
+// A port mapped to a plain file gathers every printout in it, one after the other. Beside it,
+// "<file>.jobs" keeps where each print job began (its byte offset, one a line), so the file can be read back
+// job by job; the printed bytes themselves stay exactly what a printer would get.
+QString printJobIndexPath(const QString& printerFile);
+// The offsets at which the jobs of a printer file of `fileSize` bytes begin, first to last: always 0 for a
+// file that is not empty, then each recorded offset that lies inside the file and after the one before.
+// Without an index the whole file counts as one job.
+QList<qint64> printJobStarts(const QString& printerFile, qint64 fileSize);
 
 // One printout: opens the port's target for appending (a missing file is created), takes the pieces in
 // order and closes. Nothing is buffered here, so a failure stops the printout at the failing piece.

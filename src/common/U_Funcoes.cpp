@@ -197,6 +197,16 @@ QString withTrailingBackslash(const QString& folder)
     return folder.endsWith(u'\\') ? folder : folder + u'\\';
 }
 
+QString withTrailingSeparator(const QString& folder)
+{
+    if (folder.isEmpty())
+        return {};
+    qsizetype end = folder.size();
+    while (end > 0 && (folder[end - 1] == u'/' || folder[end - 1] == u'\\'))
+        --end;
+    return folder.left(end) + u'/';
+}
+
 QString scramble(const QString& mode, const QString& key, const QString& text)
 {
     if (text.isEmpty())

@@ -49,6 +49,11 @@ QString moduloTenDigit(const QString& digits);
 // "C:\dados" -> "C:\dados\"; "" -> "\".
 QString withTrailingBackslash(const QString& folder);
 
+// A folder as this platform joins a file name to it: ending in one '/' ("/srv/lotes" -> "/srv/lotes/"). A
+// trailing backslash stored by an older installation counts as the separator it was ("/srv/lotes\" ->
+// "/srv/lotes/"). An empty text stays empty.
+QString withTrailingSeparator(const QString& folder);
+
 // Reversible scrambling of stored passwords: mode "C" scrambles (random start, "AB12..." hexadecimal pairs),
 // "D" unscrambles. Any other mode, or an empty text, gives an empty text. "D" throws std::invalid_argument
 // for text that is not made of hexadecimal pairs.

@@ -31,7 +31,7 @@ void SessionSettings::applyOrganizationRow(const Row& controle)
     fineRate = controle.toMoney(u"ct_multa").dividedBy(100).value_or(Money());
     fineInterestFlag = controle.toString(u"ct_multa_juros");
     const QString folder = controle.toString(u"ct_dirarquivosalvar");
-    logFolder = folder.isEmpty() ? QString() : folder + QLatin1Char('\\');
+    logFolder = withTrailingSeparator(folder);
     logFileMask = controle.toString(u"ct_mascarasalvar");
     protocolDatabase =
         buildProtocolDatabase(controle.toString(u"ct_protprotocolo"), controle.toString(u"ct_protip"),

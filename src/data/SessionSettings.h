@@ -14,7 +14,7 @@ struct SessionSettings
     QString orgCode;
     QString orgAcronym;
     QString databasePath;
-    QString febrabanFolder;
+    QString febrabanFolder; // ending in '/', or empty: a file name is joined to it as it stands
     QString printerPort;
     QString ldamFolder;
     int currentYear = 0;
@@ -23,7 +23,7 @@ struct SessionSettings
     QString interestType = QStringLiteral("M");
     Money fineRate; // a fraction, as interestRate
     QString fineInterestFlag = QStringLiteral("N");
-    QString logFolder;
+    QString logFolder; // as febrabanFolder
     QString logFileMask;
     QString logFilePath;
     QString protocolDatabase;

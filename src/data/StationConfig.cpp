@@ -46,7 +46,7 @@ StationStartup StationConfig::readStartup()
     StationStartup startup;
     const QString defaultDatabase = QDir(m_programFolder).absoluteFilePath(QStringLiteral("ORV.FDB"));
     startup.databasePath = m_file.readOrCreate(section, databaseKey, defaultDatabase);
-    startup.febrabanFolder = m_file.readOrCreate(section, febrabanFolderKey, QString());
+    startup.febrabanFolder = withTrailingSeparator(m_file.readOrCreate(section, febrabanFolderKey, QString()));
     startup.printerPort = m_file.readOrCreate(section, printerPortKey, QStringLiteral("LPT1"));
     startup.stationPort = m_file.readOrCreate(section, m_stationName, QString());
     return startup;

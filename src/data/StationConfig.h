@@ -27,7 +27,7 @@ inline const QString databasePasswordKey = QStringLiteral("SenhaBD");
 struct StationStartup
 {
     QString databasePath;
-    QString febrabanFolder;
+    QString febrabanFolder; // ending in '/' (an older installation's backslash read as one), or empty
     QString printerPort;
     // This station's port, under the computer-name key; empty on a station not configured yet, which
     // the window reports ("Porta de comunicação não configurada.").

@@ -82,20 +82,26 @@ void fillFromRow(ParametrosSistema& p, const Row& row)
 
 } // namespace
 
+ParametrosSistema ParametrosSistema::fromStation(const StationConfig& station, const QString& orgCode)
+{
+    ParametrosSistema p;
+    p.pathFebraban = withTrailingSeparator(iniValue(station, caixaIni::febrabanFolderKey));
+    p.porta = iniValue(station, caixaIni::printerPortKey);
+    if (orgCode == orgCodes::kvl)
+        p.modeloImpressora = printerModel(iniValue(station, caixaIni::printerModelKey));
+    if (orgCode == orgCodes::ldam)
+        p.dirLdam = iniValue(station, caixaIni::ldamFolderKey);
+    return p;
+}
+
 std::optional<ParametrosSistema> ParametrosSistema::load(Database& db, const StationConfig& station,
                                                          const QString& orgCode)
 {
     const auto row = organizationRow(db);
     if (!row)
         return std::nullopt;
-    ParametrosSistema p;
+    ParametrosSistema p = fromStation(station, orgCode);
     fillFromRow(p, *row);
-    p.pathFebraban = iniValue(station, caixaIni::febrabanFolderKey);
-    p.porta = iniValue(station, caixaIni::printerPortKey);
-    if (orgCode == orgCodes::kvl)
-        p.modeloImpressora = printerModel(iniValue(station, caixaIni::printerModelKey));
-    if (orgCode == orgCodes::ldam)
-        p.dirLdam = iniValue(station, caixaIni::ldamFolderKey);
     return p;
 }
 
@@ -146,7 +152,7 @@ QString ParametrosSistema::protocolDatabase() const
 
 QString ParametrosSistema::febrabanFolder() const
 {
-    return pathFebraban.trimmed().isEmpty() ? QString() : withTrailingBackslash(pathFebraban);
+    return pathFebraban.trimmed().isEmpty() ? QString() : withTrailingSeparator(pathFebraban);
 }
 
 // Insert and update store the same values under the same names. Blank protocol fields are stored as null
@@ -262,7 +268,7 @@ std::optional<QString> refreshSessionSettings(Database& db, StationConfig& stati
     if (!row)
         return std::nullopt;
     session.applyOrganizationRow(*row);
-    session.febrabanFolder = row->toString(u"ct_pathfebraban");
+    session.febrabanFolder = withTrailingSeparator(row->toString(u"ct_pathfebraban"));
     session.printerPort = iniValue(station, caixaIni::printerPortKey);
     session.ldamFolder = station.readLdamFolder(session.orgCode);
     return row->toString(u"ct_razao");

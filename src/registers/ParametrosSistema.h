@@ -47,7 +47,7 @@ struct ParametroFailure
 
 // The organization row of CONTROLE (ct_codigo 1) and the keys of caixa.ini that go with it, as the
 // parameters window edits them: texts as typed, amounts exact, the protocol password plain. The column
-// rules (nulls, backslashes, scrambling) are applied only when the record is written.
+// rules (nulls, folder separators, scrambling) are applied only when the record is written.
 struct ParametrosSistema
 {
     int codigo = 0; // 0 until stored
@@ -94,6 +94,9 @@ struct ParametrosSistema
     int modeloImpressora = -1;
     QString dirLdam;
 
+    // The station's keys alone (DirFebraban, Porta; the printer model for 3248, the LDAM folder for 0777):
+    // they belong to caixa.ini, not to the organization row, so a form without a row shows them too.
+    static ParametrosSistema fromStation(const StationConfig& station, const QString& orgCode);
     // Row 1 of CONTROLE with the station's keys (the printer model for 3248, the LDAM folder for 0777);
     // nullopt when there is no row.
     static std::optional<ParametrosSistema> load(Database& db, const StationConfig& station,
@@ -114,7 +117,7 @@ struct ParametrosSistema
     bool isLocalProtocol() const { return protocolo == protocolLocal; }
     // The connection text of the protocol database from the typed values.
     QString protocolDatabase() const;
-    // As stored: with one trailing backslash, or empty.
+    // As stored: ending in one '/', or empty.
     QString febrabanFolder() const;
 
 private:

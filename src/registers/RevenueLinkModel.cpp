@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -240,8 +241,25 @@ QComboBox* RevenueLinkDelegate::createRevenueList(QWidget* parent) const
     list->resizeColumnToContents(0);
     list->setMinimumWidth(300);
     combo->setMaxVisibleItems(15);
+    // A list popup, not a menu over the cell: only the list popup keeps to 15 rows.
+    combo->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
 
     return combo;
+}
+
+// Esc closes the cell's editor keeping what was chosen or typed: the row is in edit mode from the first
+// change, and what the navigator's save stores must be what the cell shows. The row's edit is left with
+// the navigator's cancel, and a second Esc meets the window's refusal to close.
+bool RevenueLinkDelegate::eventFilter(QObject* object, QEvent* event)
+{
+    auto* editor = qobject_cast<QWidget*>(object);
+    if (editor && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        emit commitData(editor);
+        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+        return true;
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
 }
 
 void RevenueLinkDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const

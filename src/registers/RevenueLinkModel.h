@@ -99,7 +99,7 @@ private:
 // The editors of the two editable columns: a drop-down of the revenues (code and description, 15 rows,
 // 300 pixels wide) that stores the chosen code, and the six digits of the guide. The first change in an
 // editor is told at once (the row goes into edit mode then); the value reaches the model when the editor
-// closes.
+// closes, Esc included.
 class RevenueLinkDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -111,6 +111,9 @@ public:
                           const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
 
 signals:
     void editStarted(const QModelIndex& index);

@@ -1,5 +1,8 @@
 #include "registers/UCadCaixas.h"
 
+#include "registers/RecordUse.h"
+#include "ui/Messages.h"
+
 #include <QLineEdit>
 
 using namespace Qt::StringLiterals;
@@ -43,6 +46,15 @@ TfrmCadCaixas::TfrmCadCaixas(Database& db, QWidget* parent) : TfrmCadPadrao(db, 
 bool TfrmCadCaixas::validate()
 {
     return require(!EdtNome->text().isEmpty(), EdtNome, u"É necessário informar o nome do caixa."_s);
+}
+
+bool TfrmCadCaixas::deleteRecord()
+{
+    if (const auto refusal = deskInUse(db(), keyParams().first())) {
+        showMessage(this, *refusal, MsgIcon::Error);
+        return false;
+    }
+    return TfrmCadPadrao::deleteRecord();
 }
 
 } // namespace orv

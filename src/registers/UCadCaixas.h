@@ -15,6 +15,7 @@ public:
 
 protected:
     bool validate() override;
+    bool deleteRecord() override;
 
 private:
     QLineEdit* EdtNome = nullptr;

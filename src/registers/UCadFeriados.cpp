@@ -206,7 +206,15 @@ void TfrmCadFeriados::lookUpRecord()
 
 bool TfrmCadFeriados::insertRecord()
 {
-    db().exec(insertSql, keyParams() << fieldParams());
+    try {
+        db().exec(insertSql, keyParams() << fieldParams());
+    } catch (const DatabaseError& error) {
+        // A date typed without moving into the description: no lookup said it was registered.
+        if (!error.isUniqueViolation())
+            throw;
+        require(false, DateEdtDtFeriado, u"Já existe um feriado nesta data."_s);
+        return false;
+    }
     return true;
 }
 

@@ -203,7 +203,15 @@ void TfrmCadIndicesEconomicos::lookUpRecord()
 
 bool TfrmCadIndicesEconomicos::insertRecord()
 {
-    db().exec(insertSql, keyParams() << fieldParams());
+    try {
+        db().exec(insertSql, keyParams() << fieldParams());
+    } catch (const DatabaseError& error) {
+        // Month and year typed without moving into the value: no lookup said they were registered.
+        if (!error.isUniqueViolation())
+            throw;
+        require(false, EdtMes, u"Já existe um índice cadastrado para este mês e exercício."_s);
+        return false;
+    }
     EdtMes->setFocus();
     return true;
 }

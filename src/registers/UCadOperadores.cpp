@@ -1,5 +1,7 @@
 #include "registers/UCadOperadores.h"
 
+#include "registers/RecordUse.h"
+
 #include "ui/Messages.h"
 
 #include <QLineEdit>
@@ -52,6 +54,10 @@ bool TfrmCadOperadores::validate()
 
 bool TfrmCadOperadores::deleteRecord()
 {
+    if (const auto refusal = operatorInUse(db(), keyParams().first())) {
+        showMessage(this, *refusal, MsgIcon::Error, u"Erro na exclusão"_s);
+        return false;
+    }
     try {
         return TfrmCadPadrao::deleteRecord();
     } catch (const DatabaseError& error) {

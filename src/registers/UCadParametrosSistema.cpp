@@ -653,7 +653,9 @@ void TfrmCadParametrosSistema::activate()
 void TfrmCadParametrosSistema::clearFields()
 {
     m_shownAmounts.clear();
-    showParametros(ParametrosSistema());
+    // Without an organization row the form still shows this station's port and folder, so that a first save
+    // keeps them instead of emptying them in caixa.ini.
+    showParametros(ParametrosSistema::fromStation(m_station, m_orgCode));
     clearLogo();
 }
 

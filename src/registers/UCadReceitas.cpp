@@ -1,5 +1,7 @@
 #include "registers/UCadReceitas.h"
 
+#include "registers/RecordUse.h"
+
 #include "ui/Edits.h"
 #include "ui/Messages.h"
 #include "ui/UiFuncoes.h"
@@ -294,6 +296,11 @@ bool TfrmCadReceitas::updateRecord()
 
 bool TfrmCadReceitas::deleteRecord()
 {
+    if (const auto refusal = revenueInUse(db(), keyParams().first())) {
+        showMessage(this, *refusal, MsgIcon::Error);
+        EdtCodigo->setFocus();
+        return false;
+    }
     try {
         return TfrmCadPadrao::deleteRecord();
     } catch (const DatabaseError&) {
@@ -333,11 +340,14 @@ bool TfrmCadReceitas::eventFilter(QObject* watched, QEvent* event)
     return TfrmCadPadrao::eventFilter(watched, event);
 }
 
-// Leaving a typed description presets the first five linked codes to 0, a stored revenue's too. Not when
-// the window only lost the focus to another one, nor when the focus went to a button: that button's write
-// would store zeros the user never saw.
+// Leaving a typed description presets the first five linked codes of a new revenue to 0. A revenue read
+// from the table keeps its stored codes: moving through the form must not change what Alterar writes. Nor
+// does it happen when the window only lost the focus to another one, or when the focus went to a button:
+// that button's write would store zeros the user never saw.
 void TfrmCadReceitas::descriptionLeft(const QFocusEvent* event)
 {
+    if (recordState() == RecordState::RecordLoaded)
+        return;
     if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
         return;
     if (EdtDescricao->text().isEmpty() || PnlBotoes->isAncestorOf(QApplication::focusWidget()))

@@ -99,9 +99,9 @@ bool TfrmSelecionaDiretorio::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress ||
         event->type() == QEvent::Wheel)
         m_keepInSight = false;
-    // The tree moves the focus on with Enter, as the window's edits do.
+    // Enter in the tree chooses its folder, as "Ok" does.
     if (watched == DirectoryListBox1 && isEnterPress(event)) {
-        focusNextChild();
+        BtnSelecionar->click();
         return true;
     }
     return QDialog::eventFilter(watched, event);

@@ -1,4 +1,6 @@
 #include "AdminRun.h"
+#include "common/ComputerName.h"
+#include "common/PrinterPort.h"
 #include "data/Database.h"
 #include "data/StationConfig.h"
 
@@ -22,6 +24,8 @@ class TestAdmin : public QObject
 private slots:
     void initDbCreatesTheSchemaAndRefusesAnExistingDatabase();
     void initDbDemoStoresTheOrganizationCode();
+    void initDbDemoSetsTheStationUpToPrintToAFile();
+    void initDbDemoKeepsTheStationsOwnPort();
     void initDbTakesTheDatabaseFromTheStationFile();
     void wrongUsage_data();
     void wrongUsage();
@@ -76,6 +80,65 @@ void TestAdmin::initDbDemoStoresTheOrganizationCode()
     QVERIFY(links->toInt(u"n") > 0);
     QCOMPARE(links->toString(u"low"), QStringLiteral("0442"));
     QCOMPARE(links->toString(u"high"), QStringLiteral("0442"));
+}
+
+// The demonstration starts without the port warning, and its printouts land in a file that print-view shows
+// as printed.
+void TestAdmin::initDbDemoSetsTheStationUpToPrintToAFile()
+{
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("caixa.ini"));
+    const QString path = dir.filePath(QStringLiteral("ORV.FDB"));
+    const QString printerFile = dir.filePath(QStringLiteral("impressora.prn"));
+
+    const Run created = admin({"--config", config, "--database", path, "init-db", "--demo"});
+
+    QCOMPARE(created.status, 0);
+    QVERIFY2(created.out.contains(printerFile), qPrintable(created.out));
+    StationConfig station = StationConfig::forFile(config);
+    QCOMPARE(station.file().value(caixaIni::section, computerName()), std::optional(QStringLiteral("LPT1")));
+    const StationStartup startup = station.readStartup();
+    QCOMPARE(startup.stationPort, QStringLiteral("LPT1"));
+    QCOMPARE(startup.databasePath, path);
+    QCOMPARE(station.printerPorts().path(QStringLiteral("LPT1")), printerFile);
+
+    const Run before = admin({"--config", config, "print-view"});
+    QCOMPARE(before.status, 0);
+    QCOMPARE(before.out, QStringLiteral("Nenhuma impressão em %1\n").arg(printerFile));
+    for (const char* line : {"\033a0PRIMEIRA\r\n", "\033a1AUTENTICADA\r\x03\033a0"}) {
+        PrintJob job(station.printerPorts(), QStringLiteral("LPT1"));
+        job.write(line);
+        job.close();
+    }
+    const Run shown = admin({"--config", config, "print-view", "--last", "1"});
+    QCOMPARE(shown.status, 0);
+    const QString rule = u'+' + QString(48, u'-') + u'+';
+    QCOMPARE(shown.out, QStringLiteral("Impressão 2 de 2 (19 bytes)\n") + rule + QStringLiteral("\n|") +
+                            QStringLiteral("AUTENTICADA").leftJustified(48) + QStringLiteral("| autenticação\n") + rule +
+                            u'\n');
+    QCOMPARE(admin({"print-view", printerFile}).out.count(QStringLiteral("Impressão ")), 2);
+}
+
+// A station already set up keeps its port and where it goes; print-view then says it cannot read a device.
+void TestAdmin::initDbDemoKeepsTheStationsOwnPort()
+{
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("caixa.ini"));
+    {
+        StationConfig station = StationConfig::forFile(config);
+        station.file().setValue(caixaIni::section, computerName(), QStringLiteral("COM2"));
+        station.file().setValue(PrinterPortMap::iniSection, QStringLiteral("COM2"), QStringLiteral("/dev/ttyUSB0"));
+    }
+
+    QCOMPARE(admin({"--config", config, "--database", dir.filePath("ORV.FDB"), "init-db", "--demo"}).status, 0);
+
+    const StationConfig station = StationConfig::forFile(config);
+    QCOMPARE(station.file().value(caixaIni::section, computerName()), std::optional(QStringLiteral("COM2")));
+    QCOMPARE(station.printerPorts().path(QStringLiteral("COM2")), QStringLiteral("/dev/ttyUSB0"));
+    QVERIFY(!station.file().hasKey(PrinterPortMap::iniSection, QStringLiteral("LPT1")));
+    const Run view = admin({"--config", config, "print-view"});
+    QCOMPARE(view.status, 1);
+    QVERIFY2(view.err.contains(QStringLiteral("/dev/ttyUSB0")), qPrintable(view.err));
 }
 
 void TestAdmin::initDbTakesTheDatabaseFromTheStationFile()

@@ -1,6 +1,8 @@
 #include "common/U_Funcoes.h"
 #include "common/Win1252.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSet>
 #include <QTest>
 
@@ -53,6 +55,8 @@ private slots:
     void moduloTenDigitRefusesNonDigits();
     void withTrailingBackslash_data();
     void withTrailingBackslash();
+    void withTrailingSeparator_data();
+    void withTrailingSeparator();
     void scrambleKnownValues_data();
     void scrambleKnownValues();
     void scrambleRoundTripsEveryCode_data();
@@ -350,6 +354,32 @@ void TestFuncoes::withTrailingBackslash()
     QFETCH(QString, folder);
     QFETCH(QString, result);
     QCOMPARE(orv::withTrailingBackslash(folder), result);
+}
+
+// clang-format off
+void TestFuncoes::withTrailingSeparator_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("result");
+
+    QTest::newRow("appended") << "/srv/orv/febra" << "/srv/orv/febra/";
+    QTest::newRow("already there") << "/srv/orv/febra/" << "/srv/orv/febra/";
+    QTest::newRow("older installation's backslash") << "/srv/orv/febra\\" << "/srv/orv/febra/";
+    QTest::newRow("several at the end") << "/srv/orv/febra\\/" << "/srv/orv/febra/";
+    QTest::newRow("inner backslash kept") << "/srv/a\\b" << "/srv/a\\b/";
+    QTest::newRow("root") << "/" << "/";
+    QTest::newRow("empty stays empty") << "" << "";
+}
+// clang-format on
+
+void TestFuncoes::withTrailingSeparator()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, result);
+    QCOMPARE(orv::withTrailingSeparator(folder), result);
+    // A file name joined to it lands inside the folder.
+    if (!result.isEmpty())
+        QCOMPARE(QFileInfo(result + QStringLiteral("LOTE.REM")).dir().path(), QDir::cleanPath(result));
 }
 
 // clang-format off

@@ -81,11 +81,11 @@ private slots:
         QTest::newRow("hand-written windows paths") << QByteArray("; configurado pela informatica\r\n"
                                                                   "[BANCO]\r\n"
                                                                   "CaixaBD = servidor:C:\\dados\\ORV.FDB\r\n"
-                                                                  "DirFebraban=C:\\febraban\\\r\n"
+                                                                  "DirFebraban=/srv/orv/febra\\\r\n"
                                                                   "Porta=LPT2\r\n"
                                                                   "caixa01=COM1\r\n")
                                                     << "servidor:C:\\dados\\ORV.FDB"
-                                                    << "C:\\febraban\\"
+                                                    << "/srv/orv/febra/" // an older installation's backslash
                                                     << "LPT2"
                                                     << "COM1";
         QTest::newRow("server with port")

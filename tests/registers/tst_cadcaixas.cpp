@@ -41,6 +41,8 @@ private slots:
     void firstRecordGetsCodeOne();
     void operatorDeleteErrorBox();
     void operatorWindow();
+    void deleteOfADeskOrOperatorWithBatches_data();
+    void deleteOfADeskOrOperatorWithBatches();
 };
 
 void TstCadCaixas::otherKindsOfBancosRows()
@@ -191,6 +193,60 @@ void TstCadCaixas::operatorWindow()
     search(&window, 1, 1, u"ar"_s);
     QCOMPARE(gridColumn(child<QTableView>(&window, "DBGrid1"), 2), u"ZÉ CARLOS,MARIA"_s);
     QCOMPARE(edit(&window, "EdtApelido")->text(), u"ZÉ CARLOS"_s);
+}
+
+// No foreign key guards the batches: a desk or operator that a batch names is refused before the delete, so
+// the batch's receipts stay in the reports; one that no batch names can still be deleted.
+void TstCadCaixas::deleteOfADeskOrOperatorWithBatches_data()
+{
+    QTest::addColumn<bool>("desk");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("refusal"); // empty: deleted
+    QTest::addColumn<QString>("title");
+    const QString desk = u"Não é possível excluir este caixa.\r\rExistem lotes de lançamentos registrados "
+                         "para ele."_s;
+    const QString op = u"Não é possível excluir este operador.\r\rExistem lotes de lançamentos registrados "
+                       "para ele."_s;
+    QTest::newRow("desk with a batch") << true << u"2"_s << desk << u"Orvalis"_s;
+    QTest::newRow("desk without") << true << u"3"_s << QString() << QString();
+    QTest::newRow("operator with a batch") << false << u"3"_s << op << u"Erro na exclusão"_s;
+    QTest::newRow("operator without") << false << u"2"_s << QString() << QString();
+}
+
+void TstCadCaixas::deleteOfADeskOrOperatorWithBatches()
+{
+    QFETCH(bool, desk);
+    QFETCH(QString, code);
+    QFETCH(QString, refusal);
+    QFETCH(QString, title);
+    TestDatabase data(TestDatabase::Content::Demo);
+    // Desk 2 and operator 3 worked one batch.
+    data.db().exec(u"INSERT INTO caixa_lotes VALUES (2, 3, '2026-03-10', '08:00:00', 'F', null, null, null)"_s);
+    std::unique_ptr<TfrmCadPadrao> window;
+    if (desk)
+        window = std::make_unique<TfrmCadCaixas>(data.db());
+    else
+        window = std::make_unique<TfrmCadOperadores>(data.db());
+    QVERIFY(openWindow(*window));
+    typeAndEnter(edit(window.get(), "EdtCodigo"), code);
+    ScriptedMessages messages;
+    messages.queueAnswer(MsgButton::Yes);
+
+    press(window.get(), "BtnExcluir");
+
+    const QString sql = desk ? u"SELECT 1 AS n FROM bancos WHERE bco_codigo = :p_codigo"_s
+                             : u"SELECT 1 AS n FROM operadores WHERE ope_codigo = :p_codigo"_s;
+    QCOMPARE(data.db().queryOne(sql, {{"p_codigo", code.toInt()}}).has_value(), !refusal.isEmpty());
+    if (refusal.isEmpty()) {
+        QCOMPARE(messages.boxes().size(), 1);
+        QCOMPARE(window->recordState(), State::NewRecord);
+        return;
+    }
+    QCOMPARE(messages.texts().last(), refusal);
+    QCOMPARE(messages.boxes().last().icon, MsgIcon::Error);
+    QCOMPARE(messages.boxes().last().title, title);
+    QCOMPARE(edit(window.get(), "EdtCodigo")->text(), code);
+    QCOMPARE(window->recordState(), State::RecordLoaded);
 }
 
 ORV_REGISTER_TEST_MAIN(TstCadCaixas)

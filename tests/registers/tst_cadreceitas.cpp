@@ -101,6 +101,8 @@ private slots:
     void browsingAfterSearch();
     void failedDelete_data();
     void failedDelete();
+    void deleteOfARevenueInUse_data();
+    void deleteOfARevenueInUse();
 };
 
 void TstCadReceitas::askToRegisterTheTypedCode_data()
@@ -303,14 +305,14 @@ void TstCadReceitas::validationOrder()
     QCOMPARE(storedLinks(*r.stored(2)), u"3,4,5,16,0,0,0"_s);
 }
 
-// Leaving a typed description for another field presets Multa to Extra1 to 0, even for a stored revenue;
-// leaving it for a button does not, so a change never stores zeros the user did not see.
+// A stored revenue keeps its linked codes however the description is left: moving through the form never
+// changes what Alterar stores.
 void TstCadReceitas::leavingTheDescription_data()
 {
     QTest::addColumn<QString>("leaveFor");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("Enter to the next field") << u"enter"_s << u"0,0,0,0,0,7,8"_s << u"0,0,0,0,0,7,8"_s;
+    QTest::newRow("Enter to the next field") << u"enter"_s << u"3,4,5,9,6,7,8"_s << u"3,4,5,9,6,7,8"_s;
     QTest::newRow("a click on Alterar") << u"alterar"_s << u"3,4,5,9,6,7,8"_s << u"3,4,5,9,6,7,8"_s;
 }
 
@@ -439,15 +441,12 @@ void TstCadReceitas::browsingAfterSearch()
 void TstCadReceitas::failedDelete_data()
 {
     QTest::addColumn<QString>("refusal");
-    QTest::newRow("referenced by a tax-code link")
-        << u"ALTER TABLE tributos_receita ADD CONSTRAINT fk_tr_receita FOREIGN KEY (tr_cod_receita) "
-           "REFERENCES caixa_receitas (cr_cod)"_s;
     QTest::newRow("a trigger refuses the delete")
         << u"CREATE TRIGGER tg_receitas_fixas FOR caixa_receitas BEFORE DELETE AS BEGIN "
            "EXCEPTION ex_recusa; END"_s;
     QTest::newRow("the commit is refused")
         << u"CREATE TRIGGER tg_commit_recusado ON TRANSACTION COMMIT AS BEGIN IF (NOT EXISTS(SELECT 1 "
-           "FROM caixa_receitas WHERE cr_cod = 2)) THEN EXCEPTION ex_recusa; END"_s;
+           "FROM caixa_receitas WHERE cr_cod = 20)) THEN EXCEPTION ex_recusa; END"_s;
 }
 
 void TstCadReceitas::failedDelete()
@@ -457,7 +456,7 @@ void TstCadReceitas::failedDelete()
     r.data.db().exec(u"CREATE EXCEPTION ex_recusa 'recusado'"_s);
     r.data.db().exec(refusal);
     QVERIFY(r.open());
-    typeAndEnter(r.codigo(), u"2"_s);
+    typeAndEnter(r.codigo(), u"20"_s);
     ScriptedMessages messages;
     messages.queueAnswer(MsgButton::Yes);
 
@@ -467,12 +466,60 @@ void TstCadReceitas::failedDelete()
                                             u"Não foi possível excluir esta receita."_s}));
     QCOMPARE(messages.boxes().last().icon, MsgIcon::Error);
     QCOMPARE(QApplication::focusWidget(), r.codigo());
-    QCOMPARE(r.codigo()->text(), u"2"_s);
-    QCOMPARE(r.descricao()->text(), u"IPTU"_s);
+    QCOMPARE(r.codigo()->text(), u"20"_s);
+    QCOMPARE(r.descricao()->text(), u"TAXAS DE PROTOCOLO"_s);
     QCOMPARE(r.window.recordState(), State::RecordLoaded);
     r.data.db().commit(); // nothing of the refused delete is left to be committed
-    QVERIFY(r.stored(2));
+    QVERIFY(r.stored(20));
     QCOMPARE(r.count(), 17);
+}
+
+// The tables keep no foreign keys: a revenue that a receipt or a tax-code link still names is refused
+// before the delete, so no receipt drops out of the reports; a revenue nothing names goes.
+void TstCadReceitas::deleteOfARevenueInUse_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("receiptRevenue"); // empty: no receipt
+    QTest::addColumn<QString>("refusal");        // empty: deleted
+    QTest::newRow("linked to a tax code") << u"2"_s << QString()
+                                          << u"Não é possível excluir esta receita.\r\rExistem tributos de código de "
+                                             "barras vinculados a ela (Configurações - Alterar vinculação de "
+                                             "receitas com código de barras)."_s;
+    QTest::newRow("named by a receipt") << u"20"_s << u"20"_s
+                                        << u"Não é possível excluir esta receita.\r\rExistem lançamentos "
+                                           "registrados nela."_s;
+    QTest::newRow("named by nothing") << u"20"_s << u"3"_s << QString();
+}
+
+void TstCadReceitas::deleteOfARevenueInUse()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, receiptRevenue);
+    QFETCH(QString, refusal);
+    Revenues r;
+    if (!receiptRevenue.isEmpty())
+        r.data.db().exec(u"INSERT INTO caixa_lancamentos (cla_caixa, cla_operador, cla_data, cla_sequencia, "
+                         "cla_receita, cla_operacao, cla_movimento, cla_valor, cla_vr_corr, cla_vr_multa, "
+                         "cla_vr_juros, cla_vr_total) VALUES (1, 1, '2026-03-10', 1, :p_receita, 'CB', 'N', 10, "
+                         "0, 0, 0, 10)"_s,
+                         {{"p_receita", receiptRevenue.toInt()}});
+    QVERIFY(r.open());
+    typeAndEnter(r.codigo(), code);
+    ScriptedMessages messages;
+    messages.queueAnswer(MsgButton::Yes);
+
+    press(&r.window, "BtnExcluir");
+
+    QCOMPARE(r.stored(code.toInt()).has_value(), !refusal.isEmpty());
+    if (refusal.isEmpty()) {
+        QCOMPARE(messages.texts().size(), 1);
+        QCOMPARE(r.window.recordState(), State::NewRecord);
+        return;
+    }
+    QCOMPARE(messages.texts().last(), refusal);
+    QCOMPARE(messages.boxes().last().icon, MsgIcon::Error);
+    QCOMPARE(r.codigo()->text(), code);
+    QCOMPARE(r.window.recordState(), State::RecordLoaded);
 }
 
 ORV_REGISTER_TEST_MAIN(TstCadReceitas)

@@ -86,7 +86,7 @@ private slots:
     void folderDialogStartsAtTheRoot();
     void chooseReturnsTheFolderOnlyOnOk_data();
     void chooseReturnsTheFolderOnlyOnOk();
-    void enterMovesToTheNextControl();
+    void enterMovesToTheTreeThenPressesOk();
     void newFolderFromTheFolderDialog_data();
     void newFolderFromTheFolderDialog();
 
@@ -150,19 +150,24 @@ void TestDiretorios::chooseReturnsTheFolderOnlyOnOk()
         QCOMPARE(*result, folder.path());
 }
 
-void TestDiretorios::enterMovesToTheNextControl()
+// Enter in the drive list moves on to the tree; Enter in the tree chooses its folder, as "Ok" does.
+void TestDiretorios::enterMovesToTheTreeThenPressesOk()
 {
+    QTemporaryDir folder;
     TfrmSelecionaDiretorio dialog;
     showActive(&dialog);
+    dialog.setCurrentFolder(folder.path());
     auto* drives = dialog.findChild<QComboBox*>(QStringLiteral("DriveComboBox1"));
     auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("DirectoryListBox1"));
     drives->setFocus();
 
     QTest::keyClick(drives, Qt::Key_Return);
     QVERIFY(tree->hasFocus());
-    QTest::keyClick(tree, Qt::Key_Return);
-    QVERIFY(buttonOf(&dialog, "BtnNovoDiretorio")->hasFocus());
     QVERIFY(dialog.isVisible());
+    QTest::keyClick(tree, Qt::Key_Return);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.selectedFolder(), folder.path());
 }
 
 void TestDiretorios::newFolderFromTheFolderDialog_data()

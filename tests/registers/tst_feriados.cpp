@@ -268,7 +268,7 @@ void TestFeriados::gravarThenAlterar()
 }
 
 // The date was typed without moving into the description, so no lookup told that it is registered: the
-// database refuses the row, and the window must not show it as stored.
+// window says so in its own words, keeps what was typed and stores nothing.
 void TestFeriados::duplicateDateKeepsNewRecordState()
 {
     Fixture f;
@@ -279,9 +279,9 @@ void TestFeriados::duplicateDateKeepsNewRecordState()
 
     orv::test::press(f.window.get(), "BtnGravar");
 
-    QCOMPARE(messages.boxes().size(), 1); // the application's error box, the server's text in it
+    QCOMPARE(messages.texts(), QStringList{QStringLiteral("Já existe um feriado nesta data.")});
     QCOMPARE(messages.boxes()[0].icon, MsgIcon::Error);
-    QVERIFY2(messages.boxes()[0].text.contains(u"PK_FERIADOS"), qPrintable(messages.boxes()[0].text));
+    QCOMPARE(QApplication::focusWidget(), f.date());
     QCOMPARE(f.window->recordState(), TfrmCadPadrao::RecordState::NewRecord);
     QVERIFY(f.button("BtnGravar")->isEnabled());
     QVERIFY(!f.button("BtnAlterar")->isEnabled());

@@ -374,7 +374,7 @@ void TestIndices::excluirAndCancelarClear()
 }
 
 // Month and year were typed without moving into the value, so no lookup told that they are registered: the
-// database refuses the row, and the window must not show it as stored.
+// window says so in its own words, keeps what was typed and stores nothing.
 void TestIndices::duplicateMonthAndYearKeepsNewRecordState()
 {
     Fixture f;
@@ -386,9 +386,11 @@ void TestIndices::duplicateMonthAndYearKeepsNewRecordState()
 
     orv::test::press(f.window.get(), "BtnGravar");
 
-    QCOMPARE(messages.boxes().size(), 1); // the application's error box, the server's text in it
+    QCOMPARE(messages.texts(),
+             QStringList{QStringLiteral("Já existe um índice cadastrado para este mês e exercício.")});
     QCOMPARE(messages.boxes()[0].icon, MsgIcon::Error);
-    QVERIFY2(messages.boxes()[0].text.contains(u"PK_INDICES"), qPrintable(messages.boxes()[0].text));
+    QCOMPARE(QApplication::focusWidget(), f.month());
+    QVERIFY2(f.shown().startsWith(u"1/2025 55.0000 "), qPrintable(f.shown()));
     QCOMPARE(f.window->recordState(), NewRecord);
     QVERIFY(f.button("BtnGravar")->isEnabled());
     QVERIFY(!f.button("BtnExcluir")->isEnabled());

@@ -45,9 +45,9 @@ ParametrosSistema filledRecord()
     p.tipoJuros = QStringLiteral("M");
     p.multa = money("2");
     p.salvarLocal = true;
-    p.dirArquivoSalvar = QStringLiteral("C:\\LOG");
+    p.dirArquivoSalvar = QStringLiteral("/srv/orv/log");
     p.mascaraSalvar = QStringLiteral("DDMMAACX");
-    p.pathFebraban = QStringLiteral("C:\\LOTES\\");
+    p.pathFebraban = QStringLiteral("/srv/orv/lotes/");
     p.porta = QStringLiteral("LPT1");
     p.protocolo = protocolRemote;
     p.protIp = QStringLiteral("servidor");
@@ -73,7 +73,7 @@ enum class Change
     NoLocalSaving,
     BlankProtocolFields,
     LocalProtocol,
-    FebrabanFolderWithoutBackslash,
+    FebrabanFolderWithoutSeparator,
     NoFebrabanFolder,
     EmptyCodes,
 };
@@ -95,8 +95,8 @@ void apply(ParametrosSistema& p, Change change)
     case Change::LocalProtocol:
         p.protocolo = protocolLocal; // server and port stay in the hidden fields
         break;
-    case Change::FebrabanFolderWithoutBackslash:
-        p.pathFebraban = QStringLiteral("C:\\LOTES");
+    case Change::FebrabanFolderWithoutSeparator:
+        p.pathFebraban = QStringLiteral("/srv/orv/lotes");
         break;
     case Change::NoFebrabanFolder:
         p.pathFebraban = QStringLiteral(" ");
@@ -209,6 +209,7 @@ private slots:
     void protocolConnection();
 
     void emptyTableOpensNewRecordAndFirstSaveGetsCodeOne();
+    void firstSaveKeepsTheStationPortAndFolder();
     void refusedInsertKeepsNewRecordState();
     void changeOfRemovedRowSaysSo();
     void localSavingRoundTrip();
@@ -253,7 +254,7 @@ void TstParametros::columnRules_data()
 
     const QVariant null;
     const auto text = [](const char* t) { return QVariant(QString::fromUtf8(t)); };
-    QTest::newRow("saving locally: folder") << Change::None << "ct_dirarquivosalvar" << text("C:\\LOG");
+    QTest::newRow("saving locally: folder") << Change::None << "ct_dirarquivosalvar" << text("/srv/orv/log");
     QTest::newRow("saving locally: pattern") << Change::None << "ct_mascarasalvar" << text("DDMMAACX");
     QTest::newRow("not saving locally: null folder")
         << Change::NoLocalSaving << "ct_dirarquivosalvar" << null;
@@ -270,10 +271,10 @@ void TstParametros::columnRules_data()
     QTest::newRow("local: null port") << Change::LocalProtocol << "ct_protporta" << null;
     QTest::newRow("local: database kept")
         << Change::LocalProtocol << "ct_protbd" << text("/dados/PROTOCOLO.FDB");
-    QTest::newRow("FEBRABAN folder with backslash")
-        << Change::None << "ct_pathfebraban" << text("C:\\LOTES\\");
-    QTest::newRow("FEBRABAN folder gets one backslash")
-        << Change::FebrabanFolderWithoutBackslash << "ct_pathfebraban" << text("C:\\LOTES\\");
+    QTest::newRow("FEBRABAN folder with its separator")
+        << Change::None << "ct_pathfebraban" << text("/srv/orv/lotes/");
+    QTest::newRow("FEBRABAN folder gets one separator")
+        << Change::FebrabanFolderWithoutSeparator << "ct_pathfebraban" << text("/srv/orv/lotes/");
     QTest::newRow("blank FEBRABAN folder") << Change::NoFebrabanFolder << "ct_pathfebraban" << null;
     QTest::newRow("empty FEBRABAN code") << Change::EmptyCodes << "ct_cod_febraban" << null;
     QTest::newRow("empty activity") << Change::EmptyCodes << "ct_atividade" << null;
@@ -325,8 +326,8 @@ void TstParametros::percentStoredWithFourDecimalsAndReadAsFraction()
     QCOMPARE(session.interestRate, money("0.02"));
     QCOMPARE(session.fineRate, money("0.105"));
     QCOMPARE(session.ufValue, money("4.1235"));
-    QCOMPARE(session.logFolder, QStringLiteral("C:\\LOG\\"));
-    QCOMPARE(session.febrabanFolder, QStringLiteral("C:\\LOTES\\"));
+    QCOMPARE(session.logFolder, QStringLiteral("/srv/orv/log/"));
+    QCOMPARE(session.febrabanFolder, QStringLiteral("/srv/orv/lotes/"));
     QCOMPARE(session.protocolDatabase, QStringLiteral("servidor/3050:/dados/PROTOCOLO.FDB"));
 }
 
@@ -366,7 +367,7 @@ void TstParametros::loadTakesStationKeysOfTheOrganization()
     QTemporaryDir folder;
     StationConfig station(folder.path(), QStringLiteral("ESTACAO"));
     IniFile& ini = station.file();
-    ini.setValue(caixaIni::section, caixaIni::febrabanFolderKey, QStringLiteral("C:\\FEB\\"));
+    ini.setValue(caixaIni::section, caixaIni::febrabanFolderKey, QStringLiteral("/srv/orv/feb\\"));
     ini.setValue(caixaIni::section, caixaIni::printerPortKey, QStringLiteral("COM2"));
     ini.setValue(caixaIni::section, caixaIni::printerModelKey, QStringLiteral("4"));
     ini.setValue(caixaIni::section, caixaIni::ldamFolderKey, QStringLiteral("C:\\ORV"));
@@ -376,7 +377,7 @@ void TstParametros::loadTakesStationKeysOfTheOrganization()
     QVERIFY(p);
     QCOMPARE(p->codigo, 1);
     QCOMPARE(p->razao, QStringLiteral("PREFEITURA MUNICIPAL DE CORVELINA"));
-    QCOMPARE(p->pathFebraban, QStringLiteral("C:\\FEB\\"));
+    QCOMPARE(p->pathFebraban, QStringLiteral("/srv/orv/feb/")); // an older installation's backslash
     QCOMPARE(p->porta, QStringLiteral("COM2"));
     QCOMPARE(p->modeloImpressora, model);
     QCOMPARE(p->dirLdam, ldam);
@@ -393,12 +394,15 @@ void TstParametros::stationKeys_data()
     QTest::addColumn<QVariant>("ldamKey");
 
     const QVariant unwritten;
-    QTest::newRow("folder without backslash") << "9999"
-                                              << "C:\\LOTES"
-                                              << "C:\\LOTES\\" << unwritten << unwritten;
-    QTest::newRow("folder with backslash") << "9999"
-                                           << "C:\\LOTES\\"
-                                           << "C:\\LOTES\\" << unwritten << unwritten;
+    QTest::newRow("folder without separator") << "9999"
+                                              << "/srv/orv/lotes"
+                                              << "/srv/orv/lotes/" << unwritten << unwritten;
+    QTest::newRow("folder with separator") << "9999"
+                                           << "/srv/orv/lotes/"
+                                           << "/srv/orv/lotes/" << unwritten << unwritten;
+    QTest::newRow("older installation's backslash") << "9999"
+                                                    << "/srv/orv/lotes\\"
+                                                    << "/srv/orv/lotes/" << unwritten << unwritten;
     QTest::newRow("no folder") << "9999"
                                << ""
                                << "" << unwritten << unwritten;
@@ -558,6 +562,39 @@ void TstParametros::emptyTableOpensNewRecordAndFirstSaveGetsCodeOne()
     QCOMPARE(f.session.currentYear, 2026);
 }
 
+// The port and the FEBRABAN folder live in caixa.ini, not in the organization row: the first save on an
+// empty database, and a save after Excluir, keep them.
+void TstParametros::firstSaveKeepsTheStationPortAndFolder()
+{
+    WindowFixture f(TestDatabase::Content::Schema);
+    IniFile& ini = f.station.file();
+    ini.setValue(caixaIni::section, caixaIni::printerPortKey, QStringLiteral("COM2"));
+    ini.setValue(caixaIni::section, caixaIni::febrabanFolderKey, QStringLiteral("/srv/orv/lotes/"));
+    f.open();
+    QCOMPARE(f.find<QLineEdit>("EdtPorta")->text(), QStringLiteral("COM2"));
+    QCOMPARE(f.find<QLineEdit>("DirectoryEdtLotesFebraban")->text(), QStringLiteral("/srv/orv/lotes/"));
+
+    for (int save = 0; save < 2; ++save) {
+        f.type("EdtExercicio", QStringLiteral("2026"));
+        f.type("EdtRazaoSocial", QStringLiteral("PREFEITURA NOVA"));
+        f.type("EdtSigla", QStringLiteral("PN"));
+        f.type("EdtCodFebraban", QStringLiteral("1234"));
+        f.press("BtnGravar");
+
+        QCOMPARE(f.messages.texts().last(), QStringLiteral("Registro inserido com sucesso!"));
+        QCOMPARE(ini.value(caixaIni::section, caixaIni::printerPortKey), std::optional(QStringLiteral("COM2")));
+        QCOMPARE(ini.value(caixaIni::section, caixaIni::febrabanFolderKey),
+                 std::optional(QStringLiteral("/srv/orv/lotes/")));
+        QCOMPARE(f.session.printerPort, QStringLiteral("COM2"));
+        QCOMPARE(f.session.febrabanFolder, QStringLiteral("/srv/orv/lotes/"));
+
+        f.messages.queueAnswer(MsgButton::Yes);
+        f.press("BtnExcluir");
+        QVERIFY(!organizationRow(f.db.db()));
+        QCOMPARE(f.find<QLineEdit>("EdtPorta")->text(), QStringLiteral("COM2"));
+    }
+}
+
 void TstParametros::refusedInsertKeepsNewRecordState()
 {
     WindowFixture f(TestDatabase::Content::Schema);
@@ -568,7 +605,7 @@ void TstParametros::refusedInsertKeepsNewRecordState()
     f.type("EdtRazaoSocial", QStringLiteral("PREFEITURA NOVA"));
     f.type("EdtSigla", QStringLiteral("PN"));
     f.type("EdtCodFebraban", QStringLiteral("1234"));
-    f.type("DirectoryEdtLotesFebraban", QStringLiteral("C:\\LOTES"));
+    f.type("DirectoryEdtLotesFebraban", QStringLiteral("/srv/orv/lotes"));
 
     f.press("BtnGravar");
 
@@ -607,17 +644,17 @@ void TstParametros::localSavingRoundTrip()
     f.find<QRadioButton>("RBSim")->setChecked(true);
     QVERIFY(f.find("EdtDiretorio")->isEnabled());
     QCOMPARE(f.window->focusWidget(), f.find("EdtDiretorio"));
-    f.chosenFolder = QStringLiteral("C:\\LOG");
+    f.chosenFolder = QStringLiteral("/srv/orv/log");
     f.find<SearchEdit>("EdtDiretorio")->button()->click();
-    QCOMPARE(f.find<QLineEdit>("EdtDiretorio")->text(), QStringLiteral("C:\\LOG"));
+    QCOMPARE(f.find<QLineEdit>("EdtDiretorio")->text(), QStringLiteral("/srv/orv/log"));
     f.find<QComboBox>("CbBoxMascara")->setCurrentIndex(1);
     f.change();
     QCOMPARE(controleRow(f.db.db()).toString(u"ct_mascarasalvar"), QStringLiteral("DDMMAACX"));
-    QCOMPARE(f.session.logFolder, QStringLiteral("C:\\LOG\\"));
+    QCOMPARE(f.session.logFolder, QStringLiteral("/srv/orv/log/"));
 
     f.open();
     QVERIFY(f.find<QRadioButton>("RBSim")->isChecked());
-    QCOMPARE(f.find<QLineEdit>("EdtDiretorio")->text(), QStringLiteral("C:\\LOG"));
+    QCOMPARE(f.find<QLineEdit>("EdtDiretorio")->text(), QStringLiteral("/srv/orv/log"));
     f.find<QRadioButton>("RBNao")->setChecked(true);
     f.change();
     const Row row = controleRow(f.db.db());
@@ -636,10 +673,12 @@ void TstParametros::febrabanFolderInRowAndStationFile_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("without a final backslash") << "C:\\LOTES"
-                                               << "C:\\LOTES\\";
-    QTest::newRow("with one") << "C:\\LOTES\\"
-                              << "C:\\LOTES\\";
+    QTest::newRow("without a final separator") << "/srv/orv/lotes"
+                                               << "/srv/orv/lotes/";
+    QTest::newRow("with one") << "/srv/orv/lotes/"
+                              << "/srv/orv/lotes/";
+    QTest::newRow("older installation's backslash") << "/srv/orv/lotes\\"
+                                                    << "/srv/orv/lotes/";
 }
 
 void TstParametros::febrabanFolderInRowAndStationFile()

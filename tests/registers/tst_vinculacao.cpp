@@ -121,6 +121,9 @@ private slots:
     void closingRefusedWhileEditing();
     void deleteRemovesTheRowAndCommits();
     void readsWithTheStatementsAsWritten();
+    void escapeInACellKeepsTheChoice_data();
+    void escapeInACellKeepsTheChoice();
+    void revenueListShowsFifteenRows();
 };
 
 void TstVinculacao::gridShowsKindLabelsAndStripes()
@@ -286,6 +289,74 @@ void TstVinculacao::readsWithTheStatementsAsWritten()
              qPrintable(prepared.join(u" | ")));
     QVERIFY2(prepared.contains(u"select * from TRIBUTOS_RECEITA\norder by tr_tributo"_s),
              qPrintable(prepared.join(u" | ")));
+}
+
+void TstVinculacao::escapeInACellKeepsTheChoice_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("revenue chosen with the arrow key") << int(ReceitaColumn) << u"/000000"_s;
+    QTest::newRow("guide typed") << int(GuiaColumn) << u"2/000042"_s;
+}
+
+// Esc closes the cell's editor with the choice in the row, which stays in edit mode: a second Esc meets the
+// window's refusal to close, and the save stores what the grid shows.
+void TstVinculacao::escapeInACellKeepsTheChoice()
+{
+    QFETCH(int, column);
+    QFETCH(QString, expected); // a revenue's code goes before the guide
+    Fixture f;
+    f.goTo(1, 1, column);
+    QTest::keyClick(f.grid(), Qt::Key_F2);
+    QWidget* editor = f.grid()->indexWidget(f.grid()->currentIndex());
+    QVERIFY(editor);
+    if (auto* list = qobject_cast<QComboBox*>(editor)) {
+        list->setCurrentIndex(list->findData(2, Qt::UserRole));
+        QTest::keyClick(list, Qt::Key_Down); // the next revenue by name
+        const int chosen = list->currentData(Qt::UserRole).toInt();
+        QVERIFY(chosen != 2);
+        expected.prepend(QString::number(chosen));
+    } else {
+        auto* guide = qobject_cast<QLineEdit*>(editor);
+        QVERIFY(guide);
+        guide->selectAll();
+        QTest::keyClicks(guide, u"42"_s);
+    }
+    QVERIFY(f.editing());
+
+    QTest::keyClick(editor, Qt::Key_Escape);
+
+    QVERIFY(!f.grid()->indexWidget(f.grid()->currentIndex()));
+    QVERIFY(f.editing());
+    QCOMPARE(f.shown(1, 1, ReceitaColumn) + u'/' + f.shown(1, 1, GuiaColumn), expected);
+    QVERIFY(f.messages.boxes().isEmpty());
+
+    QTest::keyClick(f.grid(), Qt::Key_Escape);
+    QCOMPARE(f.messages.texts(), QStringList{stillEditing});
+    QVERIFY(f.window->isVisible());
+
+    QTest::mouseClick(f.button("BtnSalvar"), Qt::LeftButton);
+    QVERIFY(!f.editing());
+    QCOMPARE(f.stored(1, 1), expected);
+}
+
+void TstVinculacao::revenueListShowsFifteenRows()
+{
+    Fixture f(u"INSERT INTO caixa_receitas VALUES (21, 'TAXA EXTRA', 'TEXT', 0, 0, 0, 0, 0, 0, 0, 'E', 'C')"_s);
+    f.goTo(1, 1, ReceitaColumn);
+    QTest::keyClick(f.grid(), Qt::Key_F2);
+    auto* list = f.grid()->findChild<QComboBox*>(QStringLiteral("CbBoxReceita"));
+    QVERIFY(list);
+    QCOMPARE(list->count(), 18);
+
+    list->showPopup();
+    QAbstractItemView* rows = list->view();
+    QTRY_VERIFY(rows->isVisible());
+    const int rowHeight = rows->visualRect(rows->model()->index(0, 0)).height();
+    QVERIFY(rowHeight > 0);
+    QCOMPARE(rows->viewport()->height() / rowHeight, 15);
+    QVERIFY(rows->width() >= 300);
+    list->hidePopup();
 }
 
 QTEST_MAIN(TstVinculacao)

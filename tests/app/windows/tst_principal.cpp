@@ -332,7 +332,7 @@ void TestPrincipal::loginRecordsTheUserAndFillsTheSession()
     station.data.db().exec(
         QStringLiteral("UPDATE controle SET ct_juros = 1.5, ct_multa = 2, ct_uf_atual = 3.1234, "
                        "ct_tipo_juros = 'D', ct_multa_juros = 'S', ct_sigla = 'PMC', ct_codbarraspago = 'S', "
-                       "ct_dirarquivosalvar = 'C:\\LOGS', ct_mascarasalvar = 'CX', ct_protprotocolo = 'R', "
+                       "ct_dirarquivosalvar = '/srv/orv/logs', ct_mascarasalvar = 'CX', ct_protprotocolo = 'R', "
                        "ct_protip = '10.0.0.5', ct_protporta = '3050', ct_protbd = '/dados/prot.fdb', "
                        "ct_protusuario = 'PROT', ct_protsenha = :p_senha"),
         {{"p_senha", scramble(QStringLiteral("C"), QStringLiteral("vrd5817"), QStringLiteral("s3nh4"))}});
@@ -357,7 +357,7 @@ void TestPrincipal::loginRecordsTheUserAndFillsTheSession()
     QCOMPARE(station.session.fineInterestFlag, QStringLiteral("S"));
     QCOMPARE(station.session.orgAcronym, QStringLiteral("PMC"));
     QCOMPARE(station.session.paidBarcodeFlag, QStringLiteral("S"));
-    QCOMPARE(station.session.logFolder, QStringLiteral("C:\\LOGS\\"));
+    QCOMPARE(station.session.logFolder, QStringLiteral("/srv/orv/logs/"));
     QCOMPARE(station.session.logFileMask, QStringLiteral("CX"));
     QCOMPARE(station.session.protocolDatabase, QStringLiteral("10.0.0.5/3050:/dados/prot.fdb"));
     QCOMPARE(station.session.protocolUser, QStringLiteral("PROT"));

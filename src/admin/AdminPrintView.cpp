@@ -1,0 +1,68 @@
+#include "admin/AdminCommands.h"
+
+#include "cashier/printer/PrinterPaper.h"
+#include "common/PrinterPort.h"
+#include "data/StationConfig.h"
+
+#include <QFileInfo>
+
+namespace orv::admin {
+
+namespace {
+
+// The file this station's port prints to: the computer-name key (else "Porta"), mapped in [Portas].
+QString stationPrinterFile(const Invocation& inv)
+{
+    const StationConfig station = StationConfig::forFile(configFilePath(inv));
+    const IniFile& ini = station.file();
+    QString port = ini.value(caixaIni::section, station.stationName()).value_or(QString());
+    if (port.isEmpty())
+        port = ini.value(caixaIni::section, caixaIni::printerPortKey).value_or(QStringLiteral("LPT1"));
+    const QString path = station.printerPorts().path(port);
+    if (path.startsWith(QLatin1String("/dev/")))
+        throw std::runtime_error(QStringLiteral("print-view: the port %1 of station %2 goes to the device %3, "
+                                                "not to a file; name the file")
+                                     .arg(port, station.stationName(), path)
+                                     .toStdString());
+    return path;
+}
+
+} // namespace
+
+int printViewCommand(const Invocation& inv, AdminIo& io)
+{
+    QString file;
+    int last = 0;
+    for (qsizetype i = 0; i < inv.options.size(); ++i) {
+        const QString& option = inv.options[i];
+        if (option == u"--last") {
+            bool ok = false;
+            last = i + 1 < inv.options.size() ? inv.options[++i].toInt(&ok) : 0;
+            if (!ok || last <= 0)
+                throw UsageError("print-view: --last takes a number of print jobs above 0");
+        } else if (option.startsWith(u"--") || !file.isEmpty()) {
+            throw UsageError("print-view: unexpected " + option.toStdString());
+        } else {
+            file = option;
+        }
+    }
+    if (file.isEmpty()) {
+        file = stationPrinterFile(inv);
+        if (!QFileInfo::exists(file)) { // the station has printed nothing yet
+            io.out << "Nenhuma impressão em " << file << Qt::endl;
+            return 0;
+        }
+    }
+
+    const QList<cashier::PrintedJob> jobs = cashier::readPrinterFile(file);
+    if (jobs.isEmpty()) {
+        io.out << "Nenhuma impressão em " << file << Qt::endl;
+        return 0;
+    }
+    const qsizetype first = last > 0 ? std::max<qsizetype>(0, jobs.size() - last) : 0;
+    io.out << cashier::printedJobsText(jobs.mid(first), int(first) + 1, int(jobs.size()));
+    io.out.flush();
+    return 0;
+}
+
+} // namespace orv::admin
