@@ -1,4 +1,5 @@
 #include "TestDatabase.h"
+#include "TestServer.h"
 #include "registers/ShownWindow.h"
 
 #include "data/SchemaScript.h"
@@ -242,6 +243,44 @@ private slots:
         QCOMPARE(messages.boxes()[0].title, QStringLiteral("Atenção"));
         QCOMPARE(messages.boxes()[0].icon, MsgIcon::Error);
         QVERIFY(window.window->DateEdit1->hasFocus());
+    }
+
+    // The protocol system's own server, with its credentials from the parameters; wrong ones are refused.
+    void protocolDatabaseOnAServer()
+    {
+        TestServer server;
+        QVERIFY2(server.isRunning(), qPrintable(server.error()));
+        TwoDatabases dbs;
+        {
+            auto remote = Database::create(server.settings(QStringLiteral("PROTOCOLO.FDB")));
+            runSqlScript(*remote, builtInScript(QStringLiteral("protocol")));
+            remote->exec(QStringLiteral("INSERT INTO controle VALUES (2026, '07')"));
+            remote->exec(QStringLiteral("INSERT INTO banco VALUES (41, '300', 'Caixa 3')"));
+            remote->exec(QStringLiteral("INSERT INTO guias (gr_ano, gr_numero) VALUES (2026, 101)"));
+        }
+        dbs.receipt({.sequence = 1, .slip = 101, .total = reais("12,34")});
+        dbs.session.protocolDatabase = server.databaseName(QStringLiteral("PROTOCOLO.FDB"));
+        dbs.session.protocolUser = QStringLiteral("SYSDBA");
+
+        for (const QString& password : {QStringLiteral("errada"), server.password()}) {
+            dbs.session.protocolPassword = password;
+            ScriptedMessages messages;
+            messages.answerUnscriptedWithDefault(true);
+            ShownWindow<TfrmProtocoloBaixas> window(dbs.main.db(), dbs.session);
+            window.window->DateEdit1->setDate(day);
+            window.window->BtnBaixar->click();
+            if (password == u"errada") {
+                QCOMPARE(messages.boxes().size(), 1);
+                QCOMPARE(messages.boxes()[0].title, QStringLiteral("Erro na conexão"));
+            } else {
+                QCOMPARE(messages.texts().last(),
+                         QStringLiteral("Total de registros: 1 lançto(s)\rVr. Total baixado : R$ 12,34"));
+            }
+        }
+        auto remote = Database::attach(server.settings(QStringLiteral("PROTOCOLO.FDB")));
+        QCOMPARE(remote->queryOne(QStringLiteral("SELECT gr_banco, gr_nr_aut FROM guias WHERE gr_numero = 101"))
+                     ->toInt(u"gr_banco"),
+                 41);
     }
 
     void unreachableProtocolDatabase()
