@@ -53,8 +53,7 @@ QString failureText(CURLcode code, const char* detail, const SmtpConnection& con
         return QStringLiteral("O servidor de e-mail não ofereceu conexão segura (TLS), e o usuário e a senha "
                               "não são enviados sem ela. Se o servidor só aceita conexões sem TLS, marque "
                               "\"Permitir login sem conexão segura\" na configuração da conta.");
-    const QString text = QString::fromUtf8(*detail ? detail : curl_easy_strerror(code)).trimmed();
-    return text;
+    return QString::fromUtf8(*detail ? detail : curl_easy_strerror(code)).trimmed();
 }
 
 } // namespace
