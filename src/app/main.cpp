@@ -1,5 +1,6 @@
 #include "app/AppFolder.h"
 #include "app/EntryMenu.h"
+#include "app/MailProtocolMenu.h"
 #include "app/OrvApplication.h"
 #include "app/RegisterMenu.h"
 #include "app/SingleInstance.h"
@@ -8,6 +9,7 @@
 #include "data/Database.h"
 #include "data/SessionSettings.h"
 #include "data/StationConfig.h"
+#include "tools/mail/MailSettings.h"
 #include "ui/Messages.h"
 #include "ui/QtTranslations.h"
 
@@ -57,6 +59,7 @@ int main(int argc, char* argv[])
     instance.setWindow(&window);
     orv::connectRegisterWindows(window, station, orv::sessionSettings());
     orv::connectEntryScreen(window, station, orv::sessionSettings());
+    orv::connectMailAndProtocol(window, orv::sessionSettings(), orv::mail::defaultMailSettingsFolder());
     try {
         if (!window.initialise() || !window.login())
             return 0;

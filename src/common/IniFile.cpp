@@ -201,10 +201,10 @@ QString IniFile::readOrCreate(const QString& section, const QString& key, const 
     return value(section, key).value_or(defaultValue);
 }
 
-void IniFile::setValue(const QString& section, const QString& key, const QString& value)
+namespace {
+
+void put(Document& doc, const QString& section, const QString& key, const QString& value)
 {
-    checkNames(m_path, section, key, value);
-    Document doc = load(m_path);
     const Location where = locate(doc, section, key);
     if (where.keyLine >= 0) {
         const QString existingKey = entry(doc.lines.at(where.keyLine))->key;
@@ -215,6 +215,22 @@ void IniFile::setValue(const QString& section, const QString& key, const QString
     } else {
         doc.lines << QLatin1Char('[') + section + QLatin1Char(']') << key + QLatin1Char('=') + value;
     }
+}
+
+} // namespace
+
+void IniFile::setValue(const QString& section, const QString& key, const QString& value)
+{
+    setValues(section, {{key, value}});
+}
+
+void IniFile::setValues(const QString& section, const QList<std::pair<QString, QString>>& values)
+{
+    for (const auto& [key, value] : values)
+        checkNames(m_path, section, key, value);
+    Document doc = load(m_path);
+    for (const auto& [key, value] : values)
+        put(doc, section, key, value);
     save(m_path, doc);
 }
 

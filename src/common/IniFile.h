@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace orv {
 
@@ -47,6 +49,8 @@ public:
     // something else (an empty key, '=' in a key, a key starting with ';', '#' or '[', ']' in a section)
     // and line breaks anywhere.
     void setValue(const QString& section, const QString& key, const QString& value);
+    // Several keys of one section in one replacement of the file: a reader sees all of them or none.
+    void setValues(const QString& section, const QList<std::pair<QString, QString>>& values);
 
 private:
     QString m_path;

@@ -293,6 +293,21 @@ private slots:
         QCOMPARE(fileBytes(), before);
     }
 
+    // Several keys in one replacement: all of them land, or (one refused) none.
+    void setValuesWritesAllOrNothing()
+    {
+        writeFile("[Email]\nPorta=25\n; conta\n[Outra]\nA=1\n");
+        IniFile ini(m_path);
+        ini.setValues(QStringLiteral("Email"),
+                      {{QStringLiteral("NomeConta"), QStringLiteral("Tesouraria")}, {QStringLiteral("Porta"), QStringLiteral("587")}});
+        QCOMPARE(fileBytes(), QByteArray("[Email]\nPorta=587\nNomeConta=Tesouraria\n; conta\n[Outra]\nA=1\n"));
+        const QByteArray before = fileBytes();
+        QVERIFY_THROWS_EXCEPTION(IniFileError, ini.setValues(QStringLiteral("Email"),
+                                                             {{QStringLiteral("Porta"), QStringLiteral("25")},
+                                                              {QStringLiteral("Cc"), QStringLiteral("a\nb")}}));
+        QCOMPARE(fileBytes(), before);
+    }
+
     void failuresNameTheFile()
     {
         const QString inMissingFolder = m_dir.filePath(QStringLiteral("nao/existe/caixa.ini"));

@@ -2,6 +2,7 @@
 
 #include "TestDatabase.h"
 #include "app/EntryMenu.h"
+#include "app/MailProtocolMenu.h"
 #include "app/RegisterMenu.h"
 #include "app/ULogin.h"
 #include "app/UPrincipal.h"
@@ -146,6 +147,8 @@ private slots:
     void registerItemsOpenTheirWindows();
     void entryItemOpensTheEntryScreen_data();
     void entryItemOpensTheEntryScreen();
+    void mailAndProtocolItemsOpenTheirWindows_data();
+    void mailAndProtocolItemsOpenTheirWindows();
     void statusBarShowsTheLongDateAndTheUser();
     void leavingAsksAndRecordsTheExit();
     void leavingAfterADatabaseErrorStillRemovesThePresenceRow();
@@ -766,6 +769,40 @@ void TestPrincipal::entryItemOpensTheEntryScreen()
     QCoreApplication::processEvents(); // the timer runs here when no window opened
     QCOMPARE(opened, caption);
     QCOMPARE(helperOpened, helper);
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestPrincipal::mailAndProtocolItemsOpenTheirWindows_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("mail") << "EnviarEmail1"
+                          << "ORV - Enviar E-mail";
+    QTest::newRow("protocol settlement") << "BaixarLanctosProtocolo"
+                                         << "Baixas Protocolo";
+}
+
+void TestPrincipal::mailAndProtocolItemsOpenTheirWindows()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, caption);
+    Station station;
+    ScriptedMessages messages;
+    auto window = loggedInWindow(station);
+    QVERIFY(window);
+    QTemporaryDir mailFolder;
+    connectMailAndProtocol(*window, station.session, mailFolder.path());
+
+    QString opened;
+    QTimer::singleShot(0, [&opened] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            opened = modal->windowTitle();
+            modal->close();
+        }
+    });
+    window->action(item)->setEnabled(true);
+    window->action(item)->trigger();
+    QCOMPARE(opened, caption);
     QVERIFY(!QApplication::activeModalWidget());
 }
 

@@ -1,0 +1,517 @@
+#include "SmtpTestServer.h"
+#include "registers/ShownWindow.h"
+
+#include "common/IniFile.h"
+#include "tools/UConfigurarConta.h"
+#include "tools/UEnviarEmail.h"
+#include "tools/mail/MailSettings.h"
+#include "ui/Messages.h"
+
+#include <QCheckBox>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTcpServer>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <sys/stat.h>
+
+using namespace orv;
+using namespace orv::test;
+
+Q_DECLARE_METATYPE(orv::MsgIcon)
+
+namespace {
+
+const QString sendFailure = QStringLiteral("Não foi possível enviar o e-mail.\r\rOcorreu o seguinte erro: \r");
+
+// A machine's mail settings in a folder of the test's own, and files to attach.
+struct MailFixture
+{
+    QTemporaryDir settingsDir;
+    QTemporaryDir filesDir;
+    mail::MailSettingsFile settings{settingsDir.path()};
+
+    void useServer(int port, const QString& user = {}, const QString& password = {}, bool allowClear = false)
+    {
+        mail::MailAccount account;
+        account.name = QStringLiteral("Tesouraria de São José");
+        account.address = QStringLiteral("caixa@prefeitura.sj.gov.br");
+        account.server = QStringLiteral("127.0.0.1");
+        account.port = QString::number(port);
+        account.authentication = !user.isEmpty();
+        account.user = user;
+        account.password = password;
+        account.allowClearLogin = allowClear;
+        settings.saveAccount(account);
+    }
+
+    QString file(const QString& name, const QByteArray& content)
+    {
+        const QString path = filesDir.filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+
+    QString ini() const
+    {
+        QFile f(settings.path());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+};
+
+// The composer with every field filled and files attached through its file picker.
+struct Composer : ShownWindow<TfrmEnviarEmail>
+{
+    Composer(MailFixture& fixture, const mail::SmtpOptions& options = {})
+        : ShownWindow<TfrmEnviarEmail>(fixture.settingsDir.path(), fixture.filesDir.path())
+    {
+        window->setSmtpOptions(options);
+    }
+
+    void attach(const QStringList& paths)
+    {
+        QStringList queue = paths;
+        window->setFileChooser([&queue](QWidget*, const QString&) { return queue.takeFirst(); });
+        for (qsizetype i = 0; i < paths.size(); ++i)
+            window->SPBtnAnexarArquivo->click();
+    }
+
+    void fill(const QStringList& files)
+    {
+        window->EdtPara->setText(QStringLiteral("contabilidade@banco.com.br, \"Silva, João\" <js@banco.com.br>"));
+        window->EdtCc->setText(QStringLiteral("copia@prefeitura.sj.gov.br"));
+        window->EdtAssunto->setText(QStringLiteral("Remessa de março"));
+        window->ChkBxSolicitarConfirmacao->setChecked(true);
+        window->MemoMensagem->setPlainText(QStringLiteral("Segue o arquivo de remessa.\nAtenção: conferido.\n"));
+        attach(files);
+    }
+
+    // Everything typed and attached, to compare before and after a failure.
+    QStringList state() const
+    {
+        return {window->EdtPara->text(), window->EdtCc->text(), window->EdtAssunto->text(),
+                window->ChkBxSolicitarConfirmacao->isChecked() ? QStringLiteral("receipt") : QString(),
+                window->MemoMensagem->toPlainText(), window->attachments().join(QLatin1Char('|'))};
+    }
+};
+
+unsigned fileMode(const QString& path)
+{
+    struct stat status = {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? unsigned(status.st_mode & 07777) : 0u;
+}
+
+QByteArray everyByte()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes += char(i);
+    return bytes.repeated(40);
+}
+
+} // namespace
+
+class TestEmail : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sendsHeadersTextAttachmentsAndReadReceipt()
+    {
+        SmtpTestServer server;
+        MailFixture fixture;
+        fixture.useServer(server.port());
+        const QByteArray remessa = "01REMESSA\r\n02PAGAMENTO 0000123,45\r\n";
+        const QString textFile = fixture.file(QStringLiteral("REM0312.txt"), remessa);
+        const QString binaryFile = fixture.file(QStringLiteral("relatório.bin"), everyByte());
+        ScriptedMessages messages;
+        Composer composer(fixture);
+        composer.fill({textFile, binaryFile});
+
+        composer.window->BtnEnviar->click();
+
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("E-mail enviado com sucesso!")});
+        QCOMPARE(messages.boxes().first().title, QStringLiteral("Informação"));
+        QCOMPARE(messages.boxes().first().icon, MsgIcon::Information);
+        QCOMPARE(server.messageCount(), 1);
+        const QJsonObject got = server.message(1);
+        const QJsonObject headers = got[u"headers"].toObject();
+        QCOMPARE(headers[u"From"].toString(), QStringLiteral("Tesouraria de São José <caixa@prefeitura.sj.gov.br>"));
+        QCOMPARE(headers[u"To"].toString(),
+                 QStringLiteral("contabilidade@banco.com.br, \"Silva, João\" <js@banco.com.br>"));
+        QCOMPARE(headers[u"Cc"].toString(), QStringLiteral("copia@prefeitura.sj.gov.br"));
+        QCOMPARE(headers[u"Subject"].toString(), QStringLiteral("Remessa de março"));
+        QCOMPARE(headers[u"Disposition-Notification-To"].toString(),
+                 QStringLiteral("Tesouraria de São José <caixa@prefeitura.sj.gov.br>"));
+        QVERIFY(headers.contains(u"Date"));
+        QVERIFY(headers.contains(u"Message-ID"));
+        QCOMPARE(got[u"mailFrom"].toString(), QStringLiteral("caixa@prefeitura.sj.gov.br"));
+        QCOMPARE(got[u"rcptTos"].toArray().toVariantList(),
+                 (QVariantList{QStringLiteral("contabilidade@banco.com.br"), QStringLiteral("js@banco.com.br"),
+                               QStringLiteral("copia@prefeitura.sj.gov.br")}));
+        const QJsonObject text = got[u"text"].toObject();
+        QCOMPARE(text[u"charset"].toString(), QStringLiteral("iso-8859-1"));
+        QCOMPARE(text[u"body"].toString().replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+                 QStringLiteral("Segue o arquivo de remessa.\nAtenção: conferido.\n"));
+        const QJsonArray files = got[u"attachments"].toArray();
+        QCOMPARE(files.size(), 2);
+        QCOMPARE(files[0][u"filename"].toString(), QStringLiteral("REM0312.txt"));
+        QCOMPARE(QByteArray::fromBase64(files[0][u"data"].toString().toLatin1()), remessa);
+        QCOMPARE(files[1][u"filename"].toString(), QStringLiteral("relatório.bin"));
+        QCOMPARE(QByteArray::fromBase64(files[1][u"data"].toString().toLatin1()), everyByte());
+
+        // Sent: all but "Para:" cleared, and the recipients remembered.
+        QCOMPARE(composer.state(),
+                 (QStringList{composer.window->EdtPara->text(), {}, {}, {}, {}, {}}));
+        QVERIFY(!composer.window->EdtPara->text().isEmpty());
+        QVERIFY(composer.window->EdtPara->hasFocus());
+        QCOMPARE(fixture.settings.lastTo(), composer.window->EdtPara->text());
+        QCOMPARE(fixture.settings.lastCc(), QStringLiteral("copia@prefeitura.sj.gov.br"));
+    }
+
+    void plainMessageWithoutAttachments()
+    {
+        SmtpTestServer server;
+        MailFixture fixture;
+        fixture.useServer(server.port());
+        ScriptedMessages messages;
+        Composer composer(fixture);
+        composer.window->EdtPara->setText(QStringLiteral("a@x.com.br"));
+        composer.window->EdtAssunto->setText(QStringLiteral("Aviso"));
+        composer.window->MemoMensagem->setPlainText(QStringLiteral(".\nlinha de ponto\n") + QString(120, u'ç'));
+        composer.window->BtnEnviar->click();
+
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("E-mail enviado com sucesso!")});
+        const QJsonObject got = server.message(1);
+        QCOMPARE(got[u"contentType"].toString(), QStringLiteral("text/plain"));
+        QVERIFY(!got[u"headers"].toObject().contains(u"Disposition-Notification-To"));
+        QVERIFY(!got[u"headers"].toObject().contains(u"Cc"));
+        // A message ends with a line break on the wire: the text's last line gets one.
+        QCOMPARE(got[u"text"][u"body"].toString().replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+                 QStringLiteral(".\nlinha de ponto\n") + QString(120, u'ç') + QLatin1Char('\n'));
+    }
+
+    // The login goes as AUTH LOGIN; a refused one is the server's word, and nothing typed is lost.
+    void authLogin_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("right password") << "s3nh@" << true;
+        QTest::newRow("refused") << "errada" << false;
+    }
+
+    void authLogin()
+    {
+        QFETCH(QString, password);
+        QFETCH(bool, accepted);
+        SmtpTestServer server({.login = QStringLiteral("tesouraria:s3nh@")});
+        MailFixture fixture;
+        fixture.useServer(server.port(), QStringLiteral("tesouraria"), password, /*allowClear*/ true);
+        const QString file = fixture.file(QStringLiteral("REM.txt"), "x");
+        ScriptedMessages messages;
+        Composer composer(fixture);
+        composer.fill({file});
+        const QStringList before = composer.state();
+
+        composer.window->BtnEnviar->click();
+
+        QCOMPARE(server.loginAttempts(),
+                 QStringList{QStringLiteral("LOGIN tesouraria tls=False ") +
+                             (accepted ? QStringLiteral("accepted") : QStringLiteral("refused"))});
+        QCOMPARE(messages.boxes().size(), 1);
+        if (accepted) {
+            QCOMPARE(server.message(1)[u"login"].toString(), QStringLiteral("tesouraria"));
+            return;
+        }
+        QCOMPARE(server.messageCount(), 0);
+        QVERIFY2(messages.texts().first().startsWith(sendFailure), qPrintable(messages.texts().first()));
+        QCOMPARE(messages.boxes().first().title, QStringLiteral("Erro"));
+        QCOMPARE(messages.boxes().first().icon, MsgIcon::Error);
+        QCOMPARE(composer.state(), before);
+        QVERIFY(composer.window->BtnEnviar->hasFocus());
+    }
+
+    // Without TLS the login is not sent unless the account says so; with STARTTLS it goes encrypted.
+    void loginOnlyOverTlsUnlessAllowed()
+    {
+        SmtpTestServer plain({.login = QStringLiteral("tesouraria:s3nh@")});
+        MailFixture fixture;
+        fixture.useServer(plain.port(), QStringLiteral("tesouraria"), QStringLiteral("s3nh@"));
+        ScriptedMessages messages;
+        {
+            Composer composer(fixture);
+            composer.fill({});
+            composer.window->BtnEnviar->click();
+        }
+        QCOMPARE(messages.texts().size(), 1);
+        QVERIFY2(messages.texts().first().startsWith(sendFailure + QStringLiteral("O servidor de e-mail não ofereceu "
+                                                                                  "conexão segura (TLS)")),
+                 qPrintable(messages.texts().first()));
+        QVERIFY(plain.loginAttempts().isEmpty());
+        QCOMPARE(plain.messageCount(), 0);
+
+        SmtpTestServer secure({.login = QStringLiteral("tesouraria:s3nh@"), .startTls = true});
+        fixture.useServer(secure.port(), QStringLiteral("tesouraria"), QStringLiteral("s3nh@"));
+        messages.clear();
+        Composer composer(fixture, {.caFile = secure.certificate()});
+        composer.fill({});
+        composer.window->BtnEnviar->click();
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("E-mail enviado com sucesso!")});
+        QCOMPARE(secure.loginAttempts(), QStringList{QStringLiteral("LOGIN tesouraria tls=True accepted")});
+        QVERIFY(secure.message(1)[u"tls"].toBool());
+    }
+
+    // A server nobody answers at, or a port that is not one: the error's text, everything kept, and the
+    // recipients remembered for the next opening.
+    void failureKeepsEverything_data()
+    {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("reason");
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        const QString closedPort = QString::number(probe.serverPort());
+        probe.close();
+        QTest::newRow("unreachable") << closedPort << "";
+        QTest::newRow("port not a number") << "2 5" << "'2 5' não é um número de porta válido.";
+    }
+
+    void failureKeepsEverything()
+    {
+        QFETCH(QString, port);
+        QFETCH(QString, reason);
+        MailFixture fixture;
+        mail::MailAccount account;
+        account.address = QStringLiteral("caixa@prefeitura.sj.gov.br");
+        account.server = QStringLiteral("127.0.0.1");
+        account.port = port;
+        fixture.settings.saveAccount(account);
+        const QString file = fixture.file(QStringLiteral("REM.txt"), "x");
+        ScriptedMessages messages;
+        QStringList before;
+        {
+            Composer composer(fixture);
+            composer.fill({file});
+            before = composer.state();
+            composer.window->BtnEnviar->click();
+            QCOMPARE(composer.state(), before);
+            QVERIFY(composer.window->JvBehaviorLblEnviando->isHidden());
+            QVERIFY(composer.window->BtnEnviar->isEnabled());
+        }
+        QCOMPARE(messages.texts().size(), 1);
+        const QString text = messages.texts().first();
+        QVERIFY2(text.startsWith(sendFailure) && text.size() > sendFailure.size(), qPrintable(text));
+        if (!reason.isEmpty())
+            QCOMPARE(text, sendFailure + reason);
+
+        Composer again(fixture);
+        QCOMPARE(again.window->EdtPara->text(), before[0]);
+        QCOMPARE(again.window->EdtCc->text(), before[1]);
+        QCOMPARE(again.window->EdtAssunto->text(), QString());
+    }
+
+    // While the server takes its time the window repaints and the label blinks; nothing can be pressed.
+    void staysResponsiveWhileSending()
+    {
+        SmtpTestServer server({.login = {}, .startTls = false, .delaySeconds = 0.6});
+        MailFixture fixture;
+        fixture.useServer(server.port());
+        ScriptedMessages messages;
+        Composer composer(fixture);
+        composer.fill({});
+        int ticks = 0;
+        bool labelShown = false;
+        bool buttonsLocked = false;
+        QTimer probe;
+        probe.setInterval(50);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            if (!composer.window->isSending())
+                return;
+            ++ticks;
+            labelShown = labelShown || composer.window->JvBehaviorLblEnviando->isVisible();
+            buttonsLocked = !composer.window->BtnEnviar->isEnabled() && !composer.window->BtnFechar->isEnabled();
+            composer.window->close(); // refused while sending
+        });
+        probe.start();
+        composer.window->BtnEnviar->click();
+        QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
+        QVERIFY(labelShown);
+        QVERIFY(buttonsLocked);
+        QVERIFY(composer.window->isVisible());
+        QVERIFY(composer.window->JvBehaviorLblEnviando->isHidden());
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("E-mail enviado com sucesso!")});
+    }
+
+    void requiredFields_data()
+    {
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<bool>("fromMenu");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<MsgIcon>("icon");
+        QTest::newRow("button, no recipient") << "" << "Assunto" << false << "Informe o destinatário do e-mail."
+                                              << "EdtPara" << MsgIcon::Error;
+        QTest::newRow("button, no subject") << "a@x.com" << " " << false << "Informe o assunto do e-mail."
+                                            << "EdtAssunto" << MsgIcon::Error;
+        QTest::newRow("menu, no subject") << "a@x.com" << "" << true << "Preencha todos os campos corretamente..."
+                                          << "" << MsgIcon::Warning;
+    }
+
+    void requiredFields()
+    {
+        QFETCH(QString, to);
+        QFETCH(QString, subject);
+        QFETCH(bool, fromMenu);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        QFETCH(MsgIcon, icon);
+        MailFixture fixture;
+        ScriptedMessages messages;
+        Composer composer(fixture);
+        composer.window->EdtPara->setText(to);
+        composer.window->EdtAssunto->setText(subject);
+        if (fromMenu)
+            composer.window->Enviar1->trigger();
+        else
+            composer.window->BtnEnviar->click();
+        QCOMPARE(messages.texts(), QStringList{message});
+        QCOMPARE(messages.boxes().first().title, QStringLiteral("Atenção"));
+        QCOMPARE(messages.boxes().first().icon, icon);
+        if (!focus.isEmpty())
+            QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+        QVERIFY(!QFile::exists(fixture.settings.path()) || !fixture.ini().contains(u"EmailDestino"));
+    }
+
+    void attachmentListKeys()
+    {
+        MailFixture fixture;
+        const QString a = fixture.file(QStringLiteral("A.txt"), "a");
+        const QString b = fixture.file(QStringLiteral("B.txt"), "b");
+        ScriptedMessages messages;
+        Composer composer(fixture);
+        QString startedIn;
+        QStringList queue{a, b};
+        composer.window->setFileChooser([&](QWidget*, const QString& folder) {
+            startedIn = folder;
+            return queue.takeFirst();
+        });
+        QListWidget* list = composer.window->ListViewArquivos;
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Insert);
+        QTest::keyClick(list, Qt::Key_Insert);
+        QCOMPARE(composer.window->attachments(), (QStringList{a, b}));
+        QCOMPARE(startedIn, fixture.filesDir.path());
+
+        list->clearSelection();
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("Selecione o item a ser excluído.")});
+        QCOMPARE(messages.boxes().first().icon, MsgIcon::Error);
+        QCOMPARE(composer.window->attachments().size(), 2);
+
+        list->setCurrentRow(0);
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(composer.window->attachments(), QStringList{b});
+    }
+
+    void accountWindowOnAFreshMachine()
+    {
+        MailFixture fixture;
+        ShownWindow<TfrmConfigurarConta> account(fixture.settings);
+        QCOMPARE(account.window->EdtNomeConta->text(), QString());
+        QCOMPARE(account.window->EdtContaEmail->text(), QString());
+        QCOMPARE(account.window->EdtEmailSaida->text(), QString());
+        QCOMPARE(account.window->EdtPorta->text(), QStringLiteral("25"));
+        QVERIFY(!account.window->ChkBxAutenticao->isChecked());
+        QVERIFY(!account.window->EdtUsuario->isEnabled());
+        QVERIFY(!account.window->EdtSenha->isEnabled());
+        QTRY_VERIFY(account.window->EdtNomeConta->hasFocus());
+        QCOMPARE(IniFile(fixture.settings.path()).value(QStringLiteral("Email"), QStringLiteral("Porta")),
+                 QStringLiteral("25"));
+        QCOMPARE(fileMode(fixture.settings.path()), 0600u);
+    }
+
+    // The login is stored scrambled and only while the box is checked; the file stays the user's own.
+    void accountSavesTheLoginOnlyWhenAsked()
+    {
+        MailFixture fixture;
+        QFile::setPermissions(fixture.settingsDir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        {
+            ShownWindow<TfrmConfigurarConta> account(fixture.settings);
+            account.window->EdtNomeConta->setText(QStringLiteral("Tesouraria"));
+            account.window->EdtContaEmail->setText(QStringLiteral("caixa@prefeitura.sj.gov.br"));
+            account.window->EdtEmailSaida->setText(QStringLiteral("smtp.prefeitura.sj.gov.br"));
+            account.window->EdtPorta->setText(QStringLiteral("587"));
+            QTest::mouseClick(account.window->ChkBxAutenticao, Qt::LeftButton);
+            QVERIFY(account.window->EdtUsuario->isEnabled());
+            QVERIFY(account.window->EdtUsuario->hasFocus());
+            account.window->EdtUsuario->setText(QStringLiteral("tesouraria"));
+            account.window->EdtSenha->setText(QStringLiteral("s3nh@"));
+            account.window->BtnOk->click();
+            QCOMPARE(account.window->result(), int(QDialog::Accepted));
+        }
+        const QString stored = fixture.ini();
+        QVERIFY(stored.contains(u"Autenticacao=S"));
+        QVERIFY(!stored.contains(u"s3nh@"));
+        QVERIFY(!stored.contains(u"tesouraria"));
+        const mail::MailAccount saved = fixture.settings.account();
+        QCOMPARE(saved.port, QStringLiteral("587"));
+        QCOMPARE(saved.user, QStringLiteral("tesouraria"));
+        QCOMPARE(saved.password, QStringLiteral("s3nh@"));
+
+        // Opened up by hand; the next save closes it again.
+        QFile::setPermissions(fixture.settings.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+        {
+            ShownWindow<TfrmConfigurarConta> account(fixture.settings);
+            QCOMPARE(account.window->EdtSenha->text(), QStringLiteral("s3nh@"));
+            QTest::mouseClick(account.window->ChkBxAutenticao, Qt::LeftButton);
+            account.window->BtnOk->click();
+        }
+        const mail::MailAccount cleared = fixture.settings.account();
+        QVERIFY(!cleared.authentication);
+        QCOMPARE(cleared.user, QString());
+        QCOMPARE(cleared.password, QString());
+        QVERIFY(fixture.ini().contains(u"Username=\n") || fixture.ini().contains(u"Username=\r\n"));
+        QCOMPARE(fileMode(fixture.settings.path()), 0600u);
+    }
+
+    void accountChecksTheAddress_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("domain without a dot") << "caixa@prefeitura" << false;
+        QTest::newRow("label starting with a digit") << "caixa@1prefeitura.gov.br" << false;
+        QTest::newRow("two dots in the local part") << "caixa..sj@prefeitura.gov.br" << false;
+        QTest::newRow("quoted local part with a blank") << "\"caixa sj\"@prefeitura.gov.br" << true;
+        QTest::newRow("plus and inner hyphen") << "caixa+1@pre-feitura.gov.br" << true;
+    }
+
+    void accountChecksTheAddress()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, valid);
+        MailFixture fixture;
+        ScriptedMessages messages;
+        ShownWindow<TfrmConfigurarConta> account(fixture.settings);
+        account.window->EdtContaEmail->setText(address);
+        account.window->BtnOk->click();
+        QCOMPARE(fixture.settings.account().address, valid ? address : QString());
+        if (valid) {
+            QVERIFY(messages.texts().isEmpty());
+            return;
+        }
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("Endereço de e-mail inválido.")});
+        QCOMPARE(messages.boxes().first().title, QStringLiteral("Atenção"));
+        QVERIFY(account.window->EdtContaEmail->hasFocus());
+        QVERIFY(account.window->isVisible());
+    }
+};
+
+QTEST_MAIN(TestEmail)
+#include "tst_email.moc"
