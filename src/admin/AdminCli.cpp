@@ -40,7 +40,13 @@ const char usageText[] =
     "                   check and read one slip code as the entry screen would; prints JSON\n"
     "  febraban --date DD/MM/YYYY (--desk N --operator N | --unified) [--include-r] [--company-only]\n"
     "           [--today DD/MM/YYYY] [--yes] --out FILE\n"
-    "                   write the day's FEBRABAN payment batch file; prints JSON\n";
+    "                   write the day's FEBRABAN payment batch file; prints JSON\n"
+    "  report NAME [options] [--yes] --out FILE.pdf\n"
+    "                   write a report as the report windows prepare it; prints JSON. NAME and options:\n"
+    "                     lancamentos | codigo-barras | resumo   --desk N --operator N --date DD/MM/YYYY\n"
+    "                     valor          [--min AMOUNT] [--max AMOUNT] [--from DD/MM/YYYY] [--to DD/MM/YYYY]\n"
+    "                     contribuinte   [--tax N] [--year YYYY] [--taxpayer N] [--from DD/MM/YYYY] [--to DD/MM/YYYY]\n"
+    "                     hulb           --from DD/MM/YYYY --to DD/MM/YYYY\n";
 
 Invocation parse(const QStringList& arguments)
 {
@@ -148,7 +154,7 @@ int runAdmin(const QStringList& arguments, AdminIo io)
     static const std::map<QString, Command> commands = {
         {QStringLiteral("init-db"), initDb},           {QStringLiteral("set-db-password"), setDbPassword},
         {QStringLiteral("add-user"), addUserCommand},  {QStringLiteral("barcode"), barcodeCommand},
-        {QStringLiteral("febraban"), febrabanCommand},
+        {QStringLiteral("febraban"), febrabanCommand}, {QStringLiteral("report"), reportCommand},
     };
     try {
         if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {

@@ -41,5 +41,6 @@ ConnectionSettings connectionSettings(const Invocation& inv);
 int addUserCommand(const Invocation& inv, AdminIo& io);
 int barcodeCommand(const Invocation& inv, AdminIo& io);
 int febrabanCommand(const Invocation& inv, AdminIo& io);
+int reportCommand(const Invocation& inv, AdminIo& io);
 
 } // namespace orv::admin

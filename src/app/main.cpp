@@ -2,6 +2,7 @@
 #include "app/EntryMenu.h"
 #include "app/OrvApplication.h"
 #include "app/RegisterMenu.h"
+#include "app/ReportMenu.h"
 #include "app/SingleInstance.h"
 #include "app/UPrincipal.h"
 #include "access/UserStore.h"
@@ -55,6 +56,7 @@ int main(int argc, char* argv[])
     instance.setWindow(&window);
     orv::connectRegisterWindows(window, station, orv::sessionSettings());
     orv::connectEntryScreen(window, station, orv::sessionSettings());
+    orv::connectReportWindows(window, orv::sessionSettings());
     try {
         if (!window.initialise() || !window.login())
             return 0;
