@@ -1,7 +1,9 @@
 #include "app/ReportMenu.h"
 
 #include "app/UPrincipal.h"
-#include "reports/PeriodReportWindows.h"
+#include "reports/URelatLanctosCaixaContribuinte.h"
+#include "reports/URelatLanctosCaixaValor.h"
+#include "reports/URelatLanctosHULB.h"
 #include "reports/URelatLancamentosCaixa.h"
 #include "reports/URelatLancamentosCodBarras.h"
 #include "reports/URelatResumoCaixa.h"

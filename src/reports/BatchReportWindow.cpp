@@ -62,6 +62,8 @@ BatchReportWindow::BatchReportWindow(Database& db, BatchWindowKind kind, QWidget
     setWindowTitle(m_kind.caption);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     createLayout();
+    // Wide enough for the caption to read whole.
+    setMinimumWidth(fontMetrics().horizontalAdvance(m_kind.caption) + 160);
     installKeyRules(this);
     centerOnScreen(this);
 }

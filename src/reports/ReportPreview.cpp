@@ -20,6 +20,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScreen>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -97,7 +98,8 @@ ReportPreview::ReportPreview(const QByteArray& pdf, PreviewFiles files, QWidget*
     m_search->setDocument(m_document);
     createLayout();
     loadPdf(pdf);
-    resize(1000, 760);
+    if (const QScreen* screen = this->screen())
+        resize(screen->availableSize() * 0.9);
 }
 
 ReportPreview::~ReportPreview()
@@ -188,6 +190,7 @@ void ReportPreview::createLayout()
     EdtLocalizar->setObjectName(QStringLiteral("EdtLocalizar"));
     EdtLocalizar->setPlaceholderText(QStringLiteral("Localizar"));
     EdtLocalizar->setToolTip(QStringLiteral("Localizar texto (F3 próximo, Shift+F3 anterior)"));
+    EdtLocalizar->setMinimumWidth(120);
     EdtLocalizar->setMaximumWidth(180);
     connect(EdtLocalizar, &QLineEdit::textChanged, this, &ReportPreview::EdtLocalizarChanged);
     connect(EdtLocalizar, &QLineEdit::returnPressed, this, [this] { findNext(); });

@@ -4,7 +4,9 @@
 
 #include "common/Clock.h"
 #include "data/SessionSettings.h"
-#include "reports/PeriodReportWindows.h"
+#include "reports/URelatLanctosCaixaContribuinte.h"
+#include "reports/URelatLanctosCaixaValor.h"
+#include "reports/URelatLanctosHULB.h"
 #include "reports/ReportPreview.h"
 #include "reports/URelatLancamentosCaixa.h"
 #include "reports/URelatLancamentosCodBarras.h"
