@@ -45,7 +45,13 @@ const char usageText[] =
     "                   write the day's FEBRABAN payment batch file; prints JSON\n"
     "  print-view [--last N] [FILE]\n"
     "                   show a printer file (a port mapped to a file) as the receipt printer prints it,\n"
-    "                   one block per print job; without FILE, the file this station's port goes to\n";
+    "                   one block per print job; without FILE, the file this station's port goes to\n"
+    "  report NAME [options] [--yes] --out FILE.pdf\n"
+    "                   write a report as the report windows prepare it; prints JSON. NAME and options:\n"
+    "                     lancamentos | codigo-barras | resumo   --desk N --operator N --date DD/MM/YYYY\n"
+    "                     valor          [--min AMOUNT] [--max AMOUNT] [--from DD/MM/YYYY] [--to DD/MM/YYYY]\n"
+    "                     contribuinte   [--tax N] [--year YYYY] [--taxpayer N] [--from DD/MM/YYYY] [--to DD/MM/YYYY]\n"
+    "                     hulb           --from DD/MM/YYYY --to DD/MM/YYYY\n";
 
 Invocation parse(const QStringList& arguments)
 {
@@ -180,6 +186,7 @@ int runAdmin(const QStringList& arguments, AdminIo io)
         {QStringLiteral("init-db"), initDb},           {QStringLiteral("set-db-password"), setDbPassword},
         {QStringLiteral("add-user"), addUserCommand},  {QStringLiteral("barcode"), barcodeCommand},
         {QStringLiteral("febraban"), febrabanCommand}, {QStringLiteral("print-view"), printViewCommand},
+        {QStringLiteral("report"), reportCommand},
     };
     try {
         if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {

@@ -42,5 +42,6 @@ int addUserCommand(const Invocation& inv, AdminIo& io);
 int barcodeCommand(const Invocation& inv, AdminIo& io);
 int febrabanCommand(const Invocation& inv, AdminIo& io);
 int printViewCommand(const Invocation& inv, AdminIo& io);
+int reportCommand(const Invocation& inv, AdminIo& io);
 
 } // namespace orv::admin

@@ -3,6 +3,7 @@
 #include "app/MailProtocolMenu.h"
 #include "app/OrvApplication.h"
 #include "app/RegisterMenu.h"
+#include "app/ReportMenu.h"
 #include "app/SingleInstance.h"
 #include "app/UPrincipal.h"
 #include "access/UserStore.h"
@@ -60,6 +61,7 @@ int main(int argc, char* argv[])
     orv::connectRegisterWindows(window, station, orv::sessionSettings());
     orv::connectEntryScreen(window, station, orv::sessionSettings());
     orv::connectMailAndProtocol(window, orv::sessionSettings(), orv::mail::defaultMailSettingsFolder());
+    orv::connectReportWindows(window, orv::sessionSettings());
     try {
         if (!window.initialise() || !window.login())
             return 0;

@@ -4,6 +4,7 @@
 #include "app/EntryMenu.h"
 #include "app/MailProtocolMenu.h"
 #include "app/RegisterMenu.h"
+#include "app/ReportMenu.h"
 #include "app/ULogin.h"
 #include "app/UPrincipal.h"
 #include "access/UserStore.h"
@@ -145,6 +146,8 @@ private slots:
     void startUpWithoutOrganizationOpensTheParametersWindow();
     void registerItemsOpenTheirWindows_data();
     void registerItemsOpenTheirWindows();
+    void reportItemsOpenTheirWindows_data();
+    void reportItemsOpenTheirWindows();
     void entryItemOpensTheEntryScreen_data();
     void entryItemOpensTheEntryScreen();
     void mailAndProtocolItemsOpenTheirWindows_data();
@@ -704,6 +707,47 @@ void TestPrincipal::registerItemsOpenTheirWindows()
     auto window = loggedInWindow(station);
     QVERIFY(window);
     connectRegisterWindows(*window, station.config, station.session);
+
+    QString opened;
+    QTimer::singleShot(0, [&opened] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            opened = modal->windowTitle();
+            modal->close();
+        }
+    });
+    window->action(item)->setEnabled(true); // the wiring is under test here, not the user's rights
+    window->action(item)->trigger();
+    QCOMPARE(opened, caption);
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestPrincipal::reportItemsOpenTheirWindows_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("entries of a batch") << "RelatLancamentosCaixa"
+                                        << "ORV - Relatório [Lançamentos]";
+    QTest::newRow("bar-code entries") << "RelatLancamentosCodBarras"
+                                      << "Relatório [Código de Barras]";
+    QTest::newRow("cash summary") << "RelatResumoCaixa"
+                                  << "ORV - Relatório [Resumo]";
+    QTest::newRow("water authority") << "LanamentosdoHULB1"
+                                     << "Relatório de Lançtos do HULB";
+    QTest::newRow("by value") << "LanamentosdoCaixaporValor1"
+                              << "Relatório de Lançamentos do Caixa por Valor";
+    QTest::newRow("by taxpayer") << "LanamentosdoCaixaporContribuinte1"
+                                 << "Relatório de Lançamentos do Caixa por Contribuinte";
+}
+
+void TestPrincipal::reportItemsOpenTheirWindows()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, caption);
+    Station station;
+    ScriptedMessages messages;
+    auto window = loggedInWindow(station);
+    QVERIFY(window);
+    connectReportWindows(*window, station.session);
 
     QString opened;
     QTimer::singleShot(0, [&opened] {

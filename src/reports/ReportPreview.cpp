@@ -1,0 +1,464 @@
+#include "reports/ReportPreview.h"
+
+#include "reports/catalog/ReportParts.h"
+#include "ui/Messages.h"
+#include "ui/UiFuncoes.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfPageNavigator>
+#include <QPdfSearchModel>
+#include <QPdfView>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScreen>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orv::reports {
+
+namespace {
+
+constexpr qreal zoomStep = 1.25;
+constexpr qreal minimumZoom = 0.1;
+constexpr qreal maximumZoom = 8.0;
+// Pages go to the printer as pictures of this resolution: sharp on paper, one page in memory at a time.
+constexpr qreal printDpi = 300;
+
+const QString pdfFilter = QStringLiteral("Arquivos PDF (*.pdf)");
+
+FileChoosers& chooserOverrides()
+{
+    static FileChoosers overrides;
+    return overrides;
+}
+
+QString chooseSaveName(QWidget* parent, const QString& suggested)
+{
+    if (chooserOverrides().save)
+        return chooserOverrides().save(parent, suggested);
+    return QFileDialog::getSaveFileName(parent, QStringLiteral("Salvar Relatório"), suggested, pdfFilter);
+}
+
+QString chooseOpenName(QWidget* parent)
+{
+    if (chooserOverrides().open)
+        return chooserOverrides().open(parent);
+    return QFileDialog::getOpenFileName(parent, QStringLiteral("Abrir Relatório"), QString(), pdfFilter);
+}
+
+QString suggestedName(const QString& title)
+{
+    QString name = title.isEmpty() ? QStringLiteral("Relatorio") : title;
+    name.replace(u'/', u'-');
+    return name + QStringLiteral(".pdf");
+}
+
+PreviewOpener& previewOpener()
+{
+    static PreviewOpener opener;
+    return opener;
+}
+
+} // namespace
+
+void showPreview(QWidget* parent, const ReportResult& result, PreviewFiles files)
+{
+    if (previewOpener()) {
+        previewOpener()(parent, result, files);
+        return;
+    }
+    ReportPreview preview(result.prepared.pdf, files, parent);
+    preview.exec();
+}
+
+void setPreviewOpener(PreviewOpener opener)
+{
+    previewOpener() = std::move(opener);
+}
+
+ReportPreview::ReportPreview(const QByteArray& pdf, PreviewFiles files, QWidget* parent)
+    : QDialog(parent), m_files(files)
+{
+    setObjectName(QStringLiteral("frmPreview"));
+    setWindowTitle(QStringLiteral("ORV - Visualização do Relatório"));
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
+    m_document = new QPdfDocument(this);
+    m_search = new QPdfSearchModel(this);
+    m_search->setDocument(m_document);
+    createLayout();
+    loadPdf(pdf);
+    if (const QScreen* screen = this->screen())
+        resize(screen->availableSize() * 0.9);
+}
+
+ReportPreview::~ReportPreview()
+{
+    m_view->setDocument(nullptr);
+    m_search->setDocument(nullptr);
+    m_document->close();
+}
+
+void ReportPreview::setFileChoosers(FileChoosers choosers)
+{
+    chooserOverrides() = std::move(choosers);
+}
+
+QToolButton* ReportPreview::addTool(const QString& name, const QString& text, const QString& hint)
+{
+    auto* button = new QToolButton(this);
+    button->setObjectName(name);
+    button->setText(text);
+    button->setToolTip(hint);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+void ReportPreview::createLayout()
+{
+    m_view = new QPdfView(this);
+    m_view->setObjectName(QStringLiteral("PdfView"));
+    m_view->setDocument(m_document);
+    m_view->setPageMode(QPdfView::PageMode::MultiPage);
+    m_view->setZoomMode(QPdfView::ZoomMode::Custom);
+    m_view->setZoomFactor(1.0);
+    m_view->setPageSpacing(8);
+
+    m_outline = new QListWidget(this);
+    m_outline->setObjectName(QStringLiteral("ListEstrutura"));
+    m_outline->setMaximumWidth(160);
+    m_outline->hide();
+    connect(m_outline, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0 && row != currentPage())
+            goToPage(row);
+    });
+
+    auto* bar = new QHBoxLayout;
+    const auto add = [&](QWidget* w) { bar->addWidget(w); };
+    QToolButton* print = addTool(QStringLiteral("BtnImprimir"), QStringLiteral("&Imprimir"), QStringLiteral("Imprimir"));
+    connect(print, &QToolButton::clicked, this, &ReportPreview::BtnImprimirClick);
+    add(print);
+    if (m_files == PreviewFiles::SaveAndLoad) {
+        QToolButton* open = addTool(QStringLiteral("BtnAbrir"), QStringLiteral("&Abrir"),
+                                    QStringLiteral("Abrir relatório salvo"));
+        connect(open, &QToolButton::clicked, this, &ReportPreview::BtnAbrirClick);
+        add(open);
+        QToolButton* save = addTool(QStringLiteral("BtnSalvar"), QStringLiteral("&Salvar"),
+                                    QStringLiteral("Salvar relatório preparado"));
+        connect(save, &QToolButton::clicked, this, &ReportPreview::BtnSalvarClick);
+        add(save);
+    } else {
+        QToolButton* exportPdf = addTool(QStringLiteral("BtnExportarPdf"), QStringLiteral("&Exportar PDF"),
+                                         QStringLiteral("Exportar para PDF"));
+        connect(exportPdf, &QToolButton::clicked, this, &ReportPreview::BtnSalvarClick);
+        add(exportPdf);
+    }
+    bar->addSpacing(12);
+    QToolButton* zoomOut = addTool(QStringLiteral("BtnZoomMenos"), QStringLiteral("-"), QStringLiteral("Reduzir"));
+    connect(zoomOut, &QToolButton::clicked, this, [this] { zoomBy(1 / zoomStep); });
+    add(zoomOut);
+    QToolButton* zoomIn = addTool(QStringLiteral("BtnZoomMais"), QStringLiteral("+"), QStringLiteral("Ampliar"));
+    connect(zoomIn, &QToolButton::clicked, this, [this] { zoomBy(zoomStep); });
+    add(zoomIn);
+    QToolButton* pageWidth = addTool(QStringLiteral("BtnLarguraPagina"), QStringLiteral("Largura da página"),
+                                     QStringLiteral("Largura da página"));
+    connect(pageWidth, &QToolButton::clicked, this,
+            [this] { m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth); });
+    add(pageWidth);
+    QToolButton* wholePage = addTool(QStringLiteral("BtnPaginaInteira"), QStringLiteral("Página inteira"),
+                                     QStringLiteral("Página inteira"));
+    connect(wholePage, &QToolButton::clicked, this, [this] { m_view->setZoomMode(QPdfView::ZoomMode::FitInView); });
+    add(wholePage);
+    QToolButton* outline = addTool(QStringLiteral("BtnEstrutura"), QStringLiteral("Estrutura"),
+                                   QStringLiteral("Mostrar a estrutura do relatório"));
+    outline->setCheckable(true);
+    connect(outline, &QToolButton::toggled, m_outline, &QWidget::setVisible);
+    add(outline);
+    bar->addSpacing(12);
+
+    EdtLocalizar = new QLineEdit(this);
+    EdtLocalizar->setObjectName(QStringLiteral("EdtLocalizar"));
+    EdtLocalizar->setPlaceholderText(QStringLiteral("Localizar"));
+    EdtLocalizar->setToolTip(QStringLiteral("Localizar texto (F3 próximo, Shift+F3 anterior)"));
+    EdtLocalizar->setMinimumWidth(120);
+    EdtLocalizar->setMaximumWidth(180);
+    connect(EdtLocalizar, &QLineEdit::textChanged, this, &ReportPreview::EdtLocalizarChanged);
+    connect(EdtLocalizar, &QLineEdit::returnPressed, this, [this] { findNext(); });
+    add(EdtLocalizar);
+    QToolButton* previous = addTool(QStringLiteral("BtnLocalizarAnterior"), QStringLiteral("<"),
+                                    QStringLiteral("Localizar anterior"));
+    connect(previous, &QToolButton::clicked, this, [this] { findNext(true); });
+    add(previous);
+    QToolButton* next = addTool(QStringLiteral("BtnLocalizarProximo"), QStringLiteral(">"),
+                                QStringLiteral("Localizar próximo"));
+    connect(next, &QToolButton::clicked, this, [this] { findNext(); });
+    add(next);
+    bar->addStretch();
+
+    QToolButton* first = addTool(QStringLiteral("BtnPrimeira"), QStringLiteral("|<"), QStringLiteral("Primeira página"));
+    connect(first, &QToolButton::clicked, this, [this] { goToPage(0); });
+    add(first);
+    QToolButton* back = addTool(QStringLiteral("BtnAnterior"), QStringLiteral("<<"), QStringLiteral("Página anterior"));
+    connect(back, &QToolButton::clicked, this, [this] { goToPage(currentPage() - 1); });
+    add(back);
+    EdtPagina = new QLineEdit(this);
+    EdtPagina->setObjectName(QStringLiteral("EdtPagina"));
+    EdtPagina->setMaximumWidth(50);
+    EdtPagina->setAlignment(Qt::AlignCenter);
+    connect(EdtPagina, &QLineEdit::returnPressed, this, [this] { goToPage(EdtPagina->text().toInt() - 1); });
+    add(EdtPagina);
+    LblPaginas = new QLabel(this);
+    LblPaginas->setObjectName(QStringLiteral("LblPaginas"));
+    add(LblPaginas);
+    QToolButton* forward = addTool(QStringLiteral("BtnProxima"), QStringLiteral(">>"), QStringLiteral("Próxima página"));
+    connect(forward, &QToolButton::clicked, this, [this] { goToPage(currentPage() + 1); });
+    add(forward);
+    QToolButton* last = addTool(QStringLiteral("BtnUltima"), QStringLiteral(">|"), QStringLiteral("Última página"));
+    connect(last, &QToolButton::clicked, this, [this] { goToPage(pageCount() - 1); });
+    add(last);
+    auto* close = new QPushButton(QStringLiteral("&Fechar"), this);
+    close->setObjectName(QStringLiteral("BtnFechar"));
+    close->setAutoDefault(false);
+    close->setFocusPolicy(Qt::NoFocus);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    bar->addSpacing(12);
+    add(close);
+
+    auto* body = new QHBoxLayout;
+    body->addWidget(m_outline);
+    body->addWidget(m_view, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addLayout(body, 1);
+
+    connect(m_view->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this, &ReportPreview::updateControls);
+    m_view->setFocus();
+}
+
+void ReportPreview::loadPdf(const QByteArray& pdf)
+{
+    m_view->setDocument(nullptr);
+    m_search->setDocument(nullptr);
+    m_document->close();
+    m_buffer.close();
+    m_pdf = pdf;
+    m_buffer.setBuffer(&m_pdf);
+    m_buffer.open(QIODevice::ReadOnly);
+    m_document->load(&m_buffer);
+    m_search->setDocument(m_document);
+    m_view->setDocument(m_document);
+    m_view->setZoomMode(QPdfView::ZoomMode::Custom);
+    m_view->setZoomFactor(1.0);
+    m_hitPage = -1;
+    m_hitIndex = -1;
+    m_search->setSearchString(EdtLocalizar->text());
+
+    m_outline->clear();
+    for (int page = 1; page <= pageCount(); ++page)
+        m_outline->addItem(QStringLiteral("Página %1").arg(page));
+    const QString title = m_document->metaData(QPdfDocument::MetaDataField::Title).toString();
+    if (!title.isEmpty())
+        setWindowTitle(QStringLiteral("ORV - Visualização do Relatório - ") + title);
+    updateControls();
+}
+
+int ReportPreview::pageCount() const
+{
+    return m_document->pageCount();
+}
+
+int ReportPreview::currentPage() const
+{
+    return m_view->pageNavigator()->currentPage();
+}
+
+qreal ReportPreview::zoomFactor() const
+{
+    return m_view->zoomFactor();
+}
+
+void ReportPreview::goToPage(int page)
+{
+    if (pageCount() == 0)
+        return;
+    page = std::clamp(page, 0, pageCount() - 1);
+    m_view->pageNavigator()->jump(page, QPointF(), m_view->zoomFactor());
+    updateControls();
+}
+
+void ReportPreview::updateControls()
+{
+    const int page = currentPage();
+    EdtPagina->setText(QString::number(page + 1));
+    LblPaginas->setText(QStringLiteral("de %1").arg(pageCount()));
+    const QSignalBlocker blocker(m_outline);
+    m_outline->setCurrentRow(page);
+}
+
+void ReportPreview::zoomBy(qreal factor)
+{
+    const qreal zoom = std::clamp(m_view->zoomFactor() * factor, minimumZoom, maximumZoom);
+    m_view->setZoomMode(QPdfView::ZoomMode::Custom);
+    m_view->setZoomFactor(zoom);
+}
+
+void ReportPreview::EdtLocalizarChanged()
+{
+    m_search->setSearchString(EdtLocalizar->text());
+    m_hitPage = -1;
+    m_hitIndex = -1;
+}
+
+bool ReportPreview::findNext(bool backwards)
+{
+    const int pages = pageCount();
+    if (EdtLocalizar->text().isEmpty() || pages == 0)
+        return false;
+    // From the last place found, or from the page on screen; each page once round the report.
+    int page = m_hitPage >= 0 ? m_hitPage : currentPage();
+    QList<QPdfLink> hits = m_search->resultsOnPage(page);
+    int index = m_hitPage >= 0 ? m_hitIndex + (backwards ? -1 : 1) : (backwards ? int(hits.size()) - 1 : 0);
+    for (int visited = 0; visited <= pages; ++visited) {
+        if (index >= 0 && index < hits.size()) {
+            m_hitPage = page;
+            m_hitIndex = index;
+            m_view->pageNavigator()->jump(page, hits[index].location(), m_view->zoomFactor());
+            updateControls();
+            return true;
+        }
+        page = (page + (backwards ? pages - 1 : 1)) % pages;
+        hits = m_search->resultsOnPage(page);
+        index = backwards ? int(hits.size()) - 1 : 0;
+    }
+    return false;
+}
+
+void ReportPreview::keyPressEvent(QKeyEvent* event)
+{
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    switch (event->key()) {
+    case Qt::Key_PageDown:
+        goToPage(currentPage() + 1);
+        return;
+    case Qt::Key_PageUp:
+        goToPage(currentPage() - 1);
+        return;
+    case Qt::Key_Home:
+        if (ctrl || !EdtLocalizar->hasFocus()) {
+            goToPage(0);
+            return;
+        }
+        break;
+    case Qt::Key_End:
+        if (ctrl || !EdtLocalizar->hasFocus()) {
+            goToPage(pageCount() - 1);
+            return;
+        }
+        break;
+    case Qt::Key_F3:
+        findNext(event->modifiers() & Qt::ShiftModifier);
+        return;
+    case Qt::Key_F:
+        if (ctrl) {
+            EdtLocalizar->setFocus();
+            EdtLocalizar->selectAll();
+            return;
+        }
+        break;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        if (ctrl || !EdtLocalizar->hasFocus()) {
+            zoomBy(zoomStep);
+            return;
+        }
+        break;
+    case Qt::Key_Minus:
+        if (ctrl || !EdtLocalizar->hasFocus()) {
+            zoomBy(1 / zoomStep);
+            return;
+        }
+        break;
+    case Qt::Key_P:
+        if (ctrl) {
+            BtnImprimirClick();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void ReportPreview::BtnImprimirClick()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPageSetupDialog setup(&printer, this);
+    if (setup.exec() != QDialog::Accepted)
+        return;
+    BusyCursor busy;
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        showMessage(this, QStringLiteral("Não foi possível imprimir na impressora padrão."), MsgIcon::Error);
+        return;
+    }
+    const QRectF target = printer.pageLayout().paintRectPixels(printer.resolution());
+    for (int page = 0; page < pageCount(); ++page) {
+        if (page > 0)
+            printer.newPage();
+        const QSize size = (m_document->pagePointSize(page) * printDpi / 72).toSize();
+        const QImage image = m_document->render(page, size);
+        QSizeF fitted = image.size();
+        fitted.scale(target.size(), Qt::KeepAspectRatio);
+        painter.drawImage(QRectF(QPointF(0, 0), fitted), image);
+    }
+}
+
+void ReportPreview::BtnSalvarClick()
+{
+    const QString title = m_document->metaData(QPdfDocument::MetaDataField::Title).toString();
+    QString name = chooseSaveName(this, suggestedName(title));
+    if (name.isEmpty())
+        return;
+    if (!name.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+        name += QStringLiteral(".pdf");
+    // Written beside and renamed over: an earlier file stays whole until the new one is.
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(m_pdf) != m_pdf.size() || !file.commit())
+        showMessage(this, QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(name), MsgIcon::Error);
+}
+
+void ReportPreview::BtnAbrirClick()
+{
+    const QString name = chooseOpenName(this);
+    if (name.isEmpty())
+        return;
+    QFile file(name);
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    // A file that is not a report leaves the report on screen as it was.
+    QPdfDocument probe;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    probe.load(&buffer);
+    if (probe.status() != QPdfDocument::Status::Ready || probe.pageCount() == 0) {
+        showMessage(this, QStringLiteral("O arquivo \"%1\" não é um relatório salvo.").arg(name), MsgIcon::Error);
+        return;
+    }
+    probe.close();
+    loadPdf(bytes);
+    goToPage(0);
+}
+
+} // namespace orv::reports

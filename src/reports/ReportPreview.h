@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QDialog>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPdfDocument;
+class QPdfSearchModel;
+class QPdfView;
+class QPushButton;
+class QToolButton;
+
+namespace orv::reports {
+
+struct ReportResult;
+
+// What the preview offers for files: saving and loading the prepared report, or exporting it to PDF.
+enum class PreviewFiles
+{
+    SaveAndLoad,
+    ExportPdf
+};
+
+// The file names the preview asks for; tests answer them without a dialog. An empty name cancels.
+struct FileChoosers
+{
+    std::function<QString(QWidget* parent, const QString& suggestedName)> save;
+    std::function<QString(QWidget* parent)> open;
+};
+
+// The prepared report on screen, modal, at 100 %: pages, zoom, find, outline of the pages, print, save or
+// export, load.
+class ReportPreview : public QDialog
+{
+    Q_OBJECT
+
+public:
+    ReportPreview(const QByteArray& pdf, PreviewFiles files, QWidget* parent = nullptr);
+    ~ReportPreview() override;
+
+    // Replaces the file dialogs of every preview (tests); an empty chooser puts its dialog back.
+    static void setFileChoosers(FileChoosers choosers);
+
+    int pageCount() const;
+    int currentPage() const; // from 0
+    qreal zoomFactor() const;
+    QPdfView* view() const { return m_view; }
+    QPdfDocument* document() const { return m_document; }
+    const QByteArray& pdf() const { return m_pdf; }
+
+    void goToPage(int page);
+    // Moves to the next (or previous) place the text is found, from the last one found; false when the
+    // report does not hold the text.
+    bool findNext(bool backwards = false);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void createLayout();
+    QToolButton* addTool(const QString& name, const QString& text, const QString& hint);
+    void loadPdf(const QByteArray& pdf);
+    void updateControls();
+    void zoomBy(qreal factor);
+    void BtnImprimirClick();
+    void BtnSalvarClick();
+    void BtnAbrirClick();
+    void EdtLocalizarChanged();
+
+    PreviewFiles m_files;
+    QByteArray m_pdf;
+    QBuffer m_buffer;
+    QPdfDocument* m_document = nullptr;
+    QPdfSearchModel* m_search = nullptr;
+    QPdfView* m_view = nullptr;
+    QListWidget* m_outline = nullptr;
+    QLineEdit* EdtLocalizar = nullptr;
+    QLineEdit* EdtPagina = nullptr;
+    QLabel* LblPaginas = nullptr;
+    int m_hitPage = -1;
+    int m_hitIndex = -1;
+};
+
+// Shows a prepared report in the preview, modally. Tests replace the opener to look at the PDF instead.
+using PreviewOpener = std::function<void(QWidget* parent, const ReportResult& result, PreviewFiles files)>;
+void showPreview(QWidget* parent, const ReportResult& result, PreviewFiles files);
+void setPreviewOpener(PreviewOpener opener); // an empty opener puts the preview back
+
+} // namespace orv::reports

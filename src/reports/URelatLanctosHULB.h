@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+
+namespace orv {
+class CurrencyEdit;
+class Database;
+class DateEdit;
+} // namespace orv
+
+namespace orv::reports {
+
+// The water authority's entries of a period, day by day and revenue by revenue.
+class TfrmRelatLanctosHULB : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmRelatLanctosHULB(Database& db, QWidget* parent = nullptr);
+
+private:
+    void BitBtnEmitirRelatorioClick();
+
+    Database& m_db;
+    DateEdit* JvDateEdtInicial = nullptr;
+    DateEdit* JvDateEdtFinal = nullptr;
+    QPushButton* BitBtnEmitirRelatorio = nullptr;
+    QPushButton* BitBtnFechar = nullptr;
+};
+
+} // namespace orv::reports

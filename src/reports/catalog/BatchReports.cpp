@@ -1,0 +1,527 @@
+#include "reports/catalog/BatchReports.h"
+
+#include "reports/engine/ReportFormats.h"
+
+#include <array>
+
+namespace orv::reports {
+
+namespace {
+
+constexpr double width = 190; // A4 portrait less 10 mm on each side
+const QColor lightBlue(0xC1, 0xEB, 0xFF);
+const QColor infoYellow(0xFF, 0xFF, 0xE1);   // the system's information background
+const QColor normalGreen(0xEC, 0xFD, 0xEE);
+const QColor registrationBlue(0xEA, 0xF1, 0xFD);
+const QColor inactiveCaptionText(0xD4, 0xD0, 0xC8); // the system's inactive-caption text colour
+const QColor moneyGreen(0xC0, 0xDC, 0xC0);
+
+Params batchParams(const BatchKey& key)
+{
+    return {{"p_caixa", key.desk}, {"p_operador", key.operatorCode}, {"p_data", key.date}};
+}
+
+Money moneyAt(const Row& row, int index)
+{
+    const SqlValue& v = row.value(index);
+    if (v.isNull())
+        return {};
+    if (v.metaType() == QMetaType::fromType<Money>())
+        return v.value<Money>();
+    return Money::fromReais(v.toLongLong());
+}
+
+QString textAt(const Row& row, int index)
+{
+    const SqlValue& v = row.value(index);
+    return v.isNull() ? QString() : v.toString();
+}
+
+Money sumOf(Database& db, const QString& sql, const Params& params)
+{
+    const std::optional<Row> row = db.queryOne(sql, params);
+    return row ? moneyAt(*row, 0) : Money();
+}
+
+const TextStyle right = plain(8).withAlign(Qt::AlignRight | Qt::AlignVCenter);
+const TextStyle centred = plain(8).withAlign(Qt::AlignCenter);
+const TextStyle captionStyle = plain(8).withBold();
+
+// ---------------------------------------------------------------------------------------------------------
+// Entries of a batch
+
+struct EntrySums
+{
+    Money entNormal, entEstorno, entRegistro, entEstRegistro;
+    Money saidaNormal, saidaEstorno, saidaRegistro, saidaEstRegistro;
+};
+
+EntrySums readEntrySums(Database& db, const BatchKey& key)
+{
+    struct Sum
+    {
+        const char* alias;
+        char tipo;
+        char movimento;
+        Money EntrySums::*field;
+    };
+    static constexpr std::array<Sum, 8> sums{{
+        {"EntNormal", 'E', 'N', &EntrySums::entNormal},
+        {"EntEstorno", 'E', 'E', &EntrySums::entEstorno},
+        {"EntRegistro", 'E', 'R', &EntrySums::entRegistro},
+        {"EntEstRegistro", 'E', 'S', &EntrySums::entEstRegistro},
+        {"SaidaNormal", 'S', 'N', &EntrySums::saidaNormal},
+        {"SaidaEstorno", 'S', 'E', &EntrySums::saidaEstorno},
+        {"SaidaRegistro", 'S', 'R', &EntrySums::saidaRegistro},
+        {"SaidaEstRegistro", 'S', 'S', &EntrySums::saidaEstRegistro},
+    }};
+    EntrySums result;
+    for (const Sum& s : sums) {
+        const QString sql = QStringLiteral("SELECT SUM(cla_vr_total) AS %1 FROM caixa_lancamentos cla, caixa_receitas cr "
+                                           "WHERE \n"
+                                           "cla.cla_caixa = :p_caixa AND cla.cla_operador = :p_operador AND "
+                                           "cla.cla_data = :p_data AND cla.cla_receita = cr.cr_cod AND cr.cr_tipo = "
+                                           "'%2' AND cla.cla_movimento = '%3'")
+                                .arg(QLatin1String(s.alias), QChar::fromLatin1(s.tipo),
+                                     QChar::fromLatin1(s.movimento));
+        result.*(s.field) = sumOf(db, sql, batchParams(key));
+    }
+    return result;
+}
+
+Money readValorCaixa(Database& db, const QString& orgCode, const BatchKey& key)
+{
+    if (orgCode == u"0392")
+        return sumOf(db, QStringLiteral("SELECT R_VRTOTCX FROM TOTAL_DISCRIMINADO(:p_caixa, :p_operador, :p_data)"),
+                     batchParams(key));
+    return sumOf(db, QStringLiteral("SELECT R_VRCAIXA FROM CAIXA_RESUMO(:p_caixa, :p_operador, :p_data)"),
+                 batchParams(key));
+}
+
+Band entriesTitle(const CompanyHeading& company, const Row& batch)
+{
+    Band band;
+    double y = addCompanyHeading(band, company, {25, 24}, width);
+    y += addTitleBar(band, y, QStringLiteral("RELATÓRIO DE LANÇAMENTOS DO CAIXA"), plain(12).withBold().withItalic(),
+                     lightBlue, width);
+    y += addBatchBlock(band, y, batch);
+    band.rule(QLineF(0, y, width, y), RuleStyle::DashDot);
+    y += 0.5;
+    band.text(QRectF(0, y, 15, 5), QStringLiteral("Seq."), captionStyle);
+    band.text(QRectF(15, y, 78, 5), QStringLiteral("Receita"), captionStyle);
+    band.text(QRectF(93, y, 42, 5), QStringLiteral("Tipo"), captionStyle);
+    band.text(QRectF(135, y, 16.5, 5), QStringLiteral("Hora"), captionStyle);
+    band.text(QRectF(151.5, y, 33, 5), QStringLiteral("Valor Total"), captionStyle.withAlign(right.align));
+    y += 5.5;
+    band.rule(QLineF(0, y, width, y), RuleStyle::DashDot);
+    band.setHeight(y + 1);
+    return band;
+}
+
+Band entriesFooter(Money valorCaixa, const EntrySums& s)
+{
+    Band band(40);
+    const TextStyle bold = plain(8).withBold();
+    band.rule(QLineF(151.5, 1, 184.5, 1));
+    band.text(QRectF(90, 2, 60, 5), QStringLiteral("Total em Caixa:"), bold.withAlign(right.align));
+    band.text(QRectF(151.5, 2, 33, 5), formatN(valorCaixa), bold.withAlign(right.align).withBackground(infoYellow));
+
+    band.text(QRectF(0, 10, 60, 5), QStringLiteral("Resumo Entrada/Saída"), bold);
+    band.rule(QLineF(0, 15.5, width, 15.5));
+    const auto block = [&](double y, const QString& caption, Money normal, Money registro, Money estorno,
+                           Money estRegistro) {
+        const TextStyle green = right.withBackground(normalGreen);
+        const TextStyle blue = right.withBackground(registrationBlue);
+        band.text(QRectF(0, y, 20, 4.5), caption, plain(8));
+        band.text(QRectF(21, y, 15, 4.5), QStringLiteral("Normal:"), plain(8));
+        band.text(QRectF(36, y, 35, 4.5), formatM(normal), green);
+        band.text(QRectF(75, y, 16, 4.5), QStringLiteral("Registro:"), plain(8));
+        band.text(QRectF(91, y, 35, 4.5), formatM(registro), blue);
+        band.text(QRectF(21, y + 4.5, 15, 4.5), QStringLiteral("Estorno:"), plain(8));
+        band.text(QRectF(36, y + 4.5, 35, 4.5), formatM(estorno), green);
+        band.text(QRectF(75, y + 4.5, 16, 4.5), QStringLiteral("Estorno:"), plain(8));
+        band.text(QRectF(91, y + 4.5, 35, 4.5), formatM(estRegistro), blue);
+        band.text(QRectF(132, y + 4.5, 14, 4.5), QStringLiteral("TOTAL:"), bold);
+        band.text(QRectF(146, y + 4.5, 38.5, 4.5), formatM(normal - estorno + registro - estRegistro),
+                  bold.withAlign(right.align));
+    };
+    block(16.5, QStringLiteral("Entradas - "), s.entNormal, s.entRegistro, s.entEstorno, s.entEstRegistro);
+    band.rule(QLineF(0, 27, width, 27));
+    block(28, QStringLiteral("Saídas     - "), s.saidaNormal, s.saidaRegistro, s.saidaEstorno, s.saidaEstRegistro);
+    return band;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Bar-code entries
+
+struct BarcodeSums
+{
+    Money valor, correcao, multa, juros, desconto, total;
+};
+
+BarcodeSums readBarcodeSums(Database& db, const BatchKey& key)
+{
+    struct Sum
+    {
+        const char* column;
+        const char* alias;
+        Money BarcodeSums::*field;
+    };
+    static constexpr std::array<Sum, 6> sums{{
+        {"cla.cla_valor", "Valor", &BarcodeSums::valor},
+        {"cla.cla_vr_corr", "Correcao", &BarcodeSums::correcao},
+        {"cla.cla_vr_multa", "Multa", &BarcodeSums::multa},
+        {"cla.cla_vr_juros", "Juros", &BarcodeSums::juros},
+        {"cla.cla_vr_desc", "Desconto", &BarcodeSums::desconto},
+        {"cla.cla_vr_total", "Total", &BarcodeSums::total},
+    }};
+    BarcodeSums result;
+    for (const Sum& s : sums) {
+        const QString sql =
+            QStringLiteral("SELECT SUM(%1) AS %2 FROM caixa_lancamentos cla, caixa_receitas cr WHERE cla.cla_caixa = "
+                           ":p_caixa AND \n"
+                           "cla.cla_operador = :p_operador AND cla.cla_data = :p_data AND cla.cla_receita = "
+                           "cr.cr_cod AND cla.cla_barra IS NOT NULL AND cla.cla_estorno IS NULL")
+                .arg(QLatin1String(s.column), QLatin1String(s.alias));
+        result.*(s.field) = sumOf(db, sql, batchParams(key));
+    }
+    return result;
+}
+
+// Amount columns of the bar-code report: value, correction, fine, interest, discount, total.
+constexpr std::array<double, 6> barcodeAmountX{60, 81, 102, 122, 142, 162};
+constexpr std::array<double, 6> barcodeAmountW{21, 21, 20, 20, 20, 23};
+
+Band barcodeTitle(const CompanyHeading& company, const Row& batch)
+{
+    Band band;
+    double y = addCompanyHeading(band, company, {25, 24}, width);
+    y += addTitleBar(band, y, QStringLiteral("RELATÓRIO DE LANÇAMENTOS DE CÓDIGO DE BARRAS"),
+                     plain(12).withBold().withItalic().withColour(Qt::white), Qt::black, width);
+    y += addBatchBlock(band, y, batch);
+    band.rule(QLineF(0, y, width, y), RuleStyle::DashDot);
+    y += 0.5;
+    band.text(QRectF(0, y, 12, 4.5), QStringLiteral("Seq."), captionStyle);
+    band.text(QRectF(12, y, 48, 4.5), QStringLiteral("Receita"), captionStyle);
+    const std::array<QString, 6> captions{QStringLiteral("Valor"), QStringLiteral("Correção"), QStringLiteral("Multa"),
+                                          QStringLiteral("Juros"), QStringLiteral("Desconto"), QStringLiteral("Total")};
+    for (size_t i = 0; i < captions.size(); ++i)
+        band.text(QRectF(barcodeAmountX[i], y, barcodeAmountW[i], 4.5), captions[i], captionStyle.withAlign(right.align));
+    y += 4.5;
+    band.text(QRectF(12, y, 48, 4.5), QStringLiteral("Parcela"), captionStyle);
+    band.text(QRectF(95, y, 95, 4.5), QStringLiteral("Código de Barras"), captionStyle);
+    y += 5;
+    band.rule(QLineF(0, y, width, y), RuleStyle::DashDot);
+    band.setHeight(y + 1);
+    return band;
+}
+
+Band barcodeFooter(const BarcodeSums& s)
+{
+    Band band(7);
+    const TextStyle bold = right.withBold().withBackground(inactiveCaptionText);
+    band.rule(QLineF(barcodeAmountX[0], 0.5, barcodeAmountX[5] + barcodeAmountW[5], 0.5));
+    band.text(QRectF(12, 1, 47, 5), QStringLiteral("Total:"), bold);
+    const std::array<Money, 6> values{s.valor, s.correcao, s.multa, s.juros, s.desconto, s.total};
+    for (size_t i = 0; i < values.size(); ++i)
+        band.text(QRectF(barcodeAmountX[i], 1, barcodeAmountW[i], 5), formatN(values[i]), bold);
+    return band;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Cash summary
+
+struct SummaryColumn
+{
+    double x;
+    double w;
+};
+// Código, Receita, E/S, Quant., Valor, Correção, Multa, Juros, Total, movement
+constexpr std::array<SummaryColumn, 10> summaryCols{{{0, 12},
+                                                     {12, 52},
+                                                     {64, 8},
+                                                     {72, 12},
+                                                     {84, 20},
+                                                     {104, 18},
+                                                     {122, 17},
+                                                     {139, 17},
+                                                     {156, 27},
+                                                     {184, 6}}};
+
+QRectF summaryCell(int column, double y, double h = 4.5)
+{
+    return {summaryCols[column].x, y, summaryCols[column].w, h};
+}
+
+struct PaymentForm
+{
+    qint64 quantity = 0;
+    Money amount;
+};
+
+PaymentForm readPaymentForm(Database& db, const BatchKey& key, char form)
+{
+    const QString sql = QStringLiteral("SELECT COUNT(*) As Qtd, SUM(cla_vr_total) AS Soma FROM caixa_lancamentos, "
+                                       "caixa_receitas WHERE \n"
+                                       "cla_caixa = :p_caixa AND cla_operador = :p_operador AND cla_data = :p_data "
+                                       "AND \n"
+                                       "cla_pagto = '%1' AND cla_estorno IS NULL AND cla_receita = cr_cod AND cr_tipo "
+                                       "= 'E'")
+                            .arg(QChar::fromLatin1(form));
+    const std::optional<Row> row = db.queryOne(sql, batchParams(key));
+    if (!row)
+        return {};
+    return {row->toInt(u"Qtd"), row->toMoney(u"Soma")};
+}
+
+Band summaryTitle(const CompanyHeading& company, const Row& batch)
+{
+    Band band;
+    double y = addCompanyHeading(band, company, {25, 24}, width);
+    y += addTitleBar(band, y, QStringLiteral("RELATÓRIO DE RESUMO DO CAIXA"), plain(12).withBold().withItalic(),
+                     moneyGreen, width);
+    y += addBatchBlock(band, y, batch);
+    band.rule(QLineF(0, y, width, y), RuleStyle::DashDot);
+    y += 0.5;
+    const std::array<QString, 9> captions{
+        QStringLiteral("Código"), QStringLiteral("Receita"), QStringLiteral("E/S"),
+        QStringLiteral("Quant."), QStringLiteral("Valor"),   QStringLiteral("Correção"),
+        QStringLiteral("Multa"),  QStringLiteral("Juros"),   QStringLiteral("Total")};
+    for (int i = 0; i < int(captions.size()); ++i) {
+        const Qt::Alignment align = i == 2 ? Qt::AlignCenter : i >= 3 ? right.align : captionStyle.align;
+        band.text(summaryCell(i, y, 5), captions[i], captionStyle.withAlign(align));
+    }
+    y += 5.5;
+    band.rule(QLineF(0, y, width, y), RuleStyle::DashDot);
+    band.setHeight(y + 1);
+    return band;
+}
+
+struct InflowTotals
+{
+    qint64 quantity = 0;
+    Money valor, correcao, multa, juros, soma;
+};
+
+Band summaryFooter(const InflowTotals& t)
+{
+    Band band(7);
+    const TextStyle bold = right.withBold();
+    band.rule(QLineF(0, 0.5, width, 0.5));
+    band.text(QRectF(0, 1, 70, 5), QStringLiteral("TOTAL LANÇAMENTOS:"), plain(8).withBold());
+    band.text(summaryCell(3, 1, 5), QString::number(t.quantity), bold);
+    band.text(summaryCell(4, 1, 5), formatN(t.valor), bold);
+    band.text(summaryCell(5, 1, 5), formatN(t.correcao), bold);
+    band.text(summaryCell(6, 1, 5), formatN(t.multa), bold);
+    band.text(summaryCell(7, 1, 5), formatN(t.juros), bold);
+    band.text(summaryCell(8, 1, 5), formatN(t.soma), bold);
+    return band;
+}
+
+Band summaryTotals(qint64 groupQuantity, Money groupSum, const std::optional<Row>& totals, const PaymentForm& cash,
+                   const PaymentForm& cheque)
+{
+    const auto qt = [&](QStringView name) { return totals ? totals->toInt(name) : 0; };
+    const auto vr = [&](QStringView name) { return totals ? totals->toMoney(name) : Money(); };
+    Band band(44);
+    const TextStyle label = plain(8);
+    const TextStyle bold = plain(8).withBold();
+    band.text(QRectF(0, 2, 40, 5), QStringLiteral("TOTAIS:"), bold);
+    band.rule(QLineF(0, 7.5, width, 7.5));
+    const auto pair = [&](double x, double y, const QString& caption, qint64 quantity, Money amount,
+                          const TextStyle& style) {
+        band.text(QRectF(x, y, 30, 4.5), caption, style);
+        band.text(QRectF(x + 30, y, 15, 4.5), QString::number(quantity), style.withAlign(right.align));
+        band.text(QRectF(x + 46, y, 35, 4.5), formatN(amount), style.withAlign(right.align));
+    };
+    pair(0, 8.5, QStringLiteral("Lançamentos:"), groupQuantity, groupSum, label);
+    pair(100, 8.5, QStringLiteral("Estornos:"), qt(u"R_QTESTORNO"), vr(u"R_VRESTORNO"), label);
+    pair(0, 13, QStringLiteral("Registros:"), qt(u"R_QTREGISTRO"), vr(u"R_VRREGISTRO"), label);
+    pair(100, 13, QStringLiteral("Saídas:"), qt(u"R_QTSAIDAS"), vr(u"R_VRSAIDAS"), label);
+    band.rule(QLineF(0, 18, width, 18));
+    pair(0, 19, QStringLiteral("Total Receitas:"), qt(u"R_QTRECEITAS"), vr(u"R_VRRECEITAS"),
+         label);
+    pair(100, 19, QStringLiteral("Total em Caixa:"), qt(u"R_QTCAIXA"), vr(u"R_VRCAIXA"), bold);
+    band.text(QRectF(0, 27, 60, 5), QStringLiteral("PAGAMENTOS EM:"), bold);
+    band.rule(QLineF(0, 32.5, width, 32.5));
+    pair(0, 33.5, QStringLiteral("Dinheiro:"), cash.quantity, cash.amount, label);
+    pair(100, 33.5, QStringLiteral("Cheque:"), cheque.quantity, cheque.amount, label);
+    return band;
+}
+
+ReportResult finish(ReportDefinition& report, const QDateTime& now)
+{
+    ReportResult result;
+    result.title = report.title;
+    result.prepared = prepare(report, now);
+    return result;
+}
+
+ReportResult failed(Outcome outcome)
+{
+    ReportResult result;
+    result.outcome = outcome;
+    return result;
+}
+
+} // namespace
+
+ReportResult lancamentosCaixa(Database& db, const QString& orgCode, const BatchKey& key, const QDateTime& now)
+{
+    const CompanyHeading company = readCompanyHeading(db);
+    const std::optional<Row> batch = readBatch(db, key);
+    if (!batch)
+        return failed(Outcome::NoBatch);
+    const EntrySums sums = readEntrySums(db, key);
+    const Money valorCaixa = readValorCaixa(db, orgCode, key);
+    const Rows receipts = db.query(
+        QStringLiteral("SELECT cla.cla_sequencia, cla.cla_receita, cla.cla_movimento, cla.cla_vr_total, "
+                       "cla.cla_vr_troco, cla.cla_hora_aut, cr.cr_cod, cr.cr_nome, cr.cr_tipo FROM caixa_lancamentos "
+                       "cla, caixa_receitas cr WHERE \n"
+                       "cla.cla_caixa = :p_caixa AND cla.cla_operador = :p_operador AND cla.cla_data = :p_data AND "
+                       "cr.cr_cod = cla.cla_receita ORDER BY cla.cla_sequencia"),
+        batchParams(key));
+
+    ReportDefinition report;
+    report.title = QStringLiteral("RELATÓRIO DE LANÇAMENTOS DO CAIXA");
+    report.reportTitle = entriesTitle(company, *batch);
+    report.pageHeader = simplePageHeader(width, QStringLiteral("Relatório de Lançamentos do Caixa"));
+    const int seq = columnOf(receipts, u"cla_sequencia");
+    const int nome = columnOf(receipts, u"cr_nome");
+    const int tipo = columnOf(receipts, u"cr_tipo");
+    const int hora = columnOf(receipts, u"cla_hora_aut");
+    const int total = columnOf(receipts, u"cla_vr_total");
+    const int movimento = columnOf(receipts, u"cla_movimento");
+    report.data = {4.5, receipts.size(), [&](qsizetype i, int line, Canvas& c) {
+                       const Row& r = receipts[i];
+                       if (line % 2 == 1)
+                           c.fill(QRectF(0, 0, width, 4.5), stripeColour);
+                       c.text(QRectF(0, 0, 15, 4.5), textAt(r, seq), plain(8));
+                       c.text(QRectF(15, 0, 78, 4.5), nameCase(textAt(r, nome)), plain(8));
+                       c.text(QRectF(93, 0, 42, 4.5),
+                              textAt(r, tipo) == u"E" ? QStringLiteral("Entrada") : QStringLiteral("Saída"), plain(8));
+                       c.text(QRectF(135, 0, 16.5, 4.5), textAt(r, hora), plain(8));
+                       c.text(QRectF(151.5, 0, 33, 4.5), formatN(moneyAt(r, total)), right);
+                       c.text(QRectF(185, 0, 5, 4.5), textAt(r, movimento), centred);
+                   }};
+    report.afterData.push_back(entriesFooter(valorCaixa, sums));
+    report.pageFooter = pageFooter(width, pageOfPages);
+    return finish(report, now);
+}
+
+ReportResult lancamentosCodBarras(Database& db, const BatchKey& key, const QDateTime& now)
+{
+    const CompanyHeading company = readCompanyHeading(db);
+    const std::optional<Row> batch = readBatch(db, key);
+    if (!batch)
+        return failed(Outcome::NoBatch);
+    const BarcodeSums sums = readBarcodeSums(db, key);
+    const Rows receipts = db.query(
+        QStringLiteral("SELECT cla.cla_sequencia, cla.cla_receita, cla.cla_movimento, cla.cla_barra, cla.cla_valor, "
+                       "cla.cla_vr_corr, cla.cla_vr_multa, cla.cla_vr_juros, cla.cla_vr_desc, \n"
+                       "cla.cla_vr_total, cla.cla_parcela, cla.cla_ano, cr.cr_cod, cr.cr_nome, cr.cr_tipo FROM "
+                       "caixa_lancamentos cla, caixa_receitas cr WHERE cla.cla_caixa = :p_caixa AND \n"
+                       "cla.cla_operador = :p_operador AND cla.cla_data = :p_data AND cla.cla_receita = cr.cr_cod "
+                       "AND cla.cla_barra IS NOT NULL ORDER BY cla.cla_sequencia"),
+        batchParams(key));
+    if (receipts.isEmpty())
+        return failed(Outcome::NoRows);
+
+    ReportDefinition report;
+    report.title = QStringLiteral("RELATÓRIO DE LANÇAMENTOS DE CÓDIGO DE BARRAS");
+    report.reportTitle = barcodeTitle(company, *batch);
+    report.pageHeader = simplePageHeader(width, QStringLiteral("Relatório de lançamentos de código de barras"));
+    const int seq = columnOf(receipts, u"cla_sequencia");
+    const int nome = columnOf(receipts, u"cr_nome");
+    const std::array<int, 6> amounts{columnOf(receipts, u"cla_valor"),   columnOf(receipts, u"cla_vr_corr"),
+                                     columnOf(receipts, u"cla_vr_multa"), columnOf(receipts, u"cla_vr_juros"),
+                                     columnOf(receipts, u"cla_vr_desc"),  columnOf(receipts, u"cla_vr_total")};
+    const int movimento = columnOf(receipts, u"cla_movimento");
+    const int parcela = columnOf(receipts, u"cla_parcela");
+    const int barra = columnOf(receipts, u"cla_barra");
+    report.data = {9, receipts.size(), [&](qsizetype i, int line, Canvas& c) {
+                       const Row& r = receipts[i];
+                       if (line % 2 == 1)
+                           c.fill(QRectF(0, 0, width, 9), stripeColour);
+                       c.text(QRectF(0, 0, 12, 4.5), textAt(r, seq), plain(8));
+                       c.text(QRectF(12, 0, 48, 4.5), nameCase(textAt(r, nome)), plain(8));
+                       for (size_t k = 0; k < amounts.size(); ++k)
+                           c.text(QRectF(barcodeAmountX[k], 0, barcodeAmountW[k], 4.5),
+                                  formatN(moneyAt(r, amounts[k])), right);
+                       c.text(QRectF(185, 0, 5, 4.5), textAt(r, movimento), centred);
+                       c.text(QRectF(12, 4.5, 48, 4.5), textAt(r, parcela), plain(8));
+                       c.text(QRectF(95, 4.5, 95, 4.5), textAt(r, barra), plain(8));
+                   }};
+    report.afterData.push_back(barcodeFooter(sums));
+    report.pageFooter = pageFooter(width, pageOfPages);
+    return finish(report, now);
+}
+
+ReportResult resumoCaixa(Database& db, const BatchKey& key, const QDateTime& now)
+{
+    const CompanyHeading company = readCompanyHeading(db);
+    const std::optional<Row> batch = readBatch(db, key);
+    if (!batch)
+        return failed(Outcome::NoBatch);
+    const Rows groups = db.query(
+        QStringLiteral("SELECT DISTINCT(b.cr_nome) AS receita, b.cr_cod AS cod_receita, b.cr_tipo AS tipo, "
+                       "a.cla_movimento AS Movimento, COUNT(*) AS qtdade, \n"
+                       "SUM(a.cla_valor) AS valor, SUM(a.cla_vr_corr) AS correcao, SUM(a.cla_vr_multa) AS multa, \n"
+                       "SUM(a.cla_vr_juros) AS juros, SUM(a.cla_vr_total) AS soma \n"
+                       "FROM caixa_lancamentos a, caixa_receitas b \n"
+                       "WHERE a.cla_caixa = :p_caixa AND a.cla_operador = :p_operador AND a.cla_data = :p_data \n"
+                       "AND a.cla_receita = b.cr_cod AND a.cla_estorno IS NULL\n"
+                       "GROUP BY b.cr_nome, b.cr_cod, b.cr_tipo, a.cla_movimento ORDER BY b.cr_cod"),
+        batchParams(key));
+    InflowTotals inflow;
+    qint64 groupQuantity = 0;
+    Money groupSum;
+    for (const Row& g : groups) {
+        groupQuantity += g.toInt(u"qtdade");
+        groupSum += g.toMoney(u"soma");
+        if (g.toString(u"movimento") == u"N" && g.toString(u"tipo") == u"E") {
+            inflow.quantity += g.toInt(u"qtdade");
+            inflow.valor += g.toMoney(u"valor");
+            inflow.correcao += g.toMoney(u"correcao");
+            inflow.multa += g.toMoney(u"multa");
+            inflow.juros += g.toMoney(u"juros");
+            inflow.soma += g.toMoney(u"soma");
+        }
+    }
+    const PaymentForm cash = readPaymentForm(db, key, 'D');
+    const PaymentForm cheque = readPaymentForm(db, key, 'C');
+    const std::optional<Row> resumo =
+        db.queryOne(QStringLiteral("SELECT * FROM CAIXA_RESUMO(:p_caixa, :p_operador, :p_data)"), batchParams(key));
+
+    ReportDefinition report;
+    report.title = QStringLiteral("RELATÓRIO DE RESUMO DO CAIXA");
+    report.reportTitle = summaryTitle(company, *batch);
+    report.pageHeader = simplePageHeader(width, QStringLiteral("Relatório de Resumo do Caixa"));
+    const int cod = columnOf(groups, u"cod_receita");
+    const int receita = columnOf(groups, u"receita");
+    const int tipo = columnOf(groups, u"tipo");
+    const int quantidade = columnOf(groups, u"qtdade");
+    const std::array<int, 5> amounts{columnOf(groups, u"valor"), columnOf(groups, u"correcao"),
+                                     columnOf(groups, u"multa"), columnOf(groups, u"juros"),
+                                     columnOf(groups, u"soma")};
+    const int movimento = columnOf(groups, u"movimento");
+    report.data = {4.5, groups.size(), [&](qsizetype i, int, Canvas& c) {
+                       const Row& r = groups[i];
+                       const QString move = textAt(r, movimento);
+                       // A group of reversal rows that lost its mark stands out in red.
+                       const QColor ink = move == u"N" || move == u"R" ? QColor(Qt::black) : QColor(Qt::red);
+                       c.text(summaryCell(0, 0), textAt(r, cod), plain(8).withColour(ink));
+                       c.text(summaryCell(1, 0), textAt(r, receita), plain(8).withColour(ink));
+                       c.text(summaryCell(2, 0), textAt(r, tipo), centred);
+                       c.text(summaryCell(3, 0), textAt(r, quantidade), right.withColour(ink));
+                       for (size_t k = 0; k < amounts.size(); ++k)
+                           c.text(summaryCell(int(4 + k), 0), formatN(moneyAt(r, amounts[k])), right.withColour(ink));
+                       c.text(summaryCell(9, 0), move, centred.withColour(ink));
+                   }};
+    report.afterData.push_back(summaryFooter(inflow));
+    report.afterData.push_back(summaryTotals(groupQuantity, groupSum, resumo, cash, cheque));
+    report.pageFooter = pageFooter(width, pageOfPages);
+    return finish(report, now);
+}
+
+} // namespace orv::reports

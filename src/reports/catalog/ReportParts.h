@@ -1,0 +1,80 @@
+#pragma once
+
+// What the report templates share: the company heading, the batch row and its block, the page footer and
+// the statements' outcome.
+
+#include "data/BatchKey.h"
+#include "data/Database.h"
+#include "reports/engine/ReportEngine.h"
+
+#include <QImage>
+#include <QString>
+
+#include <optional>
+
+namespace orv::reports {
+
+// How producing a report ended. Each window shows the message of its own outcome.
+enum class Outcome
+{
+    Prepared,
+    NoBatch,      // "Nenhum lote encontrado."
+    NoRows,       // the report's own "nothing found" message
+    NoCompany     // the report needs the organization row and there is none
+};
+
+struct ReportResult
+{
+    Outcome outcome = Outcome::Prepared;
+    QString title; // the report's title, also the PDF's document title
+    PreparedReport prepared;
+};
+
+inline const QString msgNenhumLote = QStringLiteral("Nenhum lote encontrado.");
+inline const QString msgNenhumRegistro = QStringLiteral("Nenhum registro encontrado.");
+
+// The organization's heading, from CONTROLE row 1. A logo path that names no file gives no picture.
+struct CompanyHeading
+{
+    bool found = false;
+    QString logoPath; // `Logotipo`: empty unless the file exists
+    QImage logo;
+    QString razao;
+    QString endereco;
+    QString cidade;
+    QString uf;
+    QString cep; // `CEP` as the template shows it: "12345-678"; blank when the column was empty
+};
+CompanyHeading readCompanyHeading(Database& db, bool withLogo = true);
+
+// The batch row with the names of its cash desk and operator; nullopt when there is no such batch.
+std::optional<Row> readBatch(Database& db, const BatchKey& key);
+
+// A date as the templates print it: empty when the column is null.
+QString dateText(const QDate& date);
+
+// Fonts of the templates.
+TextStyle plain(double points = 8);
+
+// Layout pieces, in millimetres from the band's top; each returns the height it used.
+double addCompanyHeading(Band& band, const CompanyHeading& company, QSizeF logoMm, double widthMm);
+// A bar across the page with a line above and below.
+double addTitleBar(Band& band, double y, const QString& title, const TextStyle& style, const QColor& background,
+                   double widthMm);
+// "Caixa:", "Abertura:", "Situação:" over "Operador:", "Fechamento:", values bold; the state text
+// "Aberto" green or "Fechado" red.
+double addBatchBlock(Band& band, double y, const Row& batch);
+// A rule, "Sistema de Orvalis - ORV" at the left and `right` (an expression) at the right.
+Band pageFooter(double widthMm, const QString& right);
+// One line of a heading text and a rule below it.
+Band simplePageHeader(double widthMm, const QString& caption);
+
+inline const QString pageOfPages = QStringLiteral("[Date] - [Time] - Página [Page#] de [TotalPages#]");
+inline const QString shortPageOfPages = QStringLiteral("Pág. [Page#]/[TotalPages#]");
+
+inline const QColor stripeColour{0xF0, 0xF0, 0xF0};
+
+// The column index of a result, looked up once for every record.
+int columnOf(const Rows& rows, QStringView name);
+
+} // namespace orv::reports

@@ -1,0 +1,32 @@
+#include "reports/engine/ReportFormats.h"
+
+#include "common/Format.h"
+
+namespace orv::reports {
+
+QString formatN(Money value)
+{
+    return formatMoney(value, MoneyFormat::Grouped);
+}
+
+QString formatM(Money value)
+{
+    return formatMoney(value, MoneyFormat::Currency);
+}
+
+QString nameCase(const QString& text)
+{
+    QString result = text;
+    bool wordStart = true;
+    for (QChar& c : result) {
+        if (c.isLetter()) {
+            c = wordStart ? c.toUpper() : c.toLower();
+            wordStart = false;
+        } else {
+            wordStart = true;
+        }
+    }
+    return result;
+}
+
+} // namespace orv::reports

@@ -1,0 +1,19 @@
+#pragma once
+
+// The value formats of the report templates.
+
+#include "common/Money.h"
+
+#include <QString>
+
+namespace orv::reports {
+
+// "%2.2n": thousands separators, two decimals, "," as the decimal separator ("1.234,56").
+QString formatN(Money value);
+// "%2.2m": the same with the currency sign ("R$ 1.234,56", "-R$ 1.234,56").
+QString formatM(Money value);
+// First letter of every word upper case, the rest lower case; a word starts after anything that is not a
+// letter ("SANTA BÁRBARA D'OESTE" reads "Santa Bárbara D'Oeste").
+QString nameCase(const QString& text);
+
+} // namespace orv::reports

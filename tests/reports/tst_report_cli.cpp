@@ -1,0 +1,140 @@
+#include "TestDatabase.h"
+#include "admin/AdminRun.h"
+#include "reports/ReportTesting.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace orv;
+using namespace orv::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct Fixture
+{
+    TestDatabase t{TestDatabase::Content::Demo};
+    QTemporaryDir dir;
+    QString out = dir.filePath(u"relatorio.pdf"_s);
+
+    Fixture()
+    {
+        addBatch(t.db());
+        addReceipt(t.db(), {.sequence = 1, .revenue = 2, .total = u"100.50"_s});
+        t.db().commit();
+    }
+    AdminRun run(const QStringList& args)
+    {
+        return admin(QStringList{u"--config"_s, dir.filePath(u"caixa.ini"_s), u"--database"_s, t.path(), u"report"_s} +
+                     args);
+    }
+};
+
+const QStringList batchOptions{u"--desk"_s, u"1"_s, u"--operator"_s, u"2"_s, u"--date"_s, u"02/05/2024"_s};
+
+} // namespace
+
+class TstReportCli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void writesTheReport_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("entries of a batch") << QStringList{u"lancamentos"_s} + batchOptions
+                                            << u"RELATÓRIO DE LANÇAMENTOS DO CAIXA"_s;
+        QTest::newRow("cash summary") << QStringList{u"resumo"_s} + batchOptions << u"RELATÓRIO DE RESUMO DO CAIXA"_s;
+        QTest::newRow("by value") << QStringList{u"valor"_s, u"--min"_s, u"100,00"_s}
+                                  << u"RELATÓRIO DE LANÇAMENTOS DO CAIXA POR VALOR"_s;
+    }
+    void writesTheReport()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, title);
+        Fixture f;
+        const AdminRun run = f.run(args + QStringList{u"--out"_s, f.out});
+        QVERIFY2(run.status == 0, qPrintable(run.err));
+        const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8()).object();
+        QCOMPARE(json.value(u"pages"_s).toInt(), 1);
+        QCOMPARE(json.value(u"path"_s).toString(), f.out);
+        QCOMPARE(json.value(u"title"_s).toString(), title);
+        const QByteArray pdf = readAll(f.out);
+        QCOMPARE(pdfTitle(pdf), title);
+        QVERIFY(pdfPages(pdf).value(0).contains(u"100,50"_s));
+    }
+
+    void existingFileReplacedOnlyWithYes()
+    {
+        Fixture f;
+        {
+            QFile file(f.out);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("earlier");
+        }
+        const QStringList args = QStringList{u"lancamentos"_s} + batchOptions + QStringList{u"--out"_s, f.out};
+        const AdminRun refused = f.run(args);
+        QCOMPARE(refused.status, 1);
+        QVERIFY(refused.err.contains(u"already exists; --yes replaces it"_s));
+        QCOMPARE(readAll(f.out), QByteArray("earlier"));
+        const AdminRun replaced = f.run(args + QStringList{u"--yes"_s});
+        QCOMPARE(replaced.status, 0);
+        QVERIFY(readAll(f.out).startsWith("%PDF"));
+    }
+
+    void nothingToReport_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no batch") << QStringList{u"lancamentos"_s, u"--desk"_s, u"3"_s, u"--operator"_s, u"2"_s,
+                                                 u"--date"_s, u"02/05/2024"_s}
+                                  << u"report: Nenhum lote encontrado.\n"_s;
+        QTest::newRow("no bar-code receipt") << QStringList{u"codigo-barras"_s} + batchOptions
+                                             << u"report: Nenhum registro de código de barras encontrado.\n"_s;
+        QTest::newRow("no water-authority receipt")
+            << QStringList{u"hulb"_s, u"--from"_s, u"01/05/2024"_s, u"--to"_s, u"31/05/2024"_s}
+            << u"report: Nenhum registro encontrado.\n"_s;
+    }
+    void nothingToReport()
+    {
+        QFETCH(QStringList, args);
+        Fixture f;
+        const AdminRun run = f.run(args + QStringList{u"--out"_s, f.out});
+        QCOMPARE(run.status, 1);
+        QTEST(run.err, "message");
+        QVERIFY(run.out.isEmpty());
+        QVERIFY(!QFile::exists(f.out));
+    }
+
+    void wrongUsage_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("unknown report") << QStringList{u"balancete"_s, u"--out"_s, u"x.pdf"_s};
+        QTest::newRow("option of another report") << QStringList{u"hulb"_s, u"--from"_s, u"01/05/2024"_s, u"--to"_s,
+                                                                 u"31/05/2024"_s, u"--desk"_s, u"1"_s, u"--out"_s,
+                                                                 u"x.pdf"_s};
+        QTest::newRow("batch key incomplete") << QStringList{u"resumo"_s, u"--desk"_s, u"1"_s, u"--out"_s, u"x.pdf"_s};
+        QTest::newRow("no output") << QStringList{u"lancamentos"_s} + batchOptions;
+        QTest::newRow("not a date") << QStringList{u"hulb"_s, u"--from"_s, u"32/05/2024"_s, u"--to"_s,
+                                                   u"31/05/2024"_s, u"--out"_s, u"x.pdf"_s};
+    }
+    void wrongUsage()
+    {
+        QFETCH(QStringList, args);
+        Fixture f;
+        QCOMPARE(f.run(args).status, 2);
+    }
+};
+
+QTEST_MAIN(TstReportCli)
+#include "tst_report_cli.moc"
