@@ -10,6 +10,8 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
+
 namespace orv::febraban {
 
 enum class FileKind
@@ -80,9 +82,14 @@ public:
 
     static bool isVariant(const QString& orgCode);
 
+    // Called now and then while the selection is read and written, with the receipts read so far: a
+    // window shows it and keeps painting.
+    void setProgress(std::function<void(qint64 selected)> onProgress) { m_onProgress = std::move(onProgress); }
+
 private:
     Database& m_db;
     Prompter& m_prompter;
+    std::function<void(qint64)> m_onProgress;
 };
 
 } // namespace orv::febraban
