@@ -40,7 +40,13 @@ const char usageText[] =
     "                   check and read one slip code as the entry screen would; prints JSON\n"
     "  febraban --date DD/MM/YYYY (--desk N --operator N | --unified) [--include-r] [--company-only]\n"
     "           [--today DD/MM/YYYY] [--yes] --out FILE\n"
-    "                   write the day's FEBRABAN payment batch file; prints JSON\n";
+    "                   write the day's FEBRABAN payment batch file; prints JSON\n"
+    "  backup --out DIR [--verbose]\n"
+    "                   back the database up into DIR/ORV.FBK, which is replaced only by a complete\n"
+    "                   backup; refused while users are logged in to the program; prints JSON\n"
+    "  restore --from FILE --yes [--verbose]\n"
+    "                   replace the database with the backup FILE; the database is left as it was\n"
+    "                   unless the whole restore succeeds with nobody attached; prints JSON\n";
 
 Invocation parse(const QStringList& arguments)
 {
@@ -148,7 +154,8 @@ int runAdmin(const QStringList& arguments, AdminIo io)
     static const std::map<QString, Command> commands = {
         {QStringLiteral("init-db"), initDb},           {QStringLiteral("set-db-password"), setDbPassword},
         {QStringLiteral("add-user"), addUserCommand},  {QStringLiteral("barcode"), barcodeCommand},
-        {QStringLiteral("febraban"), febrabanCommand},
+        {QStringLiteral("febraban"), febrabanCommand}, {QStringLiteral("backup"), backupCommand},
+        {QStringLiteral("restore"), restoreCommand},
     };
     try {
         if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {

@@ -41,5 +41,7 @@ ConnectionSettings connectionSettings(const Invocation& inv);
 int addUserCommand(const Invocation& inv, AdminIo& io);
 int barcodeCommand(const Invocation& inv, AdminIo& io);
 int febrabanCommand(const Invocation& inv, AdminIo& io);
+int backupCommand(const Invocation& inv, AdminIo& io);
+int restoreCommand(const Invocation& inv, AdminIo& io);
 
 } // namespace orv::admin
