@@ -3,6 +3,7 @@
 #include "app/OrvApplication.h"
 #include "app/RegisterMenu.h"
 #include "app/SingleInstance.h"
+#include "app/ToolsMenu.h"
 #include "app/UPrincipal.h"
 #include "access/UserStore.h"
 #include "data/Database.h"
@@ -55,6 +56,7 @@ int main(int argc, char* argv[])
     instance.setWindow(&window);
     orv::connectRegisterWindows(window, station, orv::sessionSettings());
     orv::connectEntryScreen(window, station, orv::sessionSettings());
+    orv::connectToolWindows(window, orv::sessionSettings());
     try {
         if (!window.initialise() || !window.login())
             return 0;
