@@ -31,7 +31,8 @@ Options parseOptions(const QString& command, const QStringList& args, const QStr
         else if (a == u"--verbose")
             o.verbose = true;
         else
-            throw UsageError(QStringLiteral("%1: unknown option or missing value: %2").arg(command, a).toStdString());
+            throw UsageError(
+                QStringLiteral("%1: unknown option or missing value: %2").arg(command, a).toStdString());
     }
     if (o.path.isEmpty())
         throw UsageError(QStringLiteral("%1: %2 is required").arg(command, pathOption).toStdString());

@@ -83,8 +83,8 @@ public:
         Status st;
         IProvider* provider = master()->getDispatcher();
         try {
-            m_service = provider->attachServiceManager(
-                &st, serviceManagerOf(s.database).toUtf8().constData(), unsigned(spb.size()), spb.data());
+            m_service = provider->attachServiceManager(&st, serviceManagerOf(s.database).toUtf8().constData(),
+                                                       unsigned(spb.size()), spb.data());
         } catch (...) {
             provider->release();
             throw;
@@ -126,9 +126,10 @@ public:
                 const unsigned char item = *p++;
                 if (item == isc_info_svc_stdin && end - p >= 4) {
                     if (isc_portable_integer(p, 4) > 0)
-                        throw DatabaseError(QStringLiteral("The service asked for more input: the backup file "
-                                                           "ends before the backup does"),
-                                            where);
+                        throw DatabaseError(
+                            QStringLiteral("The service asked for more input: the backup file "
+                                           "ends before the backup does"),
+                            where);
                     p += 4;
                     continue;
                 }
@@ -174,9 +175,10 @@ void runService(const ConnectionSettings& settings, const std::vector<unsigned c
     for (const QString& line : lines)
         if (line.contains(lastWords))
             return;
-    throw DatabaseError(QStringLiteral("The service ended without finishing its work") +
-                            (lines.isEmpty() ? QString() : QStringLiteral(" (last line: %1)").arg(lines.last())),
-                        where);
+    throw DatabaseError(
+        QStringLiteral("The service ended without finishing its work") +
+            (lines.isEmpty() ? QString() : QStringLiteral(" (last line: %1)").arg(lines.last())),
+        where);
 }
 
 } // namespace
@@ -228,7 +230,8 @@ void runRestoreService(const ConnectionSettings& settings, const QString& backup
     } catch (const FbException& e) {
         throw toError(e, QStringLiteral("restore service"));
     }
-    runService(settings, spb, onLine, QStringLiteral("restore of %1 to %2").arg(backupFile, settings.database),
+    runService(settings, spb, onLine,
+               QStringLiteral("restore of %1 to %2").arg(backupFile, settings.database),
                QStringLiteral("finishing, closing, and going home"));
 }
 

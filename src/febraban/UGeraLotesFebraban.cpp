@@ -130,8 +130,8 @@ void BatchFileWindow::createLayout()
     addRow(2, QStringLiteral("Data:"), DateEdtData, nullptr);
     parameters->setColumnStretch(2, 1);
     if (!m_variant) {
-        ChkBxMvtoTipoR = new QCheckBox(QStringLiteral("Incluir movto tipo 'R - Registro (Entrada)'"),
-                                       GroupBoxParametros);
+        ChkBxMvtoTipoR =
+            new QCheckBox(QStringLiteral("Incluir movto tipo 'R - Registro (Entrada)'"), GroupBoxParametros);
         ChkBxMvtoTipoR->setObjectName(QStringLiteral("ChkBxMvtoTipoR"));
         parameters->addWidget(ChkBxMvtoTipoR, 3, 0, 1, 3);
     }
@@ -144,8 +144,8 @@ void BatchFileWindow::createLayout()
         RBCompleto->setChecked(true);
         RBSomenteEmpresa = new QRadioButton(QStringLiteral("Somente lançamentos da empresa"), GrpBxConteudo);
         RBSomenteEmpresa->setObjectName(QStringLiteral("RBSomenteEmpresa"));
-        LblProtocolo = new QLabel(QStringLiteral("( Não incluído lançamentos do HULB\n  e Protocolo )"),
-                                  GrpBxConteudo);
+        LblProtocolo =
+            new QLabel(QStringLiteral("( Não incluído lançamentos do HULB\n  e Protocolo )"), GrpBxConteudo);
         LblProtocolo->setObjectName(QStringLiteral("LblProtocolo"));
         QPalette red = LblProtocolo->palette();
         red.setColor(QPalette::WindowText, Qt::red);
@@ -427,7 +427,8 @@ BatchFileRequest BatchFileWindow::request() const
     }
     r.date = DateEdtData->date();
     r.includeRegistrations = ChkBxMvtoTipoR && ChkBxMvtoTipoR->isChecked();
-    r.content = RBSomenteEmpresa && RBSomenteEmpresa->isChecked() ? Content::SomenteEmpresa : Content::Completo;
+    r.content =
+        RBSomenteEmpresa && RBSomenteEmpresa->isChecked() ? Content::SomenteEmpresa : Content::Completo;
     r.path = QDir::fromNativeSeparators(EdtPath->text().trimmed());
     r.today = Clock::today();
     r.orgCode = m_session.orgCode;
@@ -443,7 +444,8 @@ void BatchFileWindow::BtnGerarClick()
     GeradorLoteFebraban generator(m_db, prompter);
     // A large day takes seconds: the window keeps painting and shows that it works; what is typed meanwhile
     // waits until the file is done.
-    generator.setProgress([](qint64) { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    generator.setProgress(
+        [](qint64) { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     BatchFileResult result;
     m_generating = true;
     PrgBarGeracao->setVisible(true);
@@ -466,7 +468,8 @@ void BatchFileWindow::showOutcome(const BatchFileResult& result)
 {
     if (!result.message.isEmpty())
         showMessage(this, result.message,
-                    result.icon == febraban::MessageIcon::Information ? MsgIcon::Information : MsgIcon::Error);
+                    result.icon == febraban::MessageIcon::Information ? MsgIcon::Information
+                                                                      : MsgIcon::Error);
     switch (result.outcome) {
     case Outcome::Generated:
         BtnFechar->setFocus();

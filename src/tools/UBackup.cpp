@@ -46,8 +46,10 @@ const Texts& textsFor(BackupWindow::Kind kind)
         QStringLiteral("Destino do Arquivo"),
         QStringLiteral("Iniciar backup"),
         QStringLiteral("Log do backup:"),
-        QStringLiteral("A unidade selecionada não está pronta.\r\rInsira um disco na unidade e tente novamente."),
-        QStringLiteral("Existem outros usuários conectados ao Sistema.\r\rDesconecte-os e repita o procedimento."),
+        QStringLiteral(
+            "A unidade selecionada não está pronta.\r\rInsira um disco na unidade e tente novamente."),
+        QStringLiteral(
+            "Existem outros usuários conectados ao Sistema.\r\rDesconecte-os e repita o procedimento."),
         QStringLiteral("Não foi possível efetuar o backup."),
     };
     static const Texts restore{
@@ -55,8 +57,10 @@ const Texts& textsFor(BackupWindow::Kind kind)
         QStringLiteral("Origem do Arquivo"),
         QStringLiteral("Restaurar backup"),
         QStringLiteral("Log da restauração:"),
-        QStringLiteral("A unidade selecionada não está pronta\r\rInsira um disco na unidade e tente novamente"),
-        QStringLiteral("Não foi possível restaurar o backup.\r\rExistem outros usuários conectados ao Sistema."),
+        QStringLiteral(
+            "A unidade selecionada não está pronta\r\rInsira um disco na unidade e tente novamente"),
+        QStringLiteral(
+            "Não foi possível restaurar o backup.\r\rExistem outros usuários conectados ao Sistema."),
         QStringLiteral("Não foi possível restaurar o backup."),
     };
     return kind == BackupWindow::Kind::Backup ? backup : restore;
@@ -120,7 +124,8 @@ void BackupWindow::createLayout()
                     unidade->setText(QDir::toNativeSeparators(m_folders->filePath(current)));
             });
 
-    b_confirma = createDialogButton(this, QStringLiteral("b_confirma"), QStringLiteral("OK"), texts.confirmHint);
+    b_confirma =
+        createDialogButton(this, QStringLiteral("b_confirma"), QStringLiteral("OK"), texts.confirmHint);
     BitBtn2 = createDialogButton(this, QStringLiteral("BitBtn2"), QStringLiteral("&Cancelar"),
                                  QStringLiteral("Fechar janela"));
     connect(b_confirma, &QPushButton::clicked, this, &BackupWindow::b_confirmaClick);
@@ -217,7 +222,8 @@ void BackupWindow::runService()
         m_db.disconnect();
         // The service runs beside the interface, which shows its lines as they come; input waits.
         const ServiceLineSink toLog = [this](const QString& line) {
-            QMetaObject::invokeMethod(this, [this, line] { appendLog(line); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, line] { appendLog(line); }, Qt::QueuedConnection);
         };
         QEventLoop loop;
         QThread* worker = QThread::create([&] {
@@ -241,8 +247,9 @@ void BackupWindow::runService()
     }
 
     if (outcome.ok && m_kind == Kind::Backup) {
-        showMessage(this, QStringLiteral("Backup efetuado com sucesso em: \r") + QDir::toNativeSeparators(backupFile),
-                    MsgIcon::Warning);
+        showMessage(
+            this, QStringLiteral("Backup efetuado com sucesso em: \r") + QDir::toNativeSeparators(backupFile),
+            MsgIcon::Warning);
     } else if (outcome.ok) {
         const QString databaseFolder = QFileInfo(tools::localDatabaseFile(settings.database)).absolutePath();
         showMessage(this,

@@ -26,8 +26,9 @@ private slots:
 private:
     test::AdminRun run(TestDatabase& fixture, const QStringList& arguments)
     {
-        return test::admin(QStringList{"--config", m_station.filePath("caixa.ini"), "--database", fixture.path()} +
-                           arguments);
+        return test::admin(
+            QStringList{"--config", m_station.filePath("caixa.ini"), "--database", fixture.path()} +
+            arguments);
     }
     QTemporaryDir m_station;
 };

@@ -38,9 +38,10 @@ const QString codeC = QStringLiteral("816500000123456324820261211000000000000000
 void addReceipt(Database& db, int desk, int sequence, const QString& barCode, const char* amount,
                 const char* movement = "N", int revenue = 2)
 {
-    db.exec(QStringLiteral("INSERT INTO caixa_lancamentos (cla_caixa, cla_operador, cla_data, cla_sequencia, "
-                           "cla_receita, cla_operacao, cla_movimento, cla_barra, cla_valor, cla_vr_total) VALUES "
-                           "(:p_caixa, 1, :p_data, :p_seq, :p_receita, 'CB', :p_mov, :p_barra, :p_valor, :p_valor)"),
+    db.exec(QStringLiteral(
+                "INSERT INTO caixa_lancamentos (cla_caixa, cla_operador, cla_data, cla_sequencia, "
+                "cla_receita, cla_operacao, cla_movimento, cla_barra, cla_valor, cla_vr_total) VALUES "
+                "(:p_caixa, 1, :p_data, :p_seq, :p_receita, 'CB', :p_mov, :p_barra, :p_valor, :p_valor)"),
             {{"p_caixa", desk},
              {"p_data", batchDate},
              {"p_seq", sequence},
@@ -173,11 +174,11 @@ void TestGeraLotes::keysThroughToTheFileBytes()
              QStringList{QStringLiteral("Arquivo gerado com êxito em: ") + path +
                          QStringLiteral("\r\rTotal de registros: 3\rTotal geral:            R$ 1.245,06")});
     QCOMPARE(messages.boxes().first().icon, MsgIcon::Information);
-    const QByteArray expected =
-        "A0001001" + blanks(14) + "PMX" + blanks(17) + "901" + blanks(20) + "20261214" + blanks(77) + "\r\n" +
-        detail(codeA, "000000001000", "00000001") + "\r\n" + detail(codeB, "000000000050", "00000002") +
-        "\r\n" + detail(codeC, "000000123456", "00000004") + "\r\n" + "Z000005" + "00000000000124506" +
-        blanks(126);
+    const QByteArray expected = "A0001001" + blanks(14) + "PMX" + blanks(17) + "901" + blanks(20) +
+                                "20261214" + blanks(77) + "\r\n" + detail(codeA, "000000001000", "00000001") +
+                                "\r\n" + detail(codeB, "000000000050", "00000002") + "\r\n" +
+                                detail(codeC, "000000123456", "00000004") + "\r\n" + "Z000005" +
+                                "00000000000124506" + blanks(126);
     QCOMPARE(readAll(path), expected);
     QCOMPARE(QApplication::focusWidget(), w->BtnFechar);
     QVERIFY(!w->PrgBarGeracao->isVisible());
@@ -209,9 +210,10 @@ void TestGeraLotes::overwriteQuestion()
     w->EdtPath->setText(path);
     QTest::mouseClick(w->BtnGerar, Qt::LeftButton);
 
-    QCOMPARE(messages.texts().first(),
-             QStringLiteral("O nome de arquivo especificado já existe no local indicado.\rDeseja continuar com a "
-                            "geração do arquivo?"));
+    QCOMPARE(
+        messages.texts().first(),
+        QStringLiteral("O nome de arquivo especificado já existe no local indicado.\rDeseja continuar com a "
+                       "geração do arquivo?"));
     QCOMPARE(messages.boxes().first().icon, MsgIcon::Question);
     if (replace) {
         QCOMPARE(messages.boxes().size(), 2);
@@ -290,15 +292,36 @@ void TestGeraLotes::validation_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
-    QTest::newRow("no desk") << "" << "1" << "11/12/2026" << "a.txt" << "É necessário informar o caixa."
+    QTest::newRow("no desk") << ""
+                             << "1"
+                             << "11/12/2026"
+                             << "a.txt"
+                             << "É necessário informar o caixa."
                              << "CbEdtCaixa";
-    QTest::newRow("no operator") << "1" << "" << "11/12/2026" << "a.txt"
-                                 << "É necessário informar o operador do caixa." << "CbEdtOperador";
-    QTest::newRow("no date") << "1" << "1" << "" << "a.txt" << "É necessário informar a data." << "DateEdtData";
-    QTest::newRow("a date that is none") << "1" << "1" << "31/02/2026" << "a.txt"
-                                         << "É necessário informar a data." << "DateEdtData";
-    QTest::newRow("no path") << "1" << "1" << "11/12/2026" << ""
-                             << "É necessário informar o caminho e o nome do arquivo a ser gerado." << "EdtPath";
+    QTest::newRow("no operator") << "1"
+                                 << ""
+                                 << "11/12/2026"
+                                 << "a.txt"
+                                 << "É necessário informar o operador do caixa."
+                                 << "CbEdtOperador";
+    QTest::newRow("no date") << "1"
+                             << "1"
+                             << ""
+                             << "a.txt"
+                             << "É necessário informar a data."
+                             << "DateEdtData";
+    QTest::newRow("a date that is none") << "1"
+                                         << "1"
+                                         << "31/02/2026"
+                                         << "a.txt"
+                                         << "É necessário informar a data."
+                                         << "DateEdtData";
+    QTest::newRow("no path") << "1"
+                             << "1"
+                             << "11/12/2026"
+                             << ""
+                             << "É necessário informar o caminho e o nome do arquivo a ser gerado."
+                             << "EdtPath";
 }
 
 void TestGeraLotes::validation()
@@ -330,14 +353,17 @@ void TestGeraLotes::codesLeftUnregisteredOrZero_data()
     QTest::addColumn<bool>("operatorField");
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("message");
-    QTest::newRow("desk 0") << false << "0" << "Não há caixa cadastrado com o código \"0\".";
+    QTest::newRow("desk 0") << false << "0"
+                            << "Não há caixa cadastrado com o código \"0\".";
     QTest::newRow("desk not registered") << false << "9"
                                          << "O caixa informado não está cadastrado. Deseja cadastrá-lo?";
     QTest::newRow("desk of another kind") << false << "4"
                                           << "O caixa informado não está cadastrado. Deseja cadastrá-lo?";
-    QTest::newRow("operator 0") << true << "0" << "Não há operador cadastrado com o código \"0\".";
-    QTest::newRow("operator not registered") << true << "77"
-                                             << "O operador informado não está cadastrado. Deseja cadastrá-lo?";
+    QTest::newRow("operator 0") << true << "0"
+                                << "Não há operador cadastrado com o código \"0\".";
+    QTest::newRow("operator not registered")
+        << true << "77"
+        << "O operador informado não está cadastrado. Deseja cadastrá-lo?";
 }
 
 void TestGeraLotes::codesLeftUnregisteredOrZero()
@@ -376,7 +402,8 @@ void TestGeraLotes::nothingSelectedEmptiesTheRequest()
     QTest::keyClick(w->ChkBxMvtoTipoR, Qt::Key_Return);
     const QString path = w->EdtPath->text();
     QTest::mouseClick(w->BtnGerar, Qt::LeftButton);
-    QCOMPARE(messages.texts(), QStringList{QStringLiteral("Nenhum registro encontrado. Arquivo não gerado.")});
+    QCOMPARE(messages.texts(),
+             QStringList{QStringLiteral("Nenhum registro encontrado. Arquivo não gerado.")});
     QVERIFY(!QFile::exists(path));
     QVERIFY(w->CbEdtCaixa->text().isEmpty() && w->CbEdtOperador->text().isEmpty());
     QVERIFY(w->EdtPath->text().isEmpty() && w->LblNomeCaixa->text().isEmpty());
@@ -387,8 +414,10 @@ void TestGeraLotes::folderDialogKeepsTheFileName_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("name");
-    QTest::newRow("a path typed") << "/outra/pasta/lote.rem" << "lote.rem";
-    QTest::newRow("no path yet") << "" << "11122026.TXT";
+    QTest::newRow("a path typed") << "/outra/pasta/lote.rem"
+                                  << "lote.rem";
+    QTest::newRow("no path yet") << ""
+                                 << "11122026.TXT";
 }
 
 void TestGeraLotes::folderDialogKeepsTheFileName()

@@ -118,8 +118,9 @@ void TestBackupWindows::restoreAnsweredSimBringsTheBackupBack()
     open(window, desk.folder.path());
     QTest::mouseClick(window.b_confirma, Qt::LeftButton);
 
-    QCOMPARE(messages.texts(), (QStringList{restoreQuestion, QStringLiteral("Restauração efetuada com sucesso em: \r") +
-                                                                 QDir::toNativeSeparators(desk.fixture.folder())}));
+    QCOMPARE(messages.texts(),
+             (QStringList{restoreQuestion, QStringLiteral("Restauração efetuada com sucesso em: \r") +
+                                               QDir::toNativeSeparators(desk.fixture.folder())}));
     QCOMPARE(messages.boxes().first().defaultButton, MsgButton::Yes);
     QVERIFY(!window.Memo1->toPlainText().isEmpty());
     QVERIFY(!window.isVisible());
@@ -155,9 +156,10 @@ void TestBackupWindows::anotherUserLoggedInStopsBeforeTheConnectionIsClosed_data
     QTest::newRow("backup") << false
                             << "Existem outros usuários conectados ao Sistema.\r\rDesconecte-os e repita o "
                                "procedimento.";
-    QTest::newRow("restore") << true
-                             << "Não foi possível restaurar o backup.\r\rExistem outros usuários conectados ao "
-                                "Sistema.";
+    QTest::newRow("restore")
+        << true
+        << "Não foi possível restaurar o backup.\r\rExistem outros usuários conectados ao "
+           "Sistema.";
 }
 
 void TestBackupWindows::anotherUserLoggedInStopsBeforeTheConnectionIsClosed()
@@ -189,10 +191,10 @@ void TestBackupWindows::aFolderThatIsNotReadyKeepsTheFocus_data()
     QTest::addColumn<bool>("restore");
     QTest::addColumn<bool>("byTab");
     QTest::addColumn<QString>("message");
-    const QString backupText =
-        QStringLiteral("A unidade selecionada não está pronta.\r\rInsira um disco na unidade e tente novamente.");
-    const QString restoreText =
-        QStringLiteral("A unidade selecionada não está pronta\r\rInsira um disco na unidade e tente novamente");
+    const QString backupText = QStringLiteral(
+        "A unidade selecionada não está pronta.\r\rInsira um disco na unidade e tente novamente.");
+    const QString restoreText = QStringLiteral(
+        "A unidade selecionada não está pronta\r\rInsira um disco na unidade e tente novamente");
     QTest::newRow("backup, leaving the folder") << false << true << backupText;
     QTest::newRow("backup, OK") << false << false << backupText;
     QTest::newRow("restore, leaving the folder") << true << true << restoreText;
@@ -227,7 +229,8 @@ void TestBackupWindows::failedBackupTellsWhyAndKeepsThePreviousCopy()
     previous.write("the last good copy");
     previous.close();
     // The service cannot create the new copy beside the old one.
-    QVERIFY(QFile::link(desk.folder.filePath(QStringLiteral("nowhere/x")), desk.backupFile() + QStringLiteral(".novo")));
+    QVERIFY(QFile::link(desk.folder.filePath(QStringLiteral("nowhere/x")),
+                        desk.backupFile() + QStringLiteral(".novo")));
 
     ScriptedMessages messages;
     TF_Backup window(desk.db(), desk.session);

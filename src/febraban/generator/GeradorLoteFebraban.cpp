@@ -194,8 +194,8 @@ class BatchRun
 public:
     BatchRun(Database& db, const BatchFileRequest& request, Plan plan,
              const std::function<void(qint64)>& onProgress)
-        : m_db(db), m_request(request), m_plan(std::move(plan)), m_details(request.date), m_file(request.path),
-          m_onProgress(onProgress)
+        : m_db(db), m_request(request), m_plan(std::move(plan)), m_details(request.date),
+          m_file(request.path), m_onProgress(onProgress)
     {
         m_buffer.reserve(bufferSize + 2 * recordWidth);
     }
@@ -397,8 +397,8 @@ BatchFileResult GeradorLoteFebraban::generate(const BatchFileRequest& request)
         !m_prompter.ask(overwriteQuestion, QStringLiteral("Orvalis"), true))
         return result;
     try {
-        BatchRun run(m_db, request,
-                     isVariant(request.orgCode) ? variantPlan(request) : standardPlan(request), m_onProgress);
+        BatchRun run(m_db, request, isVariant(request.orgCode) ? variantPlan(request) : standardPlan(request),
+                     m_onProgress);
         run.run();
         result.selected = run.selected();
         result.written = run.written();

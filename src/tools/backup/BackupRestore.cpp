@@ -104,7 +104,8 @@ ServiceOutcome restoreDatabase(const ConnectionSettings& settings, const QString
 {
     const QString live = localDatabaseFile(settings.database);
     if (!QFileInfo(live).isFile())
-        return {false, QStringLiteral("O arquivo do banco de dados não foi encontrado nesta estação: ") + live};
+        return {false,
+                QStringLiteral("O arquivo do banco de dados não foi encontrado nesta estação: ") + live};
     const QString pending = pendingName(live);
     if (!removeIfPresent(pending))
         return {false, QStringLiteral("Não foi possível remover o arquivo ") + pending};
@@ -120,7 +121,8 @@ ServiceOutcome restoreDatabase(const ConnectionSettings& settings, const QString
     try {
         if (otherAttachments(settings) > 0) {
             QFile::remove(pending);
-            return {false, QStringLiteral("Há outras conexões abertas no banco de dados, que não foi alterado.")};
+            return {false,
+                    QStringLiteral("Há outras conexões abertas no banco de dados, que não foi alterado.")};
         }
     } catch (const std::exception& e) {
         QFile::remove(pending);

@@ -130,14 +130,16 @@ void TestBackupRestore::failedBackupKeepsThePreviousCopy()
     const QString previous = QDir(folder.path()).filePath(backupFileName);
     writeFile(previous, "the last good copy");
     if (serviceCannotWrite) // the name the new copy is written under leads nowhere
-        QVERIFY(QFile::link(folder.filePath(QStringLiteral("nowhere/ORV.FBK")), previous + QStringLiteral(".novo")));
+        QVERIFY(QFile::link(folder.filePath(QStringLiteral("nowhere/ORV.FBK")),
+                            previous + QStringLiteral(".novo")));
     ConnectionSettings settings = fixture.settings();
     if (databaseMissing)
         settings.database = fixture.folder() + QStringLiteral("/missing.fdb");
 
     QStringList lines;
-    const ServiceOutcome outcome = withConnectionClosed(
-        fixture.db(), [&] { return backupDatabase(settings, folder.path(), [&](const QString& l) { lines << l; }); });
+    const ServiceOutcome outcome = withConnectionClosed(fixture.db(), [&] {
+        return backupDatabase(settings, folder.path(), [&](const QString& l) { lines << l; });
+    });
     QVERIFY(!outcome.ok);
     QVERIFY(!outcome.reason.isEmpty());
     QCOMPARE(readAll(previous), QByteArray("the last good copy"));
@@ -208,7 +210,7 @@ void TestBackupRestore::folderReadiness()
     QFETCH(bool, ready);
     QTemporaryDir dir;
     writeFile(dir.filePath(QStringLiteral("file")), "x");
-    const QString folder = which == u"folder" ? dir.path()
+    const QString folder = which == u"folder"                          ? dir.path()
                            : which.isEmpty() || which.startsWith(u'/') ? which
                                                                        : dir.filePath(which);
     QCOMPARE(folderReady(folder, forWriting), ready);
@@ -231,9 +233,14 @@ void TestBackupRestore::databaseFileAndServiceManagerOfAConnection_data()
     QTest::addColumn<QString>("database");
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("manager");
-    QTest::newRow("embedded") << "/srv/orv/ORV.FDB" << "/srv/orv/ORV.FDB" << "service_mgr";
-    QTest::newRow("server") << "caixa01:/srv/orv/ORV.FDB" << "/srv/orv/ORV.FDB" << "caixa01:service_mgr";
-    QTest::newRow("server and port") << "10.0.0.5/3051:/srv/orv/ORV.FDB" << "/srv/orv/ORV.FDB"
+    QTest::newRow("embedded") << "/srv/orv/ORV.FDB"
+                              << "/srv/orv/ORV.FDB"
+                              << "service_mgr";
+    QTest::newRow("server") << "caixa01:/srv/orv/ORV.FDB"
+                            << "/srv/orv/ORV.FDB"
+                            << "caixa01:service_mgr";
+    QTest::newRow("server and port") << "10.0.0.5/3051:/srv/orv/ORV.FDB"
+                                     << "/srv/orv/ORV.FDB"
                                      << "10.0.0.5/3051:service_mgr";
 }
 
