@@ -51,7 +51,13 @@ const char usageText[] =
     "                     lancamentos | codigo-barras | resumo   --desk N --operator N --date DD/MM/YYYY\n"
     "                     valor          [--min AMOUNT] [--max AMOUNT] [--from DD/MM/YYYY] [--to DD/MM/YYYY]\n"
     "                     contribuinte   [--tax N] [--year YYYY] [--taxpayer N] [--from DD/MM/YYYY] [--to DD/MM/YYYY]\n"
-    "                     hulb           --from DD/MM/YYYY --to DD/MM/YYYY\n";
+    "                     hulb           --from DD/MM/YYYY --to DD/MM/YYYY\n"
+    "  backup --out DIR [--verbose]\n"
+    "                   back the database up into DIR/ORV.FBK, which is replaced only by a complete\n"
+    "                   backup; refused while users are logged in to the program; prints JSON\n"
+    "  restore --from FILE --yes [--verbose]\n"
+    "                   replace the database with the backup FILE; the database is left as it was\n"
+    "                   unless the whole restore succeeds with nobody attached; prints JSON\n";
 
 Invocation parse(const QStringList& arguments)
 {
@@ -187,6 +193,8 @@ int runAdmin(const QStringList& arguments, AdminIo io)
         {QStringLiteral("add-user"), addUserCommand},  {QStringLiteral("barcode"), barcodeCommand},
         {QStringLiteral("febraban"), febrabanCommand}, {QStringLiteral("print-view"), printViewCommand},
         {QStringLiteral("report"), reportCommand},
+        {QStringLiteral("backup"), backupCommand},
+        {QStringLiteral("restore"), restoreCommand},
     };
     try {
         if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {

@@ -43,5 +43,7 @@ int barcodeCommand(const Invocation& inv, AdminIo& io);
 int febrabanCommand(const Invocation& inv, AdminIo& io);
 int printViewCommand(const Invocation& inv, AdminIo& io);
 int reportCommand(const Invocation& inv, AdminIo& io);
+int backupCommand(const Invocation& inv, AdminIo& io);
+int restoreCommand(const Invocation& inv, AdminIo& io);
 
 } // namespace orv::admin

@@ -5,6 +5,7 @@
 #include "app/RegisterMenu.h"
 #include "app/ReportMenu.h"
 #include "app/SingleInstance.h"
+#include "app/ToolsMenu.h"
 #include "app/UPrincipal.h"
 #include "access/UserStore.h"
 #include "data/Database.h"
@@ -62,6 +63,7 @@ int main(int argc, char* argv[])
     orv::connectEntryScreen(window, station, orv::sessionSettings());
     orv::connectMailAndProtocol(window, orv::sessionSettings(), orv::mail::defaultMailSettingsFolder());
     orv::connectReportWindows(window, orv::sessionSettings());
+    orv::connectToolWindows(window, orv::sessionSettings());
     try {
         if (!window.initialise() || !window.login())
             return 0;

@@ -260,6 +260,9 @@ struct Database::Impl
 
     ITransaction* activeTransaction()
     {
+        if (!attachment)
+            throw DatabaseError(QStringLiteral("The connection to the database is closed"),
+                                QStringLiteral("Database"));
         if (!transaction) {
             // Read committed with record versions: a reader sees the last committed row at once and never
             // waits for a writer; writers wait for each other (the default), never holding locks for long.
@@ -775,6 +778,22 @@ void Database::drop()
     } catch (const FbException& e) {
         throw toError(e, QStringLiteral("drop database"));
     }
+}
+
+void Database::disconnect()
+{
+    d = std::make_unique<Impl>(); // the old one frees its statements, rolls back and detaches
+}
+
+void Database::reconnect()
+{
+    std::unique_ptr<Database> fresh = attach(m_settings);
+    d = std::move(fresh->d);
+}
+
+bool Database::isConnected() const
+{
+    return d->attachment != nullptr;
 }
 
 bool Database::inTransaction() const

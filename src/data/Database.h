@@ -172,6 +172,12 @@ public:
 
     const ConnectionSettings& settings() const { return m_settings; }
 
+    // The attachment closed, then opened again with the same settings, this object staying the one every
+    // window holds (a restore replaces the database file in between). While closed, statements throw.
+    void disconnect();
+    void reconnect();
+    bool isConnected() const;
+
     // SELECT (or EXECUTE PROCEDURE with outputs): every row, fetched at once. Does not commit.
     Rows query(const QString& sql, const Params& params = {});
     std::optional<Row> queryOne(const QString& sql, const Params& params = {});

@@ -192,8 +192,10 @@ private:
 class BatchRun
 {
 public:
-    BatchRun(Database& db, const BatchFileRequest& request, Plan plan)
-        : m_db(db), m_request(request), m_plan(std::move(plan)), m_details(request.date), m_file(request.path)
+    BatchRun(Database& db, const BatchFileRequest& request, Plan plan,
+             const std::function<void(qint64)>& onProgress)
+        : m_db(db), m_request(request), m_plan(std::move(plan)), m_details(request.date),
+          m_file(request.path), m_onProgress(onProgress)
     {
         m_buffer.reserve(bufferSize + 2 * recordWidth);
     }
@@ -204,6 +206,8 @@ public:
             if (!m_columns)
                 m_columns.emplace(row.columns());
             addReceipt(Receipt(row, *m_columns));
+            if (m_onProgress && m_selected % progressStep == 0)
+                m_onProgress(m_selected);
         });
         if (m_selected == 0)
             return;
@@ -317,6 +321,7 @@ private:
     }
 
     static constexpr qsizetype bufferSize = 64 * 1024;
+    static constexpr qint64 progressStep = 256;
     Database& m_db;
     const BatchFileRequest& m_request;
     const Plan m_plan;
@@ -324,6 +329,7 @@ private:
     std::optional<ReceiptColumns> m_columns;
     QSaveFile m_file;
     QByteArray m_buffer;
+    const std::function<void(qint64)>& m_onProgress;
     qint64 m_selected = 0;
     qint64 m_written = 0;
     qint64 m_notWritten = 0;
@@ -391,8 +397,8 @@ BatchFileResult GeradorLoteFebraban::generate(const BatchFileRequest& request)
         !m_prompter.ask(overwriteQuestion, QStringLiteral("Orvalis"), true))
         return result;
     try {
-        BatchRun run(m_db, request,
-                     isVariant(request.orgCode) ? variantPlan(request) : standardPlan(request));
+        BatchRun run(m_db, request, isVariant(request.orgCode) ? variantPlan(request) : standardPlan(request),
+                     m_onProgress);
         run.run();
         result.selected = run.selected();
         result.written = run.written();

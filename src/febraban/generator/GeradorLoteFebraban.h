@@ -3,12 +3,14 @@
 // The payment batch file of a day's bar-code receipts, without a window: the batch windows fill a request,
 // call generate() and show the result's message.
 
-#include "common/Prompter.h"
 #include "common/Money.h"
+#include "common/Prompter.h"
 #include "data/Database.h"
 
 #include <QDate>
 #include <QString>
+
+#include <functional>
 
 namespace orv::febraban {
 
@@ -80,9 +82,17 @@ public:
 
     static bool isVariant(const QString& orgCode);
 
+    // Called now and then while the selection is read and written, with the receipts read so far: a
+    // window shows it and keeps painting.
+    void setProgress(std::function<void(qint64 selected)> onProgress)
+    {
+        m_onProgress = std::move(onProgress);
+    }
+
 private:
     Database& m_db;
     Prompter& m_prompter;
+    std::function<void(qint64)> m_onProgress;
 };
 
 } // namespace orv::febraban

@@ -6,6 +6,7 @@
 #include "app/RegisterMenu.h"
 #include "app/ReportMenu.h"
 #include "app/ULogin.h"
+#include "app/ToolsMenu.h"
 #include "app/UPrincipal.h"
 #include "access/UserStore.h"
 #include "common/Clock.h"
@@ -148,6 +149,8 @@ private slots:
     void registerItemsOpenTheirWindows();
     void reportItemsOpenTheirWindows_data();
     void reportItemsOpenTheirWindows();
+    void toolItemsOpenTheirWindows_data();
+    void toolItemsOpenTheirWindows();
     void entryItemOpensTheEntryScreen_data();
     void entryItemOpensTheEntryScreen();
     void mailAndProtocolItemsOpenTheirWindows_data();
@@ -759,6 +762,42 @@ void TestPrincipal::reportItemsOpenTheirWindows()
     window->action(item)->setEnabled(true); // the wiring is under test here, not the user's rights
     window->action(item)->trigger();
     QCOMPARE(opened, caption);
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestPrincipal::toolItemsOpenTheirWindows_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("orgCode");
+    QTest::addColumn<QString>("window");
+    QTest::newRow("batch file") << "GeraLotePagamentos" << "9999" << "frmGeraLotesFebraban";
+    QTest::newRow("batch file of 3248") << "GeraLotePagamentos" << "3248" << "frmGeraLotesFebrabanKVL";
+    QTest::newRow("backup") << "EfetuaCopiaSeguranca" << "9999" << "F_Backup";
+    QTest::newRow("restore") << "RestauraCopiaSeguranca" << "9999" << "F_Restore";
+}
+
+void TestPrincipal::toolItemsOpenTheirWindows()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, orgCode);
+    QFETCH(QString, window);
+    Station station;
+    ScriptedMessages messages;
+    auto main = loggedInWindow(station);
+    QVERIFY(main);
+    station.session.orgCode = orgCode;
+    connectToolWindows(*main, station.session);
+
+    QString opened;
+    QTimer::singleShot(0, [&opened] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            opened = modal->objectName();
+            modal->close();
+        }
+    });
+    main->action(item)->setEnabled(true); // the wiring is under test here, not the user's rights
+    main->action(item)->trigger();
+    QCOMPARE(opened, window);
     QVERIFY(!QApplication::activeModalWidget());
 }
 

@@ -1,0 +1,28 @@
+#include "app/ToolsMenu.h"
+
+#include "app/AppFolder.h"
+#include "app/UPrincipal.h"
+#include "data/SessionSettings.h"
+#include "febraban/UGeraLotesFebrabanKVL.h"
+#include "febraban/generator/GeradorLoteFebraban.h"
+#include "tools/UBackup.h"
+#include "tools/URestore.h"
+
+namespace orv {
+
+void connectToolWindows(TfrmPrincipal& window, SessionSettings& session)
+{
+    TfrmPrincipal* main = &window;
+    main->setWindowOpener(QStringLiteral("GeraLotePagamentos"), [main, &session] {
+        if (febraban::GeradorLoteFebraban::isVariant(session.orgCode))
+            TfrmGeraLotesFebrabanKVL(main->database(), session, programFolder(), main).exec();
+        else
+            TfrmGeraLotesFebraban(main->database(), session, programFolder(), main).exec();
+    });
+    main->setWindowOpener(QStringLiteral("EfetuaCopiaSeguranca"),
+                          [main, &session] { TF_Backup(main->database(), session, main).exec(); });
+    main->setWindowOpener(QStringLiteral("RestauraCopiaSeguranca"),
+                          [main, &session] { TF_Restore(main->database(), session, main).exec(); });
+}
+
+} // namespace orv

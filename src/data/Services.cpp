@@ -1,0 +1,238 @@
+#include "data/Services.h"
+
+#include <firebird/Interface.h>
+
+#include <QRegularExpression>
+
+#include <vector>
+
+using namespace Firebird;
+
+namespace orv {
+
+namespace {
+
+IMaster* master()
+{
+    static IMaster* instance = fb_get_master_interface();
+    return instance;
+}
+
+class Status
+{
+public:
+    Status() : m_wrapper(master()->getStatus()) {}
+    ~Status() { m_wrapper.dispose(); }
+    Status(const Status&) = delete;
+    Status& operator=(const Status&) = delete;
+    ThrowStatusWrapper* operator&() { return &m_wrapper; }
+
+private:
+    ThrowStatusWrapper m_wrapper;
+};
+
+DatabaseError toError(const FbException& e, const QString& where)
+{
+    char buffer[2048];
+    master()->getUtilInterface()->formatStatus(buffer, sizeof buffer, e.getStatus());
+    QList<qint64> codes;
+    for (const intptr_t* v = e.getStatus()->getErrors(); v && *v != isc_arg_end;) {
+        const intptr_t kind = *v++;
+        if (kind == isc_arg_gds)
+            codes.append(qint64(*v));
+        ++v;
+    }
+    return DatabaseError(QString::fromUtf8(buffer).trimmed(), where, codes);
+}
+
+// "host:" or "host/port:" in front of a server's database.
+const QRegularExpression& serverPrefix()
+{
+    static const QRegularExpression prefix(QStringLiteral("^([^:/\\\\]{2,}(/[^:/\\\\]+)?):"));
+    return prefix;
+}
+
+// A parameter block of the kind given, filled by `fill`.
+template <typename Fill> std::vector<unsigned char> block(unsigned kind, Fill fill)
+{
+    Status st;
+    IXpbBuilder* builder = master()->getUtilInterface()->getXpbBuilder(&st, kind, nullptr, 0);
+    try {
+        fill(builder, &st);
+        const unsigned char* buffer = builder->getBuffer(&st);
+        std::vector<unsigned char> bytes(buffer, buffer + builder->getBufferLength(&st));
+        builder->dispose();
+        return bytes;
+    } catch (...) {
+        builder->dispose();
+        throw;
+    }
+}
+
+// Detaches on every way out.
+class ServiceAttachment
+{
+public:
+    explicit ServiceAttachment(const ConnectionSettings& s)
+    {
+        const auto spb = block(IXpbBuilder::SPB_ATTACH, [&](IXpbBuilder* b, ThrowStatusWrapper* st) {
+            b->insertString(st, isc_spb_user_name, s.user.toUtf8().constData());
+            if (!s.password.isEmpty())
+                b->insertString(st, isc_spb_password, s.password.toUtf8().constData());
+        });
+        Status st;
+        IProvider* provider = master()->getDispatcher();
+        try {
+            m_service = provider->attachServiceManager(&st, serviceManagerOf(s.database).toUtf8().constData(),
+                                                       unsigned(spb.size()), spb.data());
+        } catch (...) {
+            provider->release();
+            throw;
+        }
+        provider->release();
+    }
+    ~ServiceAttachment()
+    {
+        try {
+            Status st;
+            m_service->detach(&st);
+        } catch (const FbException&) {
+            m_service->release();
+        }
+    }
+    ServiceAttachment(const ServiceAttachment&) = delete;
+    ServiceAttachment& operator=(const ServiceAttachment&) = delete;
+
+    void start(const std::vector<unsigned char>& spb)
+    {
+        Status st;
+        m_service->start(&st, unsigned(spb.size()), spb.data());
+    }
+
+    // Hands every line of the output to `onLine` as the service writes it; returns when the service ended.
+    // A failed service answers the query with its error, which is thrown. A service that asks for input
+    // (the next volume of a backup file that ended too early) is stopped as failed.
+    void readOutput(const ServiceLineSink& onLine, const QString& where, QStringList& lines)
+    {
+        static const unsigned char wanted[] = {isc_info_svc_stdin, isc_info_svc_line};
+        // An info buffer's length is 16 bits: 64 KiB would read as none at all.
+        std::vector<unsigned char> buffer(32 * 1024);
+        for (;;) {
+            Status st;
+            m_service->query(&st, 0, nullptr, sizeof wanted, wanted, unsigned(buffer.size()), buffer.data());
+            const unsigned char* p = buffer.data();
+            const unsigned char* end = p + buffer.size();
+            while (p < end && *p != isc_info_end) {
+                const unsigned char item = *p++;
+                if (item == isc_info_svc_stdin && end - p >= 4) {
+                    if (isc_portable_integer(p, 4) > 0)
+                        throw DatabaseError(
+                            QStringLiteral("The service asked for more input: the backup file "
+                                           "ends before the backup does"),
+                            where);
+                    p += 4;
+                    continue;
+                }
+                if (item == isc_info_svc_line && end - p >= 2) {
+                    const int length = isc_portable_integer(p, 2);
+                    p += 2;
+                    if (length == 0)
+                        return; // no more output: the service is done
+                    QString line = QString::fromUtf8(reinterpret_cast<const char*>(p), length);
+                    p += length;
+                    while (!line.isEmpty() && line.back().isSpace())
+                        line.chop(1);
+                    lines.append(line);
+                    if (onLine)
+                        onLine(line);
+                    continue;
+                }
+                if (item == isc_info_truncated || item == isc_info_data_not_ready)
+                    break; // nothing whole yet: ask again
+                throw DatabaseError(QStringLiteral("Unexpected answer %1 of the service").arg(item), where);
+            }
+        }
+    }
+
+private:
+    IService* m_service = nullptr;
+};
+
+// `lastWords`: the verbose line the service writes once its work is complete. The embedded engine reports
+// some failures (a backup file cut short) only on the process's console and then ends as if it had
+// succeeded; without these words the service did not finish.
+void runService(const ConnectionSettings& settings, const std::vector<unsigned char>& spb,
+                const ServiceLineSink& onLine, const QString& where, const QString& lastWords)
+{
+    QStringList lines;
+    try {
+        ServiceAttachment service(settings);
+        service.start(spb);
+        service.readOutput(onLine, where, lines);
+    } catch (const FbException& e) {
+        throw toError(e, where);
+    }
+    for (const QString& line : lines)
+        if (line.contains(lastWords))
+            return;
+    throw DatabaseError(
+        QStringLiteral("The service ended without finishing its work") +
+            (lines.isEmpty() ? QString() : QStringLiteral(" (last line: %1)").arg(lines.last())),
+        where);
+}
+
+} // namespace
+
+QString databaseFileOf(const QString& database)
+{
+    const QRegularExpressionMatch m = serverPrefix().match(database);
+    return m.hasMatch() ? database.mid(m.capturedLength(0)) : database;
+}
+
+QString serviceManagerOf(const QString& database)
+{
+    const QRegularExpressionMatch m = serverPrefix().match(database);
+    return m.hasMatch() ? m.captured(1) + QStringLiteral(":service_mgr") : QStringLiteral("service_mgr");
+}
+
+void runBackupService(const ConnectionSettings& settings, const QString& backupFile,
+                      const ServiceLineSink& onLine)
+{
+    prepareFirebirdEnvironment();
+    std::vector<unsigned char> spb;
+    try {
+        spb = block(IXpbBuilder::SPB_START, [&](IXpbBuilder* b, ThrowStatusWrapper* st) {
+            b->insertTag(st, isc_action_svc_backup);
+            b->insertString(st, isc_spb_dbname, databaseFileOf(settings.database).toUtf8().constData());
+            b->insertString(st, isc_spb_bkp_file, backupFile.toUtf8().constData());
+            b->insertTag(st, isc_spb_verbose);
+        });
+    } catch (const FbException& e) {
+        throw toError(e, QStringLiteral("backup service"));
+    }
+    runService(settings, spb, onLine, QStringLiteral("backup of %1 to %2").arg(settings.database, backupFile),
+               QStringLiteral("closing file, committing, and finishing"));
+}
+
+void runRestoreService(const ConnectionSettings& settings, const QString& backupFile,
+                       const ServiceLineSink& onLine)
+{
+    prepareFirebirdEnvironment();
+    std::vector<unsigned char> spb;
+    try {
+        spb = block(IXpbBuilder::SPB_START, [&](IXpbBuilder* b, ThrowStatusWrapper* st) {
+            b->insertTag(st, isc_action_svc_restore);
+            b->insertString(st, isc_spb_bkp_file, backupFile.toUtf8().constData());
+            b->insertString(st, isc_spb_dbname, databaseFileOf(settings.database).toUtf8().constData());
+            b->insertInt(st, isc_spb_options, isc_spb_res_create | isc_spb_res_use_all_space);
+            b->insertTag(st, isc_spb_verbose);
+        });
+    } catch (const FbException& e) {
+        throw toError(e, QStringLiteral("restore service"));
+    }
+    runService(settings, spb, onLine,
+               QStringLiteral("restore of %1 to %2").arg(backupFile, settings.database),
+               QStringLiteral("finishing, closing, and going home"));
+}
+
+} // namespace orv

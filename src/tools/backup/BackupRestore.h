@@ -1,0 +1,43 @@
+#pragma once
+
+// Backup and restore of the whole database through Firebird's services, as the backup and restore windows
+// and the command line run them. The caller closes its own connection first and opens it again afterwards.
+
+#include "data/Database.h"
+#include "data/Services.h"
+
+#include <QString>
+
+namespace orv::tools {
+
+// The backup file's one name, in the folder chosen.
+inline const QString backupFileName = QStringLiteral("ORV.FBK");
+
+// Rows of ATIVOS other than `loggedUser`'s: users who would lose the database under them.
+bool otherUsersLoggedIn(Database& db, const QString& loggedUser);
+
+// The folder exists and is a folder; for a backup, files can be created in it.
+bool folderReady(const QString& folder, bool forWriting);
+
+struct ServiceOutcome
+{
+    bool ok = false;
+    QString reason; // why it failed: the service's text, or what stopped the replacement
+};
+
+// Backs the database up into `folder`/ORV.FBK. The service writes beside it; the new copy replaces ORV.FBK
+// only once the service reported success, so a failure leaves the previous copy as it was.
+ServiceOutcome backupDatabase(const ConnectionSettings& settings, const QString& folder,
+                              const ServiceLineSink& onLine);
+
+// Restores `backupFile` over the database of `settings`. The service builds a new file beside the live
+// one; that file replaces the live database only when the service reported success and no other
+// attachment is open on the live database. Otherwise the live database is untouched.
+ServiceOutcome restoreDatabase(const ConnectionSettings& settings, const QString& backupFile,
+                               const ServiceLineSink& onLine);
+
+// The database file as this machine sees it, for the replacement: the path itself for the embedded engine,
+// the server's path for a server (which this machine must see under the same name).
+QString localDatabaseFile(const QString& database);
+
+} // namespace orv::tools

@@ -1,0 +1,462 @@
+#include "TestDatabase.h"
+
+#include "common/Clock.h"
+#include "data/SessionSettings.h"
+#include "febraban/UGeraLotesFebrabanKVL.h"
+#include "registers/USelecionaDiretorio.h"
+#include "ui/Edits.h"
+#include "ui/Messages.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+
+using namespace orv;
+using orv::test::TestDatabase;
+
+namespace {
+
+const QDate batchDate(2026, 12, 11);
+const QDateTime now(QDate(2026, 12, 14), QTime(9, 30));
+
+const QString codeA = QStringLiteral("81690000000100032482026121100000000000000001");
+const QString codeB = QStringLiteral("81620000000005032482026121100000000000000002");
+const QString codeC = QStringLiteral("81650000012345632482026121100000000000000003");
+
+void addReceipt(Database& db, int desk, int sequence, const QString& barCode, const char* amount,
+                const char* movement = "N", int revenue = 2)
+{
+    db.exec(QStringLiteral(
+                "INSERT INTO caixa_lancamentos (cla_caixa, cla_operador, cla_data, cla_sequencia, "
+                "cla_receita, cla_operacao, cla_movimento, cla_barra, cla_valor, cla_vr_total) VALUES "
+                "(:p_caixa, 1, :p_data, :p_seq, :p_receita, 'CB', :p_mov, :p_barra, :p_valor, :p_valor)"),
+            {{"p_caixa", desk},
+             {"p_data", batchDate},
+             {"p_seq", sequence},
+             {"p_receita", revenue},
+             {"p_mov", QString::fromLatin1(movement)},
+             {"p_barra", barCode.isEmpty() ? SqlValue() : SqlValue(barCode)},
+             {"p_valor", *Money::parse(QString::fromLatin1(amount))}});
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray blanks(int n)
+{
+    return QByteArray(n, ' ');
+}
+
+QByteArray detail(const QString& barCode, const char* cents, const char* number)
+{
+    return "G0000000000000000" + blanks(4) + "2026121120261211" + barCode.toLatin1() + cents + "0000100" +
+           number + "0000    400000000               1         ";
+}
+
+// Runs `answer` on the modal dialog of type Dialog once it is open, as a user would act on it.
+template <typename Dialog> void whenOpen(std::function<void(Dialog*)> answer)
+{
+    QTimer::singleShot(0, qApp, [answer] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        answer(dialog);
+    });
+}
+
+// A desk's day with three bar-code receipts (10,00, 0,50 and 1.234,56), a registration, a reversal and one
+// without a bar code; the station's FEBRABAN folder is a temporary one.
+struct Day
+{
+    explicit Day(const QString& orgCode = QStringLiteral("0101"))
+    {
+        session.orgCode = orgCode;
+        session.orgAcronym = QStringLiteral("PMX");
+        Database& db = fixture.db();
+        addReceipt(db, 1, 1, codeA, "10.00");
+        addReceipt(db, 1, 2, codeB, "0.50");
+        addReceipt(db, 1, 3, QString(), "7.00", "N", 1);
+        addReceipt(db, 1, 4, codeC, "1234.56");
+        addReceipt(db, 1, 5, codeA, "3.00", "R");
+        db.exec(QStringLiteral("UPDATE caixa_lancamentos SET cla_estorno = 1 WHERE cla_sequencia = 5"));
+        addReceipt(db, 1, 6, codeB, "4.00", "R");
+    }
+    QString file(const char* name) const { return QDir(folder.path()).filePath(QString::fromLatin1(name)); }
+
+    ScopedFixedClock clock{now};
+    TestDatabase fixture{TestDatabase::Content::Demo};
+    SessionSettings session;
+    QTemporaryDir folder;
+};
+
+template <typename Window> std::unique_ptr<Window> openWindow(Day& day)
+{
+    auto window = std::make_unique<Window>(day.fixture.db(), day.session, day.folder.path());
+    window->show();
+    if (!QTest::qWaitForWindowActive(window.get()))
+        return nullptr;
+    return window;
+}
+
+// Desk, operator and date typed, each field left with Enter as the cashier does.
+void typeBatch(BatchFileWindow& w, const char* desk, const char* operatorCode, const char* date)
+{
+    QCOMPARE(QApplication::focusWidget(), w.CbEdtCaixa);
+    QTest::keyClicks(w.CbEdtCaixa, QString::fromLatin1(desk));
+    QTest::keyClick(w.CbEdtCaixa, Qt::Key_Return);
+    QTest::keyClicks(w.CbEdtOperador, QString::fromLatin1(operatorCode));
+    QTest::keyClick(w.CbEdtOperador, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), w.DateEdtData);
+    QTest::keyClick(w.DateEdtData, Qt::Key_Home);
+    QTest::keyClicks(w.DateEdtData, QString::fromLatin1(date));
+    QTest::keyClick(w.DateEdtData, Qt::Key_Return);
+}
+
+} // namespace
+
+class TestGeraLotes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void keysThroughToTheFileBytes();
+    void overwriteQuestion_data();
+    void overwriteQuestion();
+    void variantProposesTheDeskInTheNameAndWritesItsHeader();
+    void unificadoEmptiesTheCodesAndIndividualRequiresThemAgain();
+    void validation_data();
+    void validation();
+    void codesLeftUnregisteredOrZero_data();
+    void codesLeftUnregisteredOrZero();
+    void nothingSelectedEmptiesTheRequest();
+    void folderDialogKeepsTheFileName_data();
+    void folderDialogKeepsTheFileName();
+    void typeRBoxFollowsTheOrganization_data();
+    void typeRBoxFollowsTheOrganization();
+};
+
+void TestGeraLotes::keysThroughToTheFileBytes()
+{
+    Day day;
+    ScriptedMessages messages;
+    const auto w = openWindow<TfrmGeraLotesFebraban>(day);
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), QStringLiteral("ORV - Lotes de Pagamentos"));
+    QCOMPARE(w->DateEdtData->text(), QStringLiteral("14/12/2026")); // today
+    typeBatch(*w, "1", "1", "11122026");
+    QCOMPARE(w->LblNomeCaixa->text(), QStringLiteral("CAIXA 01 - TESOURARIA"));
+    QCOMPARE(w->LblNomeOperador->text(), QStringLiteral("MARIA APARECIDA SOUZA"));
+    QCOMPARE(QApplication::focusWidget(), w->ChkBxMvtoTipoR);
+    QTest::keyClick(w->ChkBxMvtoTipoR, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), w->EdtPath);
+    const QString path = day.file("11122026.txt");
+    QCOMPARE(w->EdtPath->text(), path);
+    QTest::keyClick(w->EdtPath, Qt::Key_Tab);
+    QTest::keyClick(w->SPBtnSelecionaDir, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w->BtnGerar);
+    QTest::keyClick(w->BtnGerar, Qt::Key_Return);
+
+    QCOMPARE(messages.texts(),
+             QStringList{QStringLiteral("Arquivo gerado com êxito em: ") + path +
+                         QStringLiteral("\r\rTotal de registros: 3\rTotal geral:            R$ 1.245,06")});
+    QCOMPARE(messages.boxes().first().icon, MsgIcon::Information);
+    const QByteArray expected = "A0001001" + blanks(14) + "PMX" + blanks(17) + "901" + blanks(20) +
+                                "20261214" + blanks(77) + "\r\n" + detail(codeA, "000000001000", "00000001") +
+                                "\r\n" + detail(codeB, "000000000050", "00000002") + "\r\n" +
+                                detail(codeC, "000000123456", "00000004") + "\r\n" + "Z000005" +
+                                "00000000000124506" + blanks(126);
+    QCOMPARE(readAll(path), expected);
+    QCOMPARE(QApplication::focusWidget(), w->BtnFechar);
+    QVERIFY(!w->PrgBarGeracao->isVisible());
+}
+
+void TestGeraLotes::overwriteQuestion_data()
+{
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("Sim writes the file again") << true;
+    QTest::newRow("Não leaves the file as it was") << false;
+}
+
+void TestGeraLotes::overwriteQuestion()
+{
+    QFETCH(bool, replace);
+    Day day;
+    const QString path = day.file("dia.txt");
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("the file of yesterday");
+    old.close();
+
+    ScriptedMessages messages;
+    messages.queueAnswer(replace ? MsgButton::Yes : MsgButton::No);
+    const auto w = openWindow<TfrmGeraLotesFebraban>(day);
+    QVERIFY(w);
+    typeBatch(*w, "1", "1", "11122026");
+    w->ChkBxMvtoTipoR->setChecked(true);
+    w->EdtPath->setText(path);
+    QTest::mouseClick(w->BtnGerar, Qt::LeftButton);
+
+    QCOMPARE(
+        messages.texts().first(),
+        QStringLiteral("O nome de arquivo especificado já existe no local indicado.\rDeseja continuar com a "
+                       "geração do arquivo?"));
+    QCOMPARE(messages.boxes().first().icon, MsgIcon::Question);
+    if (replace) {
+        QCOMPARE(messages.boxes().size(), 2);
+        QVERIFY(messages.texts().last().contains(QStringLiteral("Total de registros: 4")));
+        QVERIFY(readAll(path).startsWith("A0001001"));
+        QVERIFY(readAll(path).contains(detail(codeB, "000000000400", "00000006")));
+    } else {
+        QCOMPARE(messages.boxes().size(), 1);
+        QCOMPARE(readAll(path), QByteArray("the file of yesterday"));
+        QCOMPARE(QApplication::focusWidget(), w->CbEdtCaixa);
+    }
+}
+
+void TestGeraLotes::variantProposesTheDeskInTheNameAndWritesItsHeader()
+{
+    Day day(QStringLiteral("3248"));
+    ScriptedMessages messages;
+    const auto w = openWindow<TfrmGeraLotesFebrabanKVL>(day);
+    QVERIFY(w);
+    QVERIFY(!w->findChild<QCheckBox*>(QStringLiteral("ChkBxMvtoTipoR")));
+    QVERIFY(w->RBCompleto->isChecked());
+    QCOMPARE(w->LblProtocolo->text(), QStringLiteral("( Não incluído lançamentos do HULB\n  e Protocolo )"));
+    typeBatch(*w, "1", "1", "11122026");
+    QCOMPARE(QApplication::focusWidget(), w->RBCompleto);
+    QTest::keyClick(w->RBCompleto, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w->EdtPath);
+    const QString path = day.file("11122026_1.txt");
+    QCOMPARE(w->EdtPath->text(), path);
+    QTest::mouseClick(w->BtnGerar, Qt::LeftButton);
+
+    // Completo: the receipt of revenue 1 without a bar code is written with zeros; numbers run per receipt.
+    QCOMPARE(messages.texts(),
+             QStringList{QStringLiteral("Arquivo gerado com êxito em: ") + path +
+                         QStringLiteral("\r\rTotal de registros: 4\rTotal geral:            R$ 1.252,06")});
+    const QByteArray file = readAll(path);
+    QCOMPARE(file.left(73), "A0001001" + blanks(14) + "PMX" + blanks(17) + "100" + blanks(20) + "20261211");
+    QVERIFY(file.contains(detail(QString(44, u'0'), "000000000700", "00000003")));
+    QVERIFY(file.endsWith("Z000004" + QByteArray("00000000000125206") + blanks(126)));
+
+    // The kind of file comes last in the tab order, and Enter there stays put.
+    w->BtnFechar->setFocus();
+    QTest::keyClick(w->BtnFechar, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w->RBIndividual);
+    QTest::keyClick(w->RBIndividual, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), w->RBIndividual);
+}
+
+void TestGeraLotes::unificadoEmptiesTheCodesAndIndividualRequiresThemAgain()
+{
+    Day day;
+    ScriptedMessages messages;
+    const auto w = openWindow<TfrmGeraLotesFebraban>(day);
+    QVERIFY(w);
+    typeBatch(*w, "1", "1", "11122026");
+    QTest::mouseClick(w->RBUnificado, Qt::LeftButton);
+    QVERIFY(w->CbEdtCaixa->text().isEmpty() && w->CbEdtOperador->text().isEmpty());
+    QVERIFY(w->LblNomeCaixa->text().isEmpty() && w->LblNomeOperador->text().isEmpty());
+    QVERIFY(!w->CbEdtCaixa->isEnabled() && !w->CbEdtOperador->isEnabled());
+    QCOMPARE(w->defaultPath(), day.file("11122026.txt"));
+
+    QTest::mouseClick(w->RBIndividual, Qt::LeftButton);
+    QVERIFY(w->CbEdtCaixa->isEnabled() && w->CbEdtCaixa->text().isEmpty());
+    QVERIFY(w->defaultPath().isEmpty());
+    w->EdtPath->setText(day.file("x.txt"));
+    QTest::mouseClick(w->BtnGerar, Qt::LeftButton);
+    QCOMPARE(messages.texts(), QStringList{QStringLiteral("É necessário informar o caixa.")});
+    QCOMPARE(QApplication::focusWidget(), w->CbEdtCaixa);
+    QVERIFY(!QFile::exists(day.file("x.txt")));
+}
+
+void TestGeraLotes::validation_data()
+{
+    QTest::addColumn<QString>("desk");
+    QTest::addColumn<QString>("operatorCode");
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("no desk") << ""
+                             << "1"
+                             << "11/12/2026"
+                             << "a.txt"
+                             << "É necessário informar o caixa."
+                             << "CbEdtCaixa";
+    QTest::newRow("no operator") << "1"
+                                 << ""
+                                 << "11/12/2026"
+                                 << "a.txt"
+                                 << "É necessário informar o operador do caixa."
+                                 << "CbEdtOperador";
+    QTest::newRow("no date") << "1"
+                             << "1"
+                             << ""
+                             << "a.txt"
+                             << "É necessário informar a data."
+                             << "DateEdtData";
+    QTest::newRow("a date that is none") << "1"
+                                         << "1"
+                                         << "31/02/2026"
+                                         << "a.txt"
+                                         << "É necessário informar a data."
+                                         << "DateEdtData";
+    QTest::newRow("no path") << "1"
+                             << "1"
+                             << "11/12/2026"
+                             << ""
+                             << "É necessário informar o caminho e o nome do arquivo a ser gerado."
+                             << "EdtPath";
+}
+
+void TestGeraLotes::validation()
+{
+    QFETCH(QString, desk);
+    QFETCH(QString, operatorCode);
+    QFETCH(QString, date);
+    QFETCH(QString, path);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+    Day day;
+    ScriptedMessages messages;
+    const auto w = openWindow<TfrmGeraLotesFebraban>(day);
+    QVERIFY(w);
+    w->BtnGerar->setFocus(); // the fields are filled without being left
+    w->CbEdtCaixa->setText(desk);
+    w->CbEdtOperador->setText(operatorCode);
+    w->DateEdtData->setText(date);
+    w->EdtPath->setText(path.isEmpty() ? path : day.file("a.txt"));
+    QTest::mouseClick(w->BtnGerar, Qt::LeftButton);
+    QCOMPARE(messages.texts(), QStringList{message});
+    QCOMPARE(messages.boxes().first().icon, MsgIcon::Error);
+    QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+    QVERIFY(QDir(day.folder.path()).isEmpty());
+}
+
+void TestGeraLotes::codesLeftUnregisteredOrZero_data()
+{
+    QTest::addColumn<bool>("operatorField");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("desk 0") << false << "0"
+                            << "Não há caixa cadastrado com o código \"0\".";
+    QTest::newRow("desk not registered") << false << "9"
+                                         << "O caixa informado não está cadastrado. Deseja cadastrá-lo?";
+    QTest::newRow("desk of another kind") << false << "4"
+                                          << "O caixa informado não está cadastrado. Deseja cadastrá-lo?";
+    QTest::newRow("operator 0") << true << "0"
+                                << "Não há operador cadastrado com o código \"0\".";
+    QTest::newRow("operator not registered")
+        << true << "77"
+        << "O operador informado não está cadastrado. Deseja cadastrá-lo?";
+}
+
+void TestGeraLotes::codesLeftUnregisteredOrZero()
+{
+    QFETCH(bool, operatorField);
+    QFETCH(QString, code);
+    QFETCH(QString, message);
+    Day day;
+    ScriptedMessages messages;
+    if (code != u"0")
+        messages.queueAnswer(MsgButton::No);
+    const auto w = openWindow<TfrmGeraLotesFebraban>(day);
+    QVERIFY(w);
+    SearchEdit* field = operatorField ? w->CbEdtOperador : w->CbEdtCaixa;
+    QLabel* name = operatorField ? w->LblNomeOperador : w->LblNomeCaixa;
+    if (operatorField)
+        QTest::keyClick(w->CbEdtCaixa, Qt::Key_Return);
+    name->setText(QStringLiteral("an older name"));
+    QTest::keyClicks(field, code + QStringLiteral("x-"));
+    QCOMPARE(field->text(), code); // digits only
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(messages.texts(), QStringList{message});
+    QCOMPARE(messages.boxes().first().icon, MsgIcon::Error);
+    QCOMPARE(QApplication::focusWidget(), field);
+    if (code != u"0")
+        QVERIFY(name->text().isEmpty());
+}
+
+void TestGeraLotes::nothingSelectedEmptiesTheRequest()
+{
+    Day day;
+    ScriptedMessages messages;
+    const auto w = openWindow<TfrmGeraLotesFebraban>(day);
+    QVERIFY(w);
+    typeBatch(*w, "2", "1", "11122026");
+    QTest::keyClick(w->ChkBxMvtoTipoR, Qt::Key_Return);
+    const QString path = w->EdtPath->text();
+    QTest::mouseClick(w->BtnGerar, Qt::LeftButton);
+    QCOMPARE(messages.texts(),
+             QStringList{QStringLiteral("Nenhum registro encontrado. Arquivo não gerado.")});
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(w->CbEdtCaixa->text().isEmpty() && w->CbEdtOperador->text().isEmpty());
+    QVERIFY(w->EdtPath->text().isEmpty() && w->LblNomeCaixa->text().isEmpty());
+    QCOMPARE(QApplication::focusWidget(), w->CbEdtCaixa);
+}
+
+void TestGeraLotes::folderDialogKeepsTheFileName_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a path typed") << "/outra/pasta/lote.rem"
+                                  << "lote.rem";
+    QTest::newRow("no path yet") << ""
+                                 << "11122026.TXT";
+}
+
+void TestGeraLotes::folderDialogKeepsTheFileName()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, name);
+    Day day;
+    ScriptedMessages messages;
+    const auto w = openWindow<TfrmGeraLotesFebraban>(day);
+    QVERIFY(w);
+    w->DateEdtData->setDate(batchDate);
+    w->EdtPath->setText(path);
+    QTemporaryDir chosen;
+    whenOpen<TfrmSelecionaDiretorio>([&chosen](TfrmSelecionaDiretorio* dialog) {
+        dialog->setCurrentFolder(chosen.path());
+        dialog->accept();
+    });
+    QTest::mouseClick(w->SPBtnSelecionaDir, Qt::LeftButton);
+    QCOMPARE(w->EdtPath->text(), QDir(chosen.path()).filePath(name));
+    QCOMPARE(w->focusWidget(), w->EdtPath); // the window's own, as it gets active again
+}
+
+void TestGeraLotes::typeRBoxFollowsTheOrganization_data()
+{
+    QTest::addColumn<QString>("orgCode");
+    QTest::addColumn<bool>("checked");
+    QTest::newRow("1125") << "1125" << true;
+    QTest::newRow("another") << "0392" << false;
+}
+
+void TestGeraLotes::typeRBoxFollowsTheOrganization()
+{
+    QFETCH(QString, orgCode);
+    QFETCH(bool, checked);
+    Day day(orgCode);
+    const auto w = openWindow<TfrmGeraLotesFebraban>(day);
+    QVERIFY(w);
+    QCOMPARE(w->ChkBxMvtoTipoR->isChecked(), checked);
+}
+
+QTEST_MAIN(TestGeraLotes)
+#include "tst_geralotes.moc"
