@@ -1,3 +1,9 @@
+# orv_widget_library(<target>): the target's sources reuse orv_ui's precompiled Qt Widgets header. The widget
+# libraries all sit under src/ and link orv_ui, so they compile with the macros that header was built with.
+function(orv_widget_library target)
+  set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM orv_ui)
+endfunction()
+
 # orv_library(<target> <dependencies...>): a static library of the *.cpp and *.h of the calling folder, with
 # src/ as its include root. A folder that holds only headers gives an interface library.
 function(orv_library target)

@@ -1,16 +1,36 @@
+# The shared test support (tests/*.cpp: the fresh embedded database, the local Firebird server, ...) is built
+# once as orv_test_support, which also owns the tests' precompiled header. Every test executable links it and
+# reuses that header, so all of them see the same Qt modules (the header is only valid for the same macros).
+function(orv_add_test_support)
+  file(GLOB _sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/*.cpp" "${PROJECT_SOURCE_DIR}/tests/*.h")
+  add_library(orv_test_support STATIC ${_sources})
+  target_include_directories(orv_test_support PUBLIC "${PROJECT_SOURCE_DIR}/tests")
+  target_link_libraries(orv_test_support PUBLIC orv_data Qt6::Test Qt6::Widgets Qt6::Network)
+  # Public: a precompiled header is only used where every macro it was built with is defined alike.
+  target_compile_definitions(orv_test_support PUBLIC ORV_TEST_FIREBIRD_SYSTEM_ROOT="${ORV_FIREBIRD_SYSTEM_ROOT}")
+  target_precompile_headers(orv_test_support PRIVATE <QtWidgets> <QtTest>)
+  # Qt Test names each test's own folders for QFINDTESTDATA, which no test uses; folders that differ from test
+  # to test would void the shared header for all of them.
+  target_compile_options(orv_test_support PUBLIC -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
+endfunction()
+
 # Every tests/<module>/tst_<unit>.cpp becomes one Qt Test executable and one CTest test.
 # Usage in tests/<module>/CMakeLists.txt: orv_add_tests(LIBS orv_data [EXTRA_SOURCES ...])
 function(orv_add_tests)
   cmake_parse_arguments(ARG "" "" "LIBS;EXTRA_SOURCES" ${ARGN})
+  foreach(_extra IN LISTS ARG_EXTRA_SOURCES)
+    if(_extra MATCHES "/tests/[^/]+\\.cpp$")
+      message(FATAL_ERROR "${_extra} is part of orv_test_support, which every test links: drop it from EXTRA_SOURCES")
+    endif()
+  endforeach()
   file(GLOB _tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp")
   get_filename_component(_module "${CMAKE_CURRENT_SOURCE_DIR}" NAME)
   foreach(_src IN LISTS _tests)
     get_filename_component(_name "${_src}" NAME_WE)
     set(_target "${_module}_${_name}")
     add_executable(${_target} "${_src}" ${ARG_EXTRA_SOURCES})
-    target_link_libraries(${_target} PRIVATE Qt6::Test ${ARG_LIBS})
-    target_include_directories(${_target} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
-    target_compile_definitions(${_target} PRIVATE ORV_TEST_FIREBIRD_SYSTEM_ROOT="${ORV_FIREBIRD_SYSTEM_ROOT}")
+    target_link_libraries(${_target} PRIVATE orv_test_support ${ARG_LIBS})
+    set_target_properties(${_target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM orv_test_support)
     add_test(NAME ${_target} COMMAND ${_target})
     file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/firebird-lock/${_target}")
     set_tests_properties(${_target} PROPERTIES

@@ -2,8 +2,10 @@
 #include "app/UAcessoUsuarios.h"
 
 #include "common/Clock.h"
+#include "ui/Guarded.h"
 #include "ui/Messages.h"
 #include "ui/UiFuncoes.h"
+#include "ui/Widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,17 +26,8 @@ using access::UserStore;
 namespace {
 
 // Names and passwords are upper case, as the login form types them.
-QLineEdit* createEdit(const QString& objectName, const QString& hint, bool password = false)
-{
-    auto* edit = new QLineEdit;
-    edit->setObjectName(objectName);
-    edit->setToolTip(hint);
-    edit->setMaxLength(password ? 64 : 30);
-    if (password)
-        edit->setEchoMode(QLineEdit::Password);
-    forceUpperCase(edit);
-    return edit;
-}
+constexpr int nameLength = 30;
+constexpr int passwordLength = 64;
 
 // "Ok" and "Cancelar" at the bottom of a small dialog; Ok runs `accept`.
 QDialogButtonBox* createOkCancel(QDialog* dialog, const std::function<void()>& accept)
@@ -45,8 +38,8 @@ QDialogButtonBox* createOkCancel(QDialog* dialog, const std::function<void()>& a
     ok->setDefault(true);
     QPushButton* cancel = buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("BtnCancelar"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, guarded(dialog, accept));
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, guarded(dialog, &QDialog::reject));
     return buttons;
 }
 
@@ -113,7 +106,8 @@ TfrmDadosUsuario::TfrmDadosUsuario(const UserStore& store, const access::UserRec
     setObjectName(QStringLiteral("frmDadosUsuario"));
     setWindowTitle(m_newUser ? QStringLiteral("ORV - Incluir Usuário")
                              : QStringLiteral("ORV - Alterar Usuário"));
-    EdtNome = createEdit(QStringLiteral("EdtNome"), QStringLiteral("Digite o nome do usuário"));
+    EdtNome = createUpperCaseEdit(this, QStringLiteral("EdtNome"), QStringLiteral("Digite o nome do usuário"),
+                                  nameLength);
     CbBoxGrupo = new QComboBox;
     CbBoxGrupo->setObjectName(QStringLiteral("CbBoxGrupo"));
     for (const access::GroupRecord& group : store.groups())
@@ -127,9 +121,12 @@ TfrmDadosUsuario::TfrmDadosUsuario(const UserStore& store, const access::UserRec
     DateEdtLimite->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     DateEdtLimite->setCalendarPopup(true);
     connect(ChkDataLimite, &QCheckBox::toggled, DateEdtLimite, &QWidget::setEnabled);
-    EdtSenha = createEdit(QStringLiteral("EdtSenha"), QStringLiteral("Digite a senha"), true);
-    EdtConfirmaSenha =
-        createEdit(QStringLiteral("EdtConfirmaSenha"), QStringLiteral("Digite a senha novamente"), true);
+    EdtSenha = createUpperCaseEdit(this, QStringLiteral("EdtSenha"), QStringLiteral("Digite a senha"),
+                                   passwordLength);
+    EdtConfirmaSenha = createUpperCaseEdit(this, QStringLiteral("EdtConfirmaSenha"),
+                                           QStringLiteral("Digite a senha novamente"), passwordLength);
+    for (QLineEdit* password : {EdtSenha, EdtConfirmaSenha})
+        password->setEchoMode(QLineEdit::Password);
 
     if (current) {
         EdtNome->setText(current->name);
@@ -185,7 +182,8 @@ TfrmDadosGrupo::TfrmDadosGrupo(const GroupForm& current, QWidget* parent) : QDia
     setObjectName(QStringLiteral("frmDadosGrupo"));
     setWindowTitle(current.name.isEmpty() ? QStringLiteral("ORV - Incluir Grupo")
                                           : QStringLiteral("ORV - Alterar Grupo"));
-    EdtNomeGrupo = createEdit(QStringLiteral("EdtNomeGrupo"), QStringLiteral("Digite o nome do grupo"));
+    EdtNomeGrupo = createUpperCaseEdit(this, QStringLiteral("EdtNomeGrupo"),
+                                       QStringLiteral("Digite o nome do grupo"), nameLength);
     EdtNomeGrupo->setText(current.name);
     SpnNivelPadrao = new QSpinBox;
     SpnNivelPadrao->setObjectName(QStringLiteral("SpnNivelPadrao"));
@@ -238,13 +236,17 @@ TfrmPrimeiroAdministrador::TfrmPrimeiroAdministrador(UserStore& store, QWidget* 
     setObjectName(QStringLiteral("frmPrimeiroAdministrador"));
     setWindowTitle(QStringLiteral("ORV - Primeiro Acesso"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-    auto* LblDigite = new QLabel(QStringLiteral("Nenhum usuário está cadastrado.\n"
-                                                "Cadastre o administrador do sistema:"));
-    LblDigite->setObjectName(QStringLiteral("LblDigite"));
-    EdtNomeUsuario = createEdit(QStringLiteral("EdtNomeUsuario"), QStringLiteral("Digite o nome do usuário"));
-    EdtSenha = createEdit(QStringLiteral("EdtSenha"), QStringLiteral("Digite a senha"), true);
-    EdtConfirmaSenha =
-        createEdit(QStringLiteral("EdtConfirmaSenha"), QStringLiteral("Digite a senha novamente"), true);
+    QLabel* LblDigite = createLabel(nullptr, QStringLiteral("LblDigite"),
+                                    QStringLiteral("Nenhum usuário está cadastrado.\n"
+                                                   "Cadastre o administrador do sistema:"));
+    EdtNomeUsuario = createUpperCaseEdit(this, QStringLiteral("EdtNomeUsuario"),
+                                         QStringLiteral("Digite o nome do usuário"), nameLength);
+    EdtSenha = createUpperCaseEdit(this, QStringLiteral("EdtSenha"), QStringLiteral("Digite a senha"),
+                                   passwordLength);
+    EdtConfirmaSenha = createUpperCaseEdit(this, QStringLiteral("EdtConfirmaSenha"),
+                                           QStringLiteral("Digite a senha novamente"), passwordLength);
+    for (QLineEdit* password : {EdtSenha, EdtConfirmaSenha})
+        password->setEchoMode(QLineEdit::Password);
     QFormLayout* fields = createForm();
     fields->addRow(QStringLiteral("&Nome do Usuário:"), EdtNomeUsuario);
     fields->addRow(QStringLiteral("&Senha:"), EdtSenha);

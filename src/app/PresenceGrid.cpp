@@ -4,7 +4,6 @@
 #include <QDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
 
@@ -38,16 +37,6 @@ QTableView* createPresenceGrid(QWidget* parent, RowsTableModel* model, std::init
     }
     grid->setMinimumWidth(total + grid->verticalScrollBar()->sizeHint().width() + 2 * grid->frameWidth());
     return grid;
-}
-
-QPushButton* createPresenceButton(QWidget* parent, const QString& name, const QString& caption,
-                                  const QString& hint)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setToolTip(hint);
-    button->setAutoDefault(false);
-    return button;
 }
 
 void showPresenceRows(QTableView* grid, RowsTableModel* model, Rows rows)

@@ -9,7 +9,6 @@
 
 class QAbstractItemView;
 class QDialog;
-class QPushButton;
 class QTableView;
 
 namespace orv {
@@ -18,10 +17,6 @@ namespace orv {
 // column), wide enough to show them all.
 QTableView* createPresenceGrid(QWidget* parent, RowsTableModel* model, std::initializer_list<int> widths,
                                QAbstractItemView::SelectionBehavior selection);
-
-// A button of a presence window; Enter never presses it (it moves the focus on).
-QPushButton* createPresenceButton(QWidget* parent, const QString& name, const QString& caption,
-                                  const QString& hint);
 
 // Puts a new listing in the grid with the first row current, as a reopened query stands on its first record.
 void showPresenceRows(QTableView* grid, RowsTableModel* model, Rows rows);

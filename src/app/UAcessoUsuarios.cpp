@@ -1,7 +1,9 @@
 #include "app/UAcessoUsuarios.h"
 
 #include "app/AccessUi.h"
+#include "ui/Guarded.h"
 #include "ui/Messages.h"
+#include "ui/Widgets.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -62,13 +64,6 @@ QTreeWidget* createList(const QString& objectName, const QStringList& headers)
     return list;
 }
 
-QPushButton* createButton(const QString& objectName, const QString& caption)
-{
-    auto* button = new QPushButton(caption);
-    button->setObjectName(objectName);
-    return button;
-}
-
 QString selectedKey(const QTreeWidget* list)
 {
     const QTreeWidgetItem* item = list->currentItem();
@@ -125,7 +120,7 @@ TfrmGerenciaUsuarios::TfrmGerenciaUsuarios(UserStore& store, QMenuBar* menuBar, 
     auto* close = new QDialogButtonBox;
     QPushButton* BtnFechar = close->addButton(QStringLiteral("&Fechar"), QDialogButtonBox::RejectRole);
     BtnFechar->setObjectName(QStringLiteral("BtnFechar"));
-    connect(close, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(close, &QDialogButtonBox::rejected, this, guarded(this, &QDialog::reject));
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(boxes);
@@ -141,15 +136,22 @@ QWidget* TfrmGerenciaUsuarios::createUsersBox()
     LstUsuarios = createList(QStringLiteral("LstUsuarios"),
                              {QStringLiteral("Usuário"), QStringLiteral("Grupo"),
                               QStringLiteral("Administrador"), QStringLiteral("Data limite")});
-    BtnIncluirUsuario = createButton(QStringLiteral("BtnIncluirUsuario"), QStringLiteral("&Incluir"));
-    BtnAlterarUsuario = createButton(QStringLiteral("BtnAlterarUsuario"), QStringLiteral("&Alterar"));
-    BtnExcluirUsuario = createButton(QStringLiteral("BtnExcluirUsuario"), QStringLiteral("&Excluir"));
-    connect(BtnIncluirUsuario, &QPushButton::clicked, this, &TfrmGerenciaUsuarios::BtnIncluirUsuarioClick);
-    connect(BtnAlterarUsuario, &QPushButton::clicked, this, &TfrmGerenciaUsuarios::BtnAlterarUsuarioClick);
-    connect(BtnExcluirUsuario, &QPushButton::clicked, this, &TfrmGerenciaUsuarios::BtnExcluirUsuarioClick);
-    connect(LstUsuarios, &QTreeWidget::itemSelectionChanged, this, &TfrmGerenciaUsuarios::updateButtons);
+    BtnIncluirUsuario =
+        createButton(nullptr, QStringLiteral("BtnIncluirUsuario"), QStringLiteral("&Incluir"));
+    BtnAlterarUsuario =
+        createButton(nullptr, QStringLiteral("BtnAlterarUsuario"), QStringLiteral("&Alterar"));
+    BtnExcluirUsuario =
+        createButton(nullptr, QStringLiteral("BtnExcluirUsuario"), QStringLiteral("&Excluir"));
+    connect(BtnIncluirUsuario, &QPushButton::clicked, this,
+            guarded(this, &TfrmGerenciaUsuarios::BtnIncluirUsuarioClick));
+    connect(BtnAlterarUsuario, &QPushButton::clicked, this,
+            guarded(this, &TfrmGerenciaUsuarios::BtnAlterarUsuarioClick));
+    connect(BtnExcluirUsuario, &QPushButton::clicked, this,
+            guarded(this, &TfrmGerenciaUsuarios::BtnExcluirUsuarioClick));
+    connect(LstUsuarios, &QTreeWidget::itemSelectionChanged, this,
+            guarded(this, &TfrmGerenciaUsuarios::updateButtons));
     connect(LstUsuarios, &QTreeWidget::itemDoubleClicked, this,
-            &TfrmGerenciaUsuarios::BtnAlterarUsuarioClick);
+            guarded(this, &TfrmGerenciaUsuarios::BtnAlterarUsuarioClick));
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(BtnIncluirUsuario);
@@ -168,17 +170,22 @@ QWidget* TfrmGerenciaUsuarios::createGroupsBox()
     LstGrupos =
         createList(QStringLiteral("LstGrupos"), {QStringLiteral("Grupo"), QStringLiteral("Nível padrão")});
     LstGrupos->setMaximumHeight(150);
-    BtnIncluirGrupo = createButton(QStringLiteral("BtnIncluirGrupo"), QStringLiteral("I&ncluir"));
-    BtnAlterarGrupo = createButton(QStringLiteral("BtnAlterarGrupo"), QStringLiteral("A&lterar"));
-    BtnExcluirGrupo = createButton(QStringLiteral("BtnExcluirGrupo"), QStringLiteral("E&xcluir"));
-    connect(BtnIncluirGrupo, &QPushButton::clicked, this, &TfrmGerenciaUsuarios::BtnIncluirGrupoClick);
-    connect(BtnAlterarGrupo, &QPushButton::clicked, this, &TfrmGerenciaUsuarios::BtnAlterarGrupoClick);
-    connect(BtnExcluirGrupo, &QPushButton::clicked, this, &TfrmGerenciaUsuarios::BtnExcluirGrupoClick);
-    connect(LstGrupos, &QTreeWidget::itemSelectionChanged, this, [this] {
+    BtnIncluirGrupo = createButton(nullptr, QStringLiteral("BtnIncluirGrupo"), QStringLiteral("I&ncluir"));
+    BtnAlterarGrupo = createButton(nullptr, QStringLiteral("BtnAlterarGrupo"), QStringLiteral("A&lterar"));
+    BtnExcluirGrupo = createButton(nullptr, QStringLiteral("BtnExcluirGrupo"), QStringLiteral("E&xcluir"));
+    connect(BtnIncluirGrupo, &QPushButton::clicked, this,
+            guarded(this, &TfrmGerenciaUsuarios::BtnIncluirGrupoClick));
+    connect(BtnAlterarGrupo, &QPushButton::clicked, this,
+            guarded(this, &TfrmGerenciaUsuarios::BtnAlterarGrupoClick));
+    connect(BtnExcluirGrupo, &QPushButton::clicked, this,
+            guarded(this, &TfrmGerenciaUsuarios::BtnExcluirGrupoClick));
+    const auto groupChosen = [this] {
         showRights();
         updateButtons();
-    });
-    connect(LstGrupos, &QTreeWidget::itemDoubleClicked, this, &TfrmGerenciaUsuarios::BtnAlterarGrupoClick);
+    };
+    connect(LstGrupos, &QTreeWidget::itemSelectionChanged, this, guarded(this, groupChosen));
+    connect(LstGrupos, &QTreeWidget::itemDoubleClicked, this,
+            guarded(this, &TfrmGerenciaUsuarios::BtnAlterarGrupoClick));
 
     TreeDireitos = new QTreeWidget;
     TreeDireitos->setObjectName(QStringLiteral("TreeDireitos"));
@@ -218,7 +225,7 @@ void TfrmGerenciaUsuarios::createRightsTree(QMenuBar* menuBar)
                  level->setRange(0, access::maxRightLevel);
                  TreeDireitos->setItemWidget(item, 1, level);
                  connect(level, &QSpinBox::valueChanged, this,
-                         [this, item](int value) { rightChanged(item, value); });
+                         guarded(this, [this, item](int value) { rightChanged(item, value); }));
                  return item;
              });
     TreeDireitos->expandAll();

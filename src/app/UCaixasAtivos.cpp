@@ -2,8 +2,10 @@
 
 #include "app/PresenceGrid.h"
 #include "data/Database.h"
+#include "ui/Guarded.h"
 #include "ui/Messages.h"
 #include "ui/RowsTableModel.h"
+#include "ui/Widgets.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -33,16 +35,16 @@ void TfrmCaixasAtivos::createLayout()
                                  this);
     DBGrid1 = createPresenceGrid(this, m_model, {47, 0, 108, 80}, QAbstractItemView::SelectRows);
 
-    btnDesconectar =
-        createPresenceButton(this, QStringLiteral("btnDesconectar"), QStringLiteral("&Desconectar"),
-                             QStringLiteral("Desconectar caixa"));
-    btnTodos = createPresenceButton(this, QStringLiteral("btnTodos"), QStringLiteral("&Todos"),
-                                    QStringLiteral("Visualizar todos os caixas ativos"));
-    btnFechar = createPresenceButton(this, QStringLiteral("btnFechar"), QStringLiteral("&Fechar"),
-                                     QStringLiteral("Fechar janela"));
-    connect(btnDesconectar, &QPushButton::clicked, this, &TfrmCaixasAtivos::btnDesconectarClick);
-    connect(btnTodos, &QPushButton::clicked, this, &TfrmCaixasAtivos::listBatches);
-    connect(btnFechar, &QPushButton::clicked, this, &QDialog::reject);
+    btnDesconectar = createButton(this, QStringLiteral("btnDesconectar"), QStringLiteral("&Desconectar"),
+                                  QStringLiteral("Desconectar caixa"), ButtonEnter::Never);
+    btnTodos = createButton(this, QStringLiteral("btnTodos"), QStringLiteral("&Todos"),
+                            QStringLiteral("Visualizar todos os caixas ativos"), ButtonEnter::Never);
+    btnFechar = createButton(this, QStringLiteral("btnFechar"), QStringLiteral("&Fechar"),
+                             QStringLiteral("Fechar janela"), ButtonEnter::Never);
+    connect(btnDesconectar, &QPushButton::clicked, this,
+            guarded(this, &TfrmCaixasAtivos::btnDesconectarClick));
+    connect(btnTodos, &QPushButton::clicked, this, guarded(this, &TfrmCaixasAtivos::listBatches));
+    connect(btnFechar, &QPushButton::clicked, this, guarded(this, &QDialog::reject));
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btnDesconectar);

@@ -1,13 +1,15 @@
 #include "app/ULogin.h"
 
-#include "app/SessionRecords.h"
 #include "access/UserStore.h"
+#include "app/SessionRecords.h"
 #include "common/PrinterPort.h"
 #include "data/Database.h"
 #include "data/SessionSettings.h"
 #include "data/StationConfig.h"
+#include "ui/Guarded.h"
 #include "ui/Messages.h"
 #include "ui/UiFuncoes.h"
+#include "ui/Widgets.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -19,19 +21,6 @@
 
 namespace orv {
 
-namespace {
-
-QLineEdit* upperCaseEdit(const QString& name, const QString& hint, QWidget* parent)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setToolTip(hint);
-    forceUpperCase(edit);
-    return edit;
-}
-
-} // namespace
-
 TfrmLogin::TfrmLogin(Database& db, SessionSettings& session, StationConfig& station, access::UserStore& users,
                      QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_db(db),
@@ -41,30 +30,28 @@ TfrmLogin::TfrmLogin(Database& db, SessionSettings& session, StationConfig& stat
     setWindowTitle(QStringLiteral("ORV - Acesso ao Sistema"));
     setModal(true);
 
-    LblDigite = new QLabel(QStringLiteral("Digite seu nome e senha de acesso:"), this);
-    LblDigite->setObjectName(QStringLiteral("LblDigite"));
+    LblDigite =
+        createLabel(this, QStringLiteral("LblDigite"), QStringLiteral("Digite seu nome e senha de acesso:"));
     QFont bold = LblDigite->font();
     bold.setBold(true);
     LblDigite->setFont(bold);
 
-    EdtNomeUsuario =
-        upperCaseEdit(QStringLiteral("EdtNomeUsuario"), QStringLiteral("Digite o nome do usuário"), this);
-    EdtSenha = upperCaseEdit(QStringLiteral("EdtSenha"), QStringLiteral("Digite a senha"), this);
+    EdtNomeUsuario = createUpperCaseEdit(this, QStringLiteral("EdtNomeUsuario"),
+                                         QStringLiteral("Digite o nome do usuário"));
+    EdtSenha = createUpperCaseEdit(this, QStringLiteral("EdtSenha"), QStringLiteral("Digite a senha"));
     EdtSenha->setEchoMode(QLineEdit::Password);
     EdtSenha->setStyleSheet(QStringLiteral("lineedit-password-character: 42")); // '*', not the style's dot
-    EdtPorta =
-        upperCaseEdit(QStringLiteral("EdtPorta"), QStringLiteral("Porta de Comunicação da Impressora"), this);
+    EdtPorta = createUpperCaseEdit(this, QStringLiteral("EdtPorta"),
+                                   QStringLiteral("Porta de Comunicação da Impressora"));
     EdtPorta->setMaximumWidth(80);
 
-    BtnOk = new QPushButton(QStringLiteral("Ok"), this);
-    BtnOk->setObjectName(QStringLiteral("BtnOk"));
-    BtnOk->setToolTip(QStringLiteral("Autenticar"));
-    BtnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
-    BtnCancelar->setObjectName(QStringLiteral("BtnCancelar"));
-    for (QPushButton* button : {BtnOk, BtnCancelar}) {
-        button->setAutoDefault(false); // Enter belongs to the fields
+    // Enter belongs to the fields.
+    BtnOk = createButton(this, QStringLiteral("BtnOk"), QStringLiteral("Ok"), QStringLiteral("Autenticar"),
+                         ButtonEnter::Never);
+    BtnCancelar =
+        createButton(this, QStringLiteral("BtnCancelar"), QStringLiteral("Cancelar"), {}, ButtonEnter::Never);
+    for (QPushButton* button : {BtnOk, BtnCancelar})
         button->setMinimumWidth(90);
-    }
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Nome do Usuário:"), EdtNomeUsuario);
@@ -84,8 +71,8 @@ TfrmLogin::TfrmLogin(Database& db, SessionSettings& session, StationConfig& stat
 
     for (QLineEdit* edit : {EdtNomeUsuario, EdtSenha, EdtPorta})
         edit->installEventFilter(this);
-    connect(BtnOk, &QPushButton::clicked, this, &TfrmLogin::BtnOkClick);
-    connect(BtnCancelar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BtnOk, &QPushButton::clicked, this, guarded(this, &TfrmLogin::BtnOkClick));
+    connect(BtnCancelar, &QPushButton::clicked, this, guarded(this, &QDialog::reject));
 }
 
 void TfrmLogin::showEvent(QShowEvent* event)

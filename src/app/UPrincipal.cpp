@@ -1,19 +1,21 @@
 #include "app/UPrincipal.h"
 
+#include "access/UserStore.h"
 #include "app/MakerInfo.h"
 #include "app/SessionRecords.h"
 #include "app/UAcessoUsuarios.h"
 #include "app/ULogin.h"
 #include "app/USobre.h"
 #include "app/UUsuariosAtivos.h"
-#include "access/UserStore.h"
 #include "common/Clock.h"
 #include "common/Format.h"
 #include "data/Database.h"
 #include "data/SessionSettings.h"
 #include "data/StationConfig.h"
+#include "ui/Guarded.h"
 #include "ui/Messages.h"
 #include "ui/UiFuncoes.h"
+#include "ui/Widgets.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -123,7 +125,7 @@ TfrmPrincipal::TfrmPrincipal(StationConfig& station, SessionSettings& session, a
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, &TfrmPrincipal::Timer1Timer);
+    connect(Timer1, &QTimer::timeout, this, guarded(this, &TfrmPrincipal::Timer1Timer));
     Timer1->start();
     Timer1Timer();
 
@@ -163,7 +165,8 @@ void TfrmPrincipal::buildMenu()
                     action->setStatusTip(entry.hint);
                     action->setToolTip(entry.hint.isEmpty() ? QString(entry.caption).remove(QLatin1Char('&'))
                                                             : entry.hint);
-                    connect(action, &QAction::triggered, this, [this, name = entry.name] { open(name); });
+                    connect(action, &QAction::triggered, this,
+                            guarded(this, [this, name = entry.name] { open(name); }));
                 }
             }
         };
@@ -200,7 +203,7 @@ void TfrmPrincipal::buildToolBar()
             button->setEnabled(target->isEnabled());
             slot->setVisible(target->isVisible());
         };
-        connect(target, &QAction::changed, button, follow);
+        connect(target, &QAction::changed, button, guarded(this, follow));
         follow();
         return button;
     };
@@ -223,13 +226,11 @@ void TfrmPrincipal::buildLogo()
     auto* layout = new QVBoxLayout(logotipo);
     layout->setContentsMargins(28, 22, 28, 22);
     layout->setSpacing(6);
-    auto* picture = new QLabel(logotipo);
-    picture->setObjectName(QStringLiteral("Image1"));
+    QLabel* picture = createLabel(logotipo, QStringLiteral("Image1"));
     picture->setPixmap(maker::logo());
     picture->setAlignment(Qt::AlignCenter);
     layout->addWidget(picture);
-    auto* phones = new QLabel(maker::phones(), logotipo);
-    phones->setObjectName(QStringLiteral("LblFones"));
+    QLabel* phones = createLabel(logotipo, QStringLiteral("LblFones"), maker::phones());
     phones->setAlignment(Qt::AlignCenter);
     layout->addWidget(phones);
     QLabel* web = maker::createWebLabel(logotipo);
@@ -245,8 +246,7 @@ void TfrmPrincipal::buildStatusBar()
 {
     static constexpr int widths[4] = {260, 80, 160, 30};
     for (int i = 0; i < 4; ++i) {
-        auto* panel = new QLabel(statusBar());
-        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        QLabel* panel = createLabel(statusBar(), QStringLiteral("StatusPanel%1").arg(i));
         panel->setMinimumWidth(widths[i]);
         panel->setFrameShape(QFrame::StyledPanel);
         panel->setFrameShadow(QFrame::Sunken);

@@ -1,6 +1,8 @@
 #include "app/USobre.h"
 
 #include "app/MakerInfo.h"
+#include "ui/Guarded.h"
+#include "ui/Widgets.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -13,7 +15,7 @@ namespace orv {
 
 namespace {
 
-QLabel* titleLabel(const QString& text, int pointSizeDelta, QWidget* parent)
+QLabel* titleLabel(QWidget* parent, const QString& text, int pointSizeDelta)
 {
     auto* label = new QLabel(text, parent);
     QFont font = label->font();
@@ -44,21 +46,19 @@ TfrmSobre::TfrmSobre(const QString& executablePath, QWidget* parent) : QDialog(p
 
 void TfrmSobre::createLayout(const QString& executablePath)
 {
-    auto* picture = new QLabel(this);
-    picture->setObjectName(QStringLiteral("Image1"));
+    QLabel* picture = createLabel(this, QStringLiteral("Image1"));
     picture->setPixmap(maker::logo());
     picture->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
 
     auto* texts = new QVBoxLayout;
-    texts->addWidget(titleLabel(QStringLiteral("ORV - Caixa"), 6, this));
-    texts->addWidget(titleLabel(QStringLiteral("Sistema de Orvalis"), 2, this));
+    texts->addWidget(titleLabel(this, QStringLiteral("ORV - Caixa"), 6));
+    texts->addWidget(titleLabel(this, QStringLiteral("Sistema de Orvalis"), 2));
     texts->addSpacing(8);
     texts->addWidget(new QLabel(maker::name(), this));
     texts->addWidget(maker::createWebLabel(this));
     texts->addWidget(maker::createEmailLabel(this));
     texts->addSpacing(8);
-    RxLblAtualizacao = new QLabel(lastUpdateText(executablePath), this);
-    RxLblAtualizacao->setObjectName(QStringLiteral("RxLblAtualizacao"));
+    RxLblAtualizacao = createLabel(this, QStringLiteral("RxLblAtualizacao"), lastUpdateText(executablePath));
     texts->addWidget(RxLblAtualizacao);
     texts->addStretch();
 
@@ -67,11 +67,9 @@ void TfrmSobre::createLayout(const QString& executablePath)
     body->addWidget(picture);
     body->addLayout(texts);
 
-    BtnOk = new QPushButton(QStringLiteral("Ok"), this);
-    BtnOk->setObjectName(QStringLiteral("BtnOk"));
-    BtnOk->setToolTip(QStringLiteral("Fechar"));
+    BtnOk = createButton(this, QStringLiteral("BtnOk"), QStringLiteral("Ok"), QStringLiteral("Fechar"));
     BtnOk->setDefault(true);
-    connect(BtnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BtnOk, &QPushButton::clicked, this, guarded(this, &QDialog::accept));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -4,8 +4,10 @@
 #include "common/Format.h"
 #include "data/Database.h"
 #include "data/SessionSettings.h"
+#include "ui/Guarded.h"
 #include "ui/Messages.h"
 #include "ui/RowsTableModel.h"
+#include "ui/Widgets.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -44,13 +46,13 @@ void TfrmUsuariosAtivos::createLayout()
                                  this);
     DBGrid1 = createPresenceGrid(this, m_model, {121, 117}, QAbstractItemView::SelectRows);
 
-    BtnDesconectar =
-        createPresenceButton(this, QStringLiteral("BtnDesconectar"), QStringLiteral("Desconectar"),
-                             QStringLiteral("Desconectar usuário"));
-    BtnFechar = createPresenceButton(this, QStringLiteral("BtnFechar"), QStringLiteral("Fechar"),
-                                     QStringLiteral("Fechar Janela"));
-    connect(BtnDesconectar, &QPushButton::clicked, this, &TfrmUsuariosAtivos::BtnDesconectarClick);
-    connect(BtnFechar, &QPushButton::clicked, this, &QDialog::reject);
+    BtnDesconectar = createButton(this, QStringLiteral("BtnDesconectar"), QStringLiteral("Desconectar"),
+                                  QStringLiteral("Desconectar usuário"), ButtonEnter::Never);
+    BtnFechar = createButton(this, QStringLiteral("BtnFechar"), QStringLiteral("Fechar"),
+                             QStringLiteral("Fechar Janela"), ButtonEnter::Never);
+    connect(BtnDesconectar, &QPushButton::clicked, this,
+            guarded(this, &TfrmUsuariosAtivos::BtnDesconectarClick));
+    connect(BtnFechar, &QPushButton::clicked, this, guarded(this, &QDialog::reject));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

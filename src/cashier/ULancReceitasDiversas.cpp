@@ -1,12 +1,13 @@
 #include "cashier/ULancReceitasDiversas.h"
 
 #include "data/Database.h"
-#include "ui/DialogButtons.h"
 #include "registers/UBuscaReceita.h"
 #include "registers/UCadPadrao.h"
 #include "ui/Edits.h"
+#include "ui/Guarded.h"
 #include "ui/Messages.h"
 #include "ui/UiFuncoes.h"
+#include "ui/Widgets.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -93,22 +94,20 @@ void TfrmLancReceitasDiversas::createLine(QGridLayout* grid, int line)
 {
     const QString number = QString::number(line + 1);
 
-    SearchEdit* code = CbEdtCodRec[line] = new SearchEdit(this);
-    code->setObjectName(u"CbEdtCodRec"_s + number);
+    SearchEdit* code = CbEdtCodRec[line] = createSearchEdit(this, u"CbEdtCodRec"_s + number);
     code->setFixedWidth(textWidth(code, u"00000000"_s) + code->sizeHint().height());
     acceptDigitsOnly(code);
     code->installEventFilter(this);
-    connect(code, &SearchEdit::buttonClicked, this, [this, line] { CbEdtCodRecButtonClick(line); });
+    connect(code, &SearchEdit::buttonClicked, this,
+            guarded(this, [this, line] { CbEdtCodRecButtonClick(line); }));
 
-    QLabel* name = LblNomeRec[line] = new QLabel(this);
-    name->setObjectName(u"LblNomeRec"_s + number);
+    QLabel* name = LblNomeRec[line] = createLabel(this, u"LblNomeRec"_s + number);
     name->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     makeBold(name);
     name->setMinimumWidth(textWidth(name, QString(25, u'N')) + 8); // cr_nome holds 25 characters
     name->setFixedHeight(code->sizeHint().height());
 
-    CurrencyEdit* value = CurrEdtVal[line] = new CurrencyEdit(2, this);
-    value->setObjectName(u"CurrEdtVal"_s + number);
+    CurrencyEdit* value = CurrEdtVal[line] = createCurrencyEdit(this, u"CurrEdtVal"_s + number);
     value->setFixedWidth(textWidth(value, u"-000.000.000,00"_s) + 12);
 
     grid->addWidget(code, line + 1, 0);
@@ -119,11 +118,12 @@ void TfrmLancReceitasDiversas::createLine(QGridLayout* grid, int line)
 QLayout* TfrmLancReceitasDiversas::createButtons()
 {
     BtnConfirmar =
-        createDialogButton(this, u"BtnConfirmar"_s, u"<< &Confirmar"_s, u"Confirmar inclusão das receitas"_s);
-    BtnCancelar = createDialogButton(this, u"BtnCancelar"_s, u"C&ancelar"_s, u"Fechar janela"_s);
+        createButton(this, u"BtnConfirmar"_s, u"<< &Confirmar"_s, u"Confirmar inclusão das receitas"_s);
+    BtnCancelar = createButton(this, u"BtnCancelar"_s, u"C&ancelar"_s, u"Fechar janela"_s);
     BtnConfirmar->installEventFilter(this);
-    connect(BtnConfirmar, &QPushButton::clicked, this, &TfrmLancReceitasDiversas::BtnConfirmarClick);
-    connect(BtnCancelar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BtnConfirmar, &QPushButton::clicked, this,
+            guarded(this, &TfrmLancReceitasDiversas::BtnConfirmarClick));
+    connect(BtnCancelar, &QPushButton::clicked, this, guarded(this, &QDialog::reject));
 
     auto* bar = new QHBoxLayout;
     bar->addStretch();

@@ -1,10 +1,11 @@
 #include "closing/URegistraValoresPagos.h"
 
 #include "data/Database.h"
-#include "ui/DialogButtons.h"
 #include "ui/Edits.h"
+#include "ui/Guarded.h"
 #include "ui/Messages.h"
 #include "ui/UiFuncoes.h"
+#include "ui/Widgets.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -34,12 +35,8 @@ bool isClientVariant(const QString& orgCode)
     return orgCode == u"3248" || orgCode == u"0392" || orgCode == u"0777";
 }
 
-QLineEdit* createUpperCaseEdit(QWidget* parent, const QString& name)
+QLineEdit* widenedForCapitals(QLineEdit* edit)
 {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setMaxLength(textLength);
-    forceUpperCase(edit);
     // Wide enough for the 19 capitals it takes, so a full number or bank name stays readable whole: the
     // edit's own margins (its size hint less the 17 "x" it is made for) plus the text.
     edit->setMinimumWidth(edit->sizeHint().width() - 17 * edit->fontMetrics().horizontalAdvance(u'x') +
@@ -80,11 +77,12 @@ void TfrmRegistraValoresPagos::createLayout()
     for (int number = 1; number <= lineCount; ++number)
         createLine(grid, number);
 
-    BtnConfirmar = createDialogButton(this, QStringLiteral("BtnConfirmar"), QStringLiteral("&Confirmar"), {});
+    BtnConfirmar = createButton(this, QStringLiteral("BtnConfirmar"), QStringLiteral("&Confirmar"));
     BtnConfirmar->setEnabled(false);
-    connect(BtnConfirmar, &QPushButton::clicked, this, &TfrmRegistraValoresPagos::BtnConfirmarClick);
-    BtnCancelar = createDialogButton(this, QStringLiteral("BtnCancelar"), QStringLiteral("C&ancelar"), {});
-    connect(BtnCancelar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BtnConfirmar, &QPushButton::clicked, this,
+            guarded(this, &TfrmRegistraValoresPagos::BtnConfirmarClick));
+    BtnCancelar = createButton(this, QStringLiteral("BtnCancelar"), QStringLiteral("C&ancelar"));
+    connect(BtnCancelar, &QPushButton::clicked, this, guarded(this, &QDialog::reject));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(BtnConfirmar);
@@ -103,11 +101,13 @@ void TfrmRegistraValoresPagos::createLine(QGridLayout* grid, int number)
     line.kind = new QComboBox(this);
     line.kind->setObjectName(QStringLiteral("CbBxTipoPagto") + suffix);
     line.kind->addItems({QStringLiteral("Cheque"), QStringLiteral("Dinheiro"), QStringLiteral("Outros")});
-    line.chequeNumber = createUpperCaseEdit(this, QStringLiteral("EdtNroCheque") + suffix);
-    line.bank = createUpperCaseEdit(this, QStringLiteral("EdtBanco") + suffix);
-    line.amount = new CurrencyEdit(2, this);
-    line.amount->setObjectName(QStringLiteral("CurrEdtValor") + suffix);
-    connect(line.kind, &QComboBox::currentIndexChanged, this, [this, &line] { applyKindRule(line); });
+    line.chequeNumber = widenedForCapitals(
+        createUpperCaseEdit(this, QStringLiteral("EdtNroCheque") + suffix, {}, textLength));
+    line.bank =
+        widenedForCapitals(createUpperCaseEdit(this, QStringLiteral("EdtBanco") + suffix, {}, textLength));
+    line.amount = createCurrencyEdit(this, QStringLiteral("CurrEdtValor") + suffix);
+    connect(line.kind, &QComboBox::currentIndexChanged, this,
+            guarded(this, [this, &line] { applyKindRule(line); }));
 
     grid->addWidget(line.kind, number, 0);
     grid->addWidget(line.chequeNumber, number, 1);

@@ -2,9 +2,10 @@
 
 #include "closing/summary/SummaryReader.h"
 #include "data/SessionSettings.h"
-#include "ui/DialogButtons.h"
+#include "ui/Guarded.h"
 #include "ui/Messages.h"
 #include "ui/UiFuncoes.h"
+#include "ui/Widgets.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -34,8 +35,7 @@ QFont summaryFont()
 
 QLabel* createFigureLabel(QWidget* parent, const char* name, const QString& widest)
 {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
+    QLabel* label = createLabel(parent, QString::fromLatin1(name));
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setMinimumWidth(label->fontMetrics().horizontalAdvance(widest));
     return label;
@@ -70,13 +70,13 @@ void TfrmResumoCaixa::createLayout()
                                   2 * RichEdit1->frameWidth(),
                               metrics.lineSpacing() * boxLines + 2 * RichEdit1->frameWidth());
 
-    BtnImprimir = createDialogButton(this, QStringLiteral("BtnImprimir"), QStringLiteral("Imprimir"),
-                                     QStringLiteral("Imprimir Resumo"));
+    BtnImprimir = createButton(this, QStringLiteral("BtnImprimir"), QStringLiteral("Imprimir"),
+                               QStringLiteral("Imprimir Resumo"));
     BtnImprimir->setEnabled(false);
-    connect(BtnImprimir, &QPushButton::clicked, this, &TfrmResumoCaixa::BtnImprimirClick);
-    BtnFechar = createDialogButton(this, QStringLiteral("BtnFechar"), QStringLiteral("Fechar"),
-                                   QStringLiteral("Fechar Janela"));
-    connect(BtnFechar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BtnImprimir, &QPushButton::clicked, this, guarded(this, &TfrmResumoCaixa::BtnImprimirClick));
+    BtnFechar = createButton(this, QStringLiteral("BtnFechar"), QStringLiteral("Fechar"),
+                             QStringLiteral("Fechar Janela"));
+    connect(BtnFechar, &QPushButton::clicked, this, guarded(this, &QDialog::reject));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -1,8 +1,7 @@
 #include "data/Database.h"
 
+#include "data/FbOwner.h"
 #include "data/SqlParameters.h"
-
-#include <firebird/Interface.h>
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -22,20 +21,6 @@ IMaster* master()
     static IMaster* instance = fb_get_master_interface();
     return instance;
 }
-
-// Firebird's status object must be disposed of by its user; the wrapper throws FbException on failure.
-class Status
-{
-public:
-    Status() : m_wrapper(master()->getStatus()) {}
-    ~Status() { m_wrapper.dispose(); }
-    Status(const Status&) = delete;
-    Status& operator=(const Status&) = delete;
-    ThrowStatusWrapper* operator&() { return &m_wrapper; }
-
-private:
-    ThrowStatusWrapper m_wrapper;
-};
 
 DatabaseError toError(const FbException& e, const QString& where)
 {
@@ -88,32 +73,27 @@ bool isReadStatement(unsigned type)
     return type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
 }
 
+// Members go in reverse order of declaration: the metadata before the statement it describes.
 struct Prepared
 {
-    IStatement* statement = nullptr;
+    FbOwner<IStatement> statement;
     QString sql;
     QStringList parameterNames; // by position, lower case
     unsigned type = 0;
-    IMessageMetadata* inputBase = nullptr; // as the server describes the parameters
-    IMessageMetadata* input = nullptr;     // as we send them (cached for the last signature)
+    FbOwner<IMessageMetadata> inputBase; // as the server describes the parameters
+    FbOwner<IMessageMetadata> input;     // as we send them (cached for the last signature)
     QByteArray inputSignature;
-    IMessageMetadata* output = nullptr; // texts coerced to VARCHAR
+    FbOwner<IMessageMetadata> output; // texts coerced to VARCHAR
     QSharedPointer<const Columns> columns;
+};
 
-    ~Prepared()
-    {
-        for (IMessageMetadata* m : {inputBase, input, output})
-            if (m)
-                m->release();
-        if (statement) {
-            try {
-                Status st;
-                statement->free(&st);
-            } catch (const FbException&) {
-                statement->release();
-            }
-        }
-    }
+// The values of one execution in the statement's parameter order, with each text's UTF-8 bytes and a
+// signature of the types and text lengths: the input metadata is rebuilt only when the signature changes.
+struct InputValues
+{
+    QList<const SqlValue*> values;
+    QList<QByteArray> texts;
+    QByteArray signature;
 };
 
 } // namespace
@@ -231,32 +211,13 @@ QTime Row::toTime(QStringView name) const
 
 // ---------------------------------------------------------------------------------------------------------
 
+// Members go in reverse order of declaration: the statements are freed, the transaction rolled back, then
+// the attachment detached.
 struct Database::Impl
 {
-    IAttachment* attachment = nullptr;
-    ITransaction* transaction = nullptr;
+    FbOwner<IAttachment> attachment;
+    FbOwner<ITransaction> transaction;
     std::unordered_map<QString, std::unique_ptr<Prepared>> statements;
-
-    ~Impl()
-    {
-        statements.clear();
-        try {
-            Status st;
-            if (transaction) {
-                transaction->rollback(&st);
-                transaction = nullptr;
-            }
-            if (attachment) {
-                attachment->detach(&st);
-                attachment = nullptr;
-            }
-        } catch (const FbException&) {
-            if (transaction)
-                transaction->release();
-            if (attachment)
-                attachment->release();
-        }
-    }
 
     ITransaction* activeTransaction()
     {
@@ -268,10 +229,10 @@ struct Database::Impl
             // waits for a writer; writers wait for each other (the default), never holding locks for long.
             static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
                                                 isc_tpb_rec_version, isc_tpb_wait};
-            Status st;
-            transaction = attachment->startTransaction(&st, sizeof tpb, tpb);
+            FbStatus st;
+            transaction.reset(attachment->startTransaction(&st, sizeof tpb, tpb));
         }
-        return transaction;
+        return transaction.get();
     }
 
     Prepared& prepare(const QString& sql, bool translateParameters)
@@ -289,15 +250,15 @@ struct Database::Impl
             p->parameterNames = parsed.names;
         }
         const QByteArray text = positional.toUtf8();
-        Status st;
-        p->statement = attachment->prepare(&st, activeTransaction(), text.size(), text.constData(),
-                                           SQL_DIALECT_V6, IStatement::PREPARE_PREFETCH_METADATA);
+        FbStatus st;
+        p->statement.reset(attachment->prepare(&st, activeTransaction(), text.size(), text.constData(),
+                                               SQL_DIALECT_V6, IStatement::PREPARE_PREFETCH_METADATA));
         p->type = p->statement->getType(&st);
-        p->inputBase = p->statement->getInputMetadata(&st);
+        p->inputBase.reset(p->statement->getInputMetadata(&st));
         if (p->inputBase->getCount(&st) != unsigned(p->parameterNames.size()))
             throw DatabaseError(QStringLiteral("Parameter count does not match the statement"),
                                 shortSql(sql));
-        p->output = coerceOutput(p->statement->getOutputMetadata(&st));
+        p->output = coerceOutput(FbOwner<IMessageMetadata>(p->statement->getOutputMetadata(&st)));
         QStringList names;
         for (unsigned i = 0, n = p->output->getCount(&st); i < n; ++i)
             names.append(QString::fromUtf8(p->output->getAlias(&st, i)).trimmed());
@@ -308,132 +269,150 @@ struct Database::Impl
     }
 
     // CHAR columns come back as VARCHAR of the same length, so no byte padding needs trimming by hand.
-    static IMessageMetadata* coerceOutput(IMessageMetadata* meta)
+    static FbOwner<IMessageMetadata> coerceOutput(FbOwner<IMessageMetadata> meta)
     {
-        Status st;
-        IMetadataBuilder* builder = meta->getBuilder(&st);
+        FbStatus st;
+        FbOwner<IMetadataBuilder> builder(meta->getBuilder(&st));
         for (unsigned i = 0, n = meta->getCount(&st); i < n; ++i) {
             if (meta->getType(&st, i) == SQL_TEXT)
                 builder->setType(&st, i, SQL_VARYING);
         }
-        IMessageMetadata* coerced = builder->getMetadata(&st);
-        builder->release();
-        meta->release();
-        return coerced;
+        return FbOwner<IMessageMetadata>(builder->getMetadata(&st));
     }
 
-    QByteArray buildInput(Prepared& p, const Params& params, std::vector<unsigned char>& buffer)
+    // The input message of one execution, in `buffer`; p.input describes it.
+    static void buildInput(Prepared& p, const Params& params, std::vector<unsigned char>& buffer)
     {
-        Status st;
+        const InputValues in = inputValues(p, params);
+        if (!p.input || p.inputSignature != in.signature)
+            describeInput(p, in);
+        writeInput(p, in, buffer);
+    }
+
+    static InputValues inputValues(const Prepared& p, const Params& params)
+    {
         const int count = int(p.parameterNames.size());
-        QList<const SqlValue*> values(count, nullptr);
+        InputValues in;
+        in.values.resize(count, nullptr);
+        in.texts.resize(count);
         for (int i = 0; i < count; ++i) {
             for (const Param& param : params) {
                 if (param.name.compare(p.parameterNames[i], Qt::CaseInsensitive) == 0) {
-                    values[i] = &param.value;
+                    in.values[i] = &param.value;
                     break;
                 }
             }
-            if (!values[i])
+            if (!in.values[i])
                 throw DatabaseError(QStringLiteral("Parameter :%1 not bound").arg(p.parameterNames[i]),
                                     shortSql(p.sql));
         }
-
-        QList<QByteArray> texts(count);
-        QByteArray signature;
         for (int i = 0; i < count; ++i) {
-            const SqlValue& v = *values[i];
+            const SqlValue& v = *in.values[i];
             if (v.typeId() == QMetaType::QString) {
-                texts[i] = v.toString().toUtf8();
-                signature += 's' + QByteArray::number(texts[i].size()) + ',';
+                in.texts[i] = v.toString().toUtf8();
+                in.signature += 's' + QByteArray::number(in.texts[i].size()) + ',';
             } else {
-                signature += QByteArray::number(v.isNull() ? 0 : v.typeId()) + ',';
+                in.signature += QByteArray::number(v.isNull() ? 0 : v.typeId()) + ',';
             }
         }
+        return in;
+    }
 
-        if (!p.input || p.inputSignature != signature) {
-            IMetadataBuilder* builder = p.inputBase->getBuilder(&st);
-            for (int i = 0; i < count; ++i) {
-                const SqlValue& v = *values[i];
-                if (v.isNull())
-                    continue; // keep the server's own type; only the null flag matters
-                auto set = [&](unsigned type, unsigned length, int scale = 0) {
-                    builder->setType(&st, i, type);
-                    builder->setLength(&st, i, length);
-                    builder->setScale(&st, i, scale);
-                };
-                if (v.metaType() == QMetaType::fromType<Money>())
-                    set(SQL_INT64, 8, -4);
-                else if (v.typeId() == QMetaType::QString) {
-                    set(SQL_VARYING, unsigned(std::max<qsizetype>(texts[i].size(), 1)));
-                    builder->setCharSet(&st, i, charsetUtf8);
-                } else if (v.typeId() == QMetaType::QDate)
-                    set(SQL_TYPE_DATE, 4);
-                else if (v.typeId() == QMetaType::QTime)
-                    set(SQL_TYPE_TIME, 4);
-                else if (v.typeId() == QMetaType::QDateTime)
-                    set(SQL_TIMESTAMP, 8);
-                else if (v.typeId() == QMetaType::Bool)
-                    set(SQL_BOOLEAN, 1);
-                else if (v.typeId() == QMetaType::Double)
-                    set(SQL_DOUBLE, 8);
-                else
-                    set(SQL_INT64, 8);
-            }
-            if (p.input)
-                p.input->release();
-            p.input = builder->getMetadata(&st);
-            builder->release();
-            p.inputSignature = signature;
+    // The server's description of the parameters with each bound value's own type; a null keeps the
+    // server's type, as only its null flag is sent.
+    static void describeInput(Prepared& p, const InputValues& in)
+    {
+        FbStatus st;
+        FbOwner<IMetadataBuilder> builder(p.inputBase->getBuilder(&st));
+        for (int i = 0; i < in.values.size(); ++i) {
+            if (!in.values[i]->isNull())
+                setInputType(builder.get(), &st, unsigned(i), *in.values[i], in.texts[i]);
         }
+        p.input.reset(builder->getMetadata(&st));
+        p.inputSignature = in.signature;
+    }
 
-        IMessageMetadata* meta = p.input;
+    static void setInputType(IMetadataBuilder* builder, ThrowStatusWrapper* st, unsigned i, const SqlValue& v,
+                             const QByteArray& text)
+    {
+        const auto set = [&](unsigned type, unsigned length, int scale = 0) {
+            builder->setType(st, i, type);
+            builder->setLength(st, i, length);
+            builder->setScale(st, i, scale);
+        };
+        if (v.metaType() == QMetaType::fromType<Money>())
+            set(SQL_INT64, 8, -4);
+        else if (v.typeId() == QMetaType::QString) {
+            set(SQL_VARYING, unsigned(std::max<qsizetype>(text.size(), 1)));
+            builder->setCharSet(st, i, charsetUtf8);
+        } else if (v.typeId() == QMetaType::QDate)
+            set(SQL_TYPE_DATE, 4);
+        else if (v.typeId() == QMetaType::QTime)
+            set(SQL_TYPE_TIME, 4);
+        else if (v.typeId() == QMetaType::QDateTime)
+            set(SQL_TIMESTAMP, 8);
+        else if (v.typeId() == QMetaType::Bool)
+            set(SQL_BOOLEAN, 1);
+        else if (v.typeId() == QMetaType::Double)
+            set(SQL_DOUBLE, 8);
+        else
+            set(SQL_INT64, 8);
+    }
+
+    static void writeInput(const Prepared& p, const InputValues& in, std::vector<unsigned char>& buffer)
+    {
+        FbStatus st;
+        IMessageMetadata* meta = p.input.get();
         buffer.assign(meta->getMessageLength(&st), 0);
-        for (int i = 0; i < count; ++i) {
-            const SqlValue& v = *values[i];
-            auto* nullFlag = reinterpret_cast<short*>(&buffer[meta->getNullOffset(&st, i)]);
-            unsigned char* field = &buffer[meta->getOffset(&st, i)];
+        for (int i = 0; i < in.values.size(); ++i) {
+            const SqlValue& v = *in.values[i];
+            auto* nullFlag = reinterpret_cast<short*>(&buffer[meta->getNullOffset(&st, unsigned(i))]);
             *nullFlag = v.isNull() ? -1 : 0;
-            if (v.isNull())
-                continue;
-            if (v.metaType() == QMetaType::fromType<Money>()) {
-                const qint64 units = v.value<Money>().units();
-                std::memcpy(field, &units, 8);
-            } else if (v.typeId() == QMetaType::QString) {
-                const auto length = quint16(texts[i].size());
-                std::memcpy(field, &length, 2);
-                std::memcpy(field + 2, texts[i].constData(), length);
-            } else if (v.typeId() == QMetaType::QDate) {
-                const ISC_DATE d = encodeDate(v.toDate());
-                std::memcpy(field, &d, 4);
-            } else if (v.typeId() == QMetaType::QTime) {
-                const ISC_TIME t = encodeTime(v.toTime());
-                std::memcpy(field, &t, 4);
-            } else if (v.typeId() == QMetaType::QDateTime) {
-                const QDateTime dt = v.toDateTime();
-                const ISC_TIMESTAMP ts{encodeDate(dt.date()), encodeTime(dt.time())};
-                std::memcpy(field, &ts, 8);
-            } else if (v.typeId() == QMetaType::Bool) {
-                *field = v.toBool() ? 1 : 0;
-            } else if (v.typeId() == QMetaType::Double) {
-                const double d = v.toDouble();
-                std::memcpy(field, &d, 8);
-            } else {
-                bool ok = false;
-                const qint64 n = v.toLongLong(&ok);
-                if (!ok)
-                    throw DatabaseError(QStringLiteral("Parameter :%1 has a type that cannot be sent")
-                                            .arg(p.parameterNames[i]),
-                                        shortSql(p.sql));
-                std::memcpy(field, &n, 8);
-            }
+            if (!v.isNull() && !writeValue(&buffer[meta->getOffset(&st, unsigned(i))], v, in.texts[i]))
+                throw DatabaseError(
+                    QStringLiteral("Parameter :%1 has a type that cannot be sent").arg(p.parameterNames[i]),
+                    shortSql(p.sql));
         }
-        return signature;
+    }
+
+    // The value in the form setInputType described; false for a value that is no number, text or date.
+    static bool writeValue(unsigned char* field, const SqlValue& v, const QByteArray& text)
+    {
+        if (v.metaType() == QMetaType::fromType<Money>()) {
+            const qint64 units = v.value<Money>().units();
+            std::memcpy(field, &units, 8);
+        } else if (v.typeId() == QMetaType::QString) {
+            const auto length = quint16(text.size());
+            std::memcpy(field, &length, 2);
+            std::memcpy(field + 2, text.constData(), length);
+        } else if (v.typeId() == QMetaType::QDate) {
+            const ISC_DATE d = encodeDate(v.toDate());
+            std::memcpy(field, &d, 4);
+        } else if (v.typeId() == QMetaType::QTime) {
+            const ISC_TIME t = encodeTime(v.toTime());
+            std::memcpy(field, &t, 4);
+        } else if (v.typeId() == QMetaType::QDateTime) {
+            const QDateTime dt = v.toDateTime();
+            const ISC_TIMESTAMP ts{encodeDate(dt.date()), encodeTime(dt.time())};
+            std::memcpy(field, &ts, 8);
+        } else if (v.typeId() == QMetaType::Bool) {
+            *field = v.toBool() ? 1 : 0;
+        } else if (v.typeId() == QMetaType::Double) {
+            const double d = v.toDouble();
+            std::memcpy(field, &d, 8);
+        } else {
+            bool ok = false;
+            const qint64 n = v.toLongLong(&ok);
+            if (!ok)
+                return false;
+            std::memcpy(field, &n, 8);
+        }
+        return true;
     }
 
     static QList<SqlValue> readRow(IMessageMetadata* meta, const unsigned char* buffer)
     {
-        Status st;
+        FbStatus st;
         const unsigned n = meta->getCount(&st);
         QList<SqlValue> values;
         values.reserve(n);
@@ -527,7 +506,7 @@ struct Database::Impl
     {
         static const unsigned char items[] = {isc_info_sql_records};
         unsigned char buffer[64] = {};
-        Status st;
+        FbStatus st;
         statement->getInfo(&st, sizeof items, items, sizeof buffer, buffer);
         if (buffer[0] != isc_info_sql_records)
             return -1;
@@ -569,8 +548,8 @@ namespace {
 
 std::vector<unsigned char> connectionBlock(const ConnectionSettings& s, bool forCreate)
 {
-    Status st;
-    IXpbBuilder* dpb = master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
+    FbStatus st;
+    FbOwner<IXpbBuilder> dpb(master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0));
     dpb->insertString(&st, isc_dpb_user_name, s.user.toUtf8().constData());
     if (!s.password.isEmpty())
         dpb->insertString(&st, isc_dpb_password, s.password.toUtf8().constData());
@@ -581,9 +560,7 @@ std::vector<unsigned char> connectionBlock(const ConnectionSettings& s, bool for
         dpb->insertInt(&st, isc_dpb_page_size, 8192);
     }
     const unsigned char* buffer = dpb->getBuffer(&st);
-    std::vector<unsigned char> block(buffer, buffer + dpb->getBufferLength(&st));
-    dpb->dispose();
-    return block;
+    return std::vector<unsigned char>(buffer, buffer + dpb->getBufferLength(&st));
 }
 
 } // namespace
@@ -593,12 +570,11 @@ std::unique_ptr<Database> Database::attach(const ConnectionSettings& settings)
     prepareFirebirdEnvironment();
     auto impl = std::make_unique<Impl>();
     try {
-        Status st;
+        FbStatus st;
         const auto dpb = connectionBlock(settings, false);
-        IProvider* provider = master()->getDispatcher();
-        impl->attachment = provider->attachDatabase(&st, settings.database.toUtf8().constData(),
-                                                    unsigned(dpb.size()), dpb.data());
-        provider->release();
+        FbOwner<IProvider> provider(master()->getDispatcher());
+        impl->attachment.reset(provider->attachDatabase(&st, settings.database.toUtf8().constData(),
+                                                        unsigned(dpb.size()), dpb.data()));
     } catch (const FbException& e) {
         throw toError(e, settings.database);
     }
@@ -613,12 +589,11 @@ std::unique_ptr<Database> Database::create(const ConnectionSettings& settings)
                             QStringLiteral("create database"));
     auto impl = std::make_unique<Impl>();
     try {
-        Status st;
+        FbStatus st;
         const auto dpb = connectionBlock(settings, true);
-        IProvider* provider = master()->getDispatcher();
-        impl->attachment = provider->createDatabase(&st, settings.database.toUtf8().constData(),
-                                                    unsigned(dpb.size()), dpb.data());
-        provider->release();
+        FbOwner<IProvider> provider(master()->getDispatcher());
+        impl->attachment.reset(provider->createDatabase(&st, settings.database.toUtf8().constData(),
+                                                        unsigned(dpb.size()), dpb.data()));
     } catch (const FbException& e) {
         throw toError(e, settings.database);
     }
@@ -662,25 +637,21 @@ void Database::forEachRow(const QString& sql, const Params& params,
             *columnsOut = p.columns;
         std::vector<unsigned char> in;
         d->buildInput(p, params, in);
-        Status st;
+        FbStatus st;
         std::vector<unsigned char> out(p.output->getMessageLength(&st));
         ITransaction* tra = d->activeTransaction();
         if (!isReadStatement(p.type)) {
             // EXECUTE PROCEDURE answers one row of outputs.
-            p.statement->execute(&st, tra, p.input, in.data(), p.output, out.data());
+            p.statement->execute(&st, tra, p.input.get(), in.data(), p.output.get(), out.data());
             if (p.output->getCount(&st) > 0)
-                onRow(p.columns, Impl::readRow(p.output, out.data()));
+                onRow(p.columns, Impl::readRow(p.output.get(), out.data()));
             return;
         }
-        IResultSet* cursor = p.statement->openCursor(&st, tra, p.input, in.data(), p.output, 0);
-        try {
-            while (cursor->fetchNext(&st, out.data()) == IStatus::RESULT_OK)
-                onRow(p.columns, Impl::readRow(p.output, out.data()));
-            cursor->close(&st);
-        } catch (...) {
-            cursor->release();
-            throw;
-        }
+        FbOwner<IResultSet> cursor(
+            p.statement->openCursor(&st, tra, p.input.get(), in.data(), p.output.get(), 0));
+        while (cursor->fetchNext(&st, out.data()) == IStatus::RESULT_OK)
+            onRow(p.columns, Impl::readRow(p.output.get(), out.data()));
+        cursor.finish([&](IResultSet* c) { c->close(&st); });
     } catch (const FbException& e) {
         throw toError(e, shortSql(sql));
     }
@@ -693,12 +664,13 @@ qint64 Database::exec(const QString& sql, const Params& params, CommitMode mode)
         Prepared& p = d->prepare(sql, !params.isEmpty());
         std::vector<unsigned char> in;
         d->buildInput(p, params, in);
-        Status st;
+        FbStatus st;
         std::vector<unsigned char> out(p.output->getMessageLength(&st));
-        p.statement->execute(&st, d->activeTransaction(), p.input, in.data(), p.output, out.data());
+        p.statement->execute(&st, d->activeTransaction(), p.input.get(), in.data(), p.output.get(),
+                             out.data());
         if (p.type == isc_info_sql_stmt_insert || p.type == isc_info_sql_stmt_update ||
             p.type == isc_info_sql_stmt_delete)
-            affected = d->affectedRecords(p.statement);
+            affected = d->affectedRecords(p.statement.get());
         if (p.type == isc_info_sql_stmt_ddl)
             d->statements.erase(sql); // a schema change runs once; keeping it prepared buys nothing
     } catch (const FbException& e) {
@@ -731,9 +703,8 @@ void Database::commit()
     if (!d->transaction)
         return;
     try {
-        Status st;
-        d->transaction->commit(&st);
-        d->transaction = nullptr;
+        FbStatus st;
+        d->transaction.finish([&](ITransaction* t) { t->commit(&st); });
     } catch (const FbException& e) {
         throw toError(e, QStringLiteral("commit"));
     }
@@ -744,7 +715,7 @@ void Database::commitRetaining()
     if (!d->transaction)
         return;
     try {
-        Status st;
+        FbStatus st;
         d->transaction->commitRetaining(&st);
     } catch (const FbException& e) {
         throw toError(e, QStringLiteral("commit retaining"));
@@ -756,9 +727,8 @@ void Database::rollback()
     if (!d->transaction)
         return;
     try {
-        Status st;
-        d->transaction->rollback(&st);
-        d->transaction = nullptr;
+        FbStatus st;
+        d->transaction.finish([&](ITransaction* t) { t->rollback(&st); });
     } catch (const FbException& e) {
         throw toError(e, QStringLiteral("rollback"));
     }
@@ -768,13 +738,10 @@ void Database::drop()
 {
     d->statements.clear();
     try {
-        Status st;
-        if (d->transaction) {
-            d->transaction->rollback(&st);
-            d->transaction = nullptr;
-        }
-        d->attachment->dropDatabase(&st);
-        d->attachment = nullptr;
+        FbStatus st;
+        if (d->transaction)
+            d->transaction.finish([&](ITransaction* t) { t->rollback(&st); });
+        d->attachment.finish([&](IAttachment* a) { a->dropDatabase(&st); });
     } catch (const FbException& e) {
         throw toError(e, QStringLiteral("drop database"));
     }
@@ -798,7 +765,7 @@ bool Database::isConnected() const
 
 bool Database::inTransaction() const
 {
-    return d->transaction != nullptr;
+    return bool(d->transaction);
 }
 
 QDate Database::serverDate()

@@ -1,6 +1,7 @@
 #include "registers/IndicesFields.h"
 
 #include "ui/Edits.h"
+#include "ui/Widgets.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -16,28 +17,24 @@ const QString multiplicador = QStringLiteral("Multiplicador");
 
 QLineEdit* yearEdit(QWidget* parent)
 {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QStringLiteral("EdtExercicio"));
-    edit->setToolTip(QStringLiteral("Exercício"));
-    edit->setMaxLength(4);
-    acceptDigitsOnly(edit);
+    QLineEdit* edit =
+        createDigitsEdit(parent, QStringLiteral("EdtExercicio"), QStringLiteral("Exercício"), 4);
     edit->setMaximumWidth(70);
     return edit;
 }
 
-CurrencyEdit* indexAmountEdit(IndexAmount which, QWidget* parent)
+CurrencyEdit* indexAmountEdit(QWidget* parent, IndexAmount which)
 {
-    auto* edit = new CurrencyEdit(4, parent);
     const bool valor = which == IndexAmount::Valor;
-    edit->setObjectName(valor ? QStringLiteral("CurrencyEdtValor") : QStringLiteral("CurrencyEdtFator"));
-    edit->setToolTip(valor ? QStringLiteral("Valor do Índice")
-                           : QStringLiteral("Fator de Cálculo do Índice"));
+    CurrencyEdit* edit = createCurrencyEdit(
+        parent, valor ? QStringLiteral("CurrencyEdtValor") : QStringLiteral("CurrencyEdtFator"),
+        valor ? QStringLiteral("Valor do Índice") : QStringLiteral("Fator de Cálculo do Índice"), 4);
     edit->setMaximumWidth(130);
     edit->setValue(Money());
     return edit;
 }
 
-QComboBox* factorKindCombo(const QString& name, const QStringList& items, QWidget* parent)
+QComboBox* factorKindCombo(QWidget* parent, const QString& name, const QStringList& items)
 {
     auto* combo = new QComboBox(parent);
     combo->setObjectName(name);

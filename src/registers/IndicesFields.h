@@ -24,10 +24,10 @@ enum class IndexAmount
     Fator  // "CurrencyEdtFator", the calculation factor
 };
 // A four-decimal amount field of an index.
-CurrencyEdit* indexAmountEdit(IndexAmount which, QWidget* parent);
+CurrencyEdit* indexAmountEdit(QWidget* parent, IndexAmount which);
 
 // The factor kinds "Divisor" and "Multiplicador" in the given order, "Multiplicador" selected.
-QComboBox* factorKindCombo(const QString& name, const QStringList& items, QWidget* parent);
+QComboBox* factorKindCombo(QWidget* parent, const QString& name, const QStringList& items);
 // "D" for "Divisor", "M" for "Multiplicador", nothing when no kind is selected.
 std::optional<QString> factorKindLetter(const QComboBox* combo);
 // Selects the kind of a stored letter; any other letter (or none) leaves the combo without a selection.

@@ -2,6 +2,7 @@
 
 #include "common/U_Funcoes.h"
 #include "ui/Edits.h"
+#include "ui/Widgets.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -207,10 +208,8 @@ QWidget* RevenueLinkDelegate::createEditor(QWidget* parent, const QStyleOptionVi
         return combo;
     }
     if (index.column() == RevenueLinkModel::GuiaColumn) {
-        auto* edit = new QLineEdit(parent);
-        edit->setObjectName(QStringLiteral("EdtGuia"));
-        edit->setMaxLength(RevenueLinkModel::guideLength);
-        acceptDigitsOnly(edit);
+        QLineEdit* edit =
+            createDigitsEdit(parent, QStringLiteral("EdtGuia"), {}, RevenueLinkModel::guideLength);
         connect(edit, &QLineEdit::textEdited, self, started);
         return edit;
     }

@@ -1,9 +1,10 @@
 #include "registers/SearchDialog.h"
 
 #include "data/Database.h"
-#include "ui/DialogButtons.h"
 #include "ui/Edits.h"
+#include "ui/Guarded.h"
 #include "ui/UiFuncoes.h"
+#include "ui/Widgets.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -58,20 +59,20 @@ void SearchDialog::createLayout()
     DBGrid1->setMinimumSize(width + DBGrid1->verticalScrollBar()->sizeHint().width() +
                                 2 * DBGrid1->frameWidth(),
                             12 * DBGrid1->verticalHeader()->defaultSectionSize());
-    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, &SearchDialog::choose);
+    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, guarded(this, &SearchDialog::choose));
     if (m_kind.titleClickOrders)
         connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
-                &SearchDialog::gridTitleClick);
+                guarded(this, &SearchDialog::gridTitleClick));
 
-    BtnVoltar = createDialogButton(this, QStringLiteral("BtnVoltar"), QStringLiteral("&Ok"),
-                                   QStringLiteral("Retornar à Tela de Lançamentos"));
-    BtnCadastrar = createDialogButton(this, QStringLiteral("BtnCadastrar"), QStringLiteral("&Cadastrar"),
-                                      m_kind.cadastrarHint);
-    BtnFechar = createDialogButton(this, QStringLiteral("BtnFechar"), QStringLiteral("&Fechar"),
-                                   QStringLiteral("Fechar Janela"));
-    connect(BtnVoltar, &QPushButton::clicked, this, &SearchDialog::choose);
-    connect(BtnCadastrar, &QPushButton::clicked, this, &SearchDialog::btnCadastrarClick);
-    connect(BtnFechar, &QPushButton::clicked, this, &QDialog::reject);
+    BtnVoltar = createButton(this, QStringLiteral("BtnVoltar"), QStringLiteral("&Ok"),
+                             QStringLiteral("Retornar à Tela de Lançamentos"));
+    BtnCadastrar = createButton(this, QStringLiteral("BtnCadastrar"), QStringLiteral("&Cadastrar"),
+                                m_kind.cadastrarHint);
+    BtnFechar = createButton(this, QStringLiteral("BtnFechar"), QStringLiteral("&Fechar"),
+                             QStringLiteral("Fechar Janela"));
+    connect(BtnVoltar, &QPushButton::clicked, this, guarded(this, &SearchDialog::choose));
+    connect(BtnCadastrar, &QPushButton::clicked, this, guarded(this, &SearchDialog::btnCadastrarClick));
+    connect(BtnFechar, &QPushButton::clicked, this, guarded(this, &QDialog::reject));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -2,8 +2,10 @@
 
 #include "data/Database.h"
 #include "registers/GridSize.h"
+#include "ui/Guarded.h"
 #include "ui/Messages.h"
 #include "ui/UiFuncoes.h"
+#include "ui/Widgets.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -45,31 +47,34 @@ void TfrmAlterarVinculacao::createLayout()
     auto* delegate = new RevenueLinkDelegate(m_revenues, DBGrid1);
     DBGrid1->setItemDelegate(delegate);
     connect(delegate, &RevenueLinkDelegate::editStarted, m_model,
-            [this](const QModelIndex& cell) { m_model->beginEdit(cell.row()); });
+            guarded(this, [this](const QModelIndex& cell) { m_model->beginEdit(cell.row()); }));
     DBGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                              QAbstractItemView::AnyKeyPressed);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     sizeGrid(DBGrid1, {5, 13, 14, 6}, 15);
-    connect(m_model, &RevenueLinkModel::editingChanged, this, &TfrmAlterarVinculacao::updateButtons);
+    connect(m_model, &RevenueLinkModel::editingChanged, this,
+            guarded(this, &TfrmAlterarVinculacao::updateButtons));
 
-    BtnExcluir = createNavigatorButton(QStringLiteral("BtnExcluir"), QStringLiteral("\u2212"),
-                                       QStringLiteral("Excluir registro"));
-    BtnEditar = createNavigatorButton(QStringLiteral("BtnEditar"), QStringLiteral("\u25B2"),
-                                      QStringLiteral("Editar registro"));
-    BtnSalvar = createNavigatorButton(QStringLiteral("BtnSalvar"), QStringLiteral("\u2714"),
-                                      QStringLiteral("Salvar alterações"));
-    BtnCancelar = createNavigatorButton(QStringLiteral("BtnCancelar"), QStringLiteral("\u2716"),
-                                        QStringLiteral("Cancelar alterações"));
-    connect(BtnExcluir, &QPushButton::clicked, this, &TfrmAlterarVinculacao::BtnExcluirClick);
-    connect(BtnEditar, &QPushButton::clicked, this, &TfrmAlterarVinculacao::BtnEditarClick);
-    connect(BtnSalvar, &QPushButton::clicked, this, &TfrmAlterarVinculacao::BtnSalvarClick);
-    connect(BtnCancelar, &QPushButton::clicked, this, &TfrmAlterarVinculacao::BtnCancelarClick);
+    // The navigator's glyph buttons.
+    BtnExcluir = createButton(this, QStringLiteral("BtnExcluir"), QStringLiteral("\u2212"),
+                              QStringLiteral("Excluir registro"), ButtonEnter::Never);
+    BtnEditar = createButton(this, QStringLiteral("BtnEditar"), QStringLiteral("\u25B2"),
+                             QStringLiteral("Editar registro"), ButtonEnter::Never);
+    BtnSalvar = createButton(this, QStringLiteral("BtnSalvar"), QStringLiteral("\u2714"),
+                             QStringLiteral("Salvar alterações"), ButtonEnter::Never);
+    BtnCancelar = createButton(this, QStringLiteral("BtnCancelar"), QStringLiteral("\u2716"),
+                               QStringLiteral("Cancelar alterações"), ButtonEnter::Never);
+    for (QPushButton* button : {BtnExcluir, BtnEditar, BtnSalvar, BtnCancelar})
+        button->setFixedSize(32, 26);
+    connect(BtnExcluir, &QPushButton::clicked, this, guarded(this, &TfrmAlterarVinculacao::BtnExcluirClick));
+    connect(BtnEditar, &QPushButton::clicked, this, guarded(this, &TfrmAlterarVinculacao::BtnEditarClick));
+    connect(BtnSalvar, &QPushButton::clicked, this, guarded(this, &TfrmAlterarVinculacao::BtnSalvarClick));
+    connect(BtnCancelar, &QPushButton::clicked, this,
+            guarded(this, &TfrmAlterarVinculacao::BtnCancelarClick));
 
-    BtnFechar = new QPushButton(QStringLiteral("&Fechar"), this);
-    BtnFechar->setObjectName(QStringLiteral("BtnFechar"));
-    BtnFechar->setToolTip(QStringLiteral("Fechar janela"));
-    BtnFechar->setAutoDefault(false);
-    connect(BtnFechar, &QPushButton::clicked, this, &TfrmAlterarVinculacao::reject);
+    BtnFechar = createButton(this, QStringLiteral("BtnFechar"), QStringLiteral("&Fechar"),
+                             QStringLiteral("Fechar janela"), ButtonEnter::Never);
+    connect(BtnFechar, &QPushButton::clicked, this, guarded(this, &TfrmAlterarVinculacao::reject));
 
     auto* bottom = new QHBoxLayout;
     bottom->setSpacing(0);
@@ -82,17 +87,6 @@ void TfrmAlterarVinculacao::createLayout()
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(DBGrid1);
     layout->addLayout(bottom);
-}
-
-QPushButton* TfrmAlterarVinculacao::createNavigatorButton(const QString& name, const QString& glyph,
-                                                          const QString& hint)
-{
-    auto* button = new QPushButton(glyph, this);
-    button->setObjectName(name);
-    button->setToolTip(hint);
-    button->setAutoDefault(false);
-    button->setFixedSize(32, 26);
-    return button;
 }
 
 void TfrmAlterarVinculacao::openDataSets()

@@ -26,7 +26,6 @@ public:
 
 private:
     void createLayout();
-    QPushButton* createNavigatorButton(const QString& name, const QString& glyph, const QString& hint);
     void openDataSets();
     void updateButtons();
     void finishCellEdit(bool keepTyping);

@@ -1,9 +1,10 @@
 #include "registers/UBuscaReceita.h"
 
-#include "ui/DialogButtons.h"
 #include "registers/RegisterWindows.h"
 #include "ui/Edits.h"
+#include "ui/Guarded.h"
 #include "ui/UiFuncoes.h"
+#include "ui/Widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,20 +44,17 @@ TfrmBuscaReceita::TfrmBuscaReceita(Database& db, QWidget* parent) : SearchDialog
 
 void TfrmBuscaReceita::createSearchBox()
 {
-    auto* label = new QLabel(QStringLiteral("Descrição"), this);
-    wwIncrementalSearch1 = new QLineEdit(this);
-    wwIncrementalSearch1->setObjectName(QStringLiteral("wwIncrementalSearch1"));
-    label->setBuddy(wwIncrementalSearch1);
-    forceUpperCase(wwIncrementalSearch1);
+    wwIncrementalSearch1 = createUpperCaseEdit(this, QStringLiteral("wwIncrementalSearch1"));
+    QLabel* label = createCaption(this, QStringLiteral("Descrição"), wwIncrementalSearch1);
     wwIncrementalSearch1->installEventFilter(this);
     connect(wwIncrementalSearch1, &QLineEdit::textEdited, this,
-            &TfrmBuscaReceita::wwIncrementalSearch1Edited);
+            guarded(this, &TfrmBuscaReceita::wwIncrementalSearch1Edited));
 
     m_searchDelay = new QTimer(this);
     m_searchDelay->setObjectName(QStringLiteral("searchDelay"));
     m_searchDelay->setSingleShot(true);
     m_searchDelay->setInterval(searchDelayMs);
-    connect(m_searchDelay, &QTimer::timeout, this, &TfrmBuscaReceita::moveToTyped);
+    connect(m_searchDelay, &QTimer::timeout, this, guarded(this, &TfrmBuscaReceita::moveToTyped));
 
     auto* row = new QHBoxLayout;
     row->addWidget(label);

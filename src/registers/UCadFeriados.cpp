@@ -3,6 +3,7 @@
 #include "ui/Edits.h"
 #include "ui/Messages.h"
 #include "ui/UiFuncoes.h"
+#include "ui/Widgets.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -51,16 +52,16 @@ QStringList kindNames()
     return names;
 }
 
-DateEdit* dateEdit(const QString& name, QWidget* parent)
+// Wide enough for a date and its calendar button.
+DateEdit* createDateField(QWidget* parent, const QString& name)
 {
-    auto* edit = new DateEdit(parent);
-    edit->setObjectName(name);
+    DateEdit* edit = createDateEdit(parent, name);
     edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(u"00/00/00000"_s) + edit->sizeHint().height() +
                         12);
     return edit;
 }
 
-QComboBox* kindCombo(const QString& name, const QStringList& items, QWidget* parent)
+QComboBox* kindCombo(QWidget* parent, const QString& name, const QStringList& items)
 {
     auto* combo = new QComboBox(parent);
     combo->setObjectName(name);
@@ -99,19 +100,15 @@ TfrmCadFeriados::TfrmCadFeriados(Database& db, QWidget* parent) : TfrmCadPadrao(
 
 void TfrmCadFeriados::createRecordFields()
 {
-    DateEdtDtFeriado = dateEdit(u"DateEdtDtFeriado"_s, PnlCadastro);
+    DateEdtDtFeriado = createDateField(PnlCadastro, u"DateEdtDtFeriado"_s);
     addField(u"Data Feriado"_s, DateEdtDtFeriado);
-    EdtDescricao = new QLineEdit(PnlCadastro);
-    EdtDescricao->setObjectName(u"EdtDescricao"_s);
-    EdtDescricao->setToolTip(u"Descrição do Feriado"_s);
-    EdtDescricao->setMaxLength(30);
+    EdtDescricao = createUpperCaseEdit(PnlCadastro, u"EdtDescricao"_s, u"Descrição do Feriado"_s, 30);
     EdtDescricao->setFixedWidth(EdtDescricao->fontMetrics().averageCharWidth() * 36 + 12);
-    forceUpperCase(EdtDescricao);
     addField(u"Descrição"_s, EdtDescricao);
-    DateEdtDtUtil = dateEdit(u"DateEdtDtUtil"_s, PnlCadastro);
+    DateEdtDtUtil = createDateField(PnlCadastro, u"DateEdtDtUtil"_s);
     DateEdtDtUtil->setToolTip(u"Dia útil do feriado"_s);
     addField(u"Data Útil"_s, DateEdtDtUtil);
-    CbBoxTipo = kindCombo(u"CbBoxTipo"_s, kindNames(), PnlCadastro);
+    CbBoxTipo = kindCombo(PnlCadastro, u"CbBoxTipo"_s, kindNames());
     CbBoxTipo->setCurrentIndex(nacional);
     addField(u"Tipo"_s, CbBoxTipo);
     recordLayout()->setColumnStretch(1, 1);
@@ -127,16 +124,13 @@ void TfrmCadFeriados::createSearchCriteria()
     GbPalavraChave->hide();
 
     GbParametros = new QGroupBox(u"Parâmetros de Pesquisa"_s, PnlPesquisa);
-    LblPesqDtInicial = new QLabel(u"Data Inicial:"_s, GbParametros);
-    DateEdtPesqDtInicial = dateEdit(u"DateEdtPesqDtInicial"_s, GbParametros);
-    LblPesqDtFinal = new QLabel(u"Data Final:"_s, GbParametros);
-    DateEdtPesqDtFinal = dateEdit(u"DateEdtPesqDtFinal"_s, GbParametros);
-    LblPesqTipo = new QLabel(u"Tipo:"_s, GbParametros);
-    CbboxPesqTipo = kindCombo(u"CbboxPesqTipo"_s, kindNames() << todos, GbParametros);
+    DateEdtPesqDtInicial = createDateField(GbParametros, u"DateEdtPesqDtInicial"_s);
+    LblPesqDtInicial = createCaption(GbParametros, u"Data Inicial:"_s, DateEdtPesqDtInicial);
+    DateEdtPesqDtFinal = createDateField(GbParametros, u"DateEdtPesqDtFinal"_s);
+    LblPesqDtFinal = createCaption(GbParametros, u"Data Final:"_s, DateEdtPesqDtFinal);
+    CbboxPesqTipo = kindCombo(GbParametros, u"CbboxPesqTipo"_s, kindNames() << todos);
     CbboxPesqTipo->setCurrentText(todos);
-    LblPesqDtInicial->setBuddy(DateEdtPesqDtInicial);
-    LblPesqDtFinal->setBuddy(DateEdtPesqDtFinal);
-    LblPesqTipo->setBuddy(CbboxPesqTipo);
+    LblPesqTipo = createCaption(GbParametros, u"Tipo:"_s, CbboxPesqTipo);
 
     auto* row = new QHBoxLayout(GbParametros);
     for (QWidget* widget :

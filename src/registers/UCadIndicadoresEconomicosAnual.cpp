@@ -3,8 +3,10 @@
 #include "data/Database.h"
 #include "registers/IndicesFields.h"
 #include "ui/Edits.h"
+#include "ui/Guarded.h"
 #include "ui/Messages.h"
 #include "ui/UiFuncoes.h"
+#include "ui/Widgets.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -20,16 +22,6 @@ namespace {
 
 // This window lists the kinds the other way round from the register.
 const QStringList kindItems{QStringLiteral("Multiplicador"), QStringLiteral("Divisor")};
-
-QPushButton* barButton(const QString& name, const QString& caption, const QString& hint, QWidget* parent)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setToolTip(hint);
-    button->setAutoDefault(false); // Enter belongs to the fields
-    button->setMinimumWidth(90);
-    return button;
-}
 
 } // namespace
 
@@ -50,18 +42,23 @@ TfrmCadIndicadoresEconomicosAnual::TfrmCadIndicadoresEconomicosAnual(Database& d
 void TfrmCadIndicadoresEconomicosAnual::createControls()
 {
     EdtExercicio = yearEdit(this);
-    CurrencyEdtValor = indexAmountEdit(IndexAmount::Valor, this);
-    CurrencyEdtFator = indexAmountEdit(IndexAmount::Fator, this);
-    CbBoxTipoFator = factorKindCombo(QStringLiteral("CbBoxTipoFator"), kindItems, this);
-    BtnCadastrar = barButton(QStringLiteral("BtnCadastrar"), QStringLiteral("Cadastrar"),
-                             QStringLiteral("Cadastrar valores"), this);
-    BtnNovo =
-        barButton(QStringLiteral("BtnNovo"), QStringLiteral("Novo"), QStringLiteral("Novos valores"), this);
-    BtnFechar = barButton(QStringLiteral("BtnFechar"), QStringLiteral("Fechar"),
-                          QStringLiteral("Fechar janela"), this);
-    connect(BtnCadastrar, &QPushButton::clicked, this, &TfrmCadIndicadoresEconomicosAnual::BtnCadastrarClick);
-    connect(BtnNovo, &QPushButton::clicked, this, &TfrmCadIndicadoresEconomicosAnual::BtnNovoClick);
-    connect(BtnFechar, &QPushButton::clicked, this, &QDialog::reject);
+    CurrencyEdtValor = indexAmountEdit(this, IndexAmount::Valor);
+    CurrencyEdtFator = indexAmountEdit(this, IndexAmount::Fator);
+    CbBoxTipoFator = factorKindCombo(this, QStringLiteral("CbBoxTipoFator"), kindItems);
+    // Enter belongs to the fields.
+    BtnCadastrar = createButton(this, QStringLiteral("BtnCadastrar"), QStringLiteral("Cadastrar"),
+                                QStringLiteral("Cadastrar valores"), ButtonEnter::Never);
+    BtnNovo = createButton(this, QStringLiteral("BtnNovo"), QStringLiteral("Novo"),
+                           QStringLiteral("Novos valores"), ButtonEnter::Never);
+    BtnFechar = createButton(this, QStringLiteral("BtnFechar"), QStringLiteral("Fechar"),
+                             QStringLiteral("Fechar janela"), ButtonEnter::Never);
+    for (QPushButton* button : {BtnCadastrar, BtnNovo, BtnFechar})
+        button->setMinimumWidth(90);
+    connect(BtnCadastrar, &QPushButton::clicked, this,
+            guarded(this, &TfrmCadIndicadoresEconomicosAnual::BtnCadastrarClick));
+    connect(BtnNovo, &QPushButton::clicked, this,
+            guarded(this, &TfrmCadIndicadoresEconomicosAnual::BtnNovoClick));
+    connect(BtnFechar, &QPushButton::clicked, this, guarded(this, &QDialog::reject));
 }
 
 void TfrmCadIndicadoresEconomicosAnual::createLayout()

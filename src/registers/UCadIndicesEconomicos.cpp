@@ -4,7 +4,9 @@
 #include "registers/IndicesFields.h"
 #include "registers/UCadIndicadoresEconomicosAnual.h"
 #include "ui/Edits.h"
+#include "ui/Guarded.h"
 #include "ui/Messages.h"
+#include "ui/Widgets.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -40,9 +42,7 @@ GridColumn indexAmount(const QString& field, const QString& title)
 // The check runs when the user moves into the field; not when a message box hands the focus back.
 void placeField(QGridLayout* grid, int row, int column, const QString& label, QWidget* field)
 {
-    auto* caption = new QLabel(label, field->parentWidget());
-    caption->setBuddy(field);
-    grid->addWidget(caption, row, column);
+    grid->addWidget(createCaption(field->parentWidget(), label, field), row, column);
     grid->addWidget(field, row, column + 1, Qt::AlignLeft);
 }
 
@@ -69,26 +69,21 @@ TfrmCadIndicesEconomicos::TfrmCadIndicesEconomicos(Database& db, QWidget* parent
                     grid::text(u"IND_FATOR_MD"_s, u"Tipo Fator"_s, 8)});
 
     auto* f9 = new QShortcut(QKeySequence(Qt::Key_F9), this);
-    connect(f9, &QShortcut::activated, this, &TfrmCadIndicesEconomicos::openYearlyWindow);
+    connect(f9, &QShortcut::activated, this, guarded(this, &TfrmCadIndicesEconomicos::openYearlyWindow));
 }
 
 void TfrmCadIndicesEconomicos::createRecordFields()
 {
-    LblF9 = new QLabel(u"F9 - Cadastrar Indicadores Econômicos [Anual]"_s, PageControl);
-    LblF9->setObjectName(u"LblF9"_s);
+    LblF9 = createLabel(PageControl, u"LblF9"_s, u"F9 - Cadastrar Indicadores Econômicos [Anual]"_s);
     LblF9->setContentsMargins(0, 0, 6, 0);
     PageControl->setCornerWidget(LblF9, Qt::TopRightCorner);
 
-    EdtMes = new QLineEdit(PnlCadastro);
-    EdtMes->setObjectName(u"EdtMes"_s);
-    EdtMes->setToolTip(u"Mês do Índice"_s);
-    EdtMes->setMaxLength(2);
+    EdtMes = createDigitsEdit(PnlCadastro, u"EdtMes"_s, u"Mês do Índice"_s, 2);
     EdtMes->setFixedWidth(EdtMes->fontMetrics().horizontalAdvance(u"0000"_s) + 12);
-    acceptDigitsOnly(EdtMes);
     EdtExercicio = yearEdit(PnlCadastro);
-    CurrencyEdtValor = indexAmountEdit(IndexAmount::Valor, PnlCadastro);
-    CurrencyEdtFator = indexAmountEdit(IndexAmount::Fator, PnlCadastro);
-    CbboxTipoFator = factorKindCombo(u"CbboxTipoFator"_s, {u"Divisor"_s, u"Multiplicador"_s}, PnlCadastro);
+    CurrencyEdtValor = indexAmountEdit(PnlCadastro, IndexAmount::Valor);
+    CurrencyEdtFator = indexAmountEdit(PnlCadastro, IndexAmount::Fator);
+    CbboxTipoFator = factorKindCombo(PnlCadastro, u"CbboxTipoFator"_s, {u"Divisor"_s, u"Multiplicador"_s});
 
     QGridLayout* grid = recordLayout();
     placeField(grid, 0, 0, u"Mês"_s, EdtMes);

@@ -2,8 +2,10 @@
 
 #include "registers/RegisterGrid.h"
 #include "ui/Edits.h"
+#include "ui/Guarded.h"
 #include "ui/Messages.h"
 #include "ui/UiFuncoes.h"
+#include "ui/Widgets.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -116,16 +118,13 @@ void TfrmCadPadrao::createPages()
 
     PageControl->addTab(PnlCadastro, u"Cadastro"_s);
     PageControl->addTab(PnlPesquisa, u"Pesquisa"_s);
-    connect(PageControl, &QTabWidget::currentChanged, this, &TfrmCadPadrao::pageChanged);
+    connect(PageControl, &QTabWidget::currentChanged, this, guarded(this, &TfrmCadPadrao::pageChanged));
 }
 
 QPushButton* TfrmCadPadrao::addButton(QHBoxLayout* bar, const QString& name, const QString& caption,
                                       const QString& hint)
 {
-    auto* button = new QPushButton(caption, PnlBotoes);
-    button->setObjectName(name);
-    button->setToolTip(hint);
-    button->setAutoDefault(false);
+    QPushButton* button = createButton(PnlBotoes, name, caption, hint, ButtonEnter::Never);
     bar->addWidget(button);
     return button;
 }
@@ -158,13 +157,13 @@ void TfrmCadPadrao::createButtonBar()
     BtnFechar = addButton(bar, u"BtnFechar"_s, u"Fechar"_s, u"Fechar Janela"_s);
     bar->addStretch();
 
-    connect(BtnGravar, &QPushButton::clicked, this, [this] { BtnGravarClick(); });
-    connect(BtnAlterar, &QPushButton::clicked, this, [this] { BtnAlterarClick(); });
-    connect(BtnExcluir, &QPushButton::clicked, this, [this] { BtnExcluirClick(); });
-    connect(BtnCancelar, &QPushButton::clicked, this, [this] { BtnCancelarClick(); });
-    connect(BtnAnterior, &QPushButton::clicked, this, [this] { BtnAnteriorClick(); });
-    connect(BtnProximo, &QPushButton::clicked, this, [this] { BtnProximoClick(); });
-    connect(BtnFechar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BtnGravar, &QPushButton::clicked, this, guarded(this, [this] { BtnGravarClick(); }));
+    connect(BtnAlterar, &QPushButton::clicked, this, guarded(this, [this] { BtnAlterarClick(); }));
+    connect(BtnExcluir, &QPushButton::clicked, this, guarded(this, [this] { BtnExcluirClick(); }));
+    connect(BtnCancelar, &QPushButton::clicked, this, guarded(this, [this] { BtnCancelarClick(); }));
+    connect(BtnAnterior, &QPushButton::clicked, this, guarded(this, [this] { BtnAnteriorClick(); }));
+    connect(BtnProximo, &QPushButton::clicked, this, guarded(this, [this] { BtnProximoClick(); }));
+    connect(BtnFechar, &QPushButton::clicked, this, guarded(this, &QDialog::reject));
 }
 
 void TfrmCadPadrao::createSearchPage()
@@ -183,12 +182,9 @@ void TfrmCadPadrao::createSearchPage()
     (new QHBoxLayout(GbOpcao))->addWidget(CbboxOpcao);
 
     GbPalavraChave = new QGroupBox(u"Palavra-Chave"_s, PnlPesquisa);
-    LblPalavra = new QLabel(GbPalavraChave);
-    LblPalavra->setObjectName(u"LblPalavra"_s);
-    EdtPalavraChave = new QLineEdit(GbPalavraChave);
-    EdtPalavraChave->setObjectName(u"EdtPalavraChave"_s);
+    LblPalavra = createLabel(GbPalavraChave, u"LblPalavra"_s);
+    EdtPalavraChave = createUpperCaseEdit(GbPalavraChave, u"EdtPalavraChave"_s);
     LblPalavra->setBuddy(EdtPalavraChave);
-    forceUpperCase(EdtPalavraChave);
     acceptDigitsOnly(EdtPalavraChave);
     m_keywordDigits = const_cast<QValidator*>(EdtPalavraChave->validator());
     EdtPalavraChave->setValidator(nullptr);
@@ -196,10 +192,8 @@ void TfrmCadPadrao::createSearchPage()
     keyword->addWidget(LblPalavra);
     keyword->addWidget(EdtPalavraChave, 1);
 
-    BtnPesquisar = new QPushButton(u"&Pesquisar"_s, PnlPesquisa);
-    BtnPesquisar->setObjectName(u"BtnPesquisar"_s);
-    BtnPesquisar->setToolTip(u"Efetuar Pesquisa"_s);
-    BtnPesquisar->setAutoDefault(false);
+    BtnPesquisar = createButton(PnlPesquisa, u"BtnPesquisar"_s, u"&Pesquisar"_s, u"Efetuar Pesquisa"_s,
+                                ButtonEnter::Never);
 
     SearchBar = new QHBoxLayout;
     SearchBar->addWidget(GbPesquisarPor);
@@ -217,13 +211,15 @@ void TfrmCadPadrao::createSearchPage()
     layout->addLayout(SearchBar);
     layout->addWidget(DBGrid1, 1);
 
-    connect(CbboxPesquisarPor, &QComboBox::currentIndexChanged, this, [this](int i) { criterionChanged(i); });
-    connect(BtnPesquisar, &QPushButton::clicked, this, [this] { BtnPesquisarClick(); });
-    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfrmCadPadrao::titleClicked);
-    connect(DBGrid1, &QTableView::clicked, this, [this] { gridRowTouched(false); });
-    connect(DBGrid1, &QTableView::doubleClicked, this, [this] { gridRowTouched(true); });
-    connect(DBGrid1, &RegisterGrid::enterPressed, this, [this] { gridRowTouched(true); });
-    connect(DBGrid1, &RegisterGrid::keyHandled, this, &TfrmCadPadrao::gridKeyHandled);
+    connect(CbboxPesquisarPor, &QComboBox::currentIndexChanged, this,
+            guarded(this, [this](int i) { criterionChanged(i); }));
+    connect(BtnPesquisar, &QPushButton::clicked, this, guarded(this, [this] { BtnPesquisarClick(); }));
+    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            guarded(this, &TfrmCadPadrao::titleClicked));
+    connect(DBGrid1, &QTableView::clicked, this, guarded(this, [this] { gridRowTouched(false); }));
+    connect(DBGrid1, &QTableView::doubleClicked, this, guarded(this, [this] { gridRowTouched(true); }));
+    connect(DBGrid1, &RegisterGrid::enterPressed, this, guarded(this, [this] { gridRowTouched(true); }));
+    connect(DBGrid1, &RegisterGrid::keyHandled, this, guarded(this, &TfrmCadPadrao::gridKeyHandled));
 }
 
 void TfrmCadPadrao::setWindowWidth(int width)
@@ -260,11 +256,8 @@ void TfrmCadPadrao::setBrowsingVisible(bool visible)
 
 QLineEdit* TfrmCadPadrao::addCodeEdit(const QString& column, const QString& hint)
 {
-    EdtCodigo = new QLineEdit(PnlCadastro);
-    EdtCodigo->setObjectName(u"EdtCodigo"_s);
-    EdtCodigo->setToolTip(hint);
+    EdtCodigo = createDigitsEdit(PnlCadastro, u"EdtCodigo"_s, hint);
     EdtCodigo->setFixedWidth(textWidth(EdtCodigo, 8));
-    acceptDigitsOnly(EdtCodigo);
     addField(u"Código"_s, EdtCodigo);
     m_fields.append({EdtCodigo, column, {}});
     m_keyField = EdtCodigo;
@@ -274,12 +267,8 @@ QLineEdit* TfrmCadPadrao::addCodeEdit(const QString& column, const QString& hint
 QLineEdit* TfrmCadPadrao::addTextEdit(const QString& objectName, const QString& label, const QString& hint,
                                       int maxLength, const QString& column, const char* param)
 {
-    auto* edit = new QLineEdit(PnlCadastro);
-    edit->setObjectName(objectName);
-    edit->setToolTip(hint);
-    edit->setMaxLength(maxLength);
+    QLineEdit* edit = createUpperCaseEdit(PnlCadastro, objectName, hint, maxLength);
     edit->setFixedWidth(textWidth(edit, maxLength));
-    forceUpperCase(edit);
     addField(label, edit);
     bindField(edit, column, param);
     return edit;
@@ -293,9 +282,7 @@ void TfrmCadPadrao::bindField(QLineEdit* edit, const QString& column, const char
 void TfrmCadPadrao::addField(const QString& label, QWidget* field)
 {
     const int row = m_recordLayout->rowCount();
-    auto* caption = new QLabel(label, PnlCadastro);
-    caption->setBuddy(field);
-    m_recordLayout->addWidget(caption, row, 0);
+    m_recordLayout->addWidget(createCaption(PnlCadastro, label, field), row, 0);
     m_recordLayout->addWidget(field, row, 1, Qt::AlignLeft);
 }
 

@@ -6,8 +6,10 @@
 #include "data/StationConfig.h"
 #include "registers/USelecionaDiretorio.h"
 #include "ui/Edits.h"
+#include "ui/Guarded.h"
 #include "ui/Messages.h"
 #include "ui/UiFuncoes.h"
+#include "ui/Widgets.h"
 
 #include <QAction>
 #include <QApplication>
@@ -60,38 +62,20 @@ int textWidth(const QWidget* widget, int characters)
     return widget->fontMetrics().averageCharWidth() * characters * 6 / 5 + 12;
 }
 
-QLineEdit* lineEdit(QWidget* parent, const QString& name, int maxLength, int widthInCharacters)
+// The form sizes each field by the characters it shows.
+template <typename Edit> Edit* fitted(Edit* edit, int characters)
 {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setMaxLength(maxLength);
-    edit->setFixedWidth(textWidth(edit, widthInCharacters));
+    edit->setFixedWidth(textWidth(edit, characters));
     return edit;
 }
 
-QLineEdit* digitsEdit(QWidget* parent, const QString& name, int maxLength)
+QLineEdit* masked(QLineEdit* edit, const QString& mask)
 {
-    QLineEdit* edit = lineEdit(parent, name, maxLength, std::max(maxLength, 5));
-    acceptDigitsOnly(edit);
-    return edit;
-}
-
-QLineEdit* maskedEdit(QWidget* parent, const QString& name, const QString& mask)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
     edit->setInputMask(mask);
-    edit->setFixedWidth(textWidth(edit, int(mask.indexOf(u';'))));
-    return edit;
+    return fitted(edit, int(mask.indexOf(u';')));
 }
 
-CurrencyEdit* amountEdit(QWidget* parent, const QString& name, int decimals)
-{
-    auto* edit = new CurrencyEdit(decimals, parent);
-    edit->setObjectName(name);
-    edit->setFixedWidth(textWidth(edit, 12));
-    return edit;
-}
+constexpr int amountCharacters = 12;
 
 QComboBox* pickList(QWidget* parent, const QString& name, const QStringList& items)
 {
@@ -102,10 +86,9 @@ QComboBox* pickList(QWidget* parent, const QString& name, const QStringList& ite
     return combo;
 }
 
-SearchEdit* pathEdit(QWidget* parent, const QString& name, int width)
+// A folder or file name, with its button that opens the chooser.
+SearchEdit* asPath(SearchEdit* edit, int width)
 {
-    auto* edit = new SearchEdit(parent);
-    edit->setObjectName(name);
     edit->setMaxLength(255);
     edit->setFixedWidth(width);
     return edit;
@@ -121,9 +104,7 @@ QGroupBox* group(QWidget* parent, const QString& name, const QString& title)
 // A caption above its field, as the forms lay them out.
 void place(QGridLayout* grid, int row, int column, const QString& label, QWidget* field, int span = 1)
 {
-    auto* caption = new QLabel(label, field->parentWidget());
-    caption->setBuddy(field);
-    grid->addWidget(caption, 2 * row, column, 1, span);
+    grid->addWidget(createCaption(field->parentWidget(), label, field), 2 * row, column, 1, span);
     grid->addWidget(field, 2 * row + 1, column, 1, span, Qt::AlignLeft);
 }
 
@@ -222,17 +203,17 @@ QWidget* TfrmCadParametrosSistema::createCadastroPage()
 QWidget* TfrmCadParametrosSistema::createDadosEmpresa()
 {
     QGroupBox* box = group(PnlCadastro, u"GrpBxDadosEmpresa"_s, u"Dados da Empresa"_s);
-    EdtCodigo = lineEdit(box, u"EdtCodigo"_s, 3, 5);
+    EdtCodigo = fitted(createEdit(box, u"EdtCodigo"_s, {}, 3), 5);
     EdtCodigo->setReadOnly(true);
     EdtCodigo->setFocusPolicy(Qt::NoFocus);
-    EdtExercicio = digitsEdit(box, u"EdtExercicio"_s, 4);
-    EdtRazaoSocial = lineEdit(box, u"EdtRazaoSocial"_s, 50, 42);
-    EdtSigla = lineEdit(box, u"EdtSigla"_s, 4, 5);
-    MaskEdtCNPJ = maskedEdit(box, u"MaskEdtCNPJ"_s, u"99.999.999/9999-99;_"_s);
+    EdtExercicio = fitted(createDigitsEdit(box, u"EdtExercicio"_s, {}, 4), 5);
+    EdtRazaoSocial = fitted(createEdit(box, u"EdtRazaoSocial"_s, {}, 50), 42);
+    EdtSigla = fitted(createEdit(box, u"EdtSigla"_s, {}, 4), 5);
+    MaskEdtCNPJ = masked(createEdit(box, u"MaskEdtCNPJ"_s), u"99.999.999/9999-99;_"_s);
     MaskEdtCNPJ->installEventFilter(this);
-    EdtCodAtividade = digitsEdit(box, u"EdtCodAtividade"_s, integerDigits);
-    EdtCodEmpresa = digitsEdit(box, u"EdtCodEmpresa"_s, integerDigits);
-    EdtCodFebraban = digitsEdit(box, u"EdtCodFebraban"_s, 4);
+    EdtCodAtividade = fitted(createDigitsEdit(box, u"EdtCodAtividade"_s, {}, integerDigits), integerDigits);
+    EdtCodEmpresa = fitted(createDigitsEdit(box, u"EdtCodEmpresa"_s, {}, integerDigits), integerDigits);
+    EdtCodFebraban = fitted(createDigitsEdit(box, u"EdtCodFebraban"_s, {}, 4), 5);
     setKeyField(EdtExercicio);
 
     auto* grid = new QGridLayout(box);
@@ -251,8 +232,7 @@ QWidget* TfrmCadParametrosSistema::createDadosEmpresa()
 QWidget* TfrmCadParametrosSistema::createLogotipo()
 {
     QGroupBox* box = group(PnlCadastro, u"PnlLogotipo"_s, u"Logotipo"_s);
-    ImgLogotipo = new QLabel(box);
-    ImgLogotipo->setObjectName(u"ImgLogotipo"_s);
+    ImgLogotipo = createLabel(box, u"ImgLogotipo"_s);
     ImgLogotipo->setToolTip(u"Logotipo da Empresa"_s);
     ImgLogotipo->setFixedSize(130, 110);
     ImgLogotipo->setAlignment(Qt::AlignCenter);
@@ -263,7 +243,7 @@ QWidget* TfrmCadParametrosSistema::createLogotipo()
     LimparLogotipo->setObjectName(u"LimparLogotipo"_s);
     ImgLogotipo->addAction(LimparLogotipo);
     ImgLogotipo->setContextMenuPolicy(Qt::ActionsContextMenu);
-    connect(LimparLogotipo, &QAction::triggered, this, &TfrmCadParametrosSistema::clearLogo);
+    connect(LimparLogotipo, &QAction::triggered, this, guarded(this, &TfrmCadParametrosSistema::clearLogo));
 
     auto* layout = new QVBoxLayout(box);
     layout->addWidget(ImgLogotipo, 0, Qt::AlignCenter);
@@ -274,14 +254,14 @@ QWidget* TfrmCadParametrosSistema::createLogotipo()
 QWidget* TfrmCadParametrosSistema::createContato()
 {
     QGroupBox* box = group(PnlCadastro, u"GrpBxContato"_s, u"Contato"_s);
-    EdtEndereco = lineEdit(box, u"EdtEndereco"_s, 40, 40);
-    EdtComplemento = lineEdit(box, u"EdtComplemento"_s, 30, 28);
-    EdtCidade = lineEdit(box, u"EdtCidade"_s, 25, 25);
+    EdtEndereco = fitted(createEdit(box, u"EdtEndereco"_s, {}, 40), 40);
+    EdtComplemento = fitted(createEdit(box, u"EdtComplemento"_s, {}, 30), 28);
+    EdtCidade = fitted(createEdit(box, u"EdtCidade"_s, {}, 25), 25);
     CbboxEstado = pickList(box, u"CbboxEstado"_s, states);
-    MaskEdtCEP = maskedEdit(box, u"MaskEdtCEP"_s, u"99.999-999;_"_s);
-    MaskEdtFone = maskedEdit(box, u"MaskEdtFone"_s, u"(99) 9999-9999;_"_s);
-    EdtEmail = lineEdit(box, u"EdtEmail"_s, 60, 34);
-    EdtHomePage = lineEdit(box, u"EdtHomePage"_s, 60, 34);
+    MaskEdtCEP = masked(createEdit(box, u"MaskEdtCEP"_s), u"99.999-999;_"_s);
+    MaskEdtFone = masked(createEdit(box, u"MaskEdtFone"_s), u"(99) 9999-9999;_"_s);
+    EdtEmail = fitted(createEdit(box, u"EdtEmail"_s, {}, 60), 34);
+    EdtHomePage = fitted(createEdit(box, u"EdtHomePage"_s, {}, 60), 34);
 
     auto* grid = new QGridLayout(box);
     place(grid, 0, 0, u"Endereço"_s, EdtEndereco, 2);
@@ -298,11 +278,14 @@ QWidget* TfrmCadParametrosSistema::createContato()
 QWidget* TfrmCadParametrosSistema::createParametrosCalculo()
 {
     QGroupBox* box = group(PnlCadastro, u"GrpBxParametrosCalculo"_s, u"Parâmetros de cálculo"_s);
-    CurrencyEdtPercJuros = amountEdit(box, u"CurrencyEdtPercJuros"_s, 2);
+    CurrencyEdtPercJuros =
+        fitted(createCurrencyEdit(box, u"CurrencyEdtPercJuros"_s, {}, 2), amountCharacters);
     CbboxTipoJuros = pickList(box, u"CbboxTipoJuros"_s, interestPeriods);
-    CurrencyEdtPercMulta = amountEdit(box, u"CurrencyEdtPercMulta"_s, 2);
-    CurrencyEdtUFAtual = amountEdit(box, u"CurrencyEdtUFAtual"_s, 4);
-    CurrencyEdtUFAtualAgua = amountEdit(box, u"CurrencyEdtUFAtualAgua"_s, 4);
+    CurrencyEdtPercMulta =
+        fitted(createCurrencyEdit(box, u"CurrencyEdtPercMulta"_s, {}, 2), amountCharacters);
+    CurrencyEdtUFAtual = fitted(createCurrencyEdit(box, u"CurrencyEdtUFAtual"_s, {}, 4), amountCharacters);
+    CurrencyEdtUFAtualAgua =
+        fitted(createCurrencyEdit(box, u"CurrencyEdtUFAtualAgua"_s, {}, 4), amountCharacters);
 
     QGroupBox* fineOnInterest = group(box, u"GrpBxMultaJuros"_s, u"Multa incide sobre juros"_s);
     RBMultaJurosSim = new QRadioButton(u"Sim"_s, fineOnInterest);
@@ -333,17 +316,18 @@ QWidget* TfrmCadParametrosSistema::createSalvarLocal()
     RBSim->setObjectName(u"RBSim"_s);
     RBNao = new QRadioButton(u"Não"_s, box);
     RBNao->setObjectName(u"RBNao"_s);
-    EdtDiretorio = pathEdit(box, u"EdtDiretorio"_s, 380);
+    EdtDiretorio = asPath(createSearchEdit(box, u"EdtDiretorio"_s), 380);
     CbBoxMascara = pickList(box, u"CbBoxMascara"_s, logPatterns);
-    LblLegenda = new QLabel(u"DD = Dia      MM = Mês      AA = Ano      CX = Caixa"_s, box);
-    LblLegenda->setObjectName(u"LblLegenda"_s);
-    connect(RBSim, &QRadioButton::toggled, this, &TfrmCadParametrosSistema::salvarLocalChanged);
-    connect(EdtDiretorio, &SearchEdit::buttonClicked, this, [this] {
+    LblLegenda = createLabel(box, u"LblLegenda"_s, u"DD = Dia      MM = Mês      AA = Ano      CX = Caixa"_s);
+    connect(RBSim, &QRadioButton::toggled, this,
+            guarded(this, &TfrmCadParametrosSistema::salvarLocalChanged));
+    const auto chooseLogFolder = [this] {
         if (const auto folder = m_chooseLogFolder(this)) {
             EdtDiretorio->setText(*folder);
             EdtDiretorio->setFocus();
         }
-    });
+    };
+    connect(EdtDiretorio, &SearchEdit::buttonClicked, this, guarded(this, chooseLogFolder));
 
     auto* grid = new QGridLayout(box);
     grid->addWidget(RBSim, 0, 0);
@@ -363,24 +347,23 @@ QWidget* TfrmCadParametrosSistema::createAdicionaisPage()
 
     GrpBxLotesFebraban = group(TabAdicionais, u"GrpBxLotesFebraban"_s,
                                u"Diretório padrão para salvar os lotes de pagamentos FEBRABAN"_s);
-    DirectoryEdtLotesFebraban = pathEdit(GrpBxLotesFebraban, u"DirectoryEdtLotesFebraban"_s, 424);
+    DirectoryEdtLotesFebraban =
+        asPath(createSearchEdit(GrpBxLotesFebraban, u"DirectoryEdtLotesFebraban"_s), 424);
     (new QVBoxLayout(GrpBxLotesFebraban))->addWidget(DirectoryEdtLotesFebraban);
 
     GrpBxPorta = group(TabAdicionais, u"GrpBxPorta"_s, u"Porta de comunicação"_s);
-    EdtPorta = lineEdit(GrpBxPorta, u"EdtPorta"_s, 20, 8);
-    forceUpperCase(EdtPorta);
+    EdtPorta = fitted(createUpperCaseEdit(GrpBxPorta, u"EdtPorta"_s, {}, 20), 8);
     (new QVBoxLayout(GrpBxPorta))->addWidget(EdtPorta);
 
-    LblTaxaHULB = new QLabel(u"Tarifa cobrança HULB:"_s, TabAdicionais);
-    LblTaxaHULB->setObjectName(u"LblTaxaHULB"_s);
-    CurrencyEdtTaxaHULB = amountEdit(TabAdicionais, u"CurrencyEdtTaxaHULB"_s, 2);
+    LblTaxaHULB = createLabel(TabAdicionais, u"LblTaxaHULB"_s, u"Tarifa cobrança HULB:"_s);
+    CurrencyEdtTaxaHULB =
+        fitted(createCurrencyEdit(TabAdicionais, u"CurrencyEdtTaxaHULB"_s, {}, 2), amountCharacters);
     CurrencyEdtTaxaHULB->setToolTip(u"Valor da taxa para cobranças do HULB"_s);
     LblTaxaHULB->setBuddy(CurrencyEdtTaxaHULB);
 
     GrpBxImpressora = group(TabAdicionais, u"GrpBxImpressora"_s, u"Impressora"_s);
     CbBxModeloImpressora = pickList(GrpBxImpressora, u"CbBxModeloImpressora"_s, printerModels);
-    EdtPortaP = lineEdit(GrpBxImpressora, u"EdtPortaP"_s, 20, 8);
-    forceUpperCase(EdtPortaP);
+    EdtPortaP = fitted(createUpperCaseEdit(GrpBxImpressora, u"EdtPortaP"_s, {}, 20), 8);
     auto* printer = new QHBoxLayout(GrpBxImpressora);
     printer->addWidget(new QLabel(u"Modelo:"_s, GrpBxImpressora));
     printer->addWidget(CbBxModeloImpressora);
@@ -389,7 +372,7 @@ QWidget* TfrmCadParametrosSistema::createAdicionaisPage()
 
     GrpBxLDAM =
         group(TabAdicionais, u"GrpBxLDAM"_s, u"Diretório onde está localizado o arquivo LDAM.DBF (ORV)"_s);
-    JvDirectoryEdtLDAM = pathEdit(GrpBxLDAM, u"JvDirectoryEdtLDAM"_s, 424);
+    JvDirectoryEdtLDAM = asPath(createSearchEdit(GrpBxLDAM, u"JvDirectoryEdtLDAM"_s), 424);
     JvDirectoryEdtLDAM->setToolTip(
         u"Pasta onde está o arquivo LDAM.DBF (Lançamentos da Guia de Recolhimento - ORV)"_s);
     (new QVBoxLayout(GrpBxLDAM))->addWidget(JvDirectoryEdtLDAM);
@@ -398,10 +381,11 @@ QWidget* TfrmCadParametrosSistema::createAdicionaisPage()
     chkBXCodBarrasPago->setObjectName(u"chkBXCodBarrasPago"_s);
 
     for (SearchEdit* folder : {DirectoryEdtLotesFebraban, JvDirectoryEdtLDAM}) {
-        connect(folder, &SearchEdit::buttonClicked, this, [this, folder] {
+        const auto chooseFolder = [this, folder] {
             if (const auto chosen = m_chooseFolder(this))
                 folder->setText(*chosen);
-        });
+        };
+        connect(folder, &SearchEdit::buttonClicked, this, guarded(this, chooseFolder));
     }
 
     auto* row = new QHBoxLayout;
@@ -427,29 +411,29 @@ QWidget* TfrmCadParametrosSistema::createProtocoloPage()
     TabProtocolo = new QWidget;
     TabProtocolo->setObjectName(u"TabProtocolo"_s);
     CbBxProtocolo = pickList(TabProtocolo, u"CbBxProtocolo"_s, {u"Local"_s, u"Remoto"_s});
-    EdtIP = lineEdit(TabProtocolo, u"EdtIP"_s, 100, 30);
-    EdtPortaProt = digitsEdit(TabProtocolo, u"EdtPortaProt"_s, 5);
-    FilenameEdtBD = pathEdit(TabProtocolo, u"FilenameEdtBD"_s, 424);
-    EdtUsuario = lineEdit(TabProtocolo, u"EdtUsuario"_s, 60, 30);
-    EdtSenha = lineEdit(TabProtocolo, u"EdtSenha"_s, passwordLength, 30);
+    EdtIP = fitted(createEdit(TabProtocolo, u"EdtIP"_s, {}, 100), 30);
+    EdtPortaProt = fitted(createDigitsEdit(TabProtocolo, u"EdtPortaProt"_s, {}, 5), 5);
+    FilenameEdtBD = asPath(createSearchEdit(TabProtocolo, u"FilenameEdtBD"_s), 424);
+    EdtUsuario = fitted(createEdit(TabProtocolo, u"EdtUsuario"_s, {}, 60), 30);
+    EdtSenha = fitted(createEdit(TabProtocolo, u"EdtSenha"_s, {}, passwordLength), 30);
     EdtSenha->setEchoMode(QLineEdit::Password);
     EdtSenha->setStyleSheet(u"lineedit-password-character: 42"_s); // '*', not the style's dot
     EdtSenha->setValidator(new Win1252Validator(EdtSenha));
-    BtnTestarConexao = new QPushButton(u"Testar conexão"_s, TabProtocolo);
-    BtnTestarConexao->setObjectName(u"BtnTestarConexao"_s);
-    BtnTestarConexao->setAutoDefault(false);
-    connect(BtnTestarConexao, &QPushButton::clicked, this, &TfrmCadParametrosSistema::BtnTestarConexaoClick);
+    BtnTestarConexao =
+        createButton(TabProtocolo, u"BtnTestarConexao"_s, u"Testar conexão"_s, {}, ButtonEnter::Never);
+    connect(BtnTestarConexao, &QPushButton::clicked, this,
+            guarded(this, &TfrmCadParametrosSistema::BtnTestarConexaoClick));
     connect(CbBxProtocolo, &QComboBox::currentIndexChanged, this,
-            &TfrmCadParametrosSistema::protocolKindChanged);
-    connect(FilenameEdtBD, &SearchEdit::buttonClicked, this, [this] {
+            guarded(this, &TfrmCadParametrosSistema::protocolKindChanged));
+    const auto chooseDatabaseFile = [this] {
         if (const auto file = m_chooseDatabaseFile(this))
             FilenameEdtBD->setText(*file);
-    });
+    };
+    connect(FilenameEdtBD, &SearchEdit::buttonClicked, this, guarded(this, chooseDatabaseFile));
 
     auto* grid = new QGridLayout;
     const auto row = [&](int at, const QString& text, QWidget* field) {
-        auto* label = new QLabel(text, TabProtocolo);
-        label->setBuddy(field);
+        QLabel* label = createCaption(TabProtocolo, text, field);
         grid->addWidget(label, at, 0, Qt::AlignRight);
         grid->addWidget(field, at, 1, Qt::AlignLeft);
         return label;
@@ -457,8 +441,7 @@ QWidget* TfrmCadParametrosSistema::createProtocoloPage()
     row(0, u"Protocolo de Conexão:"_s, CbBxProtocolo);
     LblIP = row(1, u"IP ou Nome do Servidor:"_s, EdtIP);
     auto* portRow = new QWidget(TabProtocolo);
-    LblPadrao = new QLabel(u"Padrão: 3050"_s, portRow);
-    LblPadrao->setObjectName(u"LblPadrao"_s);
+    LblPadrao = createLabel(portRow, u"LblPadrao"_s, u"Padrão: 3050"_s);
     EdtPortaProt->setParent(portRow);
     auto* port = new QHBoxLayout(portRow);
     port->setContentsMargins(0, 0, 0, 0);

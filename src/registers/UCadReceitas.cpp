@@ -5,6 +5,7 @@
 #include "ui/Edits.h"
 #include "ui/Messages.h"
 #include "ui/UiFuncoes.h"
+#include "ui/Widgets.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -155,11 +156,9 @@ void TfrmCadReceitas::createRecordPage()
 
 void TfrmCadReceitas::addLabelled(QBoxLayout* row, const QString& label, QWidget* field)
 {
-    auto* caption = new QLabel(label, PnlCadastro);
-    caption->setBuddy(field);
     auto* column = new QVBoxLayout;
     column->setSpacing(1);
-    column->addWidget(caption);
+    column->addWidget(createCaption(PnlCadastro, label, field));
     column->addWidget(field);
     row->addLayout(column);
 }
@@ -167,9 +166,7 @@ void TfrmCadReceitas::addLabelled(QBoxLayout* row, const QString& label, QWidget
 QLineEdit* TfrmCadReceitas::addEdit(QBoxLayout* row, const QString& name, const QString& label,
                                     const QString& hint, int characters)
 {
-    auto* edit = new QLineEdit(PnlCadastro);
-    edit->setObjectName(name);
-    edit->setToolTip(hint);
+    QLineEdit* edit = createEdit(PnlCadastro, name, hint);
     edit->setFixedWidth(fieldWidth(edit, characters));
     addLabelled(row, label, edit);
     return edit;
@@ -177,8 +174,7 @@ QLineEdit* TfrmCadReceitas::addEdit(QBoxLayout* row, const QString& name, const 
 
 QWidget* TfrmCadReceitas::createLegend()
 {
-    auto* legend = new QLabel(PnlCadastro);
-    legend->setObjectName(u"LblLegenda"_s);
+    QLabel* legend = createLabel(PnlCadastro, u"LblLegenda"_s);
     legend->setTextFormat(Qt::RichText);
     legend->setText(
         u"*Contr. = <b>A</b>-Fundo de Caixa&nbsp;&nbsp;[Tesouraria] / <b>C</b>-Receita do Caixa / "

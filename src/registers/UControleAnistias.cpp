@@ -3,9 +3,11 @@
 #include "common/Format.h"
 #include "registers/BandedGrid.h"
 #include "ui/Edits.h"
+#include "ui/Guarded.h"
 #include "ui/Messages.h"
 #include "ui/RowsTableModel.h"
 #include "ui/UiFuncoes.h"
+#include "ui/Widgets.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -183,37 +185,17 @@ QToolButton* toolButton(QToolBar* bar, const QString& name, const QString& text,
     return button;
 }
 
-QLabel* labelFor(const QString& text, QWidget* buddy)
-{
-    auto* label = new QLabel(text);
-    label->setBuddy(buddy);
-    return label;
-}
-
-CurrencyEdit* percentageEdit(const QString& name)
-{
-    auto* edit = new CurrencyEdit(2);
-    edit->setObjectName(name);
-    edit->setFixedWidth(90);
-    return edit;
-}
-
-DateEdit* dateEdit(const QString& name)
-{
-    auto* edit = new DateEdit;
-    edit->setObjectName(name);
-    edit->setFixedWidth(110);
-    return edit;
-}
+constexpr int percentageWidth = 90;
+constexpr int dateWidth = 110;
 
 // "Inicial:" [date] "à" "Final:" [date], as both pages lay a period out.
 QHBoxLayout* periodRow(DateEdit* initial, DateEdit* final)
 {
     auto* row = new QHBoxLayout;
-    row->addWidget(labelFor(u"Inicial:"_s, initial));
+    row->addWidget(createCaption(nullptr, u"Inicial:"_s, initial));
     row->addWidget(initial);
     row->addWidget(new QLabel(u"à"_s));
-    row->addWidget(labelFor(u"Final:"_s, final));
+    row->addWidget(createCaption(nullptr, u"Final:"_s, final));
     row->addWidget(final);
     return row;
 }
@@ -267,16 +249,17 @@ void TfrmControleAnistias::createToolBar()
         toolButton(bar, u"BtnFechar"_s, u"&Fechar"_s, u"Fechar janela"_s, QStyle::SP_DialogCloseButton);
     static_cast<QVBoxLayout*>(layout())->addWidget(bar);
 
-    connect(BtnNovo, &QToolButton::clicked, this, &TfrmControleAnistias::btnNovoClick);
-    connect(BtnEditar, &QToolButton::clicked, this, &TfrmControleAnistias::btnEditarClick);
-    connect(BtnExcluir, &QToolButton::clicked, this, &TfrmControleAnistias::btnExcluirClick);
-    connect(BtnGravar, &QToolButton::clicked, this, &TfrmControleAnistias::btnGravarClick);
-    connect(BtnCancelar, &QToolButton::clicked, this, &TfrmControleAnistias::btnCancelarClick);
-    connect(BtnPrimeiro, &QToolButton::clicked, this, [this] { moveTo(0); });
-    connect(BtnAnterior, &QToolButton::clicked, this, [this] { moveTo(m_current - 1); });
-    connect(BtnProximo, &QToolButton::clicked, this, [this] { moveTo(m_current + 1); });
-    connect(BtnUltimo, &QToolButton::clicked, this, [this] { moveTo(int(m_rows.size()) - 1); });
-    connect(BtnFechar, &QToolButton::clicked, this, &TfrmControleAnistias::reject);
+    connect(BtnNovo, &QToolButton::clicked, this, guarded(this, &TfrmControleAnistias::btnNovoClick));
+    connect(BtnEditar, &QToolButton::clicked, this, guarded(this, &TfrmControleAnistias::btnEditarClick));
+    connect(BtnExcluir, &QToolButton::clicked, this, guarded(this, &TfrmControleAnistias::btnExcluirClick));
+    connect(BtnGravar, &QToolButton::clicked, this, guarded(this, &TfrmControleAnistias::btnGravarClick));
+    connect(BtnCancelar, &QToolButton::clicked, this, guarded(this, &TfrmControleAnistias::btnCancelarClick));
+    connect(BtnPrimeiro, &QToolButton::clicked, this, guarded(this, [this] { moveTo(0); }));
+    connect(BtnAnterior, &QToolButton::clicked, this, guarded(this, [this] { moveTo(m_current - 1); }));
+    connect(BtnProximo, &QToolButton::clicked, this, guarded(this, [this] { moveTo(m_current + 1); }));
+    connect(BtnUltimo, &QToolButton::clicked, this,
+            guarded(this, [this] { moveTo(int(m_rows.size()) - 1); }));
+    connect(BtnFechar, &QToolButton::clicked, this, guarded(this, &TfrmControleAnistias::reject));
 }
 
 QWidget* TfrmControleAnistias::createDataPage()
@@ -284,20 +267,17 @@ QWidget* TfrmControleAnistias::createDataPage()
     PnlDados = new QWidget;
     PnlDados->setObjectName(u"PnlDados"_s);
 
-    DBEdtCodigo = new QLineEdit;
-    DBEdtCodigo->setObjectName(u"DBEdtCodigo"_s);
+    DBEdtCodigo = createEdit(nullptr, u"DBEdtCodigo"_s);
     DBEdtCodigo->setReadOnly(true);
     DBEdtCodigo->setFixedWidth(80);
     DBEdtCodigo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    DBEdtLei = new QLineEdit;
-    DBEdtLei->setObjectName(u"DBEdtLei"_s);
-    DBEdtLei->setMaxLength(200);
-    DBEdtObs = new QLineEdit;
-    DBEdtObs->setObjectName(u"DBEdtObs"_s);
-    DBEdtObs->setMaxLength(200);
+    DBEdtLei = createEdit(nullptr, u"DBEdtLei"_s, {}, 200);
+    DBEdtObs = createEdit(nullptr, u"DBEdtObs"_s, {}, 200);
 
-    JvDBDateEdtIni = dateEdit(u"JvDBDateEdtIni"_s);
-    JvDBDateEdtFim = dateEdit(u"JvDBDateEdtFim"_s);
+    JvDBDateEdtIni = createDateEdit(nullptr, u"JvDBDateEdtIni"_s);
+    JvDBDateEdtFim = createDateEdit(nullptr, u"JvDBDateEdtFim"_s);
+    for (DateEdit* date : {JvDBDateEdtIni, JvDBDateEdtFim})
+        date->setFixedWidth(dateWidth);
     auto* period = new QGroupBox(u"Período de Vigência"_s);
     period->setLayout(periodRow(JvDBDateEdtIni, JvDBDateEdtFim));
 
@@ -314,16 +294,18 @@ QWidget* TfrmControleAnistias::createDataPage()
         box->installEventFilter(this);
     }
 
-    DBEdtMulta = percentageEdit(u"DBEdtMulta"_s);
-    DBEdtJuros = percentageEdit(u"DBEdtJuros"_s);
-    DBEdtCorrecao = percentageEdit(u"DBEdtCorrecao"_s);
+    DBEdtMulta = createCurrencyEdit(nullptr, u"DBEdtMulta"_s);
+    DBEdtJuros = createCurrencyEdit(nullptr, u"DBEdtJuros"_s);
+    DBEdtCorrecao = createCurrencyEdit(nullptr, u"DBEdtCorrecao"_s);
+    for (CurrencyEdit* percentage : {DBEdtMulta, DBEdtJuros, DBEdtCorrecao})
+        percentage->setFixedWidth(percentageWidth);
     DBEdtCorrecao->setAlignment(Qt::AlignCenter);
     auto* rebates = new QGroupBox(u"% Desconto"_s);
     auto* rebatesLayout = new QGridLayout(rebates);
     const QList<std::pair<QString, CurrencyEdit*>> percentages = {
         {u"Multa:"_s, DBEdtMulta}, {u"Juros:"_s, DBEdtJuros}, {u"Correção Monetária:"_s, DBEdtCorrecao}};
     for (int i = 0; i < percentages.size(); ++i) {
-        rebatesLayout->addWidget(labelFor(percentages[i].first, percentages[i].second), i, 0);
+        rebatesLayout->addWidget(createCaption(nullptr, percentages[i].first, percentages[i].second), i, 0);
         rebatesLayout->addWidget(percentages[i].second, i, 1);
         rebatesLayout->addWidget(new QLabel(u"%"_s), i, 2);
     }
@@ -335,11 +317,11 @@ QWidget* TfrmControleAnistias::createDataPage()
     groups->addStretch();
 
     auto* page = new QGridLayout(PnlDados);
-    page->addWidget(labelFor(u"Código"_s, DBEdtCodigo), 0, 0);
+    page->addWidget(createCaption(nullptr, u"Código"_s, DBEdtCodigo), 0, 0);
     page->addWidget(DBEdtCodigo, 1, 0, Qt::AlignLeft);
-    page->addWidget(labelFor(u"Detalhamento da Lei"_s, DBEdtLei), 2, 0);
+    page->addWidget(createCaption(nullptr, u"Detalhamento da Lei"_s, DBEdtLei), 2, 0);
     page->addWidget(DBEdtLei, 3, 0);
-    page->addWidget(labelFor(u"Observações"_s, DBEdtObs), 4, 0);
+    page->addWidget(createCaption(nullptr, u"Observações"_s, DBEdtObs), 4, 0);
     page->addWidget(DBEdtObs, 5, 0);
     page->addLayout(groups, 6, 0);
     page->setRowStretch(7, 1);
@@ -354,12 +336,13 @@ QWidget* TfrmControleAnistias::createSearchPage()
     PnlPesquisa = new QWidget;
     PnlPesquisa->setObjectName(u"PnlPesquisa"_s);
 
-    JvDateEdtIniPesq = dateEdit(u"JvDateEdtIniPesq"_s);
-    JvDateEdtFinalPesq = dateEdit(u"JvDateEdtFinalPesq"_s);
-    btnPesquisar = new QPushButton(u"&Pesquisar"_s);
-    btnPesquisar->setObjectName(u"btnPesquisar"_s);
-    btnPesquisar->setAutoDefault(false);
-    connect(btnPesquisar, &QPushButton::clicked, this, &TfrmControleAnistias::btnPesquisarClick);
+    JvDateEdtIniPesq = createDateEdit(nullptr, u"JvDateEdtIniPesq"_s);
+    JvDateEdtFinalPesq = createDateEdit(nullptr, u"JvDateEdtFinalPesq"_s);
+    for (DateEdit* date : {JvDateEdtIniPesq, JvDateEdtFinalPesq})
+        date->setFixedWidth(dateWidth);
+    btnPesquisar = createButton(nullptr, u"btnPesquisar"_s, u"&Pesquisar"_s, {}, ButtonEnter::Never);
+    connect(btnPesquisar, &QPushButton::clicked, this,
+            guarded(this, &TfrmControleAnistias::btnPesquisarClick));
 
     auto* criteria = periodRow(JvDateEdtIniPesq, JvDateEdtFinalPesq);
     criteria->insertWidget(0, new QLabel(u"Período de Vigência:"_s));
@@ -386,11 +369,12 @@ QWidget* TfrmControleAnistias::createSearchPage()
     cxGridAnistia->verticalHeader()->setDefaultSectionSize(metrics.height() + 8);
     cxGridAnistia->setMinimumSize(gridWidth + cxGridAnistia->verticalScrollBar()->sizeHint().width(), 300);
     connect(cxGridAnistia->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) { gridRowChanged(current.row()); });
-    connect(cxGridAnistia, &BandedGrid::rowChosen, this, [this] {
+            guarded(this, [this](const QModelIndex& current) { gridRowChanged(current.row()); }));
+    const auto showChosenRow = [this] {
         if (!m_rows.isEmpty())
             m_pages->setCurrentWidget(PnlDados);
-    });
+    };
+    connect(cxGridAnistia, &BandedGrid::rowChosen, this, guarded(this, showChosenRow));
 
     auto* page = new QVBoxLayout(PnlPesquisa);
     page->addLayout(criteria);
@@ -404,8 +388,7 @@ void TfrmControleAnistias::createStatusBar()
     bar->setObjectName(u"StatusBar1"_s);
     bar->setSizeGripEnabled(false);
     auto pane = [bar](const QString& name, int minimumWidth, int stretch) {
-        auto* label = new QLabel;
-        label->setObjectName(name);
+        QLabel* label = createLabel(nullptr, name);
         label->setMinimumWidth(minimumWidth);
         bar->addWidget(label, stretch);
         return label;
@@ -423,10 +406,11 @@ void TfrmControleAnistias::createShortcuts()
     // The window takes its function keys before any control does.
     auto bind = [this](Qt::Key key, QToolButton* button, bool onlyWhileEditing) {
         auto* shortcut = new QShortcut(QKeySequence(key), this);
-        connect(shortcut, &QShortcut::activated, this, [this, button, onlyWhileEditing] {
+        const auto press = [this, button, onlyWhileEditing] {
             if (button->isEnabled() && (!onlyWhileEditing || isEditing()))
                 button->click();
-        });
+        };
+        connect(shortcut, &QShortcut::activated, this, guarded(this, press));
     };
     bind(Qt::Key_F5, BtnNovo, false);
     bind(Qt::Key_F6, BtnEditar, false);

@@ -1,8 +1,9 @@
 #include "registers/UCriarNovoDiretorio.h"
 
-#include "ui/DialogButtons.h"
 #include "ui/Edits.h"
+#include "ui/Guarded.h"
 #include "ui/Messages.h"
+#include "ui/Widgets.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,22 +33,19 @@ bool TfrmCriarNovoDiretorio::isSingleFolderName(const QString& name)
 
 void TfrmCriarNovoDiretorio::createLayout()
 {
-    auto* label = new QLabel(QStringLiteral("Nome da pasta:"), this);
-    EdtNomeDiretorio = new QLineEdit(this);
-    EdtNomeDiretorio->setObjectName(QStringLiteral("EdtNomeDiretorio"));
-    EdtNomeDiretorio->setToolTip(QStringLiteral("Nome da nova pasta"));
+    EdtNomeDiretorio =
+        createEdit(this, QStringLiteral("EdtNomeDiretorio"), QStringLiteral("Nome da nova pasta"));
     EdtNomeDiretorio->setMinimumWidth(260);
-    label->setBuddy(EdtNomeDiretorio);
+    QLabel* label = createCaption(this, QStringLiteral("Nome da pasta:"), EdtNomeDiretorio);
 
-    BtnOk =
-        createDialogButton(this, QStringLiteral("BtnOk"), QStringLiteral("Ok"), QStringLiteral("Confirmar"));
+    BtnOk = createButton(this, QStringLiteral("BtnOk"), QStringLiteral("Ok"), QStringLiteral("Confirmar"));
     BtnOk->setEnabled(false);
-    BtnFechar = createDialogButton(this, QStringLiteral("BtnFechar"), QStringLiteral("Cancelar"),
-                                   QStringLiteral("Fechar janela"));
+    BtnFechar = createButton(this, QStringLiteral("BtnFechar"), QStringLiteral("Cancelar"),
+                             QStringLiteral("Fechar janela"));
     connect(EdtNomeDiretorio, &QLineEdit::textChanged, BtnOk,
-            [this](const QString& name) { BtnOk->setEnabled(!name.isEmpty()); });
-    connect(BtnOk, &QPushButton::clicked, this, &TfrmCriarNovoDiretorio::btnOkClick);
-    connect(BtnFechar, &QPushButton::clicked, this, &QDialog::reject);
+            guarded(this, [this](const QString& name) { BtnOk->setEnabled(!name.isEmpty()); }));
+    connect(BtnOk, &QPushButton::clicked, this, guarded(this, &TfrmCriarNovoDiretorio::btnOkClick));
+    connect(BtnFechar, &QPushButton::clicked, this, guarded(this, &QDialog::reject));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -5,9 +5,11 @@
 #include "registers/GridSize.h"
 #include "registers/UBuscaReceita.h"
 #include "ui/Edits.h"
+#include "ui/Guarded.h"
 #include "ui/Messages.h"
 #include "ui/RowsTableModel.h"
 #include "ui/UiFuncoes.h"
+#include "ui/Widgets.h"
 
 #include <QFocusEvent>
 #include <QFrame>
@@ -115,25 +117,21 @@ void TfrmListaLancamentosReceita::createLayout()
 
 QLayout* TfrmListaLancamentosReceita::createCodeBar()
 {
-    CbEdtCodigo = new SearchEdit(this);
-    CbEdtCodigo->setObjectName(QStringLiteral("CbEdtCodigo"));
+    CbEdtCodigo = createSearchEdit(this, QStringLiteral("CbEdtCodigo"));
     CbEdtCodigo->setMaxLength(codeDigits);
     CbEdtCodigo->setFixedWidth(CbEdtCodigo->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 40);
     acceptDigitsOnly(CbEdtCodigo);
     connect(CbEdtCodigo, &SearchEdit::buttonClicked, this,
-            &TfrmListaLancamentosReceita::CbEdtCodigoButtonClick);
-    auto* label = new QLabel(QStringLiteral("Código"), this);
-    label->setBuddy(CbEdtCodigo);
+            guarded(this, &TfrmListaLancamentosReceita::CbEdtCodigoButtonClick));
+    QLabel* label = createCaption(this, QStringLiteral("Código"), CbEdtCodigo);
 
-    LblNomeReceita = new QLabel(this);
-    LblNomeReceita->setObjectName(QStringLiteral("LblNomeReceita"));
+    LblNomeReceita = createLabel(this, QStringLiteral("LblNomeReceita"));
     LblNomeReceita->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     LblNomeReceita->setMinimumWidth(LblNomeReceita->fontMetrics().horizontalAdvance(u'M') * 25);
     LblNomeReceita->setFixedHeight(CbEdtCodigo->sizeHint().height());
 
-    BtnOk = new QPushButton(QStringLiteral("Ok"), this);
-    BtnOk->setObjectName(QStringLiteral("BtnOk"));
-    connect(BtnOk, &QPushButton::clicked, this, &TfrmListaLancamentosReceita::BtnOkClick);
+    BtnOk = createButton(this, QStringLiteral("BtnOk"), QStringLiteral("Ok"));
+    connect(BtnOk, &QPushButton::clicked, this, guarded(this, &TfrmListaLancamentosReceita::BtnOkClick));
 
     auto* bar = new QHBoxLayout;
     bar->addWidget(label);
@@ -151,10 +149,9 @@ QLayout* TfrmListaLancamentosReceita::createTotalsBar()
     LblVrEstorno = createTotalLabel(QStringLiteral("LblVrEstorno"), amount);
     LblQtdTotal = createTotalLabel(QStringLiteral("LblQtdTotal"), count);
     LblVrTotal = createTotalLabel(QStringLiteral("LblVrTotal"), amount);
-    BtnFechar = new QPushButton(QStringLiteral("Fechar"), this);
-    BtnFechar->setObjectName(QStringLiteral("BtnFechar"));
-    BtnFechar->setAutoDefault(false);
-    connect(BtnFechar, &QPushButton::clicked, this, &QDialog::reject);
+    BtnFechar =
+        createButton(this, QStringLiteral("BtnFechar"), QStringLiteral("Fechar"), {}, ButtonEnter::Never);
+    connect(BtnFechar, &QPushButton::clicked, this, guarded(this, &QDialog::reject));
 
     auto* bar = new QHBoxLayout;
     bar->addWidget(new QLabel(QStringLiteral("Estornos:"), this));
@@ -171,8 +168,7 @@ QLayout* TfrmListaLancamentosReceita::createTotalsBar()
 
 QLabel* TfrmListaLancamentosReceita::createTotalLabel(const QString& name, const QString& widest)
 {
-    auto* label = new QLabel(this);
-    label->setObjectName(name);
+    QLabel* label = createLabel(this, name);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setMinimumWidth(label->fontMetrics().horizontalAdvance(widest));
     return label;

@@ -1,8 +1,9 @@
 #include "registers/USelecionaDiretorio.h"
 
-#include "ui/DialogButtons.h"
 #include "registers/UCriarNovoDiretorio.h"
 #include "ui/Edits.h"
+#include "ui/Guarded.h"
+#include "ui/Widgets.h"
 
 #include <QComboBox>
 #include <QFileSystemModel>
@@ -41,7 +42,8 @@ void TfrmSelecionaDiretorio::createLayout()
     DriveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));
     for (const QFileInfo& drive : QDir::drives())
         DriveComboBox1->addItem(drive.absoluteFilePath());
-    connect(DriveComboBox1, &QComboBox::activated, this, &TfrmSelecionaDiretorio::driveComboBox1Activated);
+    connect(DriveComboBox1, &QComboBox::activated, this,
+            guarded(this, &TfrmSelecionaDiretorio::driveComboBox1Activated));
 
     m_folders = new QFileSystemModel(this);
     m_folders->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot);
@@ -57,23 +59,25 @@ void TfrmSelecionaDiretorio::createLayout()
     DirectoryListBox1->installEventFilter(this);
     DirectoryListBox1->viewport()->installEventFilter(this);
     connect(DirectoryListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) { showDriveOf(m_folders->filePath(current)); });
+            guarded(this, [this](const QModelIndex& current) { showDriveOf(m_folders->filePath(current)); }));
     // The folders are read and sorted in the background: until the user takes the tree in hand, the folder
     // set last stays in sight as they arrive.
-    connect(m_folders, &QFileSystemModel::rowsInserted, this, &TfrmSelecionaDiretorio::keepCurrentInSight);
-    connect(m_folders, &QFileSystemModel::layoutChanged, this, &TfrmSelecionaDiretorio::keepCurrentInSight);
+    connect(m_folders, &QFileSystemModel::rowsInserted, this,
+            guarded(this, &TfrmSelecionaDiretorio::keepCurrentInSight));
+    connect(m_folders, &QFileSystemModel::layoutChanged, this,
+            guarded(this, &TfrmSelecionaDiretorio::keepCurrentInSight));
     label->setBuddy(DirectoryListBox1);
 
-    BtnNovoDiretorio = createDialogButton(this, QStringLiteral("BtnNovoDiretorio"), QString(),
-                                          QStringLiteral("Criar nova pasta"));
+    BtnNovoDiretorio =
+        createButton(this, QStringLiteral("BtnNovoDiretorio"), QString(), QStringLiteral("Criar nova pasta"));
     BtnNovoDiretorio->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
-    BtnSelecionar =
-        createDialogButton(this, QStringLiteral("BtnSelecionar"), QStringLiteral("Ok"), QString());
-    BtnCancelar = createDialogButton(this, QStringLiteral("BtnCancelar"), QStringLiteral("Cancelar"),
-                                     QStringLiteral("Fechar janela"));
-    connect(BtnNovoDiretorio, &QPushButton::clicked, this, &TfrmSelecionaDiretorio::btnNovoDiretorioClick);
-    connect(BtnSelecionar, &QPushButton::clicked, this, &QDialog::accept);
-    connect(BtnCancelar, &QPushButton::clicked, this, &QDialog::reject);
+    BtnSelecionar = createButton(this, QStringLiteral("BtnSelecionar"), QStringLiteral("Ok"), QString());
+    BtnCancelar = createButton(this, QStringLiteral("BtnCancelar"), QStringLiteral("Cancelar"),
+                               QStringLiteral("Fechar janela"));
+    connect(BtnNovoDiretorio, &QPushButton::clicked, this,
+            guarded(this, &TfrmSelecionaDiretorio::btnNovoDiretorioClick));
+    connect(BtnSelecionar, &QPushButton::clicked, this, guarded(this, &QDialog::accept));
+    connect(BtnCancelar, &QPushButton::clicked, this, guarded(this, &QDialog::reject));
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(BtnNovoDiretorio);

@@ -46,6 +46,7 @@ private slots:
     void duplicateKeyIsRecognisedAndCarriesServerText();
     void executeProcedureReturnsItsOutputs();
     void unboundParameterIsAnError();
+    void aFailedRunLeavesTheStatementUsable();
     void anotherProcessSharesTheEmbeddedFile();
 };
 
@@ -342,6 +343,32 @@ void TestDatabaseLayer::unboundParameterIsAnError()
                              t.db().query(QStringLiteral("SELECT * FROM sample WHERE id = :p_id "
                                                          "AND name = :p_name"),
                                           {{"p_id", 1}}));
+}
+
+// A reader that gives up half-way, or a value that cannot be sent, must leave the prepared statement, its
+// cursor and the transaction fit for the next run.
+void TestDatabaseLayer::aFailedRunLeavesTheStatementUsable()
+{
+    TestDatabase t(TestDatabase::Content::Empty);
+    Database& db = t.db();
+    createSample(db);
+    for (int id = 1; id <= 3; ++id)
+        db.exec(QStringLiteral("INSERT INTO sample (id, name) VALUES (:p_id, :p_name)"),
+                {{"p_id", id}, {"p_name", QStringLiteral("nome %1").arg(id)}});
+
+    const QString select = QStringLiteral("SELECT id FROM sample WHERE id >= :p_id ORDER BY id");
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, db.forEach(select, {{"p_id", 1}}, [](const Row&) {
+        throw std::runtime_error("reader gave up");
+    }));
+    QCOMPARE(db.query(select, {{"p_id", 1}}).size(), 3);
+
+    QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                             db.query(select, {{"p_id", SqlValue(QStringList{QStringLiteral("x")})}}));
+    QCOMPARE(db.query(select, {{"p_id", 2}}).size(), 2);
+    db.exec(QStringLiteral("UPDATE sample SET name = :p_name WHERE id = :p_id"),
+            {{"p_id", 3}, {"p_name", QStringLiteral("outro")}});
+    QCOMPARE(db.queryOne(QStringLiteral("SELECT name FROM sample WHERE id = 3"))->toString(u"name"),
+             QStringLiteral("outro"));
 }
 
 void TestDatabaseLayer::anotherProcessSharesTheEmbeddedFile()
