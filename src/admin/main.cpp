@@ -1,4 +1,5 @@
 #include "admin/AdminCli.h"
+#include "common/ProgramFolder.h"
 
 #include <QCoreApplication>
 
@@ -7,6 +8,7 @@
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    orv::shareCreatedFilesWithGroup();
     QTextStream out(stdout);
     QTextStream err(stderr);
     QTextStream in(stdin);
