@@ -138,10 +138,22 @@ QJsonValue chargesJson(const ReadingOutcome& outcome)
                        {QStringLiteral("interest"), c.interest.toPlainString()}};
 }
 
-QJsonObject readingJson(const ReadingOutcome& outcome, const QStringList& questions)
+// "barcode44", "typed48" (collection slip) or "typed47" (bank slip).
+QString formText(const ReadingOutcome& outcome, SlipOperation operation)
+{
+    if (outcome.form == SlipForm::BarCode)
+        return QStringLiteral("barcode44");
+    return operation == SlipOperation::Collection ? QStringLiteral("typed48") : QStringLiteral("typed47");
+}
+
+QJsonObject readingJson(const ReadingOutcome& outcome, SlipOperation operation, const QStringList& questions)
 {
     const BarcodeReading& r = outcome.reading;
     return QJsonObject{
+        {QStringLiteral("form"), formText(outcome, operation)},
+        {QStringLiteral("checkDigit"),
+         outcome.checkRule == CheckRule::Modulo11 ? QStringLiteral("mod11") : QStringLiteral("mod10")},
+        {QStringLiteral("barcode"), outcome.barcode},
         {QStringLiteral("slipOrgCode"), r.slipOrgCode},
         {QStringLiteral("slipTaxCode"), r.slipTaxCode},
         {QStringLiteral("debtKind"), r.debtKind},
@@ -196,12 +208,13 @@ int barcodeCommand(const Invocation& inv, AdminIo& io)
     QJsonObject json{{QStringLiteral("operation"), operationCode(context.operation)},
                      {QStringLiteral("valid"), valid}};
     if (valid) {
-        const QJsonObject reading = readingJson(outcome, prompter.texts());
+        const QJsonObject reading = readingJson(outcome, context.operation, prompter.texts());
         for (auto it = reading.begin(); it != reading.end(); ++it)
             json.insert(it.key(), it.value());
     } else {
         json.insert(QStringLiteral("message"), prompter.texts().value(0));
-        io.err << "barcode: " << prompter.texts().value(0) << Qt::endl;
+        // One line on a terminal: the box's line break would carry the cursor back over the first part.
+        io.err << "barcode: " << QString(prompter.texts().value(0)).replace(u'\r', u' ') << Qt::endl;
     }
     io.out << QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact)) << Qt::endl;
     return valid ? 0 : 1;

@@ -1,8 +1,8 @@
 #include "admin/AdminCommands.h"
 
+#include "common/ProgramFolder.h"
 #include "data/StationConfig.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -12,7 +12,7 @@ QString configFilePath(const Invocation& inv)
 {
     if (!inv.configFile.isEmpty())
         return inv.configFile;
-    return QDir(QCoreApplication::applicationDirPath()).filePath(caixaIni::fileName);
+    return QDir(programFolder()).filePath(caixaIni::fileName);
 }
 
 QString stationFolder(const Invocation& inv)

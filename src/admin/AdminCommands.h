@@ -27,7 +27,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The station's caixa.ini: --config, else caixa.ini in the program folder.
+// The station's caixa.ini: --config, else caixa.ini in the program folder (ORV_CAIXA_DIR, the machine's
+// folder of an installed copy, or the executable's).
 QString configFilePath(const Invocation& inv);
 
 // The folder of the station's files (caixa.ini, RDusers.RDA).

@@ -1,4 +1,5 @@
 #include "admin/AdminCli.h"
+#include "common/ProgramFolder.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -23,6 +24,7 @@ int main(int argc, char* argv[])
         });
     std::unique_ptr<QCoreApplication> app =
         paints ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    orv::shareCreatedFilesWithGroup();
     QTextStream out(stdout);
     QTextStream err(stderr);
     QTextStream in(stdin);

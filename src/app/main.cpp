@@ -1,4 +1,4 @@
-#include "app/AppFolder.h"
+#include "common/ProgramFolder.h"
 #include "app/EntryMenu.h"
 #include "app/MailProtocolMenu.h"
 #include "app/OrvApplication.h"
@@ -54,6 +54,7 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsSet("ORV_QUIT_WHEN_SHOWN"))
         app.installEventFilter(&quitWhenShown);
 
+    orv::shareCreatedFilesWithGroup();
     const QString folder = orv::programFolder();
     orv::StationConfig station(folder);
     orv::access::UserStore users(QDir(folder).filePath(QString::fromUtf16(orv::access::userFileName)));

@@ -192,6 +192,20 @@ QString moduloTenDigit(const QString& digits)
     return QString::number(sum % 10 == 0 ? 0 : 10 - sum % 10);
 }
 
+QString moduloElevenDigit(const QString& digits)
+{
+    int sum = 0;
+    int weight = 2;
+    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
+        if (!isDigit(digits[i]))
+            throw std::invalid_argument("modulo 11 over a text that is not all digits");
+        sum += (digits[i].unicode() - u'0') * weight;
+        weight = weight == 9 ? 2 : weight + 1;
+    }
+    const int remainder = sum % 11;
+    return QString::number(remainder <= 1 ? 0 : remainder == 10 ? 1 : 11 - remainder);
+}
+
 QString withTrailingBackslash(const QString& folder)
 {
     return folder.endsWith(u'\\') ? folder : folder + u'\\';

@@ -46,6 +46,11 @@ QString dayDifference(const QDateTime& first, const QDateTime& second);
 // character that is not a digit.
 QString moduloTenDigit(const QString& digits);
 
+// FEBRABAN modulo-11 check digit of a collection code (value identifiers 8 and 9): weights 2 to 9 from the
+// last digit leftwards, cycling; remainder 0 or 1 gives 0, 10 gives 1, any other r gives 11 - r. One
+// character; throws std::invalid_argument for a character that is not a digit.
+QString moduloElevenDigit(const QString& digits);
+
 // "C:\dados" -> "C:\dados\"; "" -> "\".
 QString withTrailingBackslash(const QString& folder);
 

@@ -19,6 +19,11 @@ const QString collectionCode = QStringLiteral("816300000012345999920261201012345
 // Bank 033, factor 1001, R$ 250,50, payee 12345678901, our number 7654321: the bar code and its typed line.
 const QString bankSlipCode = QStringLiteral("03394100100000250501234567890176543210000047");
 const QString bankSlipLine = QStringLiteral("03391234576789017654732100000473410010000025050");
+// The same collection slip as printed under its bar code, and with value identifier 8 by both rules.
+const QString collectionLine = QStringLiteral("81630000001-4 23459999202-6 61201012345-5 67801001226-1");
+const QString modulo11Code = QStringLiteral("81840000001234599992026120101234567801001226");
+const QString modulo11Line = QStringLiteral("81840000001-0 23459999202-3 61201012345-0 67801001226-0");
+const QString oldRuleCode = QStringLiteral("81890000001234599992026120101234567801001226");
 
 struct Run
 {
@@ -49,6 +54,8 @@ class TestBarcodeCli : public QObject
 private slots:
     void readsWithTheOrganizationOfTheDatabase();
     void readsWithoutADatabase();
+    void saysWhichFormAndRuleItRead_data();
+    void saysWhichFormAndRuleItRead();
     void refusedCodesExitWithOne_data();
     void refusedCodesExitWithOne();
     void wrongUsageExitsWithTwo_data();
@@ -73,6 +80,9 @@ void TestBarcodeCli::readsWithTheOrganizationOfTheDatabase()
     const QJsonObject expected{
         {"operation", "CB"},
         {"valid", true},
+        {"form", "barcode44"},
+        {"checkDigit", "mod10"},
+        {"barcode", collectionCode},
         {"slipOrgCode", "9999"},
         {"slipTaxCode", "01"},
         {"debtKind", 1},
@@ -132,6 +142,50 @@ void TestBarcodeCli::readsWithoutADatabase()
              QStringLiteral("Este débito não pertence a esta empresa. Deseja realmente continuar?"));
 }
 
+void TestBarcodeCli::saysWhichFormAndRuleItRead_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("checkDigit");
+    QTest::addColumn<QString>("barcode");
+    QTest::newRow("typed line") << QStringList{collectionLine} << "typed48" << "mod10" << collectionCode;
+    QTest::newRow("identifier 8, modulo 11") << QStringList{modulo11Code} << "barcode44" << "mod11"
+                                             << modulo11Code;
+    QTest::newRow("identifier 8, old modulo 10") << QStringList{oldRuleCode} << "barcode44" << "mod10"
+                                                 << oldRuleCode;
+    QTest::newRow("typed line of identifier 8") << QStringList{modulo11Line} << "typed48" << "mod11"
+                                                << modulo11Code;
+    QTest::newRow("bank slip") << QStringList{"--bankslip", bankSlipCode} << "barcode44" << "mod11"
+                               << bankSlipCode;
+    QTest::newRow("bank slip's typed line") << QStringList{"--bankslip", bankSlipLine} << "typed47" << "mod10"
+                                            << bankSlipLine;
+}
+
+// Everything else reads as the 44-digit code itself would.
+void TestBarcodeCli::saysWhichFormAndRuleItRead()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, form);
+    QFETCH(QString, checkDigit);
+    QFETCH(QString, barcode);
+    QTemporaryDir dir;
+    const QStringList common{"--org", "0392", "--today", "12/12/2026"};
+    const Run run = ::barcode(dir.filePath("NONE.FDB"), common + options);
+    QCOMPARE(run.status, 0);
+    QJsonObject json = run.json;
+    QCOMPARE(json.take("form").toString(), form);
+    QCOMPARE(json.take("checkDigit").toString(), checkDigit);
+    QCOMPARE(json.take("barcode").toString(), barcode);
+
+    QStringList asScanned = common;
+    if (options.first() == u"--bankslip")
+        asScanned << "--bankslip";
+    QJsonObject scanned = ::barcode(dir.filePath("NONE.FDB"), asScanned << barcode).json;
+    for (const char* key : {"form", "checkDigit", "barcode"})
+        scanned.remove(QLatin1String(key));
+    QCOMPARE(json, scanned);
+}
+
 void TestBarcodeCli::refusedCodesExitWithOne_data()
 {
     QTest::addColumn<QStringList>("options");
@@ -143,6 +197,9 @@ void TestBarcodeCli::refusedCodesExitWithOne_data()
     QTest::newRow("letters") << QStringList{QStringLiteral("8163000000123459999202612010123456780100122X")}
                              << "CB"
                              << "Código de barras inválido [Febraban]";
+    QTest::newRow("typed line, second field digit wrong")
+        << QStringList{QStringLiteral("81630000001-4 23459999202-7 61201012345-5 67801001226-1")} << "CB"
+        << "Código de barras inválido [Febraban]\rDígito verificador do campo 2 não confere.";
     QTest::newRow("collection code as a bank slip") << QStringList{"--bankslip", collectionCode} << "BB"
                                                     << "Código de barras inválido [Boleto Bancário]";
     QTest::newRow("bank slip of another organization")

@@ -51,8 +51,10 @@ private slots:
     void dayDifference();
     void moduloTenDigit_data();
     void moduloTenDigit();
-    void moduloTenDigitRefusesNonDigits_data();
-    void moduloTenDigitRefusesNonDigits();
+    void moduloElevenDigit_data();
+    void moduloElevenDigit();
+    void moduloDigitsRefuseNonDigits_data();
+    void moduloDigitsRefuseNonDigits();
     void withTrailingBackslash_data();
     void withTrailingBackslash();
     void withTrailingSeparator_data();
@@ -319,7 +321,30 @@ void TestFuncoes::moduloTenDigit()
 }
 
 // clang-format off
-void TestFuncoes::moduloTenDigitRefusesNonDigits_data()
+void TestFuncoes::moduloElevenDigit_data()
+{
+    QTest::addColumn<QString>("digits");
+    QTest::addColumn<QString>("digit");
+
+    QTest::newRow("remainder 2 gives 9") << "1" << "9";
+    QTest::newRow("remainder 0 gives 0") << "01230067896" << "0";
+    QTest::newRow("remainder 1 gives 0") << "6" << "0";
+    QTest::newRow("remainder 10 gives 1") << "5" << "1";
+    QTest::newRow("eighth from the end has weight 9") << "10000000" << "2";
+    QTest::newRow("ninth from the end has weight 2 again") << "100000000" << "9";
+    QTest::newRow("all zeros") << QString(43, u'0') << "0";
+}
+// clang-format on
+
+void TestFuncoes::moduloElevenDigit()
+{
+    QFETCH(QString, digits);
+    QFETCH(QString, digit);
+    QCOMPARE(orv::moduloElevenDigit(digits), digit);
+}
+
+// clang-format off
+void TestFuncoes::moduloDigitsRefuseNonDigits_data()
 {
     QTest::addColumn<QString>("digits");
 
@@ -330,10 +355,11 @@ void TestFuncoes::moduloTenDigitRefusesNonDigits_data()
 }
 // clang-format on
 
-void TestFuncoes::moduloTenDigitRefusesNonDigits()
+void TestFuncoes::moduloDigitsRefuseNonDigits()
 {
     QFETCH(QString, digits);
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, orv::moduloTenDigit(digits));
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, orv::moduloElevenDigit(digits));
 }
 
 // clang-format off

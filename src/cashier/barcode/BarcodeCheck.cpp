@@ -12,6 +12,87 @@ int moduloTen(const QString& digits)
     return moduloTenDigit(digits).toInt();
 }
 
+int digitBy(CheckRule rule, const QString& digits)
+{
+    return (rule == CheckRule::Modulo11 ? moduloElevenDigit(digits) : moduloTenDigit(digits)).toInt();
+}
+
+// Modulo 11 for value identifiers 8 and 9 before the modulo 10 they may still carry; modulo 10 alone for the
+// others.
+QList<CheckRule> rulesOf(QChar valueIdentifier)
+{
+    if (valueIdentifier == u'8' || valueIdentifier == u'9')
+        return {CheckRule::Modulo11, CheckRule::Modulo10};
+    return {CheckRule::Modulo10};
+}
+
+bool isLineSeparator(QChar c)
+{
+    return c.isSpace() || c == u'.' || c == u'-';
+}
+
+// The digits of a text made of digits and separators; empty when anything else is in it.
+QString digitsBetweenSeparators(const QString& text)
+{
+    QString digits;
+    digits.reserve(text.size());
+    for (QChar c : text) {
+        if (c >= u'0' && c <= u'9')
+            digits += c;
+        else if (!isLineSeparator(c))
+            return {};
+    }
+    return digits;
+}
+
+constexpr int typedFieldWidth = 11;
+constexpr int typedFieldCount = 4;
+
+// The fields of a 48-digit line whose digit does not follow the rule, 1 to 4.
+QList<int> wrongFields(const QString& line, CheckRule rule)
+{
+    QList<int> wrong;
+    for (int field = 0; field < typedFieldCount; ++field) {
+        const int start = field * (typedFieldWidth + 1);
+        if (digitBy(rule, line.mid(start, typedFieldWidth)) != digitValue(line[start + typedFieldWidth]))
+            wrong.append(field + 1);
+    }
+    return wrong;
+}
+
+// One rule for all four fields. When none fits, the field named is the first wrong one under the rule that
+// leaves the fewest wrong: a mistyped digit spoils one field of its own rule, while the other rule misses
+// almost every field.
+CollectionCodeCheck checkTypedLine(const QString& line)
+{
+    CollectionCodeCheck check;
+    check.form = SlipForm::TypedLine;
+    QList<int> fewest;
+    for (CheckRule rule : rulesOf(line[2])) {
+        const QList<int> wrong = wrongFields(line, rule);
+        if (wrong.isEmpty()) {
+            fewest.clear();
+            break;
+        }
+        if (fewest.isEmpty() || wrong.size() < fewest.size())
+            fewest = wrong;
+    }
+    if (!fewest.isEmpty()) {
+        check.wrongField = fewest.first();
+        return check;
+    }
+    QString code;
+    for (int field = 0; field < typedFieldCount; ++field)
+        code += line.mid(field * (typedFieldWidth + 1), typedFieldWidth);
+    const auto rule = collectionCheckRule(code);
+    if (rule) {
+        check.valid = true;
+        check.rule = *rule;
+        check.code = code;
+    }
+    return check;
+}
+
 // Sum of the digits weighted 2, 3, ... up to maxWeight from the last one leftwards, cycling back to 2.
 int weightedSum(const QString& digits, int maxWeight)
 {
@@ -71,11 +152,38 @@ bool validTypedLine(const QString& line)
 
 } // namespace
 
+std::optional<CheckRule> collectionCheckRule(const QString& code)
+{
+    const QString digits = slipDigits(code, 1, 3) + slipDigits(code, 5, 44);
+    for (CheckRule rule : rulesOf(slipChar(code, 3)))
+        if (digitBy(rule, digits) == slipDigit(code, 4))
+            return rule;
+    return std::nullopt;
+}
+
 bool validateCollectionCode(const QString& text)
 {
-    if (text.size() != 44 || !allDigits(text))
-        return false;
-    return moduloTen(slipDigits(text, 1, 3) + slipDigits(text, 5, 44)) == slipDigit(text, 4);
+    return text.size() == 44 && allDigits(text) && collectionCheckRule(text).has_value();
+}
+
+// A code of 44 digits is read as it stands (a scanner sends nothing else); only the typed line is taken
+// with the separators it is printed with.
+CollectionCodeCheck checkCollectionText(const QString& text)
+{
+    CollectionCodeCheck check;
+    if (text.size() == 44 && allDigits(text)) {
+        const auto rule = collectionCheckRule(text);
+        if (rule) {
+            check.valid = true;
+            check.rule = *rule;
+            check.code = text;
+        }
+        return check;
+    }
+    const QString line = digitsBetweenSeparators(text);
+    if (line.size() == typedFieldCount * (typedFieldWidth + 1))
+        return checkTypedLine(line);
+    return check;
 }
 
 bool validateBankSlip(const QString& text, QChar form)

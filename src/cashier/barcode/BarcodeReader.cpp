@@ -66,21 +66,33 @@ ReadingOutcome BarcodeReader::read(const QString& barcodeText, const ReadingCont
     return run.outcome;
 }
 
-// The check digits are checked on the field's text as it stands: blanks around a code refuse it.
+// A 44-digit code is checked on the field's text as it stands: blanks around it refuse it. A collection
+// slip's typed line may come with the blanks, dots and hyphens it is printed with; from here on the reading
+// goes on with its 44-digit code.
 bool BarcodeReader::invalidCode(Run& run, const QString& fieldText)
 {
-    bool valid = false;
+    auto accept = [&run](const QString& code, SlipForm form, CheckRule rule) {
+        run.text = code;
+        run.outcome.barcode = code;
+        run.outcome.form = form;
+        run.outcome.checkRule = rule;
+        return false;
+    };
     QString message;
     if (run.context.operation == SlipOperation::Collection) {
-        valid = validateCollectionCode(fieldText);
+        const CollectionCodeCheck check = checkCollectionText(fieldText);
+        if (check.valid)
+            return accept(check.code, check.form, check.rule);
         message = QStringLiteral("Código de barras inválido [Febraban]");
+        if (check.wrongField)
+            message += QStringLiteral("\rDígito verificador do campo %1 não confere.").arg(check.wrongField);
     } else {
-        valid = (fieldText.size() == 44 && validateBankSlip(fieldText, bankSlipBarcodeForm)) ||
-                (fieldText.size() == 47 && validateBankSlip(fieldText, bankSlipTypedLineForm));
+        if (fieldText.size() == 44 && validateBankSlip(fieldText, bankSlipBarcodeForm))
+            return accept(run.text, SlipForm::BarCode, CheckRule::Modulo11);
+        if (fieldText.size() == 47 && validateBankSlip(fieldText, bankSlipTypedLineForm))
+            return accept(run.text, SlipForm::TypedLine, CheckRule::Modulo10);
         message = QStringLiteral("Código de barras inválido [Boleto Bancário]");
     }
-    if (valid)
-        return false;
     m_prompter.error(message);
     run.end(ReadingEnd::InvalidCode, FocusTarget::BarcodeField);
     return true;

@@ -20,6 +20,7 @@ public:
     BarcodeReader(BarcodeLookups& lookups, ChargeLookups& chargeLookups, Prompter& prompter);
 
     // Enter in the bar-code field (organization 0442's standard screen: leaving it with a non-blank text).
+    // A collection slip's 48-digit typed line is read as its 44-digit code (the outcome's `barcode`).
     // Only looks up, never writes. A database error of a look-up propagates to the caller.
     ReadingOutcome read(const QString& barcodeText, const ReadingContext& context);
 

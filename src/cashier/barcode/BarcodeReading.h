@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cashier/barcode/BarcodeCheck.h"
 #include "cashier/charges/Charges.h"
 #include "common/Money.h"
 #include "data/SessionSettings.h"
@@ -138,6 +139,13 @@ struct ReadingOutcome
     std::optional<Charges> charges;
     RevenueLookup revenueLookup = RevenueLookup::NotDone;
     RevenueRow revenue;
+
+    // Set whenever the check digits passed. `barcode` is the code as the receipt stores it (cla_barra) and
+    // as the screen shows it from then on in EdtCodigoBarras: a collection slip's typed line becomes its
+    // 44-digit code; a bank slip stays as it was given.
+    QString barcode;
+    SlipForm form = SlipForm::BarCode;
+    CheckRule checkRule = CheckRule::Modulo10; // of the general digit; a bank slip's typed line: its fields
 
     bool read() const { return end == ReadingEnd::Read; }
 };

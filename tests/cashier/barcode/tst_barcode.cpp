@@ -1,10 +1,15 @@
 #include "cashier/barcode/BarcodeCheck.h"
 #include "cashier/barcode/BarcodeReader.h"
 
+#include "cashier/receipt/ReceiptStore.h"
+#include "febraban/generator/GeradorLoteFebraban.h"
+
 #include "TestDatabase.h"
 #include "cashier/SlipCodes.h"
 #include "TestMoney.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace orv;
@@ -93,6 +98,68 @@ QString replaced(QString text, int position, QChar c)
 {
     text[position - 1] = c;
     return text;
+}
+
+// ---- Collection slips by both rules, and their typed lines ----
+
+// FEBRABAN collection modulo 11: remainder 0 or 1 gives 0, 10 gives 1.
+int moduloEleven(const QString& digits)
+{
+    const int r = weightedRemainder(digits, 9);
+    return r <= 1 ? 0 : r == 10 ? 1 : 11 - r;
+}
+
+int ruleDigit(CheckRule rule, const QString& digits)
+{
+    return rule == CheckRule::Modulo11 ? moduloEleven(digits) : moduloTen(digits);
+}
+
+QString withoutGeneralDigit(const QString& code)
+{
+    return code.left(3) + code.mid(4);
+}
+
+// The template's code with value identifier `id` and its general digit by the rule.
+QString collectionCode(Collection slip, QChar id, CheckRule rule)
+{
+    const QString code = slip.set(3, QString(id)).code();
+    return replaced(code, 4, QChar(u'0' + ruleDigit(rule, withoutGeneralDigit(code))));
+}
+
+// The value identifier's rules give different digits for the template's code (else a row would not tell
+// the rules apart): the printed value is raised until they do.
+Collection distinctDigits(Collection slip, QChar id)
+{
+    for (qint64 value = 12345;; ++value) {
+        const QString digits = withoutGeneralDigit(slip.value(value).set(3, QString(id)).code());
+        if (moduloTen(digits) != moduloEleven(digits))
+            return slip;
+    }
+}
+
+// The typed line of a collection code: four fields of 11 digits, each followed by its digit by the rule;
+// `afterField` goes between a field and its digit, `between` between one field's digit and the next field.
+QString typedLine48(const QString& code, CheckRule rule, const QString& afterField = {},
+                    const QString& between = {})
+{
+    QStringList fields;
+    for (int i = 0; i < 4; ++i) {
+        const QString field = code.mid(i * 11, 11);
+        fields.append(field + afterField + digit(ruleDigit(rule, field)));
+    }
+    return fields.join(between);
+}
+
+// The same line with the digit of one field (1 to 4) raised by one.
+QString withWrongFieldDigit(const QString& plainLine, int field)
+{
+    const int position = field * 12;
+    return replaced(plainLine, position, QChar(u'0' + (plainLine[position - 1].digitValue() + 1) % 10));
+}
+
+QString ruleText(CheckRule rule)
+{
+    return rule == CheckRule::Modulo11 ? QStringLiteral("mod11") : QStringLiteral("mod10");
 }
 
 // ---- The cashier's side ----
@@ -264,6 +331,8 @@ private slots:
     void checkDigits_data();
     void checkDigits();
     void bankSlipRemainderOneRaisesTheFirstDigit();
+    void collectionDigitFollowsTheValueIdentifier_data();
+    void collectionDigitFollowsTheValueIdentifier();
     void bankSlipDueDateIsInTheCycleNearestToday_data();
     void bankSlipDueDateIsInTheCycleNearestToday();
     void invalidCodeGivesItsMessage_data();
@@ -278,6 +347,15 @@ private slots:
     void accountOfAnotherYearAsksOrganization0777();
     void revenue16MovesTheDueDateForOrganization0777();
     void entryBeingEditedIsNotReadAgain();
+
+    // Typed lines of collection slips
+    void typedLineReadsAsItsCode_data();
+    void typedLineReadsAsItsCode();
+    void typedLineNamesTheWrongField_data();
+    void typedLineNamesTheWrongField();
+    void typedLineRefusals_data();
+    void typedLineRefusals();
+    void receiptFromATypedLineCarriesItsCodeToTheFebrabanFile();
 
     // Bank slips
     void bankSlipBothFormsGiveTheSameReading();
@@ -384,6 +462,68 @@ void TestBarcode::bankSlipRemainderOneRaisesTheFirstDigit()
     QVERIFY(validateBankSlip(slip, bankSlipBarcodeForm));
     // The plain modulo-10 digit is refused.
     QVERIFY(!validateBankSlip(replaced(slip, 43, QChar(u'0' + unraised)), bankSlipBarcodeForm));
+}
+
+void TestBarcode::collectionDigitFollowsTheValueIdentifier_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("rule"); // the rule the digit was taken by
+
+    for (QChar id : {u'6', u'7', u'8', u'9'}) {
+        const char name = char(id.unicode());
+        const Collection slip = distinctDigits(Collection(), id);
+        const bool ownRuleIsEleven = id == u'8' || id == u'9';
+        QTest::addRow("identifier %c, modulo 10", name)
+            << collectionCode(slip, id, CheckRule::Modulo10) << true << "mod10";
+        QTest::addRow("identifier %c, modulo 11", name)
+            << collectionCode(slip, id, CheckRule::Modulo11) << ownRuleIsEleven
+            << (ownRuleIsEleven ? "mod11" : "");
+    }
+    // Both rules giving one digit: the identifier's own rule is named.
+    for (qint64 value = 1;; ++value) {
+        const QString code = collectionCode(Collection().value(value), u'8', CheckRule::Modulo11);
+        if (moduloTen(withoutGeneralDigit(code)) == code[3].digitValue()) {
+            QTest::newRow("identifier 8, both rules give one digit") << code << true << "mod11";
+            break;
+        }
+    }
+    // The layout's handling of the remainders 0, 1 and 10, on codes whose modulo-10 digit is neither 0 nor 1.
+    for (int remainder : {0, 1, 10}) {
+        for (qint64 value = 1;; ++value) {
+            const QString code = Collection().value(value).set(3, QStringLiteral("9")).code();
+            const QString digits = withoutGeneralDigit(code);
+            if (weightedRemainder(digits, 9) != remainder || moduloTen(digits) <= 1)
+                continue;
+            const QChar right = remainder == 10 ? u'1' : u'0';
+            QTest::addRow("remainder %d gives %c", remainder, char(right.unicode()))
+                << replaced(code, 4, right) << true << "mod11";
+            const QChar wrong = remainder == 0 ? u'1' : remainder == 1 ? u'1' : u'0';
+            QTest::addRow("remainder %d refuses %c", remainder, char(wrong.unicode()))
+                << replaced(code, 4, wrong) << false << "";
+            break;
+        }
+    }
+}
+
+void TestBarcode::collectionDigitFollowsTheValueIdentifier()
+{
+    QFETCH(QString, code);
+    QFETCH(bool, valid);
+    QFETCH(QString, rule);
+    QCOMPARE(validateCollectionCode(code), valid);
+    const CollectionCodeCheck check = checkCollectionText(code);
+    QCOMPARE(check.valid, valid);
+    QCOMPARE(check.form, SlipForm::BarCode);
+    if (valid) {
+        QCOMPARE(ruleText(check.rule), rule);
+        QCOMPARE(check.code, code);
+    }
+    Reader reader;
+    const ReadingOutcome outcome = reader.read(code, contextFor(QStringLiteral("9999")));
+    QCOMPARE(outcome.end, valid ? ReadingEnd::Read : ReadingEnd::InvalidCode);
+    if (valid)
+        QCOMPARE(ruleText(outcome.checkRule), rule);
 }
 
 void TestBarcode::bankSlipDueDateIsInTheCycleNearestToday_data()
@@ -627,6 +767,187 @@ void TestBarcode::entryBeingEditedIsNotReadAgain()
     const ReadingOutcome outcome = reader.read(Collection().code(), context);
     QCOMPARE(outcome.end, ReadingEnd::Ignored);
     QVERIFY(reader.prompter.boxes.isEmpty());
+}
+
+// ---- Typed lines of collection slips ----
+
+void TestBarcode::typedLineReadsAsItsCode_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("rule");
+
+    for (QChar id : {u'6', u'7', u'8', u'9'}) {
+        const char name = char(id.unicode());
+        const Collection slip = distinctDigits(Collection(), id);
+        QList<CheckRule> rules{CheckRule::Modulo10};
+        if (id == u'8' || id == u'9')
+            rules.prepend(CheckRule::Modulo11);
+        for (CheckRule rule : rules) {
+            const QString code = collectionCode(slip, id, rule);
+            QTest::addRow("identifier %c, %s, as printed", name, qPrintable(ruleText(rule)))
+                << typedLine48(code, rule, "-", " ") << code << ruleText(rule);
+        }
+    }
+    const QString code = collectionCode(distinctDigits(Collection(), u'8'), u'8', CheckRule::Modulo11);
+    auto row = [&](const char* name, const QString& line) {
+        QTest::newRow(name) << line << code << "mod11";
+    };
+    row("48 digits", typedLine48(code, CheckRule::Modulo11));
+    row("blanks only", typedLine48(code, CheckRule::Modulo11, " ", "  "));
+    row("dots and hyphens", typedLine48(code, CheckRule::Modulo11, ".", "-"));
+    row("blanks around", QStringLiteral("  ") + typedLine48(code, CheckRule::Modulo11, "-", " ") + u' ');
+    row("pasted with a tab and a line break", typedLine48(code, CheckRule::Modulo11, "-", "\t") + u'\n');
+}
+
+// Read exactly as the code itself would be, and the code is what the receipt keeps.
+void TestBarcode::typedLineReadsAsItsCode()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, code);
+    QFETCH(QString, rule);
+    const CollectionCodeCheck check = checkCollectionText(line);
+    QVERIFY(check.valid);
+    QCOMPARE(check.form, SlipForm::TypedLine);
+    QCOMPARE(check.code, code);
+    QVERIFY(!validateCollectionCode(line)); // the interface of the 44 digits stays as it was
+
+    for (const QString& org : {QStringLiteral("9999"), QStringLiteral("3248"), QStringLiteral("1125")}) {
+        Reader typed;
+        Reader scanned;
+        const ReadingOutcome fromLine = typed.read(line, contextFor(org));
+        const ReadingOutcome fromCode = scanned.read(code, contextFor(org));
+        QCOMPARE(fromLine.end, ReadingEnd::Read);
+        QCOMPARE(fromLine.barcode, code);
+        QCOMPARE(fromLine.form, SlipForm::TypedLine);
+        QCOMPARE(ruleText(fromLine.checkRule), rule);
+        QCOMPARE(fromCode.barcode, code);
+        QCOMPARE(fromCode.form, SlipForm::BarCode);
+        QCOMPARE(describe(fromLine.reading), describe(fromCode.reading));
+        QCOMPARE(fromLine.reading.dueDate, fromCode.reading.dueDate);
+        QCOMPARE(fromLine.reading.slipOrgCode, fromCode.reading.slipOrgCode);
+        QCOMPARE(typed.prompter.texts(), scanned.prompter.texts());
+        QCOMPARE(fromLine.charged, fromCode.charged);
+        QCOMPARE(fromLine.focus, fromCode.focus);
+    }
+}
+
+void TestBarcode::typedLineNamesTheWrongField_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("field");
+
+    for (QChar id : {u'6', u'7', u'8', u'9'}) {
+        const CheckRule rule = id == u'8' || id == u'9' ? CheckRule::Modulo11 : CheckRule::Modulo10;
+        const Collection slip = distinctDigits(Collection(), id);
+        const QString line = typedLine48(collectionCode(slip, id, rule), rule);
+        for (int field = 1; field <= 4; ++field)
+            QTest::addRow("identifier %c, field %d", char(id.unicode()), field)
+                << withWrongFieldDigit(line, field) << field;
+    }
+    // A line of the old rule is judged by it.
+    const Collection slip = distinctDigits(Collection(), u'9');
+    const QString oldRule = typedLine48(collectionCode(slip, u'9', CheckRule::Modulo10), CheckRule::Modulo10);
+    QTest::newRow("identifier 9 by modulo 10, field 3") << withWrongFieldDigit(oldRule, 3) << 3;
+}
+
+void TestBarcode::typedLineNamesTheWrongField()
+{
+    QFETCH(QString, line);
+    QFETCH(int, field);
+    QCOMPARE(checkCollectionText(line).wrongField, field);
+    Reader reader;
+    const ReadingOutcome outcome = reader.read(line, contextFor(QStringLiteral("9999")));
+    QCOMPARE(outcome.end, ReadingEnd::InvalidCode);
+    QCOMPARE(outcome.focus, FocusTarget::BarcodeField);
+    QVERIFY(outcome.barcode.isEmpty());
+    QCOMPARE(reader.prompter.texts(),
+             QStringList{QStringLiteral("Código de barras inválido [Febraban]\r"
+                                        "Dígito verificador do campo %1 não confere.")
+                             .arg(field)});
+}
+
+void TestBarcode::typedLineRefusals_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("operation");
+
+    const QString code = Collection().code(); // identifier 6
+    const QString line = typedLine48(code, CheckRule::Modulo10);
+    const int cb = int(SlipOperation::Collection);
+    // Every field digit right, but the code's own digit wrong.
+    QTest::newRow("general digit wrong") << typedLine48(Collection().wrongDigit(), CheckRule::Modulo10) << cb;
+    QTest::newRow("a letter in it") << replaced(line, 30, u'O') << cb;
+    QTest::newRow("a slash in it") << line.left(24) + u'/' + line.mid(24) << cb;
+    QTest::newRow("47 digits") << line.left(47) << cb;
+    QTest::newRow("49 digits") << line + u'0' << cb;
+    QTest::newRow("the 44-digit code with blanks in it") << code.left(22) + u' ' + code.mid(22) << cb;
+    QTest::newRow("the 44-digit code with a hyphen") << code.left(43) + u'-' + code.mid(43) << cb;
+    QTest::newRow("as a bank slip") << line << int(SlipOperation::BankSlip);
+}
+
+void TestBarcode::typedLineRefusals()
+{
+    QFETCH(QString, text);
+    QFETCH(int, operation);
+    Reader reader;
+    const ReadingOutcome outcome =
+        reader.read(text, contextFor(QStringLiteral("0392"), SlipOperation(operation)));
+    QCOMPARE(outcome.end, ReadingEnd::InvalidCode);
+    QCOMPARE(reader.prompter.texts(),
+             QStringList{operation == int(SlipOperation::Collection)
+                             ? QStringLiteral("Código de barras inválido [Febraban]")
+                             : QStringLiteral("Código de barras inválido [Boleto Bancário]")});
+}
+
+// The receipt stores the 44-digit code, so the bank's file carries it as if it had been scanned.
+void TestBarcode::receiptFromATypedLineCarriesItsCodeToTheFebrabanFile()
+{
+    TestDatabase t(TestDatabase::Content::Demo); // organization 9999 links tax 1, kind 1 to revenue 2
+    const QString code = collectionCode(Collection(), u'8', CheckRule::Modulo11);
+    Reader reader(&t.db());
+    const ReadingOutcome outcome =
+        reader.read(typedLine48(code, CheckRule::Modulo11, "-", " "), contextFor(QStringLiteral("9999")));
+    QCOMPARE(outcome.end, ReadingEnd::Read);
+    QCOMPARE(outcome.revenueLookup, RevenueLookup::Found);
+
+    const QDate batchDate(2026, 12, 11);
+    NewReceipt receipt;
+    receipt.batch = {1, 1, batchDate};
+    receipt.sequence = 1;
+    receipt.revenue = outcome.revenue.code;
+    receipt.operation = QStringLiteral("CB");
+    receipt.movement = QStringLiteral("N");
+    receipt.barcode = outcome.barcode;
+    receipt.currency = QStringLiteral("R");
+    receipt.dueDate = outcome.reading.dueDate;
+    receipt.barcodeValue = outcome.reading.value;
+    receipt.values.launched = outcome.charges->charged;
+    receipt.total = outcome.charges->charged;
+    receipt.payment = QStringLiteral("D");
+    receipt.authDate = batchDate;
+    ReceiptStore(t.db()).insert(receipt);
+
+    QTemporaryDir dir;
+    febraban::BatchFileRequest request;
+    request.desk = 1;
+    request.operatorCode = 1;
+    request.date = batchDate;
+    request.path = dir.filePath(QStringLiteral("11122026.txt"));
+    request.today = QDate(2026, 12, 12);
+    request.orgCode = QStringLiteral("9999");
+    request.orgAcronym = QStringLiteral("ORV");
+    ScriptedPrompter prompter;
+    const febraban::BatchFileResult result = febraban::GeradorLoteFebraban(t.db(), prompter).generate(request);
+    QCOMPARE(result.outcome, febraban::Outcome::Generated);
+    QCOMPARE(result.written, 1);
+
+    QFile file(request.path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> records = file.readAll().split('\n');
+    QCOMPARE(records.value(1).left(1), QByteArray("G"));
+    QCOMPARE(records.value(1).mid(37, 44), code.toLatin1()); // positions 38-81: the bar code
+    QCOMPARE(records.value(1).mid(81, 12), QByteArray("000000012345")); // R$ 123,45
 }
 
 // ---- Bank slips ----
