@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QScopedValueRollback>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -145,6 +146,14 @@ void TfrmLancamentos::showForm()
     setText(EdtSeqEstorno, f.reversalSequence);
     setIndex(CbBoxOperacao, int(f.operation));
     EdtCodigoBarras->setMaxLength(screen.layout.barcodeLength);
+    if (EdtCodigoBarras->property("typedLine").toBool() != screen.layout.acceptsTypedLine) {
+        EdtCodigoBarras->setProperty("typedLine", screen.layout.acceptsTypedLine);
+        const QValidator* previous = EdtCodigoBarras->validator();
+        EdtCodigoBarras->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(screen.layout.acceptsTypedLine ? collectionFieldPattern : QStringLiteral("[0-9]*")),
+            EdtCodigoBarras));
+        delete previous;
+    }
     setText(EdtCodigoBarras, f.barcode);
     setIndex(CbboxMoeda, f.currency == Currency::FiscalUnit ? 1 : 0);
     setDate(DateEdtVencimento, f.dueDate);

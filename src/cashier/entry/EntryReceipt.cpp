@@ -169,6 +169,9 @@ void EntrySession::applyReading(const ReadingOutcome& outcome)
         m_diverseRevenues = {};
         break;
     }
+    // A typed line is kept as the code it stands for: that is what the receipt stores and what is read again.
+    if (!outcome.barcode.isEmpty())
+        m_form.barcode = outcome.barcode;
     if (outcome.charged)
         m_form.setAmount(Amount::Launched, *outcome.charged);
     if (outcome.charges)

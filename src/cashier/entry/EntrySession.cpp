@@ -707,7 +707,10 @@ void EntrySession::applyLayout(Operation operation)
         layout.enabledPage.reset(); // the page shown stays
         break;
     }
-    layout.barcodeLength = operation == Operation::BankSlip ? 47 : 44;
+    layout.acceptsTypedLine = operation == Operation::Collection;
+    layout.barcodeLength = layout.acceptsTypedLine            ? collectionFieldMaxLength
+                           : operation == Operation::BankSlip ? 47
+                                                              : 44;
 }
 
 // E and S type only the sequence to reverse; every other movement types a receipt.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cashier/barcode/BarcodeCheck.h"
 #include "cashier/barcode/BarcodeLookups.h"
 #include "cashier/barcode/BarcodeReading.h"
 #include "cashier/charges/Charges.h"
@@ -60,7 +61,9 @@ struct OperationLayout
 {
     DetailPage page = DetailPage::Tax;
     std::optional<DetailPage> enabledPage = DetailPage::Tax; // nullopt: every page off
-    int barcodeLength = 44;
+    int barcodeLength = collectionFieldMaxLength;
+    // A collection code may be typed as its printed 48-digit line, with the blanks, dots and hyphens printed.
+    bool acceptsTypedLine = true;
     bool bankSlipLabels = false; // "Nosso nº:" and "Cód. Cedente:" instead of "Nº Guia:" and "Cód. Sistema:"
     bool operator==(const OperationLayout&) const = default;
 };

@@ -206,6 +206,7 @@ private slots:
     void reversal_data();
     void reversal();
     void correctionRewritesTheDetailPage();
+    void typedLineStoredAsItsCode();
 };
 
 void TstEntrySession::openingABatch_data()
@@ -563,6 +564,29 @@ void TstEntrySession::correctionRewritesTheDetailPage()
     QCOMPARE(station.entry().screen().mode, EntryMode::Viewing);
     QVERIFY(!station.entry().screen().saveEnabled);
     QCOMPARE(station.entry().form().instalment, QStringLiteral("7"));
+}
+
+void TstEntrySession::typedLineStoredAsItsCode()
+{
+    Station station;
+    station.openTheBatch();
+    const QString code = Collection().value(12345).due(QStringLiteral("20261210")).code();
+    QString line; // four fields of 11 digits, each with its digit, as printed on the slip
+    for (int field = 0; field < 4; ++field) {
+        const QString digits = code.mid(field * 11, 11);
+        line += digits + u'-' + QString::number(moduloTen(digits)) + u' ';
+    }
+
+    station.entry().newReceipt();
+    QVERIFY(station.entry().screen().layout.acceptsTypedLine);
+    station.entry().form().barcode = line.trimmed();
+    station.entry().barcodeEntered();
+    QCOMPARE(station.entry().form().barcode, code);
+    QCOMPARE(station.entry().form().amount(Amount::Launched), money("123,45"));
+    station.prompter().answer({true, false});
+    station.entry().recordReceipt();
+
+    QCOMPARE(station.receipt(1)->toString(u"cla_barra"), code);
 }
 
 QTEST_GUILESS_MAIN(TstEntrySession)
