@@ -760,7 +760,7 @@ void Database::reconnect()
 
 bool Database::isConnected() const
 {
-    return d->attachment != nullptr;
+    return bool(d->attachment);
 }
 
 bool Database::inTransaction() const
