@@ -12,6 +12,7 @@
 #include "ui/Messages.h"
 #include "ui/RowsTableModel.h"
 #include "ui/UiFuncoes.h"
+#include "ui/Widgets.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -33,17 +34,10 @@ namespace orv::cashier {
 
 namespace {
 
-QLabel* namedLabel(QWidget* parent, const char* name)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-
 // A name beside its code field: a sunken panel.
 QLabel* namePanel(QWidget* parent, const char* name, int characters)
 {
-    QLabel* label = namedLabel(parent, name);
+    QLabel* label = createLabel(parent, QString::fromLatin1(name));
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     label->setAutoFillBackground(true);
     label->setMinimumWidth(label->fontMetrics().horizontalAdvance(u'M') * characters);
@@ -57,46 +51,6 @@ QFrame* panel(QWidget* parent, const char* name)
     frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
     frame->setAutoFillBackground(true);
     return frame;
-}
-
-template <typename Edit> Edit* namedEdit(QWidget* parent, const char* name, const QString& hint)
-{
-    auto* edit = new Edit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setToolTip(hint);
-    return edit;
-}
-
-QLineEdit* digitsEdit(QWidget* parent, const char* name, const QString& hint, int maxLength = 9)
-{
-    auto* edit = namedEdit<QLineEdit>(parent, name, hint);
-    edit->setMaxLength(maxLength);
-    acceptDigitsOnly(edit);
-    return edit;
-}
-
-CurrencyEdit* moneyEdit(QWidget* parent, const char* name, const QString& hint, int decimals = 2)
-{
-    auto* edit = new CurrencyEdit(decimals, parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setToolTip(hint);
-    return edit;
-}
-
-QPushButton* smallButton(QWidget* parent, const char* name, const QString& text, const QString& hint)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setToolTip(hint);
-    button->setAutoDefault(false);
-    return button;
-}
-
-QLabel* caption(QWidget* parent, const QString& text, QWidget* buddy = nullptr)
-{
-    auto* label = new QLabel(text, parent);
-    label->setBuddy(buddy);
-    return label;
 }
 
 // Codes read digit by digit line up in a fixed-pitch font.
@@ -196,12 +150,13 @@ QList<GridColumn> receiptGridColumns()
 
 TfrmLancamentos::TfrmLancamentos(Database& db, SessionSettings& session, PrinterPortMap ports,
                                  EntryScreenOpeners openers, QWidget* parent)
-    : TfrmLancamentos(db, session, std::move(ports), std::move(openers),
-                      [](Database& d, SessionSettings& s, PrinterPortMap p, Prompter& prompter) {
-                          return std::make_unique<EntrySession>(d, s, std::move(p), prompter,
-                                                                EntryRules::forOrganization(s.orgCode));
-                      },
-                      parent)
+    : TfrmLancamentos(
+          db, session, std::move(ports), std::move(openers),
+          [](Database& d, SessionSettings& s, PrinterPortMap p, Prompter& prompter) {
+              return std::make_unique<EntrySession>(d, s, std::move(p), prompter,
+                                                    EntryRules::forOrganization(s.orgCode));
+          },
+          parent)
 {
 }
 
@@ -223,11 +178,10 @@ TfrmLancamentos::TfrmLancamentos(Database& db, SessionSettings& session, Printer
     resize(std::min(1200, screen.width()), std::min(800, screen.height()));
     centerOnScreen(this);
     // The window sees every key before its controls.
-    installKeyRules(this, {.enterMovesFocus = true,
-                           .paintFocusedEdit = true,
-                           .keyPreview = [this](QWidget* watched, QKeyEvent* key) {
-                               return previewKey(watched, key);
-                           }});
+    installKeyRules(
+        this, {.enterMovesFocus = true,
+               .paintFocusedEdit = true,
+               .keyPreview = [this](QWidget* watched, QKeyEvent* key) { return previewKey(watched, key); }});
     connect(qApp, &QApplication::focusChanged, this, &TfrmLancamentos::focusMoved);
     setEntryScreenDestinations(true);
 }
@@ -261,8 +215,9 @@ QWidget* TfrmLancamentos::createBatchPanel()
     grid->addWidget(titleStrip(PanelLote, QStringLiteral("C A I X A   D E   A R R E C A D A Ç Ã O")), 0, 0, 1,
                     9);
 
-    CbEdtCaixa = namedEdit<SearchEdit>(PanelLote, "CbEdtCaixa", QStringLiteral("Código do Caixa"));
-    CbEdtOperador = namedEdit<SearchEdit>(PanelLote, "CbEdtOperador", QStringLiteral("Código do Operador"));
+    CbEdtCaixa = createSearchEdit(PanelLote, QStringLiteral("CbEdtCaixa"), QStringLiteral("Código do Caixa"));
+    CbEdtOperador =
+        createSearchEdit(PanelLote, QStringLiteral("CbEdtOperador"), QStringLiteral("Código do Operador"));
     for (SearchEdit* edit : {CbEdtCaixa, CbEdtOperador}) {
         edit->setMaxLength(9);
         edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 36);
@@ -270,25 +225,26 @@ QWidget* TfrmLancamentos::createBatchPanel()
     }
     LblNomeCaixa = namePanel(PanelLote, "LblNomeCaixa", 22);
     LblNomeOperador = namePanel(PanelLote, "LblNomeOperador", 22);
-    DateEdtDataLote = namedEdit<DateEdit>(PanelLote, "DateEdtDataLote", QStringLiteral("Data do Lote"));
+    DateEdtDataLote =
+        createDateEdit(PanelLote, QStringLiteral("DateEdtDataLote"), QStringLiteral("Data do Lote"));
     DateEdtDataLote->setFixedWidth(
         DateEdtDataLote->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 36);
-    BtnCxAnterior =
-        smallButton(PanelLote, "BtnCxAnterior", QStringLiteral("<"), QStringLiteral("Lote anterior"));
-    BtnCxProximo =
-        smallButton(PanelLote, "BtnCxProximo", QStringLiteral(">"), QStringLiteral("Próximo lote"));
+    BtnCxAnterior = createButton(PanelLote, QStringLiteral("BtnCxAnterior"), QStringLiteral("<"),
+                                 QStringLiteral("Lote anterior"), ButtonEnter::Never);
+    BtnCxProximo = createButton(PanelLote, QStringLiteral("BtnCxProximo"), QStringLiteral(">"),
+                                QStringLiteral("Próximo lote"), ButtonEnter::Never);
     for (QPushButton* button : {BtnCxAnterior, BtnCxProximo}) {
         button->setFixedWidth(26);
         button->setEnabled(false);
     }
 
-    grid->addWidget(caption(PanelLote, QStringLiteral("Caixa:"), CbEdtCaixa), 1, 0);
+    grid->addWidget(createCaption(PanelLote, QStringLiteral("Caixa:"), CbEdtCaixa), 1, 0);
     grid->addWidget(CbEdtCaixa, 1, 1);
     grid->addWidget(LblNomeCaixa, 1, 2);
-    grid->addWidget(caption(PanelLote, QStringLiteral("Operador:"), CbEdtOperador), 2, 0);
+    grid->addWidget(createCaption(PanelLote, QStringLiteral("Operador:"), CbEdtOperador), 2, 0);
     grid->addWidget(CbEdtOperador, 2, 1);
     grid->addWidget(LblNomeOperador, 2, 2);
-    grid->addWidget(caption(PanelLote, QStringLiteral("Data:"), DateEdtDataLote), 3, 0);
+    grid->addWidget(createCaption(PanelLote, QStringLiteral("Data:"), DateEdtDataLote), 3, 0);
     auto* dateRow = new QHBoxLayout;
     dateRow->addWidget(DateEdtDataLote);
     dateRow->addWidget(BtnCxAnterior);
@@ -298,8 +254,8 @@ QWidget* TfrmLancamentos::createBatchPanel()
 
     PanelValorMostra = panel(PanelLote, "PanelValorMostra");
     auto* totals = new QGridLayout(PanelValorMostra);
-    LblValorQtdLancada = namedLabel(PanelValorMostra, "LblValorQtdLancada");
-    LblValorLancado = namedLabel(PanelValorMostra, "LblValorLancado");
+    LblValorQtdLancada = createLabel(PanelValorMostra, QStringLiteral("LblValorQtdLancada"));
+    LblValorLancado = createLabel(PanelValorMostra, QStringLiteral("LblValorLancado"));
     for (QLabel* figure : {LblValorQtdLancada, LblValorLancado}) {
         figure->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         makeBold(figure, 1.25);
@@ -311,10 +267,10 @@ QWidget* TfrmLancamentos::createBatchPanel()
     totals->addWidget(LblValorLancado, 1, 1);
     grid->addWidget(PanelValorMostra, 1, 4, 3, 1);
 
-    LblSituacao = namedLabel(PanelLote, "LblSituacao");
+    LblSituacao = createLabel(PanelLote, QStringLiteral("LblSituacao"));
     makeBold(LblSituacao);
     LblSituacao->setMinimumWidth(LblSituacao->fontMetrics().horizontalAdvance(QStringLiteral("Fechado  ")));
-    grid->addWidget(caption(PanelLote, QStringLiteral("Situação:")), 1, 6);
+    grid->addWidget(createCaption(PanelLote, QStringLiteral("Situação:"), nullptr), 1, 6);
     grid->addWidget(LblSituacao, 1, 7);
     grid->addWidget(keyHint(PanelLote, QStringLiteral("F1 - Teclas de Atalho")), 3, 6, 1, 2);
     grid->setColumnStretch(3, 1);
@@ -355,14 +311,14 @@ QWidget* TfrmLancamentos::createEntryForm()
         line->setContentsMargins(6, 3, 6, 3);
         for (const auto& [text, field] : fields) {
             if (!text.isEmpty())
-                line->addWidget(caption(frame, text, field));
+                line->addWidget(createCaption(frame, text, field));
             line->addWidget(field);
         }
         line->addStretch();
     };
 
     PanelSequencia = panel(PanelLancamentos1, "PanelSequencia");
-    LblCodSequencia = namedLabel(PanelSequencia, "LblCodSequencia");
+    LblCodSequencia = createLabel(PanelSequencia, QStringLiteral("LblCodSequencia"));
     makeBold(LblCodSequencia, 1.2);
     LblCodSequencia->setMinimumWidth(
         LblCodSequencia->fontMetrics().horizontalAdvance(QStringLiteral("000000")));
@@ -370,18 +326,20 @@ QWidget* TfrmLancamentos::createEntryForm()
 
     PanelMovimento = panel(PanelLancamentos1, "PanelMovimento");
     CbboxMovimento =
-        namedEdit<QComboBox>(PanelMovimento, "CbboxMovimento", QStringLiteral("Tipo de Movimento"));
+        createComboBox(PanelMovimento, QStringLiteral("CbboxMovimento"), QStringLiteral("Tipo de Movimento"));
     CbboxMovimento->addItems({QStringLiteral("N - Normal (Entrada)"), QStringLiteral("E - Estorno (Saída)"),
                               QStringLiteral("R - Registro (Entrada)"),
                               QStringLiteral("S - Estorno de Registro (Saída)")});
-    EdtSeqEstorno = digitsEdit(PanelMovimento, "EdtSeqEstorno", QStringLiteral("Código a ser estornado"));
+    EdtSeqEstorno = createDigitsEdit(PanelMovimento, QStringLiteral("EdtSeqEstorno"),
+                                     QStringLiteral("Código a ser estornado"), 9);
     EdtSeqEstorno->setFixedWidth(EdtSeqEstorno->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) +
                                  10);
     row(PanelMovimento,
         {{QStringLiteral("Mov.:"), CbboxMovimento}, {QStringLiteral("Seq.:"), EdtSeqEstorno}});
 
     PanelOperacao = panel(PanelLancamentos1, "PanelOperacao");
-    CbBoxOperacao = namedEdit<QComboBox>(PanelOperacao, "CbBoxOperacao", QStringLiteral("Tipo de Operação"));
+    CbBoxOperacao =
+        createComboBox(PanelOperacao, QStringLiteral("CbBoxOperacao"), QStringLiteral("Tipo de Operação"));
     CbBoxOperacao->addItems({QStringLiteral("Código de Barras - Febraban"), QStringLiteral("Guias Numeradas"),
                              QStringLiteral("Pagamento"), QStringLiteral("Recebimento Geral"),
                              QStringLiteral("Recebimento Identificado"), QStringLiteral("Retirada Geral"),
@@ -389,22 +347,25 @@ QWidget* TfrmLancamentos::createEntryForm()
     row(PanelOperacao, {{QStringLiteral("Operação:"), CbBoxOperacao}});
 
     PnlCodBarras = panel(PanelLancamentos1, "PnlCodBarras");
-    EdtCodigoBarras = digitsEdit(PnlCodBarras, "EdtCodigoBarras", QStringLiteral("Código de Barras"), 44);
+    EdtCodigoBarras = createDigitsEdit(PnlCodBarras, QStringLiteral("EdtCodigoBarras"),
+                                       QStringLiteral("Código de Barras"), 44);
     EdtCodigoBarras->setMinimumWidth(EdtCodigoBarras->fontMetrics().horizontalAdvance(QString(48, u'0')));
     monospace(EdtCodigoBarras);
     row(PnlCodBarras, {{QStringLiteral("Cód. Barras:"), EdtCodigoBarras}});
 
     PanelCodBarras = panel(PanelLancamentos1, "PanelCodBarras");
-    CbboxMoeda = namedEdit<QComboBox>(PanelCodBarras, "CbboxMoeda", QStringLiteral("Tipo de Moeda"));
+    CbboxMoeda =
+        createComboBox(PanelCodBarras, QStringLiteral("CbboxMoeda"), QStringLiteral("Tipo de Moeda"));
     CbboxMoeda->addItems({QStringLiteral("R$"), QStringLiteral("UF")});
-    DateEdtVencimento =
-        namedEdit<DateEdit>(PanelCodBarras, "DateEdtVencimento", QStringLiteral("Data do Vencimento"));
+    DateEdtVencimento = createDateEdit(PanelCodBarras, QStringLiteral("DateEdtVencimento"),
+                                       QStringLiteral("Data do Vencimento"));
     DateEdtVencimento->setFixedWidth(DateEdtDataLote->width());
     row(PanelCodBarras,
         {{QStringLiteral("Moeda:"), CbboxMoeda}, {QStringLiteral("Vencimento:"), DateEdtVencimento}});
 
     PanelReceita = panel(PanelLancamentos1, "PanelReceita");
-    CbEdtReceita = namedEdit<SearchEdit>(PanelReceita, "CbEdtReceita", QStringLiteral("Código da Receita"));
+    CbEdtReceita =
+        createSearchEdit(PanelReceita, QStringLiteral("CbEdtReceita"), QStringLiteral("Código da Receita"));
     CbEdtReceita->setMaxLength(9);
     CbEdtReceita->setFixedWidth(CbEdtCaixa->width());
     acceptDigitsOnly(CbEdtReceita);
@@ -412,15 +373,18 @@ QWidget* TfrmLancamentos::createEntryForm()
     row(PanelReceita, {{QStringLiteral("Receita:"), CbEdtReceita}, {QString(), LblReceita}});
 
     PnlValorOriginal = panel(PanelLancamentos1, "PnlValorOriginal");
-    CurrencyEdtValor = moneyEdit(PnlValorOriginal, "CurrencyEdtValor", QStringLiteral("Valor"), 4);
+    CurrencyEdtValor =
+        createCurrencyEdit(PnlValorOriginal, QStringLiteral("CurrencyEdtValor"), QStringLiteral("Valor"), 4);
     CurrencyEdtValor->setFixedWidth(
         CurrencyEdtValor->fontMetrics().horizontalAdvance(QStringLiteral("R$ 000.000.000,00")));
     row(PnlValorOriginal, {{QStringLiteral("Valor:"), CurrencyEdtValor}});
 
-    LblEstorno = namedLabel(PanelLancamentos1, "LblEstorno");
+    LblEstorno = createLabel(PanelLancamentos1, QStringLiteral("LblEstorno"));
     makeBold(LblEstorno, 1.2);
-    BtnEditar = smallButton(page, "BtnEditar", QStringLiteral("✎"), QStringLiteral("Editar registro"));
-    BtnSalvar = smallButton(page, "BtnSalvar", QStringLiteral("✔"), QStringLiteral("Salvar alterações"));
+    BtnEditar = createButton(page, QStringLiteral("BtnEditar"), QStringLiteral("✎"),
+                             QStringLiteral("Editar registro"), ButtonEnter::Never);
+    BtnSalvar = createButton(page, QStringLiteral("BtnSalvar"), QStringLiteral("✔"),
+                             QStringLiteral("Salvar alterações"), ButtonEnter::Never);
     for (QPushButton* button : {BtnEditar, BtnSalvar}) {
         button->setFixedWidth(28);
         button->setEnabled(false);
@@ -487,12 +451,18 @@ QWidget* TfrmLancamentos::createNotebook()
     auto label = [](QWidget* parent, const QString& text) { return new QLabel(text, parent); };
 
     PanelTributo = panel(Notebook1, "PanelTributo");
-    EdtIdentTributo = digitsEdit(PanelTributo, "EdtIdentTributo", QStringLiteral("Identificação do Tributo"));
-    EdtUnidTributo = digitsEdit(PanelTributo, "EdtUnidTributo", QStringLiteral("Unidade"));
-    EdtTributo = digitsEdit(PanelTributo, "EdtTributo", QStringLiteral("Código do Tributo"));
-    EdtSubTributo = digitsEdit(PanelTributo, "EdtSubTributo", QStringLiteral("Código do Sub-Tributo"));
-    EdtParcelaTributo = digitsEdit(PanelTributo, "EdtParcelaTributo", QStringLiteral("Parcela/Mês"));
-    EdtAnoTributo = digitsEdit(PanelTributo, "EdtAnoTributo", QStringLiteral("Exercício"));
+    EdtIdentTributo = createDigitsEdit(PanelTributo, QStringLiteral("EdtIdentTributo"),
+                                       QStringLiteral("Identificação do Tributo"), 9);
+    EdtUnidTributo =
+        createDigitsEdit(PanelTributo, QStringLiteral("EdtUnidTributo"), QStringLiteral("Unidade"), 9);
+    EdtTributo =
+        createDigitsEdit(PanelTributo, QStringLiteral("EdtTributo"), QStringLiteral("Código do Tributo"), 9);
+    EdtSubTributo = createDigitsEdit(PanelTributo, QStringLiteral("EdtSubTributo"),
+                                     QStringLiteral("Código do Sub-Tributo"), 9);
+    EdtParcelaTributo =
+        createDigitsEdit(PanelTributo, QStringLiteral("EdtParcelaTributo"), QStringLiteral("Parcela/Mês"), 9);
+    EdtAnoTributo =
+        createDigitsEdit(PanelTributo, QStringLiteral("EdtAnoTributo"), QStringLiteral("Exercício"), 9);
     page(PanelTributo, {{label(PanelTributo, QStringLiteral("Identif.:")), EdtIdentTributo},
                         {label(PanelTributo, QStringLiteral("Unid.:")), EdtUnidTributo},
                         {label(PanelTributo, QStringLiteral("Trib.:")), EdtTributo},
@@ -501,9 +471,11 @@ QWidget* TfrmLancamentos::createNotebook()
                         {label(PanelTributo, QStringLiteral("Ano:")), EdtAnoTributo}});
 
     PanelGuia = panel(Notebook1, "PanelGuia");
-    EdtNumeroGuia = digitsEdit(PanelGuia, "EdtNumeroGuia", QStringLiteral("Número da Guia"), 20);
-    EdtAnoGuia = digitsEdit(PanelGuia, "EdtAnoGuia", QStringLiteral("Ano da Guia"));
-    EdtCodigoSistema = digitsEdit(PanelGuia, "EdtCodigoSistema", QStringLiteral("Código do Sistema"), 20);
+    EdtNumeroGuia =
+        createDigitsEdit(PanelGuia, QStringLiteral("EdtNumeroGuia"), QStringLiteral("Número da Guia"), 20);
+    EdtAnoGuia = createDigitsEdit(PanelGuia, QStringLiteral("EdtAnoGuia"), QStringLiteral("Ano da Guia"), 9);
+    EdtCodigoSistema = createDigitsEdit(PanelGuia, QStringLiteral("EdtCodigoSistema"),
+                                        QStringLiteral("Código do Sistema"), 20);
     LblNumeroGuia = label(PanelGuia, QStringLiteral("Nº Guia:"));
     LblNumeroGuia->setObjectName(QStringLiteral("LblNumeroGuia"));
     LblCodigoSistema = label(PanelGuia, QStringLiteral("Cód. Sistema:"));
@@ -513,14 +485,19 @@ QWidget* TfrmLancamentos::createNotebook()
                      {LblCodigoSistema, EdtCodigoSistema}});
 
     PanelDotacao = panel(Notebook1, "PanelDotacao");
-    CbEdtDotacao = namedEdit<SearchEdit>(PanelDotacao, "CbEdtDotacao", QStringLiteral("Código da Dotação"));
+    CbEdtDotacao =
+        createSearchEdit(PanelDotacao, QStringLiteral("CbEdtDotacao"), QStringLiteral("Código da Dotação"));
     CbEdtDotacao->setMaxLength(9);
     acceptDigitsOnly(CbEdtDotacao);
     LblNomeDotacao = namePanel(PanelDotacao, "LblNomeDotacao", 10);
-    EdtNumeroDotacao = digitsEdit(PanelDotacao, "EdtNumeroDotacao", QStringLiteral("Número"));
-    EdtItemDotacao = digitsEdit(PanelDotacao, "EdtItemDotacao", QStringLiteral("Código do Item"));
-    ComboEdtBanco = digitsEdit(PanelDotacao, "ComboEdtBanco", QStringLiteral("Código do Banco"));
-    EdtArtigoCaixa = digitsEdit(PanelDotacao, "EdtArtigoCaixa", QStringLiteral("Código do Artigo de Caixa"));
+    EdtNumeroDotacao =
+        createDigitsEdit(PanelDotacao, QStringLiteral("EdtNumeroDotacao"), QStringLiteral("Número"), 9);
+    EdtItemDotacao =
+        createDigitsEdit(PanelDotacao, QStringLiteral("EdtItemDotacao"), QStringLiteral("Código do Item"), 9);
+    ComboEdtBanco =
+        createDigitsEdit(PanelDotacao, QStringLiteral("ComboEdtBanco"), QStringLiteral("Código do Banco"), 9);
+    EdtArtigoCaixa = createDigitsEdit(PanelDotacao, QStringLiteral("EdtArtigoCaixa"),
+                                      QStringLiteral("Código do Artigo de Caixa"), 9);
     page(PanelDotacao, {{label(PanelDotacao, QStringLiteral("Dotação:")), CbEdtDotacao},
                         {label(PanelDotacao, QString()), LblNomeDotacao},
                         {label(PanelDotacao, QStringLiteral("Nº:")), EdtNumeroDotacao},
@@ -546,10 +523,11 @@ QWidget* TfrmLancamentos::createValuesPanel()
         {&CurrencyEdtExtra3, "CurrencyEdtExtra3", "Extra3:", "Valor Extra3"}};
     int line = 0;
     for (const auto& [member, name, text, hint] : fields) {
-        *member = moneyEdit(PanelValores, name, QString::fromUtf8(hint));
+        *member = createCurrencyEdit(PanelValores, QString::fromLatin1(name), QString::fromUtf8(hint));
         (*member)->setFixedWidth(
             (*member)->fontMetrics().horizontalAdvance(QStringLiteral("000.000.000,00")) + 12);
-        grid->addWidget(caption(PanelValores, QString::fromUtf8(text), *member), line, 0, Qt::AlignRight);
+        grid->addWidget(createCaption(PanelValores, QString::fromUtf8(text), *member), line, 0,
+                        Qt::AlignRight);
         grid->addWidget(*member, line, 1);
         m_amountEdits[line] = *member;
         ++line;
@@ -566,29 +544,32 @@ QWidget* TfrmLancamentos::createPaymentPanel()
 
     PanelValorPago = panel(box, "PanelValorPago");
     auto* grid = new QGridLayout(PanelValorPago);
-    CurrencyEdtValorPago = moneyEdit(PanelValorPago, "CurrencyEdtValorPago", QStringLiteral("Valor Pago"));
+    CurrencyEdtValorPago = createCurrencyEdit(PanelValorPago, QStringLiteral("CurrencyEdtValorPago"),
+                                              QStringLiteral("Valor Pago"));
     CurrencyEdtValorPago->setFixedWidth(CurrencyEdtValorLancado->width());
-    CbBoxPagto = namedEdit<QComboBox>(PanelValorPago, "CbBoxPagto", QStringLiteral("Forma de Pagamento"));
+    CbBoxPagto =
+        createComboBox(PanelValorPago, QStringLiteral("CbBoxPagto"), QStringLiteral("Forma de Pagamento"));
     CbBoxPagto->addItems({QStringLiteral("Dinheiro"), QStringLiteral("Cheque"), QStringLiteral("Ambos"),
                           QStringLiteral("Outros")});
-    LblValorTroco = namedLabel(PanelValorPago, "LblValorTroco");
+    LblValorTroco = createLabel(PanelValorPago, QStringLiteral("LblValorTroco"));
     makeBold(LblValorTroco);
-    grid->addWidget(caption(PanelValorPago, QStringLiteral("Valor Pago:"), CurrencyEdtValorPago), 0, 0,
+    grid->addWidget(createCaption(PanelValorPago, QStringLiteral("Valor Pago:"), CurrencyEdtValorPago), 0, 0,
                     Qt::AlignRight);
     grid->addWidget(CurrencyEdtValorPago, 0, 1);
-    grid->addWidget(caption(PanelValorPago, QStringLiteral("Pagto em:"), CbBoxPagto), 1, 0, Qt::AlignRight);
+    grid->addWidget(createCaption(PanelValorPago, QStringLiteral("Pagto em:"), CbBoxPagto), 1, 0,
+                    Qt::AlignRight);
     grid->addWidget(CbBoxPagto, 1, 1);
-    grid->addWidget(caption(PanelValorPago, QStringLiteral("Troco:")), 2, 0, Qt::AlignRight);
+    grid->addWidget(createCaption(PanelValorPago, QStringLiteral("Troco:"), nullptr), 2, 0, Qt::AlignRight);
     grid->addWidget(LblValorTroco, 2, 1);
     grid->addWidget(keyHint(PanelValorPago, QStringLiteral("F12 - Registra Valores Pagos")), 3, 0, 1, 2);
     grid->setColumnStretch(2, 1);
 
     PanelValorTotal = panel(box, "PanelValorTotal");
     auto* total = new QHBoxLayout(PanelValorTotal);
-    LblValorTotal = namedLabel(PanelValorTotal, "LblValorTotal");
+    LblValorTotal = createLabel(PanelValorTotal, QStringLiteral("LblValorTotal"));
     makeBold(LblValorTotal, 1.6);
     LblValorTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto* totalCaption = caption(PanelValorTotal, QStringLiteral("Total:"));
+    auto* totalCaption = createCaption(PanelValorTotal, QStringLiteral("Total:"), nullptr);
     totalCaption->setFont(LblValorTotal->font());
     total->addWidget(totalCaption);
     total->addWidget(LblValorTotal, 1);
@@ -596,11 +577,11 @@ QWidget* TfrmLancamentos::createPaymentPanel()
     GroupBoxAcumulado = new QGroupBox(QStringLiteral("Acúmulo - Desativado"), box);
     GroupBoxAcumulado->setObjectName(QStringLiteral("GroupBoxAcumulado"));
     auto* accum = new QGridLayout(GroupBoxAcumulado);
-    LblQtdAcumulado = namedLabel(GroupBoxAcumulado, "LblQtdAcumulado");
-    LblValorAcumulado = namedLabel(GroupBoxAcumulado, "LblValorAcumulado");
-    accum->addWidget(caption(GroupBoxAcumulado, QStringLiteral("Qtd.:")), 0, 0);
+    LblQtdAcumulado = createLabel(GroupBoxAcumulado, QStringLiteral("LblQtdAcumulado"));
+    LblValorAcumulado = createLabel(GroupBoxAcumulado, QStringLiteral("LblValorAcumulado"));
+    accum->addWidget(createCaption(GroupBoxAcumulado, QStringLiteral("Qtd.:"), nullptr), 0, 0);
     accum->addWidget(LblQtdAcumulado, 0, 1);
-    accum->addWidget(caption(GroupBoxAcumulado, QStringLiteral("Valor:")), 1, 0);
+    accum->addWidget(createCaption(GroupBoxAcumulado, QStringLiteral("Valor:"), nullptr), 1, 0);
     accum->addWidget(LblValorAcumulado, 1, 1);
     accum->addWidget(keyHint(GroupBoxAcumulado, QStringLiteral("F9 - Iniciar/Finalizar Acúmulo")), 2, 0, 1,
                      2);
@@ -643,21 +624,22 @@ QWidget* TfrmLancamentos::createBottomPanel()
     auto* bottom = panel(this, "PanelBotoes");
     auto* line = new QHBoxLayout(bottom);
     line->setContentsMargins(6, 4, 6, 4);
-    BtnLancAnterior =
-        smallButton(bottom, "BtnLancAnterior", QStringLiteral("◀"), QStringLiteral("Lançamento anterior"));
-    BtnLancProximo =
-        smallButton(bottom, "BtnLancProximo", QStringLiteral("▶"), QStringLiteral("Próximo lançamento"));
+    BtnLancAnterior = createButton(bottom, QStringLiteral("BtnLancAnterior"), QStringLiteral("◀"),
+                                   QStringLiteral("Lançamento anterior"), ButtonEnter::Never);
+    BtnLancProximo = createButton(bottom, QStringLiteral("BtnLancProximo"), QStringLiteral("▶"),
+                                  QStringLiteral("Próximo lançamento"), ButtonEnter::Never);
     BtnLancAnterior->setEnabled(false);
     BtnLancProximo->setEnabled(false);
-    LblValAutenticado = namedLabel(bottom, "LblValAutenticado");
+    LblValAutenticado = createLabel(bottom, QStringLiteral("LblValAutenticado"));
     monospace(LblValAutenticado);
     LblValAutenticado->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     LblValAutenticado->setMinimumWidth(LblValAutenticado->fontMetrics().horizontalAdvance(QString(50, u'0')));
-    BtnFechar = smallButton(bottom, "BtnFechar", QStringLiteral("Fechar"), QStringLiteral("Fechar Janela"));
+    BtnFechar = createButton(bottom, QStringLiteral("BtnFechar"), QStringLiteral("Fechar"),
+                             QStringLiteral("Fechar Janela"), ButtonEnter::Never);
     line->addWidget(BtnLancAnterior);
     line->addWidget(BtnLancProximo);
     line->addSpacing(12);
-    line->addWidget(caption(bottom, QStringLiteral("Aut.:")));
+    line->addWidget(createCaption(bottom, QStringLiteral("Aut.:"), nullptr));
     line->addWidget(LblValAutenticado);
     line->addStretch();
     line->addWidget(BtnFechar);

@@ -12,6 +12,7 @@
 #include "registers/UBuscaReceita.h"
 #include "registers/UListaLancamentosReceita.h"
 #include "ui/Edits.h"
+#include "ui/Guarded.h"
 #include "ui/Messages.h"
 #include "ui/RowsTableModel.h"
 
@@ -44,19 +45,27 @@ void TfrmLancamentos::connectHandlers()
     auto step = [this](void (EntrySession::*action)()) {
         return [this, action] { run([this, action] { (m_entry.get()->*action)(); }); };
     };
-    connect(CbEdtCaixa, &SearchEdit::buttonClicked, this, [this] { openSearch(CbEdtCaixa); });
-    connect(CbEdtOperador, &SearchEdit::buttonClicked, this, [this] { openSearch(CbEdtOperador); });
-    connect(CbEdtReceita, &SearchEdit::buttonClicked, this, [this] { openSearch(CbEdtReceita); });
-    connect(BtnCxAnterior, &QPushButton::clicked, this, [this] { run([this] { m_entry->moveQueriedBatch(-1); }); });
-    connect(BtnCxProximo, &QPushButton::clicked, this, [this] { run([this] { m_entry->moveQueriedBatch(1); }); });
-    connect(BtnLancAnterior, &QPushButton::clicked, this, [this] { run([this] { m_entry->moveReceipt(-1); }); });
-    connect(BtnLancProximo, &QPushButton::clicked, this, [this] { run([this] { m_entry->moveReceipt(1); }); });
+    connect(CbEdtCaixa, &SearchEdit::buttonClicked, this, guarded(this, [this] { openSearch(CbEdtCaixa); }));
+    connect(CbEdtOperador, &SearchEdit::buttonClicked, this,
+            guarded(this, [this] { openSearch(CbEdtOperador); }));
+    connect(CbEdtReceita, &SearchEdit::buttonClicked, this,
+            guarded(this, [this] { openSearch(CbEdtReceita); }));
+    connect(BtnCxAnterior, &QPushButton::clicked, this,
+            [this] { run([this] { m_entry->moveQueriedBatch(-1); }); });
+    connect(BtnCxProximo, &QPushButton::clicked, this,
+            [this] { run([this] { m_entry->moveQueriedBatch(1); }); });
+    connect(BtnLancAnterior, &QPushButton::clicked, this,
+            [this] { run([this] { m_entry->moveReceipt(-1); }); });
+    connect(BtnLancProximo, &QPushButton::clicked, this,
+            [this] { run([this] { m_entry->moveReceipt(1); }); });
     connect(BtnEditar, &QPushButton::clicked, this, step(&EntrySession::startCorrection));
     connect(BtnSalvar, &QPushButton::clicked, this, step(&EntrySession::saveCorrection));
     connect(BtnFechar, &QPushButton::clicked, this, &QWidget::close);
     connect(CbboxMoeda, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (!m_updating)
-            run([this, index] { m_entry->currencyChosen(index == 1 ? Currency::FiscalUnit : Currency::Real); });
+            run([this, index] {
+                m_entry->currencyChosen(index == 1 ? Currency::FiscalUnit : Currency::Real);
+            });
     });
     connect(CbboxMovimento, &QComboBox::activated, this,
             [this](int index) { run([this, index] { m_entry->movementChosen(Movement(index)); }); });
@@ -93,9 +102,12 @@ void TfrmLancamentos::createKeyTable()
     };
     auto batchSet = [&entry] { return entry.batchSet(); };
     m_keys = {
-        // Receipts go only into a batch this station has marked in use; a batch reached by the query is viewed.
+        // Receipts go only into a batch this station has marked in use; a batch reached by the query is
+        // viewed.
         {Qt::Key_Insert, Qt::NoModifier, false,
-         [&entry] { return entry.batchSet() && entry.situation() == BatchSituation::Open && entry.holdsBatch(); },
+         [&entry] {
+             return entry.batchSet() && entry.situation() == BatchSituation::Open && entry.holdsBatch();
+         },
          step(&EntrySession::newReceipt)},
         {Qt::Key_F10, ctrlAltShift, false, {}, step(&EntrySession::queryBatches)},
         {Qt::Key_F3, Qt::AltModifier, false,
@@ -107,13 +119,19 @@ void TfrmLancamentos::createKeyTable()
         {Qt::Key_F10, Qt::AltModifier, false, batchSet, step(&EntrySession::leaveBatch)},
         {Qt::Key_F11, Qt::AltModifier, false, {}, [this] { openRevenueEntries(); }},
         {Qt::Key_F12, Qt::AltModifier, false, batchSet, step(&EntrySession::closeBatch)},
-        {Qt::Key_D, ctrlAltShift, false, {},
+        {Qt::Key_D,
+         ctrlAltShift,
+         false,
+         {},
          [this] {
              if (m_openers.activeDesks)
                  m_openers.activeDesks(this, batchInUse());
          }},
         // Whatever the modifiers.
-        {Qt::Key_F1, Qt::NoModifier, true, {},
+        {Qt::Key_F1,
+         Qt::NoModifier,
+         true,
+         {},
          [this] {
              if (m_openers.shortcutKeys)
                  m_openers.shortcutKeys(this);
@@ -125,7 +143,9 @@ void TfrmLancamentos::createKeyTable()
         {Qt::Key_F8, Qt::NoModifier, true, {}, [this] { openDiverseRevenues(); }},
         // Esc ends a correction with its question; it never closes the window.
         {Qt::Key_Escape, Qt::NoModifier, true,
-         [&entry] { return entry.batchSet() && !entry.form().authText.isEmpty() && entry.screen().saveEnabled; },
+         [&entry] {
+             return entry.batchSet() && !entry.form().authText.isEmpty() && entry.screen().saveEnabled;
+         },
          step(&EntrySession::saveCorrection)},
     };
 }
@@ -256,8 +276,8 @@ void TfrmLancamentos::openDiverseRevenues()
 
 void TfrmLancamentos::openCashSummary()
 {
-    closing::TfrmResumoCaixa(m_db, m_session, m_ports, m_entry->batchKey(), m_entry->batchFields().operatorName,
-                             this)
+    closing::TfrmResumoCaixa(m_db, m_session, m_ports, m_entry->batchKey(),
+                             m_entry->batchFields().operatorName, this)
         .exec();
 }
 

@@ -150,7 +150,8 @@ void TfrmLancamentos::showForm()
         EdtCodigoBarras->setProperty("typedLine", screen.layout.acceptsTypedLine);
         const QValidator* previous = EdtCodigoBarras->validator();
         EdtCodigoBarras->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(screen.layout.acceptsTypedLine ? collectionFieldPattern : QStringLiteral("[0-9]*")),
+            QRegularExpression(screen.layout.acceptsTypedLine ? collectionFieldPattern
+                                                              : QStringLiteral("[0-9]*")),
             EdtCodigoBarras));
         delete previous;
     }
@@ -161,7 +162,8 @@ void TfrmLancamentos::showForm()
     setText(LblReceita, f.revenueName);
     const bool units = screen.valueFormat == Currency::FiscalUnit;
     if (CurrencyEdtValor->decimals() != (units ? 4 : 2))
-        CurrencyEdtValor->setDisplayFormat(units ? 4 : 2, units ? MoneyFormat::FiscalUnits : MoneyFormat::Currency);
+        CurrencyEdtValor->setDisplayFormat(units ? 4 : 2,
+                                           units ? MoneyFormat::FiscalUnits : MoneyFormat::Currency);
     setAmount(CurrencyEdtValor, f.value);
     setText(EdtIdentTributo, f.identification);
     setText(EdtUnidTributo, f.unit);
@@ -219,7 +221,8 @@ void TfrmLancamentos::updateControls()
             for (QLineEdit* edit : pages[page]->findChildren<QLineEdit*>())
                 setEditColour(edit, on ? QColor(Qt::white) : silver);
         }
-        setText(LblNumeroGuia, layout.bankSlipLabels ? QStringLiteral("Nosso nº:") : QStringLiteral("Nº Guia:"));
+        setText(LblNumeroGuia,
+                layout.bankSlipLabels ? QStringLiteral("Nosso nº:") : QStringLiteral("Nº Guia:"));
         setText(LblCodigoSistema,
                 layout.bankSlipLabels ? QStringLiteral("Cód. Cedente:") : QStringLiteral("Cód. Sistema:"));
         setEditColour(EdtSeqEstorno, m_entry->screen().reversalFieldOn ? QColor(Qt::white) : silver);
@@ -251,7 +254,7 @@ void TfrmLancamentos::showEntryPanels(QList<std::pair<QWidget*, bool>>& states)
     states.append({BtnCxAnterior, screen.previousBatchEnabled});
     states.append({BtnCxProximo, screen.nextBatchEnabled});
     states.append({PanelLancamentos1, screen.mode != EntryMode::Viewing});
-    const QList<QWidget*> reversalOff{PanelOperacao, PnlCodBarras,   PanelCodBarras, PanelReceita,
+    const QList<QWidget*> reversalOff{PanelOperacao,    PnlCodBarras, PanelCodBarras, PanelReceita,
                                       PnlValorOriginal, PanelValores, PanelValorPago};
     const QList<QWidget*> panels{PanelSequencia, PanelMovimento, PanelOperacao,    PnlCodBarras,
                                  PanelCodBarras, PanelReceita,   PnlValorOriginal, Notebook1,
@@ -269,8 +272,8 @@ void TfrmLancamentos::showEntryPanels(QList<std::pair<QWidget*, bool>>& states)
         break;
     case EntryMode::Correcting:
         for (QWidget* panel : panels)
-            states.append({panel, !(panel == PanelMovimento || reversalOff.contains(panel)) ||
-                                      panel == PnlCodBarras});
+            states.append(
+                {panel, !(panel == PanelMovimento || reversalOff.contains(panel)) || panel == PnlCodBarras});
         break;
     }
     const OperationLayout& layout = screen.layout;

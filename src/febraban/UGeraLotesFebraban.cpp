@@ -7,11 +7,12 @@
 #include "registers/UBuscaCaixa.h"
 #include "registers/UBuscaOperador.h"
 #include "registers/USelecionaDiretorio.h"
-#include "ui/DialogButtons.h"
 #include "ui/Edits.h"
+#include "ui/Guarded.h"
 #include "ui/MessageBoxPrompter.h"
 #include "ui/Messages.h"
 #include "ui/UiFuncoes.h"
+#include "ui/Widgets.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -179,10 +180,10 @@ void BatchFileWindow::createLayout()
     PrgBarGeracao->setTextVisible(false);
     PrgBarGeracao->setVisible(false);
 
-    BtnGerar = createDialogButton(this, QStringLiteral("BtnGerar"), QStringLiteral("&Gerar arquivo"),
-                                  QStringLiteral("Gerar Arquivo de Pagamentos"));
-    BtnFechar = createDialogButton(this, QStringLiteral("BtnFechar"), QStringLiteral("&Fechar"),
-                                   QStringLiteral("Fechar Janela"));
+    BtnGerar = createButton(this, QStringLiteral("BtnGerar"), QStringLiteral("&Gerar arquivo"),
+                            QStringLiteral("Gerar Arquivo de Pagamentos"));
+    BtnFechar = createButton(this, QStringLiteral("BtnFechar"), QStringLiteral("&Fechar"),
+                             QStringLiteral("Fechar Janela"));
     for (QPushButton* button : {BtnGerar, BtnFechar})
         button->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
@@ -220,13 +221,15 @@ void BatchFileWindow::setTabOrderOfControls()
 
 void BatchFileWindow::connectHandlers()
 {
-    connect(RBIndividual, &QRadioButton::clicked, this, [this] { setIndividual(true); });
-    connect(RBUnificado, &QRadioButton::clicked, this, [this] { setIndividual(false); });
-    connect(CbEdtCaixa, &SearchEdit::buttonClicked, this, [this] { openSearch(CbEdtCaixa); });
-    connect(CbEdtOperador, &SearchEdit::buttonClicked, this, [this] { openSearch(CbEdtOperador); });
-    connect(SPBtnSelecionaDir, &QToolButton::clicked, this, &BatchFileWindow::SPBtnSelecionaDirClick);
-    connect(BtnGerar, &QPushButton::clicked, this, &BatchFileWindow::BtnGerarClick);
-    connect(BtnFechar, &QPushButton::clicked, this, &QWidget::close);
+    connect(RBIndividual, &QRadioButton::clicked, this, guarded(this, [this] { setIndividual(true); }));
+    connect(RBUnificado, &QRadioButton::clicked, this, guarded(this, [this] { setIndividual(false); }));
+    connect(CbEdtCaixa, &SearchEdit::buttonClicked, this, guarded(this, [this] { openSearch(CbEdtCaixa); }));
+    connect(CbEdtOperador, &SearchEdit::buttonClicked, this,
+            guarded(this, [this] { openSearch(CbEdtOperador); }));
+    connect(SPBtnSelecionaDir, &QToolButton::clicked, this,
+            guarded(this, &BatchFileWindow::SPBtnSelecionaDirClick));
+    connect(BtnGerar, &QPushButton::clicked, this, guarded(this, &BatchFileWindow::BtnGerarClick));
+    connect(BtnFechar, &QPushButton::clicked, this, guarded(this, &QWidget::close));
 }
 
 void BatchFileWindow::showEvent(QShowEvent* event)

@@ -1,13 +1,14 @@
 #include "reports/BatchReportWindow.h"
 
 #include "common/Clock.h"
-#include "reports/catalog/ReportParts.h"
 #include "registers/UBuscaCaixa.h"
 #include "registers/UBuscaOperador.h"
-#include "ui/DialogButtons.h"
+#include "reports/catalog/ReportParts.h"
 #include "ui/Edits.h"
+#include "ui/Guarded.h"
 #include "ui/Messages.h"
 #include "ui/UiFuncoes.h"
+#include "ui/Widgets.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -75,15 +76,16 @@ void BatchReportWindow::createLayout()
     DateEdtData = new DateEdit(this);
     DateEdtData->setObjectName(QStringLiteral("DateEdtData"));
     DateEdtData->setToolTip(QStringLiteral("Data"));
-    DateEdtData->setFixedWidth(DateEdtData->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 40);
-    connect(CbEdtCaixa, &SearchEdit::buttonClicked, this, [this] {
-        if (const std::optional<QString> code = m_deskSearch(this))
-            CbEdtCaixa->setText(*code);
-    });
-    connect(CbEdtOperador, &SearchEdit::buttonClicked, this, [this] {
-        if (const std::optional<QString> code = m_operatorSearch(this))
-            CbEdtOperador->setText(*code);
-    });
+    DateEdtData->setFixedWidth(DateEdtData->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) +
+                               40);
+    connect(CbEdtCaixa, &SearchEdit::buttonClicked, this, guarded(this, [this] {
+                if (const std::optional<QString> code = m_deskSearch(this))
+                    CbEdtCaixa->setText(*code);
+            }));
+    connect(CbEdtOperador, &SearchEdit::buttonClicked, this, guarded(this, [this] {
+                if (const std::optional<QString> code = m_operatorSearch(this))
+                    CbEdtOperador->setText(*code);
+            }));
 
     auto* group = new QGroupBox(QStringLiteral("Parâmetros"), this);
     auto* form = new QFormLayout(group);
@@ -91,11 +93,12 @@ void BatchReportWindow::createLayout()
     form->addRow(QStringLiteral("Operador:"), CbEdtOperador);
     form->addRow(QStringLiteral("Data:"), DateEdtData);
 
-    m_emit = createDialogButton(this, m_kind.emitName, QStringLiteral("&Emitir Relatório"),
-                                QStringLiteral("Gerar Relatório"));
-    m_close = createDialogButton(this, m_kind.closeName, QStringLiteral("&Fechar"), QStringLiteral("Fechar Janela"));
-    connect(m_emit, &QPushButton::clicked, this, &BatchReportWindow::emitReport);
-    connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+    m_emit = createButton(this, m_kind.emitName, QStringLiteral("&Emitir Relatório"),
+                          QStringLiteral("Gerar Relatório"));
+    m_close =
+        createButton(this, m_kind.closeName, QStringLiteral("&Fechar"), QStringLiteral("Fechar Janela"));
+    connect(m_emit, &QPushButton::clicked, this, guarded(this, &BatchReportWindow::emitReport));
+    connect(m_close, &QPushButton::clicked, this, guarded(this, &QDialog::reject));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -1,6 +1,7 @@
 #include "reports/ReportPreview.h"
 
 #include "reports/catalog/ReportParts.h"
+#include "ui/Guarded.h"
 #include "ui/Messages.h"
 #include "ui/UiFuncoes.h"
 
@@ -138,46 +139,50 @@ void ReportPreview::createLayout()
     m_outline->setObjectName(QStringLiteral("ListEstrutura"));
     m_outline->setMaximumWidth(160);
     m_outline->hide();
-    connect(m_outline, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0 && row != currentPage())
-            goToPage(row);
-    });
+    connect(m_outline, &QListWidget::currentRowChanged, this, guarded(this, [this](int row) {
+                if (row >= 0 && row != currentPage())
+                    goToPage(row);
+            }));
 
     auto* bar = new QHBoxLayout;
     const auto add = [&](QWidget* w) { bar->addWidget(w); };
-    QToolButton* print = addTool(QStringLiteral("BtnImprimir"), QStringLiteral("&Imprimir"), QStringLiteral("Imprimir"));
-    connect(print, &QToolButton::clicked, this, &ReportPreview::BtnImprimirClick);
+    QToolButton* print =
+        addTool(QStringLiteral("BtnImprimir"), QStringLiteral("&Imprimir"), QStringLiteral("Imprimir"));
+    connect(print, &QToolButton::clicked, this, guarded(this, &ReportPreview::BtnImprimirClick));
     add(print);
     if (m_files == PreviewFiles::SaveAndLoad) {
         QToolButton* open = addTool(QStringLiteral("BtnAbrir"), QStringLiteral("&Abrir"),
                                     QStringLiteral("Abrir relatório salvo"));
-        connect(open, &QToolButton::clicked, this, &ReportPreview::BtnAbrirClick);
+        connect(open, &QToolButton::clicked, this, guarded(this, &ReportPreview::BtnAbrirClick));
         add(open);
         QToolButton* save = addTool(QStringLiteral("BtnSalvar"), QStringLiteral("&Salvar"),
                                     QStringLiteral("Salvar relatório preparado"));
-        connect(save, &QToolButton::clicked, this, &ReportPreview::BtnSalvarClick);
+        connect(save, &QToolButton::clicked, this, guarded(this, &ReportPreview::BtnSalvarClick));
         add(save);
     } else {
         QToolButton* exportPdf = addTool(QStringLiteral("BtnExportarPdf"), QStringLiteral("&Exportar PDF"),
                                          QStringLiteral("Exportar para PDF"));
-        connect(exportPdf, &QToolButton::clicked, this, &ReportPreview::BtnSalvarClick);
+        connect(exportPdf, &QToolButton::clicked, this, guarded(this, &ReportPreview::BtnSalvarClick));
         add(exportPdf);
     }
     bar->addSpacing(12);
-    QToolButton* zoomOut = addTool(QStringLiteral("BtnZoomMenos"), QStringLiteral("-"), QStringLiteral("Reduzir"));
-    connect(zoomOut, &QToolButton::clicked, this, [this] { zoomBy(1 / zoomStep); });
+    QToolButton* zoomOut =
+        addTool(QStringLiteral("BtnZoomMenos"), QStringLiteral("-"), QStringLiteral("Reduzir"));
+    connect(zoomOut, &QToolButton::clicked, this, guarded(this, [this] { zoomBy(1 / zoomStep); }));
     add(zoomOut);
-    QToolButton* zoomIn = addTool(QStringLiteral("BtnZoomMais"), QStringLiteral("+"), QStringLiteral("Ampliar"));
-    connect(zoomIn, &QToolButton::clicked, this, [this] { zoomBy(zoomStep); });
+    QToolButton* zoomIn =
+        addTool(QStringLiteral("BtnZoomMais"), QStringLiteral("+"), QStringLiteral("Ampliar"));
+    connect(zoomIn, &QToolButton::clicked, this, guarded(this, [this] { zoomBy(zoomStep); }));
     add(zoomIn);
     QToolButton* pageWidth = addTool(QStringLiteral("BtnLarguraPagina"), QStringLiteral("Largura da página"),
                                      QStringLiteral("Largura da página"));
     connect(pageWidth, &QToolButton::clicked, this,
-            [this] { m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth); });
+            guarded(this, [this] { m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth); }));
     add(pageWidth);
     QToolButton* wholePage = addTool(QStringLiteral("BtnPaginaInteira"), QStringLiteral("Página inteira"),
                                      QStringLiteral("Página inteira"));
-    connect(wholePage, &QToolButton::clicked, this, [this] { m_view->setZoomMode(QPdfView::ZoomMode::FitInView); });
+    connect(wholePage, &QToolButton::clicked, this,
+            guarded(this, [this] { m_view->setZoomMode(QPdfView::ZoomMode::FitInView); }));
     add(wholePage);
     QToolButton* outline = addTool(QStringLiteral("BtnEstrutura"), QStringLiteral("Estrutura"),
                                    QStringLiteral("Mostrar a estrutura do relatório"));
@@ -192,45 +197,50 @@ void ReportPreview::createLayout()
     EdtLocalizar->setToolTip(QStringLiteral("Localizar texto (F3 próximo, Shift+F3 anterior)"));
     EdtLocalizar->setMinimumWidth(120);
     EdtLocalizar->setMaximumWidth(180);
-    connect(EdtLocalizar, &QLineEdit::textChanged, this, &ReportPreview::EdtLocalizarChanged);
-    connect(EdtLocalizar, &QLineEdit::returnPressed, this, [this] { findNext(); });
+    connect(EdtLocalizar, &QLineEdit::textChanged, this, guarded(this, &ReportPreview::EdtLocalizarChanged));
+    connect(EdtLocalizar, &QLineEdit::returnPressed, this, guarded(this, [this] { findNext(); }));
     add(EdtLocalizar);
     QToolButton* previous = addTool(QStringLiteral("BtnLocalizarAnterior"), QStringLiteral("<"),
                                     QStringLiteral("Localizar anterior"));
-    connect(previous, &QToolButton::clicked, this, [this] { findNext(true); });
+    connect(previous, &QToolButton::clicked, this, guarded(this, [this] { findNext(true); }));
     add(previous);
     QToolButton* next = addTool(QStringLiteral("BtnLocalizarProximo"), QStringLiteral(">"),
                                 QStringLiteral("Localizar próximo"));
-    connect(next, &QToolButton::clicked, this, [this] { findNext(); });
+    connect(next, &QToolButton::clicked, this, guarded(this, [this] { findNext(); }));
     add(next);
     bar->addStretch();
 
-    QToolButton* first = addTool(QStringLiteral("BtnPrimeira"), QStringLiteral("|<"), QStringLiteral("Primeira página"));
-    connect(first, &QToolButton::clicked, this, [this] { goToPage(0); });
+    QToolButton* first =
+        addTool(QStringLiteral("BtnPrimeira"), QStringLiteral("|<"), QStringLiteral("Primeira página"));
+    connect(first, &QToolButton::clicked, this, guarded(this, [this] { goToPage(0); }));
     add(first);
-    QToolButton* back = addTool(QStringLiteral("BtnAnterior"), QStringLiteral("<<"), QStringLiteral("Página anterior"));
-    connect(back, &QToolButton::clicked, this, [this] { goToPage(currentPage() - 1); });
+    QToolButton* back =
+        addTool(QStringLiteral("BtnAnterior"), QStringLiteral("<<"), QStringLiteral("Página anterior"));
+    connect(back, &QToolButton::clicked, this, guarded(this, [this] { goToPage(currentPage() - 1); }));
     add(back);
     EdtPagina = new QLineEdit(this);
     EdtPagina->setObjectName(QStringLiteral("EdtPagina"));
     EdtPagina->setMaximumWidth(50);
     EdtPagina->setAlignment(Qt::AlignCenter);
-    connect(EdtPagina, &QLineEdit::returnPressed, this, [this] { goToPage(EdtPagina->text().toInt() - 1); });
+    connect(EdtPagina, &QLineEdit::returnPressed, this,
+            guarded(this, [this] { goToPage(EdtPagina->text().toInt() - 1); }));
     add(EdtPagina);
     LblPaginas = new QLabel(this);
     LblPaginas->setObjectName(QStringLiteral("LblPaginas"));
     add(LblPaginas);
-    QToolButton* forward = addTool(QStringLiteral("BtnProxima"), QStringLiteral(">>"), QStringLiteral("Próxima página"));
-    connect(forward, &QToolButton::clicked, this, [this] { goToPage(currentPage() + 1); });
+    QToolButton* forward =
+        addTool(QStringLiteral("BtnProxima"), QStringLiteral(">>"), QStringLiteral("Próxima página"));
+    connect(forward, &QToolButton::clicked, this, guarded(this, [this] { goToPage(currentPage() + 1); }));
     add(forward);
-    QToolButton* last = addTool(QStringLiteral("BtnUltima"), QStringLiteral(">|"), QStringLiteral("Última página"));
-    connect(last, &QToolButton::clicked, this, [this] { goToPage(pageCount() - 1); });
+    QToolButton* last =
+        addTool(QStringLiteral("BtnUltima"), QStringLiteral(">|"), QStringLiteral("Última página"));
+    connect(last, &QToolButton::clicked, this, guarded(this, [this] { goToPage(pageCount() - 1); }));
     add(last);
     auto* close = new QPushButton(QStringLiteral("&Fechar"), this);
     close->setObjectName(QStringLiteral("BtnFechar"));
     close->setAutoDefault(false);
     close->setFocusPolicy(Qt::NoFocus);
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    connect(close, &QPushButton::clicked, this, guarded(this, &QDialog::accept));
     bar->addSpacing(12);
     add(close);
 
@@ -241,7 +251,8 @@ void ReportPreview::createLayout()
     layout->addLayout(bar);
     layout->addLayout(body, 1);
 
-    connect(m_view->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this, &ReportPreview::updateControls);
+    connect(m_view->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this,
+            guarded(this, &ReportPreview::updateControls));
     m_view->setFocus();
 }
 
@@ -435,7 +446,8 @@ void ReportPreview::BtnSalvarClick()
     // Written beside and renamed over: an earlier file stays whole until the new one is.
     QSaveFile file(name);
     if (!file.open(QIODevice::WriteOnly) || file.write(m_pdf) != m_pdf.size() || !file.commit())
-        showMessage(this, QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(name), MsgIcon::Error);
+        showMessage(this, QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(name),
+                    MsgIcon::Error);
 }
 
 void ReportPreview::BtnAbrirClick()
@@ -453,7 +465,8 @@ void ReportPreview::BtnAbrirClick()
     buffer.open(QIODevice::ReadOnly);
     probe.load(&buffer);
     if (probe.status() != QPdfDocument::Status::Ready || probe.pageCount() == 0) {
-        showMessage(this, QStringLiteral("O arquivo \"%1\" não é um relatório salvo.").arg(name), MsgIcon::Error);
+        showMessage(this, QStringLiteral("O arquivo \"%1\" não é um relatório salvo.").arg(name),
+                    MsgIcon::Error);
         return;
     }
     probe.close();

@@ -1,10 +1,10 @@
 #include "reports/ReportWindowParts.h"
 
 #include "reports/ReportPreview.h"
-#include "ui/DialogButtons.h"
 #include "ui/Edits.h"
 #include "ui/Messages.h"
 #include "ui/UiFuncoes.h"
+#include "ui/Widgets.h"
 
 #include <QDialog>
 #include <QGroupBox>
@@ -61,17 +61,18 @@ QGroupBox* periodGroup(QWidget* parent, DateEdit*& from, DateEdit*& to)
 
 QLabel* barcodeNote(QWidget* parent)
 {
-    return new QLabel(QStringLiteral("* Os códigos de contribuintes são listados somente nos lançamentos que\n"
-                                     "  possuem CÓDIGO DE BARRAS."),
-                      parent);
+    return new QLabel(
+        QStringLiteral("* Os códigos de contribuintes são listados somente nos lançamentos que\n"
+                       "  possuem CÓDIGO DE BARRAS."),
+        parent);
 }
 
 QHBoxLayout* buttonRow(QWidget* parent, QPushButton*& emitButton, QPushButton*& closeButton,
                        const QString& emitName, const QString& closeName)
 {
-    emitButton = createDialogButton(parent, emitName, QStringLiteral("&Emitir Relatório"),
-                                    QStringLiteral("Gerar Relatório"));
-    closeButton = createDialogButton(parent, closeName, QStringLiteral("&Fechar"), QStringLiteral("Fechar Janela"));
+    emitButton = createButton(parent, emitName, QStringLiteral("&Emitir Relatório"),
+                              QStringLiteral("Gerar Relatório"));
+    closeButton = createButton(parent, closeName, QStringLiteral("&Fechar"), QStringLiteral("Fechar Janela"));
     auto* row = new QHBoxLayout;
     row->addStretch();
     row->addWidget(emitButton);

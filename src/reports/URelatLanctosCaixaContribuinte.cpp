@@ -4,6 +4,7 @@
 #include "reports/ReportWindowParts.h"
 #include "reports/catalog/PeriodReports.h"
 #include "ui/Edits.h"
+#include "ui/Guarded.h"
 #include "ui/Messages.h"
 #include "ui/UiFuncoes.h"
 
@@ -22,7 +23,8 @@ TfrmRelatLanctosCaixaContribuinte::TfrmRelatLanctosCaixaContribuinte(Database& d
 {
     setUpDialog(this, QStringLiteral("frmRelatLanctosCaixaContribuinte"),
                 QStringLiteral("Relatório de Lançamentos do Caixa por Contribuinte"));
-    CurrencyEdTTributo = wholeNumberEdit(this, QStringLiteral("CurrencyEdTTributo"), QStringLiteral("Tributo"), 2);
+    CurrencyEdTTributo =
+        wholeNumberEdit(this, QStringLiteral("CurrencyEdTTributo"), QStringLiteral("Tributo"), 2);
     CurrencyEdtAno = wholeNumberEdit(this, QStringLiteral("CurrencyEdtAno"), QStringLiteral("Tributo"), 4);
     CurrencyEdtCodContribuinte = wholeNumberEdit(this, QStringLiteral("CurrencyEdtCodContribuinte"),
                                                  QStringLiteral("Valor de pesquisa final"), 9);
@@ -42,9 +44,11 @@ TfrmRelatLanctosCaixaContribuinte::TfrmRelatLanctosCaixaContribuinte(Database& d
     layout->addWidget(filters);
     layout->addWidget(periodGroup(this, DateEdtDataIni, DateEdtDataFim));
     layout->addWidget(barcodeNote(this));
-    layout->addLayout(buttonRow(this, BtnEmitir, BtnFechar, QStringLiteral("BtnEmitir"), QStringLiteral("BtnFechar")));
-    connect(BtnEmitir, &QPushButton::clicked, this, &TfrmRelatLanctosCaixaContribuinte::BtnEmitirClick);
-    connect(BtnFechar, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addLayout(
+        buttonRow(this, BtnEmitir, BtnFechar, QStringLiteral("BtnEmitir"), QStringLiteral("BtnFechar")));
+    connect(BtnEmitir, &QPushButton::clicked, this,
+            guarded(this, &TfrmRelatLanctosCaixaContribuinte::BtnEmitirClick));
+    connect(BtnFechar, &QPushButton::clicked, this, guarded(this, &QDialog::reject));
     setTabOrder(CurrencyEdTTributo, CurrencyEdtAno);
     setTabOrder(CurrencyEdtAno, CurrencyEdtCodContribuinte);
     setTabOrder(CurrencyEdtCodContribuinte, DateEdtDataIni);

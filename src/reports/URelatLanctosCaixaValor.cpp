@@ -4,6 +4,7 @@
 #include "reports/ReportWindowParts.h"
 #include "reports/catalog/PeriodReports.h"
 #include "ui/Edits.h"
+#include "ui/Guarded.h"
 #include "ui/Messages.h"
 #include "ui/UiFuncoes.h"
 
@@ -17,7 +18,8 @@
 
 namespace orv::reports {
 
-TfrmRelatLanctosCaixaValor::TfrmRelatLanctosCaixaValor(Database& db, QWidget* parent) : QDialog(parent), m_db(db)
+TfrmRelatLanctosCaixaValor::TfrmRelatLanctosCaixaValor(Database& db, QWidget* parent)
+    : QDialog(parent), m_db(db)
 {
     setUpDialog(this, QStringLiteral("frmRelatLanctosCaixaValor"),
                 QStringLiteral("Relatório de Lançamentos do Caixa por Valor"));
@@ -39,9 +41,11 @@ TfrmRelatLanctosCaixaValor::TfrmRelatLanctosCaixaValor(Database& db, QWidget* pa
     layout->addWidget(values);
     layout->addWidget(periodGroup(this, DateEdtDataIni, DateEdtDataFim));
     layout->addWidget(barcodeNote(this));
-    layout->addLayout(buttonRow(this, BtnEmitir, BtnFechar, QStringLiteral("BtnEmitir"), QStringLiteral("BtnFechar")));
-    connect(BtnEmitir, &QPushButton::clicked, this, &TfrmRelatLanctosCaixaValor::BtnEmitirClick);
-    connect(BtnFechar, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addLayout(
+        buttonRow(this, BtnEmitir, BtnFechar, QStringLiteral("BtnEmitir"), QStringLiteral("BtnFechar")));
+    connect(BtnEmitir, &QPushButton::clicked, this,
+            guarded(this, &TfrmRelatLanctosCaixaValor::BtnEmitirClick));
+    connect(BtnFechar, &QPushButton::clicked, this, guarded(this, &QDialog::reject));
     setTabOrder(CurrencyEdtVrIni, CurrencyEdtVrFinal);
     setTabOrder(CurrencyEdtVrFinal, DateEdtDataIni);
     setTabOrder(DateEdtDataIni, DateEdtDataFim);
@@ -55,7 +59,8 @@ void TfrmRelatLanctosCaixaValor::BtnEmitirClick()
 {
     const ValueFilter filter{CurrencyEdtVrIni->value(), CurrencyEdtVrFinal->value(), DateEdtDataIni->date(),
                              DateEdtDataFim->date()};
-    if (produceAndShow(this, [&] { return lancamentosPorValor(m_db, filter, Clock::now()); }) == Outcome::Prepared)
+    if (produceAndShow(this, [&] { return lancamentosPorValor(m_db, filter, Clock::now()); }) ==
+        Outcome::Prepared)
         BtnFechar->setFocus();
 }
 

@@ -4,6 +4,7 @@
 #include "reports/ReportWindowParts.h"
 #include "reports/catalog/PeriodReports.h"
 #include "ui/Edits.h"
+#include "ui/Guarded.h"
 #include "ui/Messages.h"
 #include "ui/UiFuncoes.h"
 
@@ -32,10 +33,11 @@ TfrmRelatLanctosHULB::TfrmRelatLanctosHULB(Database& db, QWidget* parent) : QDia
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(period);
-    layout->addLayout(buttonRow(this, BitBtnEmitirRelatorio, BitBtnFechar, QStringLiteral("BitBtnEmitirRelatorio"),
-                                QStringLiteral("BitBtnFechar")));
-    connect(BitBtnEmitirRelatorio, &QPushButton::clicked, this, &TfrmRelatLanctosHULB::BitBtnEmitirRelatorioClick);
-    connect(BitBtnFechar, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addLayout(buttonRow(this, BitBtnEmitirRelatorio, BitBtnFechar,
+                                QStringLiteral("BitBtnEmitirRelatorio"), QStringLiteral("BitBtnFechar")));
+    connect(BitBtnEmitirRelatorio, &QPushButton::clicked, this,
+            guarded(this, &TfrmRelatLanctosHULB::BitBtnEmitirRelatorioClick));
+    connect(BitBtnFechar, &QPushButton::clicked, this, guarded(this, &QDialog::reject));
     setTabOrder(JvDateEdtInicial, JvDateEdtFinal);
     setTabOrder(JvDateEdtFinal, BitBtnEmitirRelatorio);
     setTabOrder(BitBtnEmitirRelatorio, BitBtnFechar);
@@ -58,7 +60,8 @@ void TfrmRelatLanctosHULB::BitBtnEmitirRelatorioClick()
     }
     const QDate from = JvDateEdtInicial->date();
     const QDate to = JvDateEdtFinal->date();
-    if (produceAndShow(this, [&] { return lancamentosHulb(m_db, from, to, Clock::now()); }) == Outcome::NoRows)
+    if (produceAndShow(this, [&] { return lancamentosHulb(m_db, from, to, Clock::now()); }) ==
+        Outcome::NoRows)
         JvDateEdtInicial->setFocus();
 }
 

@@ -3,10 +3,11 @@
 #include "data/Database.h"
 #include "data/SessionSettings.h"
 #include "tools/backup/BackupRestore.h"
-#include "ui/DialogButtons.h"
 #include "ui/Edits.h"
+#include "ui/Guarded.h"
 #include "ui/Messages.h"
 #include "ui/UiFuncoes.h"
+#include "ui/Widgets.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -119,17 +120,16 @@ void BackupWindow::createLayout()
         pasta->hideColumn(column);
     pasta->setMinimumSize(360, 220);
     connect(pasta->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) {
+            guarded(this, [this](const QModelIndex& current) {
                 if (current.isValid())
                     unidade->setText(QDir::toNativeSeparators(m_folders->filePath(current)));
-            });
+            }));
 
-    b_confirma =
-        createDialogButton(this, QStringLiteral("b_confirma"), QStringLiteral("OK"), texts.confirmHint);
-    BitBtn2 = createDialogButton(this, QStringLiteral("BitBtn2"), QStringLiteral("&Cancelar"),
-                                 QStringLiteral("Fechar janela"));
-    connect(b_confirma, &QPushButton::clicked, this, &BackupWindow::b_confirmaClick);
-    connect(BitBtn2, &QPushButton::clicked, this, &BackupWindow::reject);
+    b_confirma = createButton(this, QStringLiteral("b_confirma"), QStringLiteral("OK"), texts.confirmHint);
+    BitBtn2 = createButton(this, QStringLiteral("BitBtn2"), QStringLiteral("&Cancelar"),
+                           QStringLiteral("Fechar janela"));
+    connect(b_confirma, &QPushButton::clicked, this, guarded(this, &BackupWindow::b_confirmaClick));
+    connect(BitBtn2, &QPushButton::clicked, this, guarded(this, &BackupWindow::reject));
 
     auto* logLabel = new QLabel(texts.logLabel, this);
     Memo1 = new QPlainTextEdit(this);

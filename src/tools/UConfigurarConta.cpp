@@ -2,9 +2,10 @@
 
 #include "common/U_Funcoes.h"
 #include "tools/MailWindowLook.h"
-#include "ui/DialogButtons.h"
 #include "ui/Edits.h"
+#include "ui/Guarded.h"
 #include "ui/Messages.h"
+#include "ui/Widgets.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -53,9 +54,9 @@ void TfrmConfigurarConta::createLayout()
     ChkBxLoginSemTLS->setObjectName(QStringLiteral("ChkBxLoginSemTLS"));
     ChkBxLoginSemTLS->setToolTip(QStringLiteral("Envia usuário e senha mesmo quando o servidor não oferece "
                                                 "conexão segura"));
-    BtnOk = createDialogButton(this, QStringLiteral("BtnOk"), QStringLiteral("Ok"), QStringLiteral("Gravar"));
-    BtnCancelar = createDialogButton(this, QStringLiteral("BtnCancelar"), QStringLiteral("Cancelar"),
-                                     QStringLiteral("Fechar janela"));
+    BtnOk = createButton(this, QStringLiteral("BtnOk"), QStringLiteral("Ok"), QStringLiteral("Gravar"));
+    BtnCancelar = createButton(this, QStringLiteral("BtnCancelar"), QStringLiteral("Cancelar"),
+                               QStringLiteral("Fechar janela"));
 
     auto* account = new QFormLayout;
     account->addRow(QStringLiteral("Nome da conta:"), EdtNomeConta);
@@ -64,7 +65,8 @@ void TfrmConfigurarConta::createLayout()
     auto* server = new QGroupBox(QStringLiteral("Informações sobre servidor"), this);
     server->setObjectName(QStringLiteral("GroupBox1"));
     auto* serverLayout = new QFormLayout(server);
-    auto* smtpLabel = new QLabel(QStringLiteral("E-mails de saída SMTP (ex.: smtp.provedor.com.br):"), server);
+    auto* smtpLabel =
+        new QLabel(QStringLiteral("E-mails de saída SMTP (ex.: smtp.provedor.com.br):"), server);
     smtpLabel->setBuddy(EdtEmailSaida);
     serverLayout->addRow(smtpLabel);
     serverLayout->addRow(EdtEmailSaida);
@@ -99,9 +101,10 @@ void TfrmConfigurarConta::createLayout()
     setTabOrder(ChkBxLoginSemTLS, BtnOk);
     setTabOrder(BtnOk, BtnCancelar);
 
-    connect(ChkBxAutenticao, &QCheckBox::clicked, this, &TfrmConfigurarConta::ChkBxAutenticaoClick);
-    connect(BtnOk, &QPushButton::clicked, this, &TfrmConfigurarConta::BtnOkClick);
-    connect(BtnCancelar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ChkBxAutenticao, &QCheckBox::clicked, this,
+            guarded(this, &TfrmConfigurarConta::ChkBxAutenticaoClick));
+    connect(BtnOk, &QPushButton::clicked, this, guarded(this, &TfrmConfigurarConta::BtnOkClick));
+    connect(BtnCancelar, &QPushButton::clicked, this, guarded(this, &QDialog::reject));
 }
 
 void TfrmConfigurarConta::showAccount(const mail::MailAccount& account)
@@ -126,8 +129,8 @@ void TfrmConfigurarConta::showEvent(QShowEvent* event)
 void TfrmConfigurarConta::updateLoginFields()
 {
     const bool on = ChkBxAutenticao->isChecked();
-    for (QWidget* w : std::initializer_list<QWidget*>{m_lblUsuario, m_lblSenha, EdtUsuario, EdtSenha,
-                                                      ChkBxLoginSemTLS})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{m_lblUsuario, m_lblSenha, EdtUsuario, EdtSenha, ChkBxLoginSemTLS})
         w->setEnabled(on);
 }
 

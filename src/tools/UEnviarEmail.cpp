@@ -3,10 +3,11 @@
 #include "common/IniFile.h"
 #include "tools/MailWindowLook.h"
 #include "tools/UConfigurarConta.h"
-#include "ui/DialogButtons.h"
 #include "ui/Edits.h"
+#include "ui/Guarded.h"
 #include "ui/Messages.h"
 #include "ui/UiFuncoes.h"
+#include "ui/Widgets.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -114,8 +115,8 @@ void TfrmEnviarEmail::createLayout()
     auto* popupRemove = new QAction(QStringLiteral("Excluir"), ListViewArquivos);
     popupRemove->setObjectName(QStringLiteral("Excluir1"));
     ListViewArquivos->addActions({popupAttach, popupRemove});
-    connect(popupAttach, &QAction::triggered, this, &TfrmEnviarEmail::attachFile);
-    connect(popupRemove, &QAction::triggered, this, &TfrmEnviarEmail::removeSelectedFile);
+    connect(popupAttach, &QAction::triggered, this, guarded(this, &TfrmEnviarEmail::attachFile));
+    connect(popupRemove, &QAction::triggered, this, guarded(this, &TfrmEnviarEmail::removeSelectedFile));
 
     const auto flatButton = [&](const char* name, const QString& hint, QStyle::StandardPixmap icon) {
         auto* b = new QToolButton(files);
@@ -125,12 +126,13 @@ void TfrmEnviarEmail::createLayout()
         b->setAutoRaise(true);
         return b;
     };
-    SPBtnAnexarArquivo = flatButton("SPBtnAnexarArquivo", QStringLiteral("Anexar arquivo"),
-                                    QStyle::SP_FileDialogNewFolder);
+    SPBtnAnexarArquivo =
+        flatButton("SPBtnAnexarArquivo", QStringLiteral("Anexar arquivo"), QStyle::SP_FileDialogNewFolder);
     SpBtnExcluirArquivo = flatButton("SpBtnExcluirArquivo", QStringLiteral("Deletar arquivo anexo da lista"),
                                      QStyle::SP_TrashIcon);
-    connect(SPBtnAnexarArquivo, &QToolButton::clicked, this, &TfrmEnviarEmail::attachFile);
-    connect(SpBtnExcluirArquivo, &QToolButton::clicked, this, &TfrmEnviarEmail::removeSelectedFile);
+    connect(SPBtnAnexarArquivo, &QToolButton::clicked, this, guarded(this, &TfrmEnviarEmail::attachFile));
+    connect(SpBtnExcluirArquivo, &QToolButton::clicked, this,
+            guarded(this, &TfrmEnviarEmail::removeSelectedFile));
     auto* fileButtons = new QVBoxLayout;
     fileButtons->addWidget(SPBtnAnexarArquivo);
     fileButtons->addWidget(SpBtnExcluirArquivo);
@@ -151,21 +153,21 @@ void TfrmEnviarEmail::createLayout()
     JvBehaviorLblEnviando->hide();
     m_blink = new QTimer(this);
     m_blink->setInterval(400);
-    connect(m_blink, &QTimer::timeout, this, [this] {
-        const bool lit = JvBehaviorLblEnviando->property("lit").toBool();
-        JvBehaviorLblEnviando->setProperty("lit", !lit);
-        JvBehaviorLblEnviando->setStyleSheet(lit ? QStringLiteral("color: transparent")
-                                                 : QStringLiteral("color: #c00000"));
-    });
+    connect(m_blink, &QTimer::timeout, this, guarded(this, [this] {
+                const bool lit = JvBehaviorLblEnviando->property("lit").toBool();
+                JvBehaviorLblEnviando->setProperty("lit", !lit);
+                JvBehaviorLblEnviando->setStyleSheet(lit ? QStringLiteral("color: transparent")
+                                                         : QStringLiteral("color: #c00000"));
+            }));
 
-    BtnEnviar = createDialogButton(this, QStringLiteral("BtnEnviar"), QStringLiteral("&Enviar"),
-                                   QStringLiteral("Enviar e-mail"));
-    BtnFechar = createDialogButton(this, QStringLiteral("BtnFechar"), QStringLiteral("&Fechar"),
-                                   QStringLiteral("Fechar janela"));
+    BtnEnviar = createButton(this, QStringLiteral("BtnEnviar"), QStringLiteral("&Enviar"),
+                             QStringLiteral("Enviar e-mail"));
+    BtnFechar = createButton(this, QStringLiteral("BtnFechar"), QStringLiteral("&Fechar"),
+                             QStringLiteral("Fechar janela"));
     for (QPushButton* b : {BtnEnviar, BtnFechar})
         b->setAutoDefault(false);
-    connect(BtnEnviar, &QPushButton::clicked, this, &TfrmEnviarEmail::BtnEnviarClick);
-    connect(BtnFechar, &QPushButton::clicked, this, &TfrmEnviarEmail::reject);
+    connect(BtnEnviar, &QPushButton::clicked, this, guarded(this, &TfrmEnviarEmail::BtnEnviarClick));
+    connect(BtnFechar, &QPushButton::clicked, this, guarded(this, &TfrmEnviarEmail::reject));
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(JvBehaviorLblEnviando);
     bottom->addStretch();
@@ -200,9 +202,9 @@ void TfrmEnviarEmail::createMenus(QMenuBar* bar)
     settings->menuAction()->setObjectName(QStringLiteral("Configuracoes1"));
     Conta1 = settings->addAction(QStringLiteral("&Conta"));
     Conta1->setObjectName(QStringLiteral("Conta1"));
-    connect(Enviar1, &QAction::triggered, this, &TfrmEnviarEmail::Enviar1Click);
-    connect(Fechar1, &QAction::triggered, this, &TfrmEnviarEmail::reject);
-    connect(Conta1, &QAction::triggered, this, &TfrmEnviarEmail::openAccount);
+    connect(Enviar1, &QAction::triggered, this, guarded(this, &TfrmEnviarEmail::Enviar1Click));
+    connect(Fechar1, &QAction::triggered, this, guarded(this, &TfrmEnviarEmail::reject));
+    connect(Conta1, &QAction::triggered, this, guarded(this, &TfrmEnviarEmail::openAccount));
 }
 
 QStringList TfrmEnviarEmail::attachments() const
@@ -289,7 +291,8 @@ void TfrmEnviarEmail::send()
         clearAfterSending();
     } else {
         showMessage(this,
-                    QStringLiteral("Não foi possível enviar o e-mail.\r\rOcorreu o seguinte erro: \r") + failure,
+                    QStringLiteral("Não foi possível enviar o e-mail.\r\rOcorreu o seguinte erro: \r") +
+                        failure,
                     MsgIcon::Error, QStringLiteral("Erro"));
         BtnEnviar->setFocus();
     }
@@ -334,7 +337,8 @@ void TfrmEnviarEmail::attachFile()
     if (path.isEmpty())
         return;
     const QFileInfo info(path);
-    auto* item = new QListWidgetItem(QFileIconProvider().icon(info), info.absoluteFilePath(), ListViewArquivos);
+    auto* item =
+        new QListWidgetItem(QFileIconProvider().icon(info), info.absoluteFilePath(), ListViewArquivos);
     item->setData(Qt::UserRole, info.absoluteFilePath());
 }
 

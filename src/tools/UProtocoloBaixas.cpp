@@ -3,10 +3,11 @@
 #include "common/Format.h"
 #include "data/SessionSettings.h"
 #include "tools/protocol/ProtocolSettlement.h"
-#include "ui/DialogButtons.h"
 #include "ui/Edits.h"
+#include "ui/Guarded.h"
 #include "ui/Messages.h"
 #include "ui/UiFuncoes.h"
+#include "ui/Widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,14 +36,14 @@ void TfrmProtocoloBaixas::createLayout()
     DateEdit1 = new DateEdit(this);
     DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
     label->setBuddy(DateEdit1);
-    BtnBaixar = createDialogButton(this, QStringLiteral("BtnBaixar"), QStringLiteral("Baixar"),
-                                   QStringLiteral("Baixar lançamentos"));
-    BtnFechar = createDialogButton(this, QStringLiteral("BtnFechar"), QStringLiteral("Fechar"),
-                                   QStringLiteral("Fechar janela"));
+    BtnBaixar = createButton(this, QStringLiteral("BtnBaixar"), QStringLiteral("Baixar"),
+                             QStringLiteral("Baixar lançamentos"));
+    BtnFechar = createButton(this, QStringLiteral("BtnFechar"), QStringLiteral("Fechar"),
+                             QStringLiteral("Fechar janela"));
     for (QPushButton* b : {BtnBaixar, BtnFechar})
         b->setAutoDefault(false);
-    connect(BtnBaixar, &QPushButton::clicked, this, &TfrmProtocoloBaixas::BtnBaixarClick);
-    connect(BtnFechar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BtnBaixar, &QPushButton::clicked, this, guarded(this, &TfrmProtocoloBaixas::BtnBaixarClick));
+    connect(BtnFechar, &QPushButton::clicked, this, guarded(this, &QDialog::reject));
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));

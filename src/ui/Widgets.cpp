@@ -3,6 +3,7 @@
 #include "ui/Edits.h"
 #include "ui/UiFuncoes.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -64,6 +65,14 @@ DateEdit* createDateEdit(QWidget* parent, const QString& name, const QString& hi
 SearchEdit* createSearchEdit(QWidget* parent, const QString& name, const QString& hint)
 {
     return named(new SearchEdit(parent), name, hint);
+}
+
+QComboBox* createComboBox(QWidget* parent, const QString& name, const QString& hint)
+{
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(name);
+    combo->setToolTip(hint);
+    return combo;
 }
 
 QLabel* createLabel(QWidget* parent, const QString& name, const QString& text)

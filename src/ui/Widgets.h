@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -43,6 +44,8 @@ CurrencyEdit* createCurrencyEdit(QWidget* parent, const QString& name, const QSt
                                  int decimals = 2);
 DateEdit* createDateEdit(QWidget* parent, const QString& name, const QString& hint = {});
 SearchEdit* createSearchEdit(QWidget* parent, const QString& name, const QString& hint = {});
+
+QComboBox* createComboBox(QWidget* parent, const QString& name, const QString& hint = {});
 
 // A label the window writes to, found by its name.
 QLabel* createLabel(QWidget* parent, const QString& name, const QString& text = {});

@@ -23,13 +23,13 @@ enum class Movement
 
 enum class Operation
 {
-    Collection,         // "CB"
-    NumberedGuide,      // "GN"
-    Payment,            // "PG"
-    GeneralReceipt,     // "RG"
-    IdentifiedReceipt,  // "RI"
-    GeneralWithdrawal,  // "RT"
-    BankSlip            // "BB"
+    Collection,        // "CB"
+    NumberedGuide,     // "GN"
+    Payment,           // "PG"
+    GeneralReceipt,    // "RG"
+    IdentifiedReceipt, // "RI"
+    GeneralWithdrawal, // "RT"
+    BankSlip           // "BB"
 };
 
 enum class PaymentKind

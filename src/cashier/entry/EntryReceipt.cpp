@@ -73,10 +73,10 @@ void EntrySession::barcodeLeft()
 
 ReadingContext EntrySession::readingContext() const
 {
-    return ReadingContext::from(
-        m_session,
-        m_form.operation == Operation::BankSlip ? SlipOperation::BankSlip : SlipOperation::Collection,
-        m_batch.date, Clock::now());
+    return ReadingContext::from(m_session,
+                                m_form.operation == Operation::BankSlip ? SlipOperation::BankSlip
+                                                                        : SlipOperation::Collection,
+                                m_batch.date, Clock::now());
 }
 
 void EntrySession::readBarcode()
@@ -234,8 +234,12 @@ void EntrySession::chargedLeft()
 
 void EntrySession::runCharges()
 {
-    const ChargeInput input{m_rules.screen,   m_form.dueDate, m_form.value.value_or(Money()),
-                            m_form.currency, m_form.barcode.mid(15, 4), m_debtKind};
+    const ChargeInput input{m_rules.screen,
+                            m_form.dueDate,
+                            m_form.value.value_or(Money()),
+                            m_form.currency,
+                            m_form.barcode.mid(15, 4),
+                            m_debtKind};
     const ChargeResult result =
         computeCharges(input, ChargeParameters::from(m_session), m_chargeLookups, Clock::now());
     if (!result.ok()) {
@@ -249,7 +253,7 @@ void EntrySession::runCharges()
 
 void EntrySession::revenueLeft()
 {
-    const LinkInput input{m_form.revenue, m_form.barcode, m_form.tax,  m_slipOrgCode,
+    const LinkInput input{m_form.revenue, m_form.barcode, m_form.tax, m_slipOrgCode,
                           m_slipTaxCode,  m_debtKind,     m_guideCode};
     BarcodeReader reader(m_barcodeLookups, m_chargeLookups, m_prompter);
     const LinkOutcome outcome = reader.learnRevenueLink(input, readingContext());
@@ -354,8 +358,12 @@ void EntrySession::recordReceipt()
     const int sequence = m_receipts.nextSequence(key);
     const QTime now = Clock::time();
     m_movementLetter = letter(m_form.movement);
-    const AuthFields auth{m_session.orgAcronym, key,           now,
-                          sequence,             m_movementLetter, m_entryTotal,
+    const AuthFields auth{m_session.orgAcronym,
+                          key,
+                          now,
+                          sequence,
+                          m_movementLetter,
+                          m_entryTotal,
                           m_receipts.revenueAcronym(m_form.revenue.toLongLong())};
     m_authTime = formatTime(now);
     m_authText = cashier::authText(auth);
@@ -564,13 +572,14 @@ void EntrySession::reversalSequenceLeft()
         (movement == Movement::RegistrationReversal && stored != u"R")) {
         clearForm();
         showReceipt(*row);
-        m_prompter.error(movement == Movement::Reversal
-                             ? QStringLiteral("Não é possível realizar o estorno. O tipo de movimento NÃO é "
-                                              "'N - Normal'.\rEste registro só pode ser estornado como 'S - "
-                                              "Estorno de Registro'. Verifique.")
-                             : QStringLiteral("Não é possível realizar o estorno. O tipo de movimento NÃO é "
-                                              "'R - Registro'.\rEste registro só pode ser estornado como 'E - "
-                                              "Estorno'. Verifique."));
+        m_prompter.error(
+            movement == Movement::Reversal
+                ? QStringLiteral("Não é possível realizar o estorno. O tipo de movimento NÃO é "
+                                 "'N - Normal'.\rEste registro só pode ser estornado como 'S - "
+                                 "Estorno de Registro'. Verifique.")
+                : QStringLiteral("Não é possível realizar o estorno. O tipo de movimento NÃO é "
+                                 "'R - Registro'.\rEste registro só pode ser estornado como 'E - "
+                                 "Estorno'. Verifique."));
         focus(EntryField::Movement);
         return;
     }
@@ -613,8 +622,12 @@ void EntrySession::reverse(Movement movement, int reversedSequence)
         return showAfterReversal(reversedSequence);
     const Money total = original->toMoney(u"cla_vr_total");
     const QTime now = Clock::time();
-    const AuthFields auth{m_session.orgAcronym, key,   now,
-                          sequence,             letter(movement), total,
+    const AuthFields auth{m_session.orgAcronym,
+                          key,
+                          now,
+                          sequence,
+                          letter(movement),
+                          total,
                           m_receipts.revenueAcronym(m_form.revenue.toLongLong())};
     const QString line = cashier::authText(auth);
     // Both writes or neither: a reversal never stands beside an original that still looks unreversed.
@@ -649,8 +662,8 @@ void EntrySession::reversalPasses(bool normal, int reversedSequence)
     // Once the printer has failed no further copy is offered.
     bool declined = false;
     for (int pass = 3; printing && !declined && pass <= 4; ++pass) {
-        declined = !m_prompter.ask(pass == 3 ? m_rules.thirdCopyQuestion : m_rules.fourthCopyQuestion, orvalis,
-                                   false);
+        declined = !m_prompter.ask(pass == 3 ? m_rules.thirdCopyQuestion : m_rules.fourthCopyQuestion,
+                                   orvalis, false);
         if (declined)
             printAuthentication(u"A");
         else

@@ -39,8 +39,8 @@ BatchSituation situationOf(QStringView letter)
 
 EntrySession::EntrySession(Database& db, SessionSettings& session, PrinterPortMap ports, Prompter& prompter,
                            EntryRules rules)
-    : m_db(db), m_session(session), m_ports(std::move(ports)), m_prompter(prompter), m_rules(std::move(rules)),
-      m_batches(db), m_receipts(db), m_barcodeLookups(db), m_chargeLookups(db)
+    : m_db(db), m_session(session), m_ports(std::move(ports)), m_prompter(prompter),
+      m_rules(std::move(rules)), m_batches(db), m_receipts(db), m_barcodeLookups(db), m_chargeLookups(db)
 {
 }
 
@@ -204,15 +204,15 @@ void EntrySession::openNewBatch(const BatchKey& key, const QDate& latest)
                         QStringLiteral("Data........: ") + formatDate(key.date);
     const bool earlier = latest.isValid() && key.date < latest;
     const bool confirmed =
-        earlier ? m_prompter.ask(
-                      QStringLiteral("ATENÇÃO:\r\rA data de abertura do lote é INFERIOR à data do último lote "
-                                     "aberto.\r\rData do ÚLTIMO LOTE ABERTO....:   ") +
-                          formatDate(latest) + u'\r' + QStringLiteral("Data do LOTE..: ") +
-                          QStringLiteral("  ") + formatDate(key.date) +
-                          QStringLiteral("\r\rConfirma a abertura?\r\r") + who + u'\r',
-                      QStringLiteral("Orvalis"), false)
-                : m_prompter.ask(QStringLiteral("Confirma a ABERTURA? \r\r") + who, QStringLiteral("Orvalis"),
-                                 true);
+        earlier
+            ? m_prompter.ask(
+                  QStringLiteral("ATENÇÃO:\r\rA data de abertura do lote é INFERIOR à data do último lote "
+                                 "aberto.\r\rData do ÚLTIMO LOTE ABERTO....:   ") +
+                      formatDate(latest) + u'\r' + QStringLiteral("Data do LOTE..: ") + QStringLiteral("  ") +
+                      formatDate(key.date) + QStringLiteral("\r\rConfirma a abertura?\r\r") + who + u'\r',
+                  QStringLiteral("Orvalis"), false)
+            : m_prompter.ask(QStringLiteral("Confirma a ABERTURA? \r\r") + who, QStringLiteral("Orvalis"),
+                             true);
     if (!confirmed) {
         setRows({});
         m_screen.mode = EntryMode::Viewing;
@@ -239,8 +239,8 @@ void EntrySession::resumeBatch(const BatchKey& key, const QDate& latest)
     if (latest.isValid() && key.date < latest)
         m_prompter.error(QStringLiteral("ATENÇÃO:\r\rEste lote está ABERTO, mas a data é INFERIOR à data do "
                                         "último lote.\r\rData do ÚLTIMO LOTE ABERTO..:   ") +
-                         formatDate(latest) + u'\r' + QStringLiteral("Data do LOTE..: ") + QStringLiteral("  ") +
-                         formatDate(key.date) +
+                         formatDate(latest) + u'\r' + QStringLiteral("Data do LOTE..: ") +
+                         QStringLiteral("  ") + formatDate(key.date) +
                          QStringLiteral("\r\rVerifique se realmente a data está correta antes de efetuar os "
                                         "lançamentos.\r"));
     m_screen.situationShown = BatchSituation::Open;
@@ -271,8 +271,8 @@ void EntrySession::startWorking(const BatchKey& key)
     reload(ReloadMode::First);
     m_screen.situationShown = BatchSituation::Open;
     setDueToday();
-    m_session.logFilePath = buildLogFilePath(m_session.logFolder, m_session.logFileMask, m_batch.date,
-                                             m_batch.desk);
+    m_session.logFilePath =
+        buildLogFilePath(m_session.logFolder, m_session.logFileMask, m_batch.date, m_batch.desk);
 }
 
 void EntrySession::showClosedBatch(const BatchKey& key)
@@ -402,7 +402,8 @@ void EntrySession::closeBatch()
     const std::optional<Row> batch = m_batches.batch(key);
     if (!batch || batch->toString(u"clo_situacao") != u"A")
         return;
-    if (!m_prompter.ask(QStringLiteral("Deseja realmente FECHAR este lote?"), QStringLiteral("Orvalis"), false))
+    if (!m_prompter.ask(QStringLiteral("Deseja realmente FECHAR este lote?"), QStringLiteral("Orvalis"),
+                        false))
         return;
     if (!mayClose(key))
         return;
@@ -428,8 +429,8 @@ void EntrySession::printClosingSummary(const BatchKey& key)
 {
     const closing::CashSummary summary = closing::SummaryReader(m_db).summary(key, m_rules.closingTotals);
     const closing::PrintoutHeading heading{
-        closing::SummaryKind::Closing, false,          m_session.orgAcronym, key.date, key.desk,
-        key.operatorCode,              m_batchFields.operatorName};
+        closing::SummaryKind::Closing, false, m_session.orgAcronym, key.date, key.desk, key.operatorCode,
+        m_batchFields.operatorName};
     try {
         closing::printSummary(m_ports, m_session.printerPort, heading, summary);
     } catch (const PrinterError& error) {
@@ -671,8 +672,8 @@ void EntrySession::showReceipt(const Row& row)
     m_form.item = number(u"cla_subemp");
     m_form.bank = number(u"cla_banco_pgto");
     m_form.cashArticle = number(u"cla_artcx");
-    const std::array<const char16_t*, 8> columns{u"cla_valor",    u"cla_vr_corr",   u"cla_vr_multa",
-                                                 u"cla_vr_juros", u"cla_vr_desc",   u"cla_vr_extra1",
+    const std::array<const char16_t*, 8> columns{u"cla_valor",     u"cla_vr_corr",  u"cla_vr_multa",
+                                                 u"cla_vr_juros",  u"cla_vr_desc",  u"cla_vr_extra1",
                                                  u"cla_vr_extra2", u"cla_vr_extra3"};
     for (int i = 0; i < 8; ++i)
         m_form.amounts[i] = row.toMoney(columns[i]);

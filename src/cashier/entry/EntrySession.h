@@ -227,8 +227,8 @@ public:
 
     // ---- the grid and receipt navigation ----
     void moveReceipt(int step);
-    void chooseRow(int row);    // a double click or Enter on the grid
-    void setCurrentRow(int row); // the grid's cursor moved
+    void chooseRow(int row);           // a double click or Enter on the grid
+    void setCurrentRow(int row);       // the grid's cursor moved
     void sortBy(const QString& field); // a title click; the field comes from the grid's own columns
 
     // ---- the helper windows ----

@@ -46,7 +46,10 @@ public:
         m_texts << text;
         return m_answers.isEmpty() ? false : m_answers.takeFirst();
     }
-    bool askAfterError(const QString& text, bool yesIsDefault) override { return ask(text, {}, yesIsDefault); }
+    bool askAfterError(const QString& text, bool yesIsDefault) override
+    {
+        return ask(text, {}, yesIsDefault);
+    }
     void error(const QString& text, const QString&) override { m_texts << QStringLiteral("!") + text; }
     void warning(const QString& text) override { m_texts << QStringLiteral("*") + text; }
 
@@ -218,8 +221,8 @@ void TstEntrySession::openingABatch_data()
 
     QTest::newRow("first batch") << QDate() << true << confirmOpening << BatchSituation::Open;
     QTest::newRow("declined") << QDate() << false << confirmOpening << BatchSituation::None;
-    QTest::newRow("after a later batch") << QDate(2026, 12, 2) << true << QStringLiteral("ATENÇÃO:\r\rA data")
-                                         << BatchSituation::Open;
+    QTest::newRow("after a later batch")
+        << QDate(2026, 12, 2) << true << QStringLiteral("ATENÇÃO:\r\rA data") << BatchSituation::Open;
 }
 
 void TstEntrySession::openingABatch()
@@ -246,8 +249,8 @@ void TstEntrySession::openingABatch()
     QCOMPARE(station.entry().screen().mode, confirmed ? EntryMode::Typing : EntryMode::Viewing);
     QCOMPARE(station.entry().takeFocus(), confirmed ? EntryField::Movement : EntryField::Desk);
     QCOMPARE(station.printed().startsWith(esc0 + "*---------- ABERTURA LOCAL DE CAIXA"), confirmed);
-    QCOMPARE(station.entry().batchFields().deskName, confirmed ? QStringLiteral("CAIXA 01 - TESOURARIA")
-                                                               : QString());
+    QCOMPARE(station.entry().batchFields().deskName,
+             confirmed ? QStringLiteral("CAIXA 01 - TESOURARIA") : QString());
 }
 
 void TstEntrySession::batchMarkedElsewhereIsRefused()
@@ -378,8 +381,9 @@ void TstEntrySession::recordingStoresPrintsAndLogs()
 void TstEntrySession::paymentAndChange_data()
 {
     QTest::addColumn<QString>("paid");
-    QTest::addColumn<QList<bool>>("answers"); // the lower-amount question (if asked), "Realizar novo lançamento?"
-    QTest::addColumn<QString>("change");      // stored cla_vr_troco
+    QTest::addColumn<QList<bool>>(
+        "answers");                      // the lower-amount question (if asked), "Realizar novo lançamento?"
+    QTest::addColumn<QString>("change"); // stored cla_vr_troco
     QTest::addColumn<QString>("storedPaid");
 
     QTest::newRow("exact") << QStringLiteral("100,00") << QList<bool>{true} << QStringLiteral("0,00")
@@ -388,8 +392,8 @@ void TstEntrySession::paymentAndChange_data()
                             << QStringLiteral("150,00");
     QTest::newRow("lower, kept") << QStringLiteral("80,00") << QList<bool>{true, true}
                                  << QStringLiteral("-20,00") << QStringLiteral("80,00");
-    QTest::newRow("nothing handed over") << QStringLiteral("0,00") << QList<bool>{true}
-                                         << QStringLiteral("0,00") << QStringLiteral("0,00");
+    QTest::newRow("nothing handed over")
+        << QStringLiteral("0,00") << QList<bool>{true} << QStringLiteral("0,00") << QStringLiteral("0,00");
 }
 
 void TstEntrySession::paymentAndChange()
@@ -425,9 +429,9 @@ void TstEntrySession::accumulation_data()
 {
     QTest::addColumn<QList<bool>>("confirmations"); // one per receipt of the accumulation
     QTest::addColumn<QString>("endLine");
-    QTest::addColumn<QString>("lastMark");       // cla_acumulo of the last stored receipt
-    QTest::addColumn<int>("lastCount");          // its cla_qtd_acm
-    QTest::addColumn<QString>("closedValue");    // what the payment's change is worked against
+    QTest::addColumn<QString>("lastMark");    // cla_acumulo of the last stored receipt
+    QTest::addColumn<int>("lastCount");       // its cla_qtd_acm
+    QTest::addColumn<QString>("closedValue"); // what the payment's change is worked against
     QTest::addColumn<bool>("paymentOpened");
 
     QTest::newRow("none") << QList<bool>{} << QStringLiteral("R$ 0,00") << QString() << 0
@@ -484,7 +488,8 @@ void TstEntrySession::accumulationRefusedOutsideAnOpenBatch()
 {
     Station station;
     station.entry().toggleAccumulation();
-    QVERIFY(station.prompter().take().value(0).startsWith(QStringLiteral("!Não é possível iniciar o acúmulo.")));
+    QVERIFY(
+        station.prompter().take().value(0).startsWith(QStringLiteral("!Não é possível iniciar o acúmulo.")));
     QVERIFY(!station.entry().accumulation().on);
     QVERIFY(station.printed().isEmpty());
 }
