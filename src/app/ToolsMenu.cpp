@@ -1,6 +1,6 @@
 #include "app/ToolsMenu.h"
 
-#include "app/AppFolder.h"
+#include "common/ProgramFolder.h"
 #include "app/UPrincipal.h"
 #include "data/SessionSettings.h"
 #include "febraban/UGeraLotesFebrabanKVL.h"
