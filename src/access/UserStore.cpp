@@ -1,6 +1,7 @@
 #include "access/UserStore.h"
 
 #include "common/Format.h"
+#include "common/SafeFile.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -8,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <sodium.h>
 
@@ -214,13 +214,14 @@ void UserStore::load()
     m_fileExists = QFileInfo::exists(m_filePath);
     if (!m_fileExists)
         return;
-    QFile file(m_filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_problem = QStringLiteral("cannot read %1: %2").arg(m_filePath, file.errorString());
+    QString error;
+    const std::optional<QByteArray> bytes = readSmallFile(m_filePath, settingsFileCap, &error);
+    if (!bytes) {
+        m_problem = QStringLiteral("cannot read %1: %2").arg(m_filePath, error);
         return;
     }
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &parseError);
     const QJsonObject content = document.object();
     try {
         if (parseError.error != QJsonParseError::NoError || !document.isObject())
@@ -452,12 +453,10 @@ bool UserStore::save(QString* error)
         {u"format"_s, formatName}, {u"version"_s, formatVersion}, {u"groups"_s, groups}, {u"users"_s, users}};
     content.insert(u"checksum", QString::fromLatin1(checksumOf(content)));
 
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    file.write(QJsonDocument(content).toJson(QJsonDocument::Indented));
-    if (!file.commit())
-        return fail(file.errorString());
+    // The password hashes are for the program's users only, not every account of the machine.
+    if (const std::optional<QString> reason =
+            replaceFile(m_filePath, QJsonDocument(content).toJson(QJsonDocument::Indented), FileAccess::Private))
+        return fail(*reason);
     m_fileExists = true;
     return true;
 }

@@ -132,11 +132,13 @@ QByteArray withLineEnd(const QString& line)
 // Opens the file for this one line: a new file exclusively, so that of two stations that find it missing
 // at the same moment only one writes the header. Says whether the file is new. The new file is appended
 // to as well: a line the other station adds before our header must not be overwritten.
+// Unbuffered: the line goes to the system in one write, whose failure is seen here.
 bool openForLine(QFile& file)
 {
-    if (!file.exists() && file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::NewOnly))
+    constexpr QIODevice::OpenMode append = QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered;
+    if (!file.exists() && file.open(append | QIODevice::NewOnly))
         return true;
-    file.open(QIODevice::WriteOnly | QIODevice::Append);
+    file.open(append);
     return false;
 }
 
@@ -270,9 +272,16 @@ LogResult appendLogLine(const QString& logFilePath, const LogEntry& entry, LogLa
         bytes = withLineEnd(logHeader(layout)) + withLineEnd(logRule());
     bytes += withLineEnd(logLine(entry, layout, Clock::time()));
     // One write per line keeps lines whole when two stations append to one shared file.
+    const qint64 sizeBefore = file.isOpen() ? file.size() : 0;
     if (!file.isOpen() || file.write(bytes) != bytes.size() || !file.flush()) {
         result.status = LogResult::Status::WriteFailed;
         result.error = file.errorString();
+        // A full disk may have taken part of the line: cut it off, or the next line is glued to it.
+        if (file.isOpen() && file.size() > sizeBefore)
+            file.resize(sizeBefore);
+        // A file this call created keeps no headless remains: the next line starts it again.
+        if (created)
+            file.remove();
     }
     file.close();
     return result;
