@@ -179,6 +179,8 @@ QString editErrorText(EditError error)
         return QStringLiteral("O sistema precisa de pelo menos um usuário ADMINISTRADOR.");
     case EditError::LevelOutOfRange:
         return QStringLiteral("O nível de acesso vai de 0 a %1.").arg(maxRightLevel);
+    case EditError::InvalidName:
+        return QStringLiteral("O nome deve ter até %1 caracteres, sem caracteres de controle.").arg(maxNameLength);
     }
     return {};
 }
@@ -311,8 +313,12 @@ EditError UserStore::checkNewName(const QString& name, bool taken) const
 {
     if (!usable())
         return EditError::StoreUnusable;
-    if (normalized(name).isEmpty())
+    const QString shown = normalized(name);
+    if (shown.isEmpty())
         return EditError::EmptyName;
+    if (shown.size() > maxNameLength ||
+        std::any_of(shown.cbegin(), shown.cend(), [](QChar c) { return c.category() == QChar::Other_Control; }))
+        return EditError::InvalidName;
     return taken ? EditError::DuplicateName : EditError::None;
 }
 

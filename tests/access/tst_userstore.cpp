@@ -294,6 +294,10 @@ void TestUserStore::editsThatWouldBreakTheStoreAreRefused()
              EditError::DuplicateName);
     QCOMPARE(store.addUser(QStringLiteral("EVA"), QStringLiteral("CAIXAS"), QStringLiteral("   ")),
              EditError::EmptyPassword);
+    for (const QString& name : {QStringLiteral("EVA\nADMIN"), QStringLiteral("EVA\x1b[2J"), QString(61, u'E')})
+        QCOMPARE(store.addUser(name, QStringLiteral("CAIXAS"), QStringLiteral("x")), EditError::InvalidName);
+    QCOMPARE(store.addUser(QString(60, u'E'), QStringLiteral("CAIXAS"), QStringLiteral("x")), EditError::None);
+    QCOMPARE(store.addGroup(QStringLiteral("GUICHE\t2")), EditError::InvalidName);
     QCOMPARE(store.setRight(QStringLiteral("CAIXAS"), QStringLiteral("Caixas"), maxRightLevel + 1),
              EditError::LevelOutOfRange);
 
