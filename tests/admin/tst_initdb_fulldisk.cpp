@@ -23,7 +23,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("ORV.FDB"));
         // Room for the engine's own files but not for the whole demonstration database.
         const int status = testing::runWithFileSizeLimit(
-            3 * 1024 * 1024,
+            2 * 1024 * 1024,
             [&] { return test::admin({"--config", config, "--database", path, "init-db", "--demo"}).status; });
         QCOMPARE(status, 1);
         QVERIFY2(!QFileInfo::exists(path), qPrintable(QString::number(QFileInfo(path).size())));
