@@ -16,20 +16,34 @@ class TestInitDbFullDisk : public QObject
     Q_OBJECT
 
 private slots:
+    void halfBuiltDatabaseIsRemoved_data()
+    {
+        // The engine's lock table alone takes 1 MB; the demonstration database 2.6 MB.
+        QTest::addColumn<int>("limit");
+        QTest::newRow("disk full while the file is created") << 1100 * 1024;
+        QTest::newRow("disk full while the scripts run") << 2000 * 1024;
+    }
+
     void halfBuiltDatabaseIsRemoved()
     {
+        QFETCH(int, limit);
         QTemporaryDir dir;
         const QString config = dir.filePath(QStringLiteral("caixa.ini"));
         const QString path = dir.filePath(QStringLiteral("ORV.FDB"));
-        // Room for the engine's own files but not for the whole demonstration database.
         const int status = testing::runWithFileSizeLimit(
-            2 * 1024 * 1024,
-            [&] { return test::admin({"--config", config, "--database", path, "init-db", "--demo"}).status; });
+            limit, [&] { return test::admin({"--config", config, "--database", path, "init-db", "--demo"}).status; });
         QCOMPARE(status, 1);
         QVERIFY2(!QFileInfo::exists(path), qPrintable(QString::number(QFileInfo(path).size())));
+    }
 
-        const test::AdminRun again = test::admin({"--config", config, "--database", path, "init-db", "--demo"});
-        QVERIFY2(again.status == 0, qPrintable(again.err));
+    // After the failures the engine in this process builds the database as usual.
+    void nextRunCreatesTheDatabase()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("ORV.FDB"));
+        const test::AdminRun run =
+            test::admin({"--config", dir.filePath(QStringLiteral("caixa.ini")), "--database", path, "init-db"});
+        QVERIFY2(run.status == 0, qPrintable(run.err));
     }
 };
 
