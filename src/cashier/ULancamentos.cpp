@@ -419,6 +419,9 @@ QWidget* TfrmLancamentos::createEntryForm()
 
     LblEstorno = namedLabel(PanelLancamentos1, "LblEstorno");
     makeBold(LblEstorno, 1.2);
+    // Room for the wider mark from the start: a reversal shown never pushes the form aside or widens the window.
+    LblEstorno->setFixedWidth(LblEstorno->fontMetrics().horizontalAdvance(QStringLiteral("[ ESTORNADO ]")) +
+                              2 * LblEstorno->margin() + 4);
     BtnEditar = smallButton(page, "BtnEditar", QStringLiteral("✎"), QStringLiteral("Editar registro"));
     BtnSalvar = smallButton(page, "BtnSalvar", QStringLiteral("✔"), QStringLiteral("Salvar alterações"));
     for (QPushButton* button : {BtnEditar, BtnSalvar}) {

@@ -185,6 +185,7 @@ private slots:
     void paymentAndChange();
     void amountHandedOverJustTyped_data();
     void amountHandedOverJustTyped();
+    void reversalMarkLeavesTheLayoutAlone();
     void reversalCopiesTheReceipt_data();
     void reversalCopiesTheReceipt();
     void reversalRefusals_data();
@@ -495,6 +496,26 @@ void TstLancamentos::amountHandedOverJustTyped()
     QCOMPARE(row->toMoney(u"cla_vr_troco"), money("76.55"));
     QCOMPARE(screen.focusedName(), QStringLiteral("EdtCodigoBarras"));
     QCOMPARE(receiptCount(screen), 1);
+}
+
+// "[ ESTORNO ]" appearing beside the movement must not widen the window or push the form aside.
+void TstLancamentos::reversalMarkLeavesTheLayoutAlone()
+{
+    EntryScreen screen;
+    openTheBatch(screen);
+    record(screen, 12345);
+    pay(screen, QStringLiteral("200"));
+    QWidget* window = screen.window();
+    const QSize size = window->size();
+    QWidget* movement = screen.get<QWidget>("CbboxMovimento");
+    const int movementWidth = movement->width();
+
+    reverse(screen, Reversal, 1, {MsgButton::Yes, MsgButton::No});
+    QCoreApplication::processEvents();
+
+    QCOMPARE(screen.label("LblEstorno"), QStringLiteral("[ ESTORNO ]"));
+    QCOMPARE(window->size(), size);
+    QCOMPARE(movement->width(), movementWidth);
 }
 
 void TstLancamentos::reversalCopiesTheReceipt_data()
