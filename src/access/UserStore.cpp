@@ -1,6 +1,7 @@
 #include "access/UserStore.h"
 
 #include "common/Format.h"
+#include "common/SafeFile.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -8,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <sodium.h>
 
@@ -179,6 +179,8 @@ QString editErrorText(EditError error)
         return QStringLiteral("O sistema precisa de pelo menos um usuário ADMINISTRADOR.");
     case EditError::LevelOutOfRange:
         return QStringLiteral("O nível de acesso vai de 0 a %1.").arg(maxRightLevel);
+    case EditError::InvalidName:
+        return QStringLiteral("O nome deve ter até %1 caracteres, sem caracteres de controle.").arg(maxNameLength);
     }
     return {};
 }
@@ -214,13 +216,14 @@ void UserStore::load()
     m_fileExists = QFileInfo::exists(m_filePath);
     if (!m_fileExists)
         return;
-    QFile file(m_filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_problem = QStringLiteral("cannot read %1: %2").arg(m_filePath, file.errorString());
+    QString error;
+    const std::optional<QByteArray> bytes = readSmallFile(m_filePath, settingsFileCap, &error);
+    if (!bytes) {
+        m_problem = QStringLiteral("cannot read %1: %2").arg(m_filePath, error);
         return;
     }
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &parseError);
     const QJsonObject content = document.object();
     try {
         if (parseError.error != QJsonParseError::NoError || !document.isObject())
@@ -310,8 +313,12 @@ EditError UserStore::checkNewName(const QString& name, bool taken) const
 {
     if (!usable())
         return EditError::StoreUnusable;
-    if (normalized(name).isEmpty())
+    const QString shown = normalized(name);
+    if (shown.isEmpty())
         return EditError::EmptyName;
+    if (shown.size() > maxNameLength ||
+        std::any_of(shown.cbegin(), shown.cend(), [](QChar c) { return c.category() == QChar::Other_Control; }))
+        return EditError::InvalidName;
     return taken ? EditError::DuplicateName : EditError::None;
 }
 
@@ -452,12 +459,10 @@ bool UserStore::save(QString* error)
         {u"format"_s, formatName}, {u"version"_s, formatVersion}, {u"groups"_s, groups}, {u"users"_s, users}};
     content.insert(u"checksum", QString::fromLatin1(checksumOf(content)));
 
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    file.write(QJsonDocument(content).toJson(QJsonDocument::Indented));
-    if (!file.commit())
-        return fail(file.errorString());
+    // The password hashes are for the program's users only, not every account of the machine.
+    if (const std::optional<QString> reason =
+            replaceFile(m_filePath, QJsonDocument(content).toJson(QJsonDocument::Indented), FileAccess::Private))
+        return fail(*reason);
     m_fileExists = true;
     return true;
 }

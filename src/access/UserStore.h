@@ -81,7 +81,10 @@ enum class EditError
     EmptyPassword,
     LastAdministrator,
     LevelOutOfRange,
+    InvalidName, // a control character, or longer than the presence and access tables keep
 };
+// ATIVOS and ACESSOS record the user's name in 60 characters.
+inline constexpr int maxNameLength = 60;
 QString editErrorText(EditError error);
 
 // User names, group names and passwords are compared trimmed and upper-cased (the login form types in upper

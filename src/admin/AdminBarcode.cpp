@@ -30,7 +30,8 @@ struct BarcodeOptions
 
 void requireMatch(const QString& value, const QString& pattern, const char* what)
 {
-    if (!QRegularExpression(pattern).match(value).hasMatch())
+    // Anchored on the whole text: "$" alone would let a trailing line break through.
+    if (!QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(value).hasMatch())
         throw UsageError(std::string("barcode: ") + what);
 }
 
@@ -47,11 +48,11 @@ BarcodeOptions parseOptions(const QStringList& options)
         };
         if (option == u"--org") {
             parsed.orgCode = value();
-            requireMatch(*parsed.orgCode, QStringLiteral("^[0-9]{4}$"),
+            requireMatch(*parsed.orgCode, QStringLiteral("[0-9]{4}"),
                          "the organization code has four digits");
         } else if (option == u"--current-year") {
             const QString year = value();
-            requireMatch(year, QStringLiteral("^[0-9]{4}$"), "the current year has four digits");
+            requireMatch(year, QStringLiteral("[0-9]{4}"), "the current year has four digits");
             parsed.currentYear = year.toInt();
         } else if (option == u"--today") {
             parsed.today = parseDate(value());

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -121,18 +122,28 @@ int initDb(const Invocation& inv, AdminIo& io)
         else
             throw UsageError("init-db: unknown option " + inv.options[i].toStdString());
     }
-    static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
+    // Anchored on the whole text: "$" alone would let a trailing line break through.
+    static const QRegularExpression fourDigits(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{4}")));
     if (!org.isEmpty() && !demo)
         throw UsageError("init-db: --org goes with --demo");
     if (!org.isEmpty() && !fourDigits.match(org).hasMatch())
         throw UsageError("init-db: the organization code has four digits");
 
     const ConnectionSettings settings = connectionSettings(inv);
+    // A database left half-built (a full disk, a failed script) would be refused by the next init-db as
+    // "already exists": what this run created goes again when it fails.
+    const bool existed = QFileInfo::exists(settings.database);
+    auto removeWhatWasCreated = [&] {
+        const QFileInfo left(settings.database);
+        if (!existed && left.isFile() && !left.isSymLink() && !QFile::remove(settings.database))
+            io.err << "init-db: the half-built " << settings.database << " could not be removed" << Qt::endl;
+    };
     std::unique_ptr<Database> db;
     try {
         db = Database::create(settings);
     } catch (const DatabaseError& e) {
         io.err << "init-db: " << settings.database << " was not created: " << e.serverText() << Qt::endl;
+        removeWhatWasCreated();
         return 1;
     }
     try {
@@ -153,12 +164,17 @@ int initDb(const Invocation& inv, AdminIo& io)
                 scope.commit();
             }
         }
-    } catch (const DatabaseError& e) {
-        io.err << "init-db: " << e.serverText() << "\n  in: " << e.where() << Qt::endl;
+    } catch (const std::exception& e) {
+        if (const auto* error = dynamic_cast<const DatabaseError*>(&e))
+            io.err << "init-db: " << error->serverText() << "\n  in: " << error->where() << Qt::endl;
+        else
+            io.err << "init-db: " << e.what() << Qt::endl;
         try {
-            db->drop(); // a half-built database would be refused by the next init-db
+            db->drop();
         } catch (const DatabaseError&) {
         }
+        db.reset();
+        removeWhatWasCreated();
         return 1;
     }
     io.out << "Database created: " << settings.database << (demo ? " (with demonstration data)" : "")

@@ -381,6 +381,10 @@ QWidget* TfrmLancamentos::createEntryForm()
 
     LblEstorno = createLabel(PanelLancamentos1, QStringLiteral("LblEstorno"));
     makeBold(LblEstorno, 1.2);
+    // Room for the wider mark from the start: a reversal shown never pushes the form aside or widens the
+    // window.
+    LblEstorno->setFixedWidth(LblEstorno->fontMetrics().horizontalAdvance(QStringLiteral("[ ESTORNADO ]")) +
+                              2 * LblEstorno->margin() + 4);
     BtnEditar = createButton(page, QStringLiteral("BtnEditar"), QStringLiteral("✎"),
                              QStringLiteral("Editar registro"), ButtonEnter::Never);
     BtnSalvar = createButton(page, QStringLiteral("BtnSalvar"), QStringLiteral("✔"),

@@ -108,7 +108,15 @@ void TfrmLancamentos::createKeyTable()
          [&entry] {
              return entry.batchSet() && entry.situation() == BatchSituation::Open && entry.holdsBatch();
          },
-         step(&EntrySession::newReceipt)},
+         [this] {
+             // The field being typed in is taken into the step, not left: its exit would run on the form the
+             // step has just cleared.
+             m_enteredField = nullptr;
+             run([this] { m_entry->newReceipt(); });
+             // Where the focus stayed, the field counts as entered again.
+             if (QWidget* now = QApplication::focusWidget(); !m_enteredField && now && now->window() == this)
+                 m_enteredField = now;
+         }},
         {Qt::Key_F10, ctrlAltShift, false, {}, step(&EntrySession::queryBatches)},
         {Qt::Key_F3, Qt::AltModifier, false,
          [&entry] { return entry.screen().situationShown == BatchSituation::Closed; },

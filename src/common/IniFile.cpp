@@ -1,9 +1,9 @@
 #include "common/IniFile.h"
 
+#include "common/SafeFile.h"
 #include "common/Win1252.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringConverter>
 #include <QStringDecoder>
 
@@ -12,12 +12,24 @@ namespace orv {
 namespace {
 
 const QByteArray utf8Bom("\xEF\xBB\xBF");
+const QByteArray utf16LeBom("\xFF\xFE");
+const QByteArray utf16BeBom("\xFE\xFF");
+
+// How the file was saved: a Windows editor may add a byte-order mark or save it as UTF-16; a rewrite keeps
+// the file as it came.
+enum class Encoding
+{
+    Utf8,
+    Utf8Bom,
+    Utf16Le,
+    Utf16Be
+};
 
 struct Document
 {
     QStringList lines;
     QString lineEnd = QStringLiteral("\n");
-    bool bom = false;
+    Encoding encoding = Encoding::Utf8;
 };
 
 struct Entry
@@ -36,22 +48,42 @@ QString decode(const QByteArray& bytes)
     return fromWin1252(bytes);
 }
 
+QString decodeUtf16(const QString& path, QByteArrayView bytes, QStringConverter::Encoding encoding)
+{
+    QStringDecoder utf16(encoding, QStringConverter::Flag::Stateless);
+    QString text = utf16(bytes);
+    if (utf16.hasError())
+        throw IniFileError(path, QStringLiteral("o texto UTF-16 do arquivo está corrompido"));
+    return text;
+}
+
 Document load(const QString& path)
 {
     Document doc;
-    QFile file(path);
-    if (!file.exists())
+    if (!QFile::exists(path))
         return doc;
-    if (!file.open(QIODevice::ReadOnly))
-        throw IniFileError(path, file.errorString());
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw IniFileError(path, file.errorString());
-    if (bytes.startsWith(utf8Bom)) {
-        doc.bom = true;
-        bytes.remove(0, utf8Bom.size());
+    QString error;
+    const std::optional<QByteArray> content = readSmallFile(path, settingsFileCap, &error);
+    if (!content)
+        throw IniFileError(path, error);
+    const QByteArray& bytes = *content;
+    QString text;
+    if (bytes.startsWith(utf16LeBom)) {
+        doc.encoding = Encoding::Utf16Le;
+        text = decodeUtf16(path, QByteArrayView(bytes).sliced(2), QStringConverter::Utf16LE);
+    } else if (bytes.startsWith(utf16BeBom)) {
+        doc.encoding = Encoding::Utf16Be;
+        text = decodeUtf16(path, QByteArrayView(bytes).sliced(2), QStringConverter::Utf16BE);
+    } else if (bytes.startsWith(utf8Bom)) {
+        doc.encoding = Encoding::Utf8Bom;
+        text = decode(bytes.sliced(utf8Bom.size()));
+    } else {
+        text = decode(bytes);
     }
-    const QString text = decode(bytes);
+    // A NUL is in no text file: this is UTF-16 without its mark or not a settings file at all. Reading
+    // it would find nothing, and writing it would destroy what is there.
+    if (text.contains(QChar(0)))
+        throw IniFileError(path, QStringLiteral("o arquivo não é um arquivo de configuração legível"));
     if (text.contains(QLatin1String("\r\n")))
         doc.lineEnd = QStringLiteral("\r\n");
     doc.lines = text.split(QLatin1Char('\n'));
@@ -68,14 +100,24 @@ void save(const QString& path, const Document& doc)
 {
     QString text = doc.lines.join(doc.lineEnd);
     text += doc.lineEnd;
-    QByteArray bytes = doc.bom ? utf8Bom : QByteArray();
-    bytes += text.toUtf8();
-
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw IniFileError(path, file.errorString());
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw IniFileError(path, file.errorString());
+    QByteArray bytes;
+    switch (doc.encoding) {
+    case Encoding::Utf8:
+        bytes = text.toUtf8();
+        break;
+    case Encoding::Utf8Bom:
+        bytes = utf8Bom + text.toUtf8();
+        break;
+    case Encoding::Utf16Le:
+        bytes = utf16LeBom + QStringEncoder(QStringConverter::Utf16LE)(text);
+        break;
+    case Encoding::Utf16Be:
+        bytes = utf16BeBom + QStringEncoder(QStringConverter::Utf16BE)(text);
+        break;
+    }
+    // The station file holds the database password: not for every user of the machine.
+    if (const std::optional<QString> error = replaceFile(path, bytes, FileAccess::Private))
+        throw IniFileError(path, *error);
 }
 
 std::optional<QString> sectionName(const QString& line)

@@ -27,7 +27,9 @@ private:
 // - values are taken verbatim: no escapes, so backslashes stay; blanks around the value and one pair of
 //   enclosing quotes ('...' or "...") are dropped, as Windows does;
 // - lines starting with ';' or '#' are comments;
-// - UTF-8 (a file that is not valid UTF-8 is read as Windows-1252), an optional BOM, LF or CRLF line ends.
+// - UTF-8 (a file that is not valid UTF-8 is read as Windows-1252) with or without a BOM, or UTF-16 with
+//   its BOM, as Windows editors save it; LF or CRLF line ends; a rewrite keeps the encoding;
+// - a file larger than 1 MB or with NUL characters is refused (IniFileError), never rewritten.
 // Every call reads the file afresh, so hand edits between calls are seen. Writing a key replaces only its
 // line (or adds one), keeps everything else as it was, and replaces the file atomically.
 class IniFile

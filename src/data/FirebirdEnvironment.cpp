@@ -1,8 +1,9 @@
 #include "data/Database.h"
 
+#include "common/SafeFile.h"
+
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace orv {
@@ -21,16 +22,21 @@ QString rootFolder()
     return base + QStringLiteral("/orv-caixa/firebird");
 }
 
+// The program and the command line share an embedded database only through this root: a root that could
+// not be written is an error, never a silent fall-back to a mode that locks the others out.
+[[noreturn]] void rootFailed(const QString& path, const QString& reason)
+{
+    throw DatabaseError(QStringLiteral("Não foi possível preparar a pasta do Firebird '%1': %2").arg(path, reason),
+                        QStringLiteral("firebird root"));
+}
+
 void writeIfChanged(const QString& path, const QByteArray& content)
 {
     QFile current(path);
     if (current.open(QIODevice::ReadOnly) && current.readAll() == content)
         return;
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(content);
-        file.commit();
-    }
+    if (const std::optional<QString> error = replaceFile(path, content, FileAccess::Umask))
+        rootFailed(path, *error);
 }
 
 } // namespace
@@ -43,7 +49,8 @@ void prepareFirebirdEnvironment()
         return;
     }
     const QString root = rootFolder();
-    QDir().mkpath(root);
+    if (!QDir().mkpath(root))
+        rootFailed(root, QStringLiteral("a pasta não pôde ser criada"));
     writeIfChanged(root + QStringLiteral("/firebird.conf"), firebirdConf);
     const QString system = QStringLiteral(ORV_FIREBIRD_SYSTEM_ROOT);
     for (const char* entry : {"plugins", "intl", "firebird.msg", "plugins.conf", "UDF"}) {
@@ -51,7 +58,9 @@ void prepareFirebirdEnvironment()
         const QString link = root + u'/' + name;
         if (!QFileInfo(link).exists() && QFileInfo::exists(system + u'/' + name)) {
             QFile::remove(link); // a dangling link left by an older engine
-            QFile::link(system + u'/' + name, link);
+            QFile target(system + u'/' + name);
+            if (!target.link(link))
+                rootFailed(link, target.errorString());
         }
     }
     qputenv("FIREBIRD", QFile::encodeName(root));

@@ -1,5 +1,6 @@
 #include "registers/UCadPadrao.h"
 
+#include "data/Database.h"
 #include "registers/RegisterGrid.h"
 #include "ui/Edits.h"
 #include "ui/Guarded.h"
@@ -52,6 +53,12 @@ bool enteredByUser(const QEvent* event)
     default:
         return false;
     }
+}
+
+bool isStringTruncation(const DatabaseError& error)
+{
+    constexpr qint64 stringTruncation = 335544914; // isc_string_truncation
+    return error.codes().contains(stringTruncation);
 }
 
 QString likePattern(LikeOption option, const QString& keyword)
@@ -517,7 +524,9 @@ void TfrmCadPadrao::BtnAlterarClick()
 
 bool TfrmCadPadrao::deleteRecord()
 {
-    write(m_statements.remove, keyParams());
+    // Gone all the same, but not by this station: saying nothing would hide that someone else removed it.
+    if (write(m_statements.remove, keyParams()) == 0)
+        showMessage(this, recordAlreadyRemovedMessage, MsgIcon::Error);
     return true;
 }
 
@@ -596,7 +605,14 @@ void TfrmCadPadrao::BtnPesquisarClick()
 void TfrmCadPadrao::runSearch(const std::optional<QString>& orderBy, bool silent)
 {
     const Statement statement = searchStatement(orderBy);
-    Rows rows = m_db.query(statement.sql, statement.params);
+    Rows rows;
+    try {
+        rows = m_db.query(statement.sql, statement.params);
+    } catch (const DatabaseError& error) {
+        // A text longer than its column matches no row; the server refuses to compare it at all.
+        if (!isStringTruncation(error))
+            throw;
+    }
     const bool found = !rows.isEmpty();
     GridModel->setRows(std::move(rows));
     m_position = {true, found ? 0 : -1, true, !found};

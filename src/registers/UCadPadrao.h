@@ -43,6 +43,9 @@ bool enteredByUser(const QEvent* event);
 // Alterar of a record another station removed meanwhile.
 inline const QString recordGoneMessage =
     QStringLiteral("O registro não existe mais no banco de dados. Nenhuma alteração foi efetuada.");
+// Excluir of a record another station removed first.
+inline const QString recordAlreadyRemovedMessage =
+    QStringLiteral("O registro não existe mais no banco de dados: já foi excluído em outra estação.");
 
 struct Statement
 {

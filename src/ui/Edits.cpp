@@ -186,6 +186,10 @@ void CurrencyEdit::focusInEvent(QFocusEvent* event)
     if (const auto typed = typedValue())
         setText(plainText(typed->rounded(m_decimals)));
     QLineEdit::focusInEvent(event);
+    // What is typed replaces the amount shown: with the cursor behind "0,00" every digit would be a third
+    // decimal, refused. A click leaves the cursor where it was put.
+    if (event->reason() != Qt::MouseFocusReason)
+        selectAll();
 }
 
 void CurrencyEdit::focusOutEvent(QFocusEvent* event)

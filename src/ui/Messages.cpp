@@ -1,7 +1,9 @@
 #include "ui/Messages.h"
 
+#include <QApplication>
 #include <QHash>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 #include <cstdio>
@@ -89,7 +91,17 @@ MsgButton execRealBox(QWidget* parent, const QString& text, MsgIcon icon, MsgBut
         if (kind.button == escape)
             box.setEscapeButton(pushButton);
     }
+    // Without a window manager (a kiosk session) nobody gives the focus back when the box closes: keys would
+    // reach no control and no field would ever be left. The window that showed the box takes it back.
+    const QPointer<QWidget> window = parent ? parent->window() : QApplication::activeWindow();
+    const QPointer<QWidget> focused = QApplication::focusWidget();
     box.exec();
+    if (window && window->isVisible()) {
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        if (focused && focused->isVisible() && focused->window() == window)
+            focused->setFocus(Qt::OtherFocusReason);
+    }
     return chosen.value(box.clickedButton(), escape);
 }
 

@@ -1,5 +1,7 @@
 #include "access/UserStore.h"
 
+#include "FileSizeLimit.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -8,6 +10,8 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace orv::access;
 
@@ -89,6 +93,8 @@ private slots:
     void passwordNeverAppearsInTheHashOrTheFile();
     void editsThatWouldBreakTheStoreAreRefused();
     void noFileMeansFirstStart();
+    void fullDiskKeepsTheOldFileAndFails();
+    void fileIsPrivateAndAnEndlessOneRefused();
 };
 
 void TestUserStore::storeSurvivesARoundTrip()
@@ -288,6 +294,10 @@ void TestUserStore::editsThatWouldBreakTheStoreAreRefused()
              EditError::DuplicateName);
     QCOMPARE(store.addUser(QStringLiteral("EVA"), QStringLiteral("CAIXAS"), QStringLiteral("   ")),
              EditError::EmptyPassword);
+    for (const QString& name : {QStringLiteral("EVA\nADMIN"), QStringLiteral("EVA\x1b[2J"), QString(61, u'E')})
+        QCOMPARE(store.addUser(name, QStringLiteral("CAIXAS"), QStringLiteral("x")), EditError::InvalidName);
+    QCOMPARE(store.addUser(QString(60, u'E'), QStringLiteral("CAIXAS"), QStringLiteral("x")), EditError::None);
+    QCOMPARE(store.addGroup(QStringLiteral("GUICHE\t2")), EditError::InvalidName);
     QCOMPARE(store.setRight(QStringLiteral("CAIXAS"), QStringLiteral("Caixas"), maxRightLevel + 1),
              EditError::LevelOutOfRange);
 
@@ -315,6 +325,42 @@ void TestUserStore::noFileMeansFirstStart()
     QVERIFY(store.usable());
     QCOMPARE(store.check(QStringLiteral("ADMIN"), QStringLiteral("ADMIN"), QDate(2026, 1, 1)).status,
              LoginStatus::InvalidCredentials);
+}
+
+void TestUserStore::fullDiskKeepsTheOldFileAndFails()
+{
+    Fixture f;
+    const QByteArray before = f.bytes();
+    const int outcome = orv::testing::runWithFileSizeLimit(64, [&f] {
+        UserStore store(f.path);
+        if (store.addUser(QStringLiteral("EVA"), QStringLiteral("CAIXAS"), QStringLiteral("senha")) !=
+            EditError::None)
+            return 2;
+        return store.save() ? 0 : 1;
+    });
+    QCOMPARE(outcome, 1);
+    QCOMPARE(f.bytes(), before);
+}
+
+void TestUserStore::fileIsPrivateAndAnEndlessOneRefused()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QString::fromUtf16(userFileName));
+    const mode_t previous = umask(022);
+    UserStore store(path);
+    QCOMPARE(addAdministrator(store, QStringLiteral("ana"), anaPassword), EditError::None);
+    const bool saved = store.save();
+    umask(previous);
+    QVERIFY(saved);
+    struct stat created {};
+    QCOMPARE(stat(QFile::encodeName(path).constData(), &created), 0);
+    QCOMPARE(created.st_mode & 0777, mode_t(0640));
+
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    const UserStore endless(path);
+    QVERIFY(!endless.usable());
+    QVERIFY2(endless.problem().contains(path), qPrintable(endless.problem()));
 }
 
 QTEST_GUILESS_MAIN(TestUserStore)

@@ -160,6 +160,8 @@ void TestAdmin::wrongUsage_data()
     QTest::newRow("no command") << QStringList{};
     QTest::newRow("unknown command") << QStringList{"drop-everything"};
     QTest::newRow("organization code of three digits") << QStringList{"init-db", "--demo", "--org", "442"};
+    QTest::newRow("organization code with a trailing line break")
+        << QStringList{"init-db", "--demo", "--org", "0442\n"};
     QTest::newRow("organization code without demo") << QStringList{"init-db", "--org", "0442"};
     QTest::newRow("unknown option") << QStringList{"--verbose", "init-db"};
     QTest::newRow("password on the command line") << QStringList{"set-db-password", "segredo"};

@@ -228,6 +228,7 @@ void TestBarcodeCli::wrongUsageExitsWithTwo_data()
     QTest::newRow("date not DD/MM/YYYY") << QStringList{"--today", "2026-12-12", collectionCode};
     QTest::newRow("year of two digits") << QStringList{"--current-year", "26", collectionCode};
     QTest::newRow("organization of three digits") << QStringList{"--org", "392", collectionCode};
+    QTest::newRow("organization with a trailing line break") << QStringList{"--org", "0392\n", collectionCode};
     QTest::newRow("option without its value") << QStringList{collectionCode, "--org"};
 }
 

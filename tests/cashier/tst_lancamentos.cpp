@@ -183,6 +183,9 @@ private slots:
     void furtherCopies();
     void paymentAndChange_data();
     void paymentAndChange();
+    void amountHandedOverJustTyped_data();
+    void amountHandedOverJustTyped();
+    void reversalMarkLeavesTheLayoutAlone();
     void reversalCopiesTheReceipt_data();
     void reversalCopiesTheReceipt();
     void reversalRefusals_data();
@@ -459,6 +462,60 @@ void TstLancamentos::paymentAndChange()
     QCOMPARE(row->toMoney(u"cla_vr_pago"), money(qPrintable(paid)));
     QCOMPARE(row->toMoney(u"cla_vr_cheque"), money(qPrintable(paid)));
     QCOMPARE(screen.focusedName(), QStringLiteral("EdtCodigoBarras"));
+}
+
+// The most frequent action of the day: after the recording the cashier types the amount handed over, with
+// nothing selected or cleared first, and ends it with Enter or goes straight to the next receipt (Insert).
+void TstLancamentos::amountHandedOverJustTyped_data()
+{
+    QTest::addColumn<int>("endKey");
+    QTest::newRow("Enter, then the payment kind") << int(Qt::Key_Return);
+    QTest::newRow("Insert: the payment finished with what was typed") << int(Qt::Key_Insert);
+}
+
+void TstLancamentos::amountHandedOverJustTyped()
+{
+    QFETCH(int, endKey);
+    EntryScreen screen;
+    openTheBatch(screen);
+    record(screen, 12345);
+    screen.boxes().clear();
+    QCOMPARE(screen.focusedName(), QStringLiteral("CurrencyEdtValorPago"));
+
+    QTest::keyClicks(screen.focused(), QStringLiteral("200"));
+    screen.boxes().queueAnswer(MsgButton::Yes); // "Realizar novo lançamento?"
+    screen.key(endKey);
+    if (endKey == Qt::Key_Return) {
+        QCOMPARE(screen.focusedName(), QStringLiteral("CbBoxPagto"));
+        screen.enter();
+    }
+
+    QCOMPARE(screen.boxes().texts(), QStringList{QStringLiteral("Realizar novo lançamento?")});
+    const auto row = receipt(screen, 1);
+    QCOMPARE(row->toMoney(u"cla_vr_pago"), money("200"));
+    QCOMPARE(row->toMoney(u"cla_vr_troco"), money("76.55"));
+    QCOMPARE(screen.focusedName(), QStringLiteral("EdtCodigoBarras"));
+    QCOMPARE(receiptCount(screen), 1);
+}
+
+// "[ ESTORNO ]" appearing beside the movement must not widen the window or push the form aside.
+void TstLancamentos::reversalMarkLeavesTheLayoutAlone()
+{
+    EntryScreen screen;
+    openTheBatch(screen);
+    record(screen, 12345);
+    pay(screen, QStringLiteral("200"));
+    QWidget* window = screen.window();
+    const QSize size = window->size();
+    QWidget* movement = screen.get<QWidget>("CbboxMovimento");
+    const int movementWidth = movement->width();
+
+    reverse(screen, Reversal, 1, {MsgButton::Yes, MsgButton::No});
+    QCoreApplication::processEvents();
+
+    QCOMPARE(screen.label("LblEstorno"), QStringLiteral("[ ESTORNO ]"));
+    QCOMPARE(window->size(), size);
+    QCOMPARE(movement->width(), movementWidth);
 }
 
 void TstLancamentos::reversalCopiesTheReceipt_data()
@@ -967,6 +1024,8 @@ void TstLancamentos::sequenceTakenMeanwhileStoresNothing()
 
     QCOMPARE(screen.boxes().texts().size(), 2);
     QCOMPARE(screen.boxes().boxes().at(1).icon, MsgIcon::Error);
+    QVERIFY2(screen.boxes().texts().at(1).startsWith(QStringLiteral("Outra estação gravou um lançamento neste lote")),
+             qPrintable(screen.boxes().texts().at(1)));
     QCOMPARE(receiptCount(screen), 1);
     QCOMPARE(receipt(screen, 1)->toString(u"cla_movimento"), QStringLiteral("R"));
     QVERIFY(screen.printed().isEmpty());

@@ -1,9 +1,14 @@
 #include "common/IniFile.h"
 
+#include "FileSizeLimit.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QStringEncoder>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using orv::IniFile;
 using orv::IniFileError;
@@ -326,6 +331,94 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(IniFileError,
                                  unreadable.readOrCreate(QStringLiteral("Banco"), QStringLiteral("Porta"),
                                                          QStringLiteral("LPT1")));
+    }
+
+    void fullDiskLeavesTheFileWholeAndFails()
+    {
+        const QByteArray before("[Banco]\nCaixaBD=/srv/orv/ORV.FDB\nPortaImpressora=LPT1\nDiretorioFebraban=/srv/febraban\n");
+        writeFile(before);
+        // Room for less than the new file: the write fails part-way, as on a full disk.
+        const int outcome = orv::testing::runWithFileSizeLimit(32, [this] {
+            try {
+                IniFile(m_path).setValue(QStringLiteral("Banco"), QStringLiteral("Usuario"), QStringLiteral("SYSDBA"));
+                return 0;
+            } catch (const IniFileError&) {
+                return 1;
+            }
+        });
+        QCOMPARE(outcome, 1);
+        QCOMPARE(fileBytes(), before);
+    }
+
+    void readsWhatWindowsEditorsSave_data()
+    {
+        QTest::addColumn<QByteArray>("bom");
+        QTest::addColumn<QString>("encoding");
+        QTest::newRow("utf-8 with bom") << QByteArray("\xEF\xBB\xBF") << "UTF-8";
+        QTest::newRow("utf-16 little endian") << QByteArray("\xFF\xFE") << "UTF-16LE";
+        QTest::newRow("utf-16 big endian") << QByteArray("\xFE\xFF") << "UTF-16BE";
+    }
+
+    void readsWhatWindowsEditorsSave()
+    {
+        QFETCH(QByteArray, bom);
+        QFETCH(QString, encoding);
+        auto encoded = [&](const QString& text) {
+            QStringEncoder encoder(encoding.toLatin1().constData());
+            return bom + QByteArray(encoder(text));
+        };
+        writeFile(encoded(QStringLiteral("[Banco]\r\nCaixaBD=C:\\dados\\ORV.FDB\r\nLocal=São Paulo\r\n")));
+        IniFile ini(m_path);
+        QCOMPARE(shown(ini.value(QStringLiteral("Banco"), QStringLiteral("CaixaBD"))),
+                 QStringLiteral("[C:\\dados\\ORV.FDB]"));
+        QCOMPARE(shown(ini.value(QStringLiteral("banco"), QStringLiteral("Local"))), QStringLiteral("[São Paulo]"));
+
+        // Rewritten in the encoding it came in.
+        ini.setValue(QStringLiteral("Banco"), QStringLiteral("Porta"), QStringLiteral("LPT2"));
+        QCOMPARE(fileBytes(), encoded(QStringLiteral(
+                                  "[Banco]\r\nCaixaBD=C:\\dados\\ORV.FDB\r\nLocal=São Paulo\r\nPorta=LPT2\r\n")));
+    }
+
+    void refusesWhatIsNoSettingsFile_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("utf-16 without its mark") << QByteArray("[\0B\0a\0n\0c\0o\0]\0\n\0", 16);
+        QTest::newRow("larger than a megabyte") << "[Banco]\n" + QByteArray(1024 * 1024, ';') + "\nX=1\n";
+    }
+
+    void refusesWhatIsNoSettingsFile()
+    {
+        QFETCH(QByteArray, content);
+        writeFile(content);
+        IniFile ini(m_path);
+        QVERIFY_THROWS_EXCEPTION(IniFileError, ini.value(QStringLiteral("Banco"), QStringLiteral("X")));
+        QVERIFY_THROWS_EXCEPTION(IniFileError,
+                                 ini.setValue(QStringLiteral("Banco"), QStringLiteral("X"), QStringLiteral("2")));
+        QCOMPARE(fileBytes(), content);
+    }
+
+    void refusesALinkToAnEndlessDevice()
+    {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), m_path));
+        QVERIFY_THROWS_EXCEPTION(IniFileError, IniFile(m_path).value(QStringLiteral("Banco"), QStringLiteral("X")));
+    }
+
+    void keepsTheDatabasePasswordFromOtherUsers()
+    {
+        const mode_t previous = umask(022);
+        IniFile ini(m_path);
+        ini.setValue(QStringLiteral("Banco"), QStringLiteral("Senha"), QStringLiteral("embaralhada"));
+        umask(previous);
+        struct stat created {};
+        QCOMPARE(stat(QFile::encodeName(m_path).constData(), &created), 0);
+        QCOMPARE(created.st_mode & 0777, mode_t(0640));
+
+        // What an administrator set is kept on a rewrite.
+        QVERIFY(chmod(QFile::encodeName(m_path).constData(), 0600) == 0);
+        ini.setValue(QStringLiteral("Banco"), QStringLiteral("Porta"), QStringLiteral("LPT1"));
+        struct stat rewritten {};
+        QCOMPARE(stat(QFile::encodeName(m_path).constData(), &rewritten), 0);
+        QCOMPARE(rewritten.st_mode & 0777, mode_t(0600));
     }
 };
 

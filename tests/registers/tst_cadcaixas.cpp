@@ -83,6 +83,7 @@ void TstCadCaixas::otherKindsNeverListed_data()
     QTest::newRow("the bank's code") << 0 << u"4"_s << QString();
     QTest::newRow("every name") << 1 << QString() << u"1,2,3"_s;
     QTest::newRow("the bank's name") << 1 << u"banco"_s << QString();
+    QTest::newRow("a name longer than the column") << 1 << QString(300, u'x') << QString();
 }
 
 void TstCadCaixas::otherKindsNeverListed()

@@ -81,6 +81,7 @@ private slots:
     void alterar();
     void excluirAndCancelar_data();
     void excluirAndCancelar();
+    void excluirOfARecordRemovedElsewhere();
     void likePatterns_data();
     void likePatterns();
     void searchLists_data();
@@ -335,6 +336,24 @@ void TstCadPadrao::alterar()
                  newName.isEmpty() || removedElsewhere ? MsgIcon::Error : MsgIcon::Warning);
     QCOMPARE(d.storedName(1), stored);
     QCOMPARE(d.window.recordState(), State::RecordLoaded);
+}
+
+void TstCadPadrao::excluirOfARecordRemovedElsewhere()
+{
+    Desks d;
+    QVERIFY(d.open());
+    d.lookUp(u"1"_s);
+    d.data.attachAnother()->exec(u"DELETE FROM bancos WHERE bco_codigo = 1"_s);
+    ScriptedMessages messages;
+    messages.queueAnswer(MsgButton::Yes);
+
+    press(&d.window, "BtnExcluir");
+
+    QCOMPARE(messages.texts(), (QStringList{u"Deseja realmente excluir este registro?"_s,
+                                            u"O registro não existe mais no banco de dados: já foi excluído em "
+                                            u"outra estação."_s}));
+    QCOMPARE(messages.boxes().last().icon, MsgIcon::Error);
+    QCOMPARE(d.window.recordState(), State::NewRecord);
 }
 
 void TstCadPadrao::excluirAndCancelar_data()

@@ -31,6 +31,8 @@ private slots:
     void currencyEdit_data();
     void currencyEdit();
     void currencyEditBlank();
+    void currencyEditTypedOverWhenFocused_data();
+    void currencyEditTypedOverWhenFocused();
     void dateEdit_data();
     void dateEdit();
     void calendarChoosesDate();
@@ -214,6 +216,34 @@ void TstEdits::currencyEditBlank()
     QVERIFY(!edit.isBlank());
     edit.clearValue();
     QVERIFY(edit.isBlank());
+}
+
+// A field showing an amount takes what is typed in place of it, however the focus came: sent by the
+// program after a recording, by Tab, or by Enter moving on.
+void TstEdits::currencyEditTypedOverWhenFocused_data()
+{
+    QTest::addColumn<int>("reason");
+    QTest::newRow("sent by the program") << int(Qt::OtherFocusReason);
+    QTest::newRow("tab") << int(Qt::TabFocusReason);
+}
+
+void TstEdits::currencyEditTypedOverWhenFocused()
+{
+    QFETCH(int, reason);
+    QDialog window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* other = new QLineEdit(&window);
+    auto* edit = new CurrencyEdit(2, &window);
+    layout->addWidget(other);
+    layout->addWidget(edit);
+    edit->setValue(Money());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    other->setFocus();
+
+    edit->setFocus(Qt::FocusReason(reason));
+    QTest::keyClicks(edit, QStringLiteral("50"));
+    QCOMPARE(edit->value().toPlainString(), QStringLiteral("50.0000"));
 }
 
 void TstEdits::dateEdit_data()

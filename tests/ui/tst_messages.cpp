@@ -3,10 +3,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <functional>
 #include <stdexcept>
@@ -79,6 +82,35 @@ class tst_Messages : public QObject
     Q_OBJECT
 
 private slots:
+    // Without a window manager nobody gives the focus back when a box closes: the window that showed it takes
+    // it, on the control that had it, or keys reach no field and no field exit runs.
+    void focusComesBackToTheWindowThatShowedTheBox()
+    {
+        QDialog window;
+        auto* first = new QLineEdit(&window);
+        auto* second = new QLineEdit(&window);
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(first);
+        layout->addWidget(second);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        second->setFocus();
+        QCOMPARE(QApplication::focusWidget(), second);
+
+        BoxWatcher watcher([](QMessageBox* box) {
+            // What a kiosk session does when the box goes: the focus falls to no window of the program.
+            QObject::connect(box, &QDialog::finished, [] { QApplication::setActiveWindow(nullptr); });
+            clickButton(box, QStringLiteral("OK"));
+        });
+        orv::showMessage(&window, QStringLiteral("Receita não cadastrada."), MsgIcon::Error);
+        QVERIFY(watcher.found);
+        QCoreApplication::processEvents();
+
+        QCOMPARE(QApplication::activeWindow(), &window);
+        QCOMPARE(QApplication::focusWidget(), second);
+    }
+
     void cashierQuestionsBecomeBoxes()
     {
         ScriptedMessages script;

@@ -132,11 +132,13 @@ QByteArray withLineEnd(const QString& line)
 // Opens the file for this one line: a new file exclusively, so that of two stations that find it missing
 // at the same moment only one writes the header. Says whether the file is new. The new file is appended
 // to as well: a line the other station adds before our header must not be overwritten.
+// Unbuffered: the line goes to the system in one write, whose failure is seen here.
 bool openForLine(QFile& file)
 {
-    if (!file.exists() && file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::NewOnly))
+    constexpr QIODevice::OpenMode append = QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered;
+    if (!file.exists() && file.open(append | QIODevice::NewOnly))
         return true;
-    file.open(QIODevice::WriteOnly | QIODevice::Append);
+    file.open(append);
     return false;
 }
 
@@ -222,9 +224,10 @@ QString logRule()
     return QString(lineWidth, u'-');
 }
 
-QString logLine(const LogEntry& entry, LogLayout layout, const QTime& writtenAt)
+namespace {
+
+QString lineWithTime(const LogEntry& entry, LogLayout layout, const QString& time)
 {
-    const QString time = formatTime(writtenAt);
     const QString date = formatDate(entry.date);
     const QString keyPieces = joinPieces({
         {zeros(entry.sequence, 5), 1},
@@ -235,6 +238,13 @@ QString logLine(const LogEntry& entry, LogLayout layout, const QTime& writtenAt)
     const QString head = layout == LogLayout::Standard ? time + u' ' + keyPieces + date + u' ' + revenue
                                                        : date + u' ' + time + u' ' + keyPieces + revenue;
     return head + entryTail(entry);
+}
+
+} // namespace
+
+QString logLine(const LogEntry& entry, LogLayout layout, const QTime& writtenAt)
+{
+    return lineWithTime(entry, layout, formatTime(writtenAt));
 }
 
 QString LogResult::message() const
@@ -249,7 +259,9 @@ QString LogResult::message() const
     return {};
 }
 
-LogResult appendLogLine(const QString& logFilePath, const LogEntry& entry, LogLayout layout)
+namespace {
+
+LogResult appendLine(const QString& logFilePath, const LogEntry& entry, LogLayout layout, const QString& time)
 {
     LogResult result;
     result.path = logFilePath;
@@ -268,14 +280,60 @@ LogResult appendLogLine(const QString& logFilePath, const LogEntry& entry, LogLa
     QByteArray bytes;
     if (created)
         bytes = withLineEnd(logHeader(layout)) + withLineEnd(logRule());
-    bytes += withLineEnd(logLine(entry, layout, Clock::time()));
+    bytes += withLineEnd(lineWithTime(entry, layout, time));
     // One write per line keeps lines whole when two stations append to one shared file.
+    const qint64 sizeBefore = file.isOpen() ? file.size() : 0;
     if (!file.isOpen() || file.write(bytes) != bytes.size() || !file.flush()) {
         result.status = LogResult::Status::WriteFailed;
         result.error = file.errorString();
+        // A full disk may have taken part of the line: cut it off, or the next line is glued to it.
+        if (file.isOpen() && file.size() > sizeBefore)
+            file.resize(sizeBefore);
+        // A file this call created keeps no headless remains: the next line starts it again.
+        if (created)
+            file.remove();
     }
     file.close();
     return result;
+}
+
+} // namespace
+
+LogResult appendLogLine(const QString& logFilePath, const LogEntry& entry, LogLayout layout)
+{
+    return appendLine(logFilePath, entry, layout, formatTime(Clock::time()));
+}
+
+LogResult appendLateLogLine(const QString& logFilePath, const LogEntry& entry, LogLayout layout)
+{
+    return appendLine(logFilePath, entry, layout, lateMark);
+}
+
+QSet<int> loggedSequences(const QString& logFilePath, LogLayout layout, int desk, int operatorCode,
+                          const QDate& date)
+{
+    QSet<int> sequences;
+    QFile file(localPath(logFilePath));
+    if (logFilePath.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return sequences;
+    // The key pieces lead every line: time (or the late mark), sequence, desk, operator, date; the client
+    // variant puts the date first. The header and the rule do not parse as numbers.
+    const int first = layout == LogLayout::Standard ? 1 : 2;
+    const int datePiece = layout == LogLayout::Standard ? 4 : 0;
+    const QString dateText = formatDate(date);
+    while (!file.atEnd()) {
+        const QList<QByteArray> pieces = file.readLine(200).simplified().split(' ');
+        if (pieces.size() < 5)
+            continue;
+        bool sequenceOk = false, deskOk = false, operatorOk = false;
+        const int sequence = pieces[first].toInt(&sequenceOk);
+        const int lineDesk = pieces[first + 1].toInt(&deskOk);
+        const int lineOperator = pieces[first + 2].toInt(&operatorOk);
+        if (sequenceOk && deskOk && operatorOk && lineDesk == desk && lineOperator == operatorCode &&
+            QString::fromLatin1(pieces[datePiece]) == dateText)
+            sequences.insert(sequence);
+    }
+    return sequences;
 }
 
 } // namespace orv::cashier

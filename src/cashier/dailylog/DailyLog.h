@@ -3,6 +3,7 @@
 #include "common/Money.h"
 
 #include <QDate>
+#include <QSet>
 #include <QString>
 #include <QTime>
 
@@ -106,5 +107,15 @@ struct LogResult
 // The file is opened and closed for this one line. The time of writing comes from the clock. Never throws
 // for a file-system failure: the stored receipt goes on to be printed whatever happens here.
 LogResult appendLogLine(const QString& logFilePath, const LogEntry& entry, LogLayout layout);
+
+// A receipt stored but never logged (the program ended between the commit and the line) is logged when its
+// batch is next worked in: its line written then, with this mark in the time column, which keeps every
+// column where it is.
+inline const QString lateMark = QStringLiteral("ATRASADO");
+LogResult appendLateLogLine(const QString& logFilePath, const LogEntry& entry, LogLayout layout);
+
+// The sequences of one batch (desk, operator, date) the file holds lines of; empty when there is no file.
+QSet<int> loggedSequences(const QString& logFilePath, LogLayout layout, int desk, int operatorCode,
+                          const QDate& date);
 
 } // namespace orv::cashier

@@ -11,6 +11,7 @@
 #include "cashier/receipt/DigitPadding.h"
 #include "common/Clock.h"
 #include "common/Format.h"
+#include "data/Database.h"
 #include "data/SessionSettings.h"
 
 namespace orv::cashier {
@@ -21,8 +22,25 @@ const QString orvalis = QStringLiteral("Orvalis");
 
 } // namespace
 
+bool EntrySession::paymentPending() const
+{
+    return m_screen.mode == EntryMode::Recorded && (m_screen.paidEnabled || m_screen.paymentKindEnabled);
+}
+
 void EntrySession::newReceipt()
 {
+    // Insert while the amount handed over is typed finishes that payment with what was typed, with its own
+    // questions; it never drops the amount nor stores one the cashier did not type.
+    if (paymentPending()) {
+        if (m_screen.paidEnabled) {
+            paidLeft();
+            if (m_screen.paidEnabled)
+                return; // refused: the amount is typed again
+        }
+        paymentKindLeft();
+        if (paymentPending())
+            return; // "Realizar novo lançamento?" answered Não: still paying
+    }
     m_batchQuery = {};
     m_batchQueryIndex = -1;
     forgetSlip();
@@ -372,7 +390,17 @@ void EntrySession::recordReceipt()
     accumulationColumns(receipt);
     // A sequence another station took fails here on the key, before anything of the session changes: the
     // payment and the accumulation's end still write to the last receipt this station stored.
-    m_receipts.insert(receipt);
+    try {
+        m_receipts.insert(receipt);
+    } catch (const DatabaseError& error) {
+        if (!error.isUniqueViolation())
+            throw;
+        m_authText.clear();
+        m_authTime.clear();
+        m_movementLetter.clear();
+        m_prompter.error(entryText::sequenceTaken);
+        return;
+    }
     m_currentSequence = sequence;
     accumulate(true);
 
@@ -631,9 +659,16 @@ void EntrySession::reverse(Movement movement, int reversedSequence)
                           m_receipts.revenueAcronym(m_form.revenue.toLongLong())};
     const QString line = cashier::authText(auth);
     // Both writes or neither: a reversal never stands beside an original that still looks unreversed.
-    m_receipts.insertReversal(
-        reversalOf(*original, sequence, letter(movement), letter(m_form.payment), line, formatTime(now)),
-        reversedSequence);
+    try {
+        m_receipts.insertReversal(
+            reversalOf(*original, sequence, letter(movement), letter(m_form.payment), line, formatTime(now)),
+            reversedSequence);
+    } catch (const DatabaseError& error) {
+        if (!error.isUniqueViolation())
+            throw;
+        m_prompter.error(entryText::sequenceTaken);
+        return;
+    }
     m_currentSequence = sequence;
     m_movementLetter = letter(movement);
     m_authTime = formatTime(now);

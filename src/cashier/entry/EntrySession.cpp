@@ -13,6 +13,8 @@
 #include "common/U_Funcoes.h"
 #include "data/SessionSettings.h"
 
+#include <algorithm>
+
 namespace orv::cashier {
 
 namespace {
@@ -248,6 +250,7 @@ void EntrySession::resumeBatch(const BatchKey& key, const QDate& latest)
     if (m_markedBatch != key && m_batches.markInUse(key) == BatchStore::Marking::InUse)
         return refuseBatchInUse();
     startWorking(key);
+    logMissedReceipts();
     updateReceiptNavigation();
     focusMovement();
 }
@@ -270,7 +273,9 @@ void EntrySession::startWorking(const BatchKey& key)
     m_screen.valueFormat = Currency::Real;
     reload(ReloadMode::First);
     m_screen.situationShown = BatchSituation::Open;
-    setDueToday();
+    // A receipt shown keeps its own due date; an empty form is due today.
+    if (!currentReceipt())
+        setDueToday();
     m_session.logFilePath =
         buildLogFilePath(m_session.logFolder, m_session.logFileMask, m_batch.date, m_batch.desk);
 }
@@ -796,6 +801,33 @@ bool EntrySession::printAuthentication(QStringView modes)
 void EntrySession::reportPrinterFailure(const std::exception& error, bool receiptStored)
 {
     m_prompter.error(printFailureText(error) + (receiptStored ? entryText::receiptKept : QString()));
+}
+
+// The program can end between a receipt's commit and its log line: when the batch is next worked in here,
+// the receipts after the last one logged get their lines, marked late. A batch with no line in this file is
+// left alone: its receipts may have been logged in another station's folder.
+void EntrySession::logMissedReceipts()
+{
+    if (m_session.logFilePath.isEmpty())
+        return;
+    const QSet<int> logged = loggedSequences(m_session.logFilePath, m_rules.logLayout, m_batch.desk,
+                                             m_batch.operatorCode, m_batch.date);
+    if (logged.isEmpty())
+        return;
+    const int lastLogged = *std::max_element(logged.cbegin(), logged.cend());
+    QList<const Row*> missed;
+    for (const Row& row : m_rows)
+        if (row.toInt(u"cla_sequencia") > lastLogged)
+            missed.append(&row);
+    std::sort(missed.begin(), missed.end(), [](const Row* a, const Row* b) {
+        return a->toInt(u"cla_sequencia") < b->toInt(u"cla_sequencia");
+    });
+    for (const Row* row : std::as_const(missed)) {
+        const LogResult result =
+            appendLateLogLine(m_session.logFilePath, LogEntry::fromRow(*row), m_rules.logLayout);
+        if (result.failed())
+            return m_prompter.error(result.message());
+    }
 }
 
 void EntrySession::appendLog(const Row& row)

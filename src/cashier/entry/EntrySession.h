@@ -205,6 +205,8 @@ public:
     void release(); // the window closes
 
     // ---- a receipt ----
+    // The receipt just recorded waits for the amount handed over or the payment kind.
+    bool paymentPending() const;
     void newReceipt();
     void barcodeEntered(); // Enter in the bar-code field
     void barcodeLeft();
@@ -278,6 +280,7 @@ protected:
     void print(const QByteArray& printout);
     void reportPrinterFailure(const std::exception& error, bool receiptStored);
     void appendLog(const Row& row);
+    void logMissedReceipts();
     NewReceipt receiptFromForm() const;
 
 private:

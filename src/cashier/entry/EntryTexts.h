@@ -32,6 +32,12 @@ namespace entryText {
 inline const QString anotherCopy = QStringLiteral("Deseja autenticar outra via do documento?");
 inline const QString receiptKept =
     QStringLiteral("\r\rO lançamento está gravado. Para imprimir a autenticação novamente, use ALT+F9.");
+// Another station stored a receipt in this batch between the sequence read and the insert: the batch is
+// worked in on two stations (its in-use marker removed by hand).
+inline const QString sequenceTaken =
+    QStringLiteral("Outra estação gravou um lançamento neste lote ao mesmo tempo: o lote está em uso em mais de "
+                   "uma estação.\r\rO lançamento digitado NÃO foi gravado e foi mantido na tela; confirme-o "
+                   "novamente para gravá-lo com o próximo número.");
 } // namespace entryText
 
 } // namespace orv::cashier

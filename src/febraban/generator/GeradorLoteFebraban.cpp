@@ -2,6 +2,7 @@
 
 #include "common/Clock.h"
 #include "common/Format.h"
+#include "common/SafeFile.h"
 #include "common/Win1252.h"
 #include "febraban/generator/FebrabanRecords.h"
 
@@ -299,7 +300,8 @@ private:
 
     void open()
     {
-        if (!m_file.open(QIODevice::WriteOnly))
+        // Unbuffered: a full disk fails the write it happens in, before the file is committed.
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             throw std::runtime_error(m_file.errorString().toStdString());
         write(m_plan.header, true);
     }
@@ -393,6 +395,9 @@ bool GeradorLoteFebraban::isVariant(const QString& orgCode)
 BatchFileResult GeradorLoteFebraban::generate(const BatchFileRequest& request)
 {
     BatchFileResult result;
+    // Never written through a link, nor onto a device or a folder.
+    if (const QString problem = outputPathProblem(request.path); !problem.isEmpty())
+        return failed(request, problem);
     if (QFileInfo::exists(request.path) &&
         !m_prompter.ask(overwriteQuestion, QStringLiteral("Orvalis"), true))
         return result;

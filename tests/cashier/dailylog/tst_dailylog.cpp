@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "TestDatabase.h"
 #include "TestMoney.h"
 
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -145,6 +147,7 @@ private slots:
     void unusualRows();
     void missingFolderIsReportedAndNothingWritten();
     void unwritableFileIsReportedNotThrown();
+    void fullDiskLeavesOnlyWholeLines();
     void lineFromAStoredRow();
     void everyColumnInItsPiece();
 };
@@ -311,6 +314,33 @@ void TestDailyLog::unwritableFileIsReportedNotThrown()
         appendLogLine(dir.filePath(u"12120503.txt"_s), sampleEntry(), LogLayout::Standard);
     QCOMPARE(result.status, LogResult::Status::WriteFailed);
     QVERIFY(result.message().startsWith(u"Não foi possível gravar o arquivo de log '"_s));
+}
+
+// A write cut short by a full disk is taken back: the next line never starts in the middle of another.
+void TestDailyLog::fullDiskLeavesOnlyWholeLines()
+{
+    QTemporaryDir dir;
+    const QString path =
+        buildLogFilePath(withTrailingBackslash(dir.path()), u"AAMMDDCX"_s, QDate(2012, 12, 5), 3);
+    const QString file = dir.filePath(u"12120503.txt"_s);
+    ScopedFixedClock clock(storedAt);
+    auto appendWithRoomFor = [&](qint64 room) {
+        return orv::testing::runWithFileSizeLimit(QFileInfo(file).size() + room, [&] {
+            return int(appendLogLine(path, sampleEntry(), LogLayout::Standard).status);
+        });
+    };
+
+    // The file's first write, header and rule, cut short: no file is left without its header.
+    QCOMPARE(appendWithRoomFor(100), int(LogResult::Status::WriteFailed));
+    QVERIFY(!QFile::exists(file));
+
+    QCOMPARE(appendLogLine(path, sampleEntry(), LogLayout::Standard).status, LogResult::Status::Written);
+    const QByteArray oneLine = readFile(file);
+    QCOMPARE(appendWithRoomFor(100), int(LogResult::Status::WriteFailed));
+    QCOMPARE(readFile(file), oneLine);
+
+    QCOMPARE(appendLogLine(path, sampleEntry(), LogLayout::Standard).status, LogResult::Status::Written);
+    QCOMPARE(readFile(file), oneLine + sampleLine + "\r\n");
 }
 
 // The entry screen hands over the row its grid query holds; nulls read as zeros and blanks.

@@ -142,12 +142,16 @@ public:
         QFile file(m_files.path() + QStringLiteral("/printer.bin"));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    QStringList logLines() const
+    QString logPath() const
     {
         const QStringList files = QDir(m_files.path()).entryList({QStringLiteral("*.txt")});
-        if (files.isEmpty())
+        return files.isEmpty() ? QString() : QDir(m_files.path()).filePath(files.first());
+    }
+    QStringList logLines() const
+    {
+        if (logPath().isEmpty())
             return {};
-        QFile file(QDir(m_files.path()).filePath(files.first()));
+        QFile file(logPath());
         if (!file.open(QIODevice::ReadOnly))
             return {};
         return QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
@@ -203,6 +207,9 @@ private slots:
     void recordingStoresPrintsAndLogs();
     void paymentAndChange_data();
     void paymentAndChange();
+    void newReceiptDuringThePaymentFinishesIt_data();
+    void newReceiptDuringThePaymentFinishesIt();
+    void receiptNeverLoggedIsLoggedLateOnResuming();
     void accumulation_data();
     void accumulation();
     void accumulationRefusedOutsideAnOpenBatch();
@@ -296,6 +303,9 @@ void TstEntrySession::closedBatchIsOnlyViewed()
     station.entry().reopenBatch();
     QCOMPARE(station.entry().situation(), BatchSituation::Open);
     QVERIFY(station.entry().batchInUse());
+    // The receipt shown keeps its own due date, not the day's.
+    QCOMPARE(station.entry().form().sequence, 1);
+    QCOMPARE(station.entry().form().dueDate, QDate(2026, 12, 10));
     station.record(500);
     QCOMPARE(station.receipt(2)->toString(u"cla_movimento"), QStringLiteral("N"));
 }
@@ -423,6 +433,74 @@ void TstEntrySession::paymentAndChange()
     QVERIFY(!station.entry().screen().paidEnabled);
     QCOMPARE(station.entry().takeFocus(), EntryField::Barcode);
     QCOMPARE(station.prompter().pending(), 0);
+}
+
+// Insert while the amount handed over is typed: the payment is finished with what was typed, through its
+// own questions; declined, everything stays as it was.
+void TstEntrySession::newReceiptDuringThePaymentFinishesIt_data()
+{
+    QTest::addColumn<QList<bool>>("answers");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("Realizar novo lançamento? Sim") << QList<bool>{true} << true;
+    QTest::newRow("Realizar novo lançamento? Não") << QList<bool>{false} << false;
+}
+
+void TstEntrySession::newReceiptDuringThePaymentFinishesIt()
+{
+    QFETCH(QList<bool>, answers);
+    QFETCH(bool, stored);
+    Station station;
+    station.openTheBatch();
+    station.record(10000);
+    station.clearOutput();
+
+    station.entry().form().paid = money("150,00");
+    station.prompter().answer(answers);
+    station.entry().newReceipt();
+
+    QCOMPARE(station.prompter().take(), QStringList{QStringLiteral("Realizar novo lançamento?")});
+    const std::optional<Row> row = station.receipt(1);
+    if (stored) {
+        QCOMPARE(row->toMoney(u"cla_vr_pago"), money("150,00"));
+        QCOMPARE(row->toMoney(u"cla_vr_troco"), money("50,00"));
+        QCOMPARE(station.entry().screen().mode, EntryMode::Typing);
+        QCOMPARE(station.entry().takeFocus(), EntryField::Barcode);
+    } else {
+        QVERIFY(row->isNull(u"cla_vr_pago"));
+        QVERIFY(station.entry().paymentPending());
+        QCOMPARE(station.entry().takeFocus(), EntryField::Paid);
+    }
+}
+
+// The program ended between a receipt's commit and its log line: resuming the batch logs it, marked late,
+// once.
+void TstEntrySession::receiptNeverLoggedIsLoggedLateOnResuming()
+{
+    Station station;
+    station.openTheBatch();
+    station.record(1000);
+    station.pay(QStringLiteral("10,00"));
+    station.record(2000);
+    station.pay(QStringLiteral("20,00"));
+    QStringList lines = station.logLines();
+    QCOMPARE(lines.size(), 4); // header, rule, two receipts
+    const QString secondLine = lines.takeLast();
+    {
+        QFile file(station.logPath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1());
+    }
+    station.entry().release();
+
+    station.openBatch(1, 2, QDate(2026, 12, 1), {});
+    QVERIFY(station.entry().holdsBatch());
+    lines = station.logLines();
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines.last(), QStringLiteral("ATRASADO") + secondLine.mid(8));
+
+    station.entry().release();
+    station.openBatch(1, 2, QDate(2026, 12, 1), {});
+    QCOMPARE(station.logLines().size(), 4);
 }
 
 void TstEntrySession::accumulation_data()

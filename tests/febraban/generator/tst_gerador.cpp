@@ -140,6 +140,8 @@ private slots:
     void declinedOverwriteLeavesTheFileAndRunsNothing();
     void failureLeavesNothingNewAndKeepsAnExistingFile_data();
     void failureLeavesNothingNewAndKeepsAnExistingFile();
+    void linkOrNonFileIsNeverWritten_data();
+    void linkOrNonFileIsNeverWritten();
 
 private:
     BatchFileResult generate(const BatchFileRequest& request)
@@ -495,6 +497,40 @@ void TestGerador::failureLeavesNothingNewAndKeepsAnExistingFile()
     }
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
              missingFolder ? QStringList{} : QStringList{QStringLiteral("11122026.txt")});
+}
+
+void TestGerador::linkOrNonFileIsNeverWritten_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("link to another file") << QStringLiteral("link");
+    QTest::newRow("dangling link") << QStringLiteral("dangling");
+    QTest::newRow("folder") << QStringLiteral("folder");
+}
+
+void TestGerador::linkOrNonFileIsNeverWritten()
+{
+    QFETCH(QString, kind);
+    add(db(), {.sequence = 1, .barCode = codeA});
+    const BatchFileRequest request = individual();
+    const QString other = m_dir->filePath(QStringLiteral("outro.txt"));
+    if (kind == u"link") {
+        writeFile(other, "someone else's file");
+        QVERIFY(QFile::link(other, request.path));
+    } else if (kind == u"dangling") {
+        QVERIFY(QFile::link(other, request.path));
+    } else {
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("11122026.txt")));
+    }
+
+    const BatchFileResult result = generate(request);
+
+    QCOMPARE(result.outcome, Outcome::Failed);
+    QVERIFY2(result.message.contains(request.path), qPrintable(result.message));
+    if (kind == u"link")
+        QCOMPARE(readAll(other), QByteArray("someone else's file"));
+    else
+        QVERIFY(!QFile::exists(other));
+    QCOMPARE(QFileInfo(request.path).isSymLink(), kind != u"folder");
 }
 
 QTEST_GUILESS_MAIN(TestGerador)
