@@ -16,8 +16,19 @@ inline const QColor silver(192, 192, 192);
 inline const QColor teal(0, 128, 128);
 inline const QColor green(0, 128, 0);
 
+// The screen is shown again after every step: a colour already there is not set again (a palette change
+// restyles the widget and its children).
+inline bool hasColour(const QPalette& palette, QPalette::ColorRole role, const QColor& colour)
+{
+    return palette.color(QPalette::Active, role) == colour &&
+           palette.color(QPalette::Inactive, role) == colour &&
+           palette.color(QPalette::Disabled, role) == colour;
+}
+
 inline void setBackground(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
 {
+    if (hasColour(widget->palette(), role, colour))
+        return;
     QPalette palette = widget->palette();
     palette.setColor(role, colour);
     widget->setPalette(palette);
@@ -31,6 +42,9 @@ inline void setTextColour(QLabel* label, const QColor& colour)
 // An edit's own background: white where it can be typed in, silver where its panel is off.
 inline void setEditColour(QWidget* edit, const QColor& colour)
 {
+    if (hasColour(edit->palette(), QPalette::Base, colour) &&
+        edit->palette().color(QPalette::Disabled, QPalette::Text) == readableWhenDisabled)
+        return;
     QPalette palette = edit->palette();
     palette.setColor(QPalette::Active, QPalette::Base, colour);
     palette.setColor(QPalette::Inactive, QPalette::Base, colour);

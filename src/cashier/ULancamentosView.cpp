@@ -145,7 +145,8 @@ void TfrmLancamentos::showForm()
     setIndex(CbboxMovimento, int(f.movement));
     setText(EdtSeqEstorno, f.reversalSequence);
     setIndex(CbBoxOperacao, int(f.operation));
-    EdtCodigoBarras->setMaxLength(screen.layout.barcodeLength);
+    if (EdtCodigoBarras->maxLength() != screen.layout.barcodeLength)
+        EdtCodigoBarras->setMaxLength(screen.layout.barcodeLength);
     if (EdtCodigoBarras->property("typedLine").toBool() != screen.layout.acceptsTypedLine) {
         EdtCodigoBarras->setProperty("typedLine", screen.layout.acceptsTypedLine);
         const QValidator* previous = EdtCodigoBarras->validator();
@@ -304,7 +305,8 @@ void TfrmLancamentos::showBatchPanel()
             figure->setAutoFillBackground(false);
         }
         setBackground(PanelValorMostra, QPalette::Window, buttonFace());
-        PanelValorMostra->setFrameStyle(QFrame::NoFrame);
+        if (PanelValorMostra->frameStyle() != QFrame::NoFrame)
+            PanelValorMostra->setFrameStyle(QFrame::NoFrame);
     } else {
         setBackground(PanelLote, QPalette::Window, buttonShadow());
         for (QLineEdit* edit : fields)
@@ -316,7 +318,8 @@ void TfrmLancamentos::showBatchPanel()
             keepReadableWhenDisabled(label);
         }
         setBackground(PanelValorMostra, QPalette::Window, buttonShadow());
-        PanelValorMostra->setFrameStyle(QFrame::Panel | QFrame::Raised);
+        if (PanelValorMostra->frameStyle() != (QFrame::Panel | QFrame::Raised))
+            PanelValorMostra->setFrameStyle(QFrame::Panel | QFrame::Raised);
     }
     const std::optional<BatchFigures>& totals = screen.totals;
     setText(LblValorQtdLancada, totals ? QString::number(totals->count) : QString());
@@ -339,8 +342,10 @@ void TfrmLancamentos::showBatchPanel()
 void TfrmLancamentos::showAccumulation()
 {
     const AccumulationShown& shown = m_entry->screen().accumulation;
-    GroupBoxAcumulado->setTitle(shown.on ? QStringLiteral("Acúmulo - Ativado")
-                                         : QStringLiteral("Acúmulo - Desativado"));
+    const QString title =
+        shown.on ? QStringLiteral("Acúmulo - Ativado") : QStringLiteral("Acúmulo - Desativado");
+    if (GroupBoxAcumulado->title() != title)
+        GroupBoxAcumulado->setTitle(title);
     setText(LblQtdAcumulado, shown.count ? QString::number(*shown.count) : QString());
     setText(LblValorAcumulado, moneyText(shown.value));
 }

@@ -72,9 +72,11 @@ void makeBold(QWidget* widget, double scale)
 void keepReadableWhenDisabled(QWidget* widget)
 {
     QPalette palette = widget->palette();
-    const QColor readable(96, 96, 96);
-    palette.setColor(QPalette::Disabled, QPalette::Text, readable);
-    palette.setColor(QPalette::Disabled, QPalette::WindowText, readable);
+    if (palette.color(QPalette::Disabled, QPalette::Text) == readableWhenDisabled &&
+        palette.color(QPalette::Disabled, QPalette::WindowText) == readableWhenDisabled)
+        return;
+    palette.setColor(QPalette::Disabled, QPalette::Text, readableWhenDisabled);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, readableWhenDisabled);
     widget->setPalette(palette);
 }
 

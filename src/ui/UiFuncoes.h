@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+
 class QWidget;
 
 namespace orv {
@@ -43,6 +45,8 @@ namespace orv {
 void makeBold(QWidget* widget, double scale = 1.0);
 
 // A switched-off field still shows what it holds: its text dark grey rather than the faint default.
+// The grey of a disabled control's text that stays readable.
+inline const QColor readableWhenDisabled(96, 96, 96);
 void keepReadableWhenDisabled(QWidget* widget);
 
 } // namespace orv
