@@ -82,8 +82,6 @@ CREATE INDEX ix_cla_data ON caixa_lancamentos (cla_data);
 CREATE INDEX ix_cla_barra ON caixa_lancamentos (cla_barra);
 CREATE INDEX ix_cla_codigo ON caixa_lancamentos (cla_codigo);
 CREATE INDEX ix_cla_nro_guia ON caixa_lancamentos (cla_nro_guia);
--- A revenue is deleted only when no receipt names it: one probe instead of a read of every receipt.
-CREATE INDEX ix_cla_receita ON caixa_lancamentos (cla_receita);
 
 CREATE TABLE caixa_lotes (
     clo_caixa      INTEGER NOT NULL,
