@@ -2,13 +2,13 @@
 
 #include "common/Clock.h"
 #include "common/Format.h"
+#include "common/SafeFile.h"
 #include "reports/catalog/BatchReports.h"
 #include "reports/catalog/PeriodReports.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <functional>
 #include <map>
@@ -69,20 +69,25 @@ Money amountOption(const QString& option, const QString& text)
 
 // Which options each report takes.
 const std::map<QString, QStringList> reportOptions{
-    {QStringLiteral("lancamentos"), {QStringLiteral("--desk"), QStringLiteral("--operator"), QStringLiteral("--date")}},
-    {QStringLiteral("codigo-barras"), {QStringLiteral("--desk"), QStringLiteral("--operator"), QStringLiteral("--date")}},
-    {QStringLiteral("resumo"), {QStringLiteral("--desk"), QStringLiteral("--operator"), QStringLiteral("--date")}},
-    {QStringLiteral("valor"), {QStringLiteral("--min"), QStringLiteral("--max"), QStringLiteral("--from"), QStringLiteral("--to")}},
+    {QStringLiteral("lancamentos"),
+     {QStringLiteral("--desk"), QStringLiteral("--operator"), QStringLiteral("--date")}},
+    {QStringLiteral("codigo-barras"),
+     {QStringLiteral("--desk"), QStringLiteral("--operator"), QStringLiteral("--date")}},
+    {QStringLiteral("resumo"),
+     {QStringLiteral("--desk"), QStringLiteral("--operator"), QStringLiteral("--date")}},
+    {QStringLiteral("valor"),
+     {QStringLiteral("--min"), QStringLiteral("--max"), QStringLiteral("--from"), QStringLiteral("--to")}},
     {QStringLiteral("contribuinte"),
-     {QStringLiteral("--tax"), QStringLiteral("--year"), QStringLiteral("--taxpayer"), QStringLiteral("--from"),
-      QStringLiteral("--to")}},
+     {QStringLiteral("--tax"), QStringLiteral("--year"), QStringLiteral("--taxpayer"),
+      QStringLiteral("--from"), QStringLiteral("--to")}},
     {QStringLiteral("hulb"), {QStringLiteral("--from"), QStringLiteral("--to")}},
 };
 
 ReportOptions parseOptions(const QStringList& args)
 {
     if (args.isEmpty())
-        usage(QStringLiteral("name the report: lancamentos, codigo-barras, resumo, valor, contribuinte or hulb"));
+        usage(QStringLiteral(
+            "name the report: lancamentos, codigo-barras, resumo, valor, contribuinte or hulb"));
     ReportOptions o;
     o.name = args.front();
     const auto known = reportOptions.find(o.name);
@@ -192,11 +197,14 @@ int reportCommand(const Invocation& inv, AdminIo& io)
         io.err << "report: " << outcomeMessage(result, options.name) << Qt::endl;
         return 1;
     }
-    // Written beside and renamed over: a scheduled job never leaves half a file behind.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(result.prepared.pdf) != result.prepared.pdf.size() ||
-        !file.commit()) {
-        io.err << "report: " << path << " could not be written: " << file.errorString() << Qt::endl;
+    // Whole or not at all, never through a link: a scheduled job never leaves half a file behind.
+    std::optional<QString> failure;
+    if (const QString problem = outputPathProblem(path); !problem.isEmpty())
+        failure = problem;
+    else
+        failure = replaceFile(path, result.prepared.pdf, FileAccess::Umask);
+    if (failure) {
+        io.err << "report: " << path << " could not be written: " << *failure << Qt::endl;
         return 1;
     }
     const QJsonObject json{{QStringLiteral("report"), options.name},

@@ -1,5 +1,6 @@
 #include "reports/ReportPreview.h"
 
+#include "common/SafeFile.h"
 #include "reports/catalog/ReportParts.h"
 #include "ui/Guarded.h"
 #include "ui/Messages.h"
@@ -20,7 +21,6 @@
 #include <QPdfView>
 #include <QPrinter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QSplitter>
 #include <QToolButton>
@@ -443,9 +443,8 @@ void ReportPreview::BtnSalvarClick()
         return;
     if (!name.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         name += QStringLiteral(".pdf");
-    // Written beside and renamed over: an earlier file stays whole until the new one is.
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly) || file.write(m_pdf) != m_pdf.size() || !file.commit())
+    // Whole or not at all, never through a link: an earlier file stays whole until the new one is.
+    if (!outputPathProblem(name).isEmpty() || replaceFile(name, m_pdf, FileAccess::Umask))
         showMessage(this, QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(name),
                     MsgIcon::Error);
 }
