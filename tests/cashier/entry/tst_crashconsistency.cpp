@@ -1,0 +1,117 @@
+// A desk killed (SIGKILL) at random points while it records receipts and reversals on the embedded database:
+// after every kill what is stored holds together and nothing the desk had recorded is lost, and its daily log
+// holds only whole lines. A final run that is not killed logs what the kills left unlogged, once.
+//
+// ORV_CRASH_KILLS (default 6) and ORV_CRASH_SEED (default 16) give more kills, or other points, on demand.
+
+#include "RecordingStation.h"
+#include "cashier/dailylog/DailyLog.h"
+#include "data/SchemaScript.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <csignal>
+
+using namespace orv;
+using namespace orv::test::recording;
+
+namespace {
+
+int setting(const char* name, int fallback)
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok && value > 0 ? value : fallback;
+}
+
+} // namespace
+
+class TstCrashConsistency : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void killedDeskLosesNothing();
+};
+
+void TstCrashConsistency::killedDeskLosesNothing()
+{
+    const int kills = setting("ORV_CRASH_KILLS", 6);
+    const quint32 seed = quint32(setting("ORV_CRASH_SEED", 16));
+    QTemporaryDir folder;
+    const QString database = folder.filePath(QStringLiteral("ORV.FDB"));
+    {
+        auto db = Database::create({database, QStringLiteral("SYSDBA"), {}});
+        runSqlScript(*db, builtInScript(QStringLiteral("schema")));
+        runSqlScript(*db, builtInScript(QStringLiteral("demo")));
+    }
+    const BatchKey key{1, 2, batchDate};
+    const QString logPath =
+        cashier::buildLogFilePath(folder.path() + u'/', QStringLiteral("AAMMDDCX"), batchDate, 1);
+    QList<std::pair<BatchKey, Reported>> reported{{key, {}}};
+    Reported& desk = reported.first().second;
+
+    std::mt19937 random(seed);
+    // From before the desk has attached to well after it has recorded several receipts.
+    std::uniform_int_distribution<int> killAfterMs(20, 1500);
+    for (int run = 0; run <= kills; ++run) {
+        const bool last = run == kills;
+        auto child = startStation(database, {}, key, folder.path(), last ? 3 : 0, seed + run);
+        if (!last) {
+            QThread::msleep(killAfterMs(random));
+            ::kill(pid_t(child->processId()), SIGKILL);
+        }
+        QVERIFY(child->waitForFinished(120000));
+        const QByteArray errors = child->readAllStandardError();
+        desk.read(child->readAllStandardOutput());
+        if (last)
+            QVERIFY2(child->exitStatus() == QProcess::NormalExit && child->exitCode() == 0 && desk.done,
+                     errors.constData());
+        else
+            QVERIFY2(child->exitStatus() == QProcess::CrashExit, errors.constData());
+
+        auto db = Database::attach({database, QStringLiteral("SYSDBA"), {}});
+        const QString problem = storedProblem(*db, reported);
+        QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("after run %1: %2").arg(run).arg(problem)));
+
+        QFile log(logPath);
+        if (!log.open(QIODevice::ReadOnly))
+            continue; // killed before its first line
+        const QByteArray text = log.readAll();
+        QVERIFY2(text.endsWith("\r\n"), qPrintable(QStringLiteral("after run %1: a cut line").arg(run)));
+        const QList<QByteArray> lines = text.split('\n');
+        for (int i = 3; i < lines.size() - 1; ++i)
+            QVERIFY2(lines[i].size() == lines[2].size(),
+                     qPrintable(QStringLiteral("after run %1: line %2 is not whole").arg(run).arg(i + 1)));
+    }
+
+    // Every receipt after the first one logged is logged, and none twice.
+    auto db = Database::attach({database, QStringLiteral("SYSDBA"), {}});
+    const int stored =
+        int(db->queryOne(QStringLiteral("SELECT COUNT(*) FROM caixa_lancamentos"))->value(0).toLongLong());
+    const QSet<int> logged = cashier::loggedSequences(logPath, cashier::LogLayout::Standard, 1, 2, batchDate);
+    QVERIFY(!logged.isEmpty());
+    const int first = *std::min_element(logged.cbegin(), logged.cend());
+    for (int sequence = first; sequence <= stored; ++sequence)
+        QVERIFY2(logged.contains(sequence),
+                 qPrintable(QStringLiteral("receipt %1 never logged").arg(sequence)));
+    QFile log(logPath);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = log.readAll().trimmed().split('\n');
+    QCOMPARE(lines.size() - 2, logged.size()); // the header, the rule, then one line per receipt
+    qInfo("%d kills, %d receipts stored, %d reported recorded, %d reversals", kills, stored,
+          int(desk.receipts.size()), int(desk.reversals.size()));
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--station") == 0)
+        return runStation(app.arguments().mid(2));
+    TstCrashConsistency test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_crashconsistency.moc"
