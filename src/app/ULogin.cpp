@@ -1,7 +1,7 @@
 #include "app/ULogin.h"
 
+#include "access/SessionRecords.h"
 #include "access/UserStore.h"
-#include "app/SessionRecords.h"
 #include "common/PrinterPort.h"
 #include "data/Database.h"
 #include "data/SessionSettings.h"
@@ -141,8 +141,21 @@ void TfrmLogin::BtnOkClick()
     m_session.loggedUser = check.user;
     m_session.resetOrganizationValues();
 
-    sessionRecords::registerActiveUser(m_db, check.user);
-    sessionRecords::appendAccess(m_db, check.user, QStringLiteral("ENTRADA"));
+    try {
+        sessionRecords::registerActiveUser(m_db, check.user);
+        sessionRecords::appendAccess(m_db, check.user, QStringLiteral("ENTRADA"));
+    } catch (const DatabaseError& error) {
+        if (!sessionRecords::isRaceWithAnotherStation(error))
+            throw;
+        showMessage(
+            this,
+            QStringLiteral("Outras estações estão entrando no sistema neste momento e a sua entrada não "
+                           "pôde ser registrada.\rTente novamente."),
+            MsgIcon::Warning);
+        m_session.loggedUser.clear();
+        BtnOk->setFocus();
+        return;
+    }
 
     if (!loadOrganization(serverDate)) {
         reject();

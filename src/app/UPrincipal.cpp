@@ -1,8 +1,8 @@
 #include "app/UPrincipal.h"
 
+#include "access/SessionRecords.h"
 #include "access/UserStore.h"
 #include "app/MakerInfo.h"
-#include "app/SessionRecords.h"
 #include "app/UAcessoUsuarios.h"
 #include "app/ULogin.h"
 #include "app/USobre.h"

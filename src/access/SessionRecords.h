@@ -5,9 +5,14 @@
 namespace orv {
 
 class Database;
+class DatabaseError;
 
 // The presence row (ATIVOS) and the access log (ACESSOS) a login and a leave write.
 namespace sessionRecords {
+
+// Each write below takes its turn again when another station wrote the same rows at the same instant; this
+// tells the error it gives up on after many turns, which the login explains in its own words.
+bool isRaceWithAnotherStation(const DatabaseError& error);
 
 // One ATIVOS row per user: a second login of the same name replaces the first.
 void registerActiveUser(Database& db, const QString& user);
