@@ -105,27 +105,47 @@ std::optional<QDate> DatabaseBarcodeLookups::cancelledPlanDate(qint64 tax, qint6
         u"cpc_dtcancto");
 }
 
+// Every station writes the link of the slips it reads, most of them the same few taxes: a link already
+// pointing at the revenue is not written again, and a station that meets another writing the same link at
+// the same instant writes it once that one has committed (the last one typed stands, as it always did).
 void DatabaseBarcodeLookups::updateLink(const QString& orgCode, qint64 tax, int debtKind, qint64 revenue)
 {
-    m_db.exec(QStringLiteral("UPDATE tributos_receita SET tr_cod_receita = :p1 "
-                             "WHERE tr_cod_febraban = :p_codfebraban AND tr_tributo = :p_codtributo "
-                             "AND tr_tipo = :p_tipo"),
-              {{"p1", revenue}, {"p_codfebraban", orgCode}, {"p_codtributo", tax}, {"p_tipo", debtKind}},
-              CommitMode::CommitRetaining);
+    constexpr int attempts = 10;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            m_db.exec(
+                QStringLiteral("UPDATE tributos_receita SET tr_cod_receita = :p1 "
+                               "WHERE tr_cod_febraban = :p_codfebraban AND tr_tributo = :p_codtributo "
+                               "AND tr_tipo = :p_tipo AND tr_cod_receita IS DISTINCT FROM :p1"),
+                {{"p1", revenue}, {"p_codfebraban", orgCode}, {"p_codtributo", tax}, {"p_tipo", debtKind}},
+                CommitMode::CommitRetaining);
+            return;
+        } catch (const DatabaseError& error) {
+            if (!error.isConflict() || attempt == attempts)
+                throw;
+        }
+    }
 }
 
 void DatabaseBarcodeLookups::insertLink(const QString& orgCode, qint64 tax, int debtKind, qint64 revenue,
                                         const QString& guideCode)
 {
-    m_db.exec(
-        QStringLiteral("INSERT INTO tributos_receita "
-                       "(tr_cod_febraban, tr_tributo, tr_tipo, tr_cod_receita, tr_guia) "
-                       "VALUES (:p_cod_febraban, :p_codtrib, :p_tipotrib, :p_cod_receita, :p_guiacodbarras)"),
-        {{"p_cod_febraban", orgCode},
-         {"p_codtrib", tax},
-         {"p_tipotrib", debtKind},
-         {"p_cod_receita", revenue},
-         {"p_guiacodbarras", guideCode}});
+    try {
+        m_db.exec(QStringLiteral(
+                      "INSERT INTO tributos_receita "
+                      "(tr_cod_febraban, tr_tributo, tr_tipo, tr_cod_receita, tr_guia) "
+                      "VALUES (:p_cod_febraban, :p_codtrib, :p_tipotrib, :p_cod_receita, :p_guiacodbarras)"),
+                  {{"p_cod_febraban", orgCode},
+                   {"p_codtrib", tax},
+                   {"p_tipotrib", debtKind},
+                   {"p_cod_receita", revenue},
+                   {"p_guiacodbarras", guideCode}});
+    } catch (const DatabaseError& error) {
+        // Another station made the link a moment ago: it now points here.
+        if (!error.isUniqueViolation())
+            throw;
+        updateLink(orgCode, tax, debtKind, revenue);
+    }
 }
 
 } // namespace orv::cashier

@@ -5,7 +5,7 @@
 // runs several at once against one server.
 //
 // The process writes one line on standard output, flushed, for every step whose commit has returned:
-//   "R <sequence> <total in cents> <microseconds the recording took>"  a receipt
+//   "R <sequence> <total in cents> <microseconds it took> <monotonic clock at its end, microseconds>"
 //   "E <sequence> <reversed sequence>"                                  a reversal
 //   "T"                        another desk took the sequence: the typed receipt is recorded again
 //   "D"                        the receipts asked for are all recorded
@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QProcess>
 
+#include <chrono>
 #include <cstdio>
 #include <random>
 
@@ -73,9 +74,9 @@ inline void say(const QString& line)
 }
 
 // The desk's process: arguments after "--station": database, desk, operator, folder (log and printer file),
-// receipts to record (0: until killed), seed. The batch's marker is removed before opening, as an
-// administrator frees the batch of a desk that was killed; two desks given one batch thus both work in it.
-// The password comes from ORV_STATION_PASSWORD.
+// receipts to record (0: until killed), seed, and "shared" for a desk that shares its batch. The batch's
+// marker is removed before opening, as an administrator frees the batch of a desk that was killed; two desks
+// given one batch thus both work in it. The password comes from ORV_STATION_PASSWORD.
 inline int runStation(const QStringList& args)
 {
     if (args.size() < 6) {
@@ -87,6 +88,7 @@ inline int runStation(const QStringList& args)
     const QString folder = args[3];
     const int receipts = args[4].toInt();
     std::mt19937 random(args[5].toUInt());
+    const bool shared = args.value(6) == u"shared";
     try {
         auto db = Database::attach(
             {args[0], QStringLiteral("SYSDBA"), qEnvironmentVariable("ORV_STATION_PASSWORD")});
@@ -122,18 +124,29 @@ inline int runStation(const QStringList& args)
 
         std::uniform_int_distribution<qint64> cents(100, 99999);
         std::uniform_int_distribution<int> dice(1, 6);
-        for (int done = 0; receipts == 0 || done < receipts; ++done) {
+        QList<int> mine; // the receipts recorded here, not reversed
+        for (int done = 0; receipts == 0 || done < receipts;) {
             // Now and then a reversal of a receipt still standing; the rest are receipts.
             if (dice(random) == 1) {
-                const std::optional<Row> standing = db->queryOne(
-                    QStringLiteral(
-                        "SELECT FIRST 1 cla_sequencia FROM caixa_lancamentos WHERE cla_caixa = :p_caixa "
-                        "AND cla_operador = :p_operador AND cla_data = :p_data AND cla_movimento = 'N' "
-                        "AND cla_estorno IS NULL ORDER BY cla_sequencia DESC"),
-                    cashier::batchKeyParams(key));
+                // A desk sharing its batch reverses only receipts it recorded: the other desk may be storing
+                // the payment of its own at that very moment.
+                std::optional<int> standing;
+                if (shared) {
+                    if (!mine.isEmpty())
+                        standing = mine.takeLast();
+                } else if (
+                    const std::optional<Row> row = db->queryOne(
+                        QStringLiteral(
+                            "SELECT FIRST 1 cla_sequencia FROM caixa_lancamentos WHERE cla_caixa = :p_caixa "
+                            "AND cla_operador = :p_operador AND cla_data = :p_data AND cla_movimento = 'N' "
+                            "AND cla_estorno IS NULL ORDER BY cla_sequencia DESC"),
+                        cashier::batchKeyParams(key))) {
+                    standing = int(row->toInt(u"cla_sequencia"));
+                }
                 if (standing) {
-                    const int reversed = standing->toInt(u"cla_sequencia");
+                    const int reversed = *standing;
                     const int before = entry.currentSequence();
+                    prompter.sequenceTaken = false; // a reversal that met one is not tried again
                     entry.newReceipt();
                     entry.movementChosen(cashier::Movement::Reversal);
                     entry.form().reversalSequence = QString::number(reversed);
@@ -155,6 +168,7 @@ inline int runStation(const QStringList& args)
             entry.valueLeft();
             entry.chargedLeft();
             const int before = entry.currentSequence();
+            prompter.sequenceTaken = false;
             entry.recordReceipt();
             // The typed receipt is kept when another desk took its sequence: recorded again.
             for (int retry = 0; prompter.sequenceTaken && retry < 20; ++retry) {
@@ -166,10 +180,15 @@ inline int runStation(const QStringList& args)
                 std::fputs("the receipt was not recorded\n", stderr);
                 return 5;
             }
-            say(QStringLiteral("R %1 %2 %3")
+            say(QStringLiteral("R %1 %2 %3 %4")
                     .arg(entry.currentSequence())
                     .arg(value)
-                    .arg(took.nsecsElapsed() / 1000));
+                    .arg(took.nsecsElapsed() / 1000)
+                    .arg(std::chrono::duration_cast<std::chrono::microseconds>(
+                             std::chrono::steady_clock::now().time_since_epoch())
+                             .count()));
+            ++done;
+            mine << entry.currentSequence();
             entry.form().paid = Money::fromUnits((value / 100 + 10) * 10000);
             entry.paidLeft();
             entry.paymentKindLeft();
@@ -177,6 +196,9 @@ inline int runStation(const QStringList& args)
         say(QStringLiteral("D"));
         entry.release();
         return 0;
+    } catch (const DatabaseError& error) {
+        std::fprintf(stderr, "stopped: %s [%s]\n", error.what(), qPrintable(error.where()));
+        return 6;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "stopped: %s\n", error.what());
         return 6;
@@ -189,6 +211,7 @@ struct Reported
     QMap<int, qint64> receipts; // sequence -> total in cents
     QMap<int, int> reversals;   // sequence -> reversed sequence
     QList<qint64> microseconds; // each receipt's recording time
+    QList<qint64> endedAt;      // and when it ended, on the monotonic clock
     int sequencesTaken = 0;
     bool done = false;
 
@@ -196,9 +219,10 @@ struct Reported
     {
         for (const QByteArray& line : output.split('\n')) {
             const QList<QByteArray> words = line.split(' ');
-            if (words[0] == "R" && words.size() == 4) {
+            if (words[0] == "R" && words.size() == 5) {
                 receipts.insert(words[1].toInt(), words[2].toLongLong());
                 microseconds << words[3].toLongLong();
+                endedAt << words[4].toLongLong();
             } else if (words[0] == "E" && words.size() == 3) {
                 reversals.insert(words[1].toInt(), words[2].toInt());
             } else if (words[0] == "T") {
@@ -213,7 +237,7 @@ struct Reported
 // A desk's process, started from this test executable.
 inline std::unique_ptr<QProcess> startStation(const QString& database, const QString& password,
                                               const BatchKey& key, const QString& folder, int receipts,
-                                              quint32 seed)
+                                              quint32 seed, bool shared = false)
 {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -226,6 +250,8 @@ inline std::unique_ptr<QProcess> startStation(const QString& database, const QSt
                      folder,
                      QString::number(receipts),
                      QString::number(seed)};
+    if (shared)
+        args << QStringLiteral("shared");
     process->start(QCoreApplication::applicationFilePath(), args);
     process->waitForStarted();
     return process;

@@ -64,8 +64,10 @@ void TstCrashConsistency::killedDeskLosesNothing()
             ::kill(pid_t(child->processId()), SIGKILL);
         }
         QVERIFY(child->waitForFinished(120000));
-        const QByteArray errors = child->readAllStandardError();
-        desk.read(child->readAllStandardOutput());
+        const QByteArray output = child->readAllStandardOutput();
+        const QByteArray errors =
+            QByteArray::number(child->exitCode()) + ": " + child->readAllStandardError() + output.right(200);
+        desk.read(output);
         if (last)
             QVERIFY2(child->exitStatus() == QProcess::NormalExit && child->exitCode() == 0 && desk.done,
                      errors.constData());
