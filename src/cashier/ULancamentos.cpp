@@ -170,13 +170,17 @@ TfrmLancamentos::TfrmLancamentos(Database& db, SessionSettings& session, Printer
     setWindowTitle(QStringLiteral("ORV - Movimento [Lançamentos]"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    // The station's base font, before any control measures its text with it.
+    if (m_session.fontSize > 0) {
+        QFont base = font();
+        base.setPointSize(m_session.fontSize);
+        setFont(base);
+    }
     createLayout();
     connectHandlers();
     createKeyTable();
     createFieldExits();
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    resize(std::min(1200, screen.width()), std::min(800, screen.height()));
-    centerOnScreen(this);
+    fitToScreen(this);
     // The window sees every key before its controls.
     installKeyRules(
         this, {.enterMovesFocus = true,

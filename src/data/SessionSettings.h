@@ -16,6 +16,7 @@ struct SessionSettings
     QString databasePath;
     QString febrabanFolder; // ending in '/', or empty: a file name is joined to it as it stands
     QString printerPort;
+    int fontSize = 0; // the entry screen's base font in points; 0: the system's
     QString ldamFolder;
     int currentYear = 0;
     Money ufValue;

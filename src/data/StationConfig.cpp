@@ -24,6 +24,7 @@ void StationStartup::applyTo(SessionSettings& settings) const
     settings.databasePath = databasePath;
     settings.febrabanFolder = febrabanFolder;
     settings.printerPort = printerPort;
+    settings.fontSize = fontSize;
 }
 
 StationConfig::StationConfig(const QString& programFolder, const QString& stationName)
@@ -46,9 +47,13 @@ StationStartup StationConfig::readStartup()
     StationStartup startup;
     const QString defaultDatabase = QDir(m_programFolder).absoluteFilePath(QStringLiteral("ORV.FDB"));
     startup.databasePath = m_file.readOrCreate(section, databaseKey, defaultDatabase);
-    startup.febrabanFolder = withTrailingSeparator(m_file.readOrCreate(section, febrabanFolderKey, QString()));
+    startup.febrabanFolder =
+        withTrailingSeparator(m_file.readOrCreate(section, febrabanFolderKey, QString()));
     startup.printerPort = m_file.readOrCreate(section, printerPortKey, QStringLiteral("LPT1"));
     startup.stationPort = m_file.readOrCreate(section, m_stationName, QString());
+    bool number = false;
+    const int points = m_file.value(section, fontSizeKey).value_or(QString()).trimmed().toInt(&number);
+    startup.fontSize = number && points >= 6 && points <= 32 ? points : 0;
     return startup;
 }
 

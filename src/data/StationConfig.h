@@ -21,6 +21,7 @@ inline const QString ldamFolderKey = QStringLiteral("DirLDAM");
 inline const QString printerModelKey = QStringLiteral("ModeloImpressora");
 inline const QString databaseUserKey = QStringLiteral("UsuarioBD");
 inline const QString databasePasswordKey = QStringLiteral("SenhaBD");
+inline const QString fontSizeKey = QStringLiteral("TamanhoFonte");
 } // namespace caixaIni
 
 // What the main window reads before it connects.
@@ -32,6 +33,9 @@ struct StationStartup
     // This station's port, under the computer-name key; empty on a station not configured yet, which
     // the window reports ("Porta de comunicação não configurada.").
     QString stationPort;
+    // "TamanhoFonte": the entry screen's base font in points, 6 to 32; 0 (missing, or not such a number)
+    // keeps the system's. Never written by the program.
+    int fontSize = 0;
 
     void applyTo(SessionSettings& settings) const;
 };
@@ -51,7 +55,8 @@ public:
     IniFile& file() { return m_file; }
     const IniFile& file() const { return m_file; }
 
-    // "CaixaBD", "DirFebraban", "Porta" and the computer-name key, created in that order when missing.
+    // "CaixaBD", "DirFebraban", "Porta" and the computer-name key, created in that order when missing;
+    // "TamanhoFonte" when present.
     StationStartup readStartup();
     // "DirLDAM" for organization "0777" (created empty when missing); empty for every other organization.
     QString readLdamFolder(const QString& orgCode);

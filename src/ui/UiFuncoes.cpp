@@ -1,10 +1,13 @@
 #include "ui/UiFuncoes.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QScreen>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace orv {
 
@@ -29,6 +32,23 @@ void centerOnScreen(QWidget* window)
 {
     window->adjustSize();
     window->move(window->screen()->availableGeometry().center() - window->rect().center());
+}
+
+QSize fittedWindowSize(const QSize& available, const QSize& minimum)
+{
+    const auto side = [](int free, int needed) { return std::min(free, std::max(needed, free * 9 / 10)); };
+    return {side(available.width(), minimum.width()), side(available.height(), minimum.height())};
+}
+
+void fitToScreen(QWidget* window)
+{
+    QScreen* screen = window->parentWidget() ? window->parentWidget()->window()->screen()
+                                             : QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect free = screen->availableGeometry();
+    window->resize(fittedWindowSize(free.size(), window->minimumSizeHint()));
+    window->move(free.center() - window->rect().center());
 }
 
 void forceUpperCase(QLineEdit* edit)

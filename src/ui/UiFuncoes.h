@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QSize>
 
 class QWidget;
 
@@ -19,6 +20,14 @@ namespace orv {
 // Places a window in the middle of its screen: the dialogs shown before the main window has a parent that
 // is not on screen yet.
 void centerOnScreen(QWidget* window);
+
+// A large working window's size on a screen whose free area is `available`: nine tenths of it each way, so
+// the areas grow with the screen, never less than what the window's controls need (`minimum`) unless the
+// screen itself is smaller; then the whole free area.
+QSize fittedWindowSize(const QSize& available, const QSize& minimum);
+// Sizes the window so on the screen it opens on (its parent's, else the one under the pointer) and centres
+// it there.
+void fitToScreen(QWidget* window);
 
 // The edit shows and keeps what is typed or pasted in upper case, the cursor staying where it was.
 void forceUpperCase(QLineEdit* edit);

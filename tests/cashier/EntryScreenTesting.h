@@ -49,9 +49,9 @@ public:
     TestDatabase& database() { return m_database; }
     QString folder() const { return m_files.path(); }
 
-    cashier::TfrmLancamentos* open()
+    cashier::TfrmLancamentos* open(QWidget* parent = nullptr)
     {
-        m_window = std::make_unique<cashier::TfrmLancamentos>(db(), m_session, m_ports, m_openers);
+        m_window = std::make_unique<cashier::TfrmLancamentos>(db(), m_session, m_ports, m_openers, parent);
         m_window->show();
         QApplication::setActiveWindow(m_window.get());
         QCoreApplication::processEvents();

@@ -72,29 +72,32 @@ private slots:
         QTest::addColumn<QString>("febrabanFolder");
         QTest::addColumn<QString>("printerPort");
         QTest::addColumn<QString>("stationPort");
+        QTest::addColumn<int>("fontSize");
 
         QTest::newRow("all keys empty")
-            << QByteArray("[Banco]\r\nCaixaBD=\r\nDirFebraban=\r\nPorta=\r\nCAIXA01=\r\n") << ""
+            << QByteArray("[Banco]\r\nCaixaBD=\r\nDirFebraban=\r\nPorta=\r\nCAIXA01=\r\nTamanhoFonte=\r\n")
             << ""
             << ""
-            << "";
+            << ""
+            << "" << 0;
         QTest::newRow("hand-written windows paths") << QByteArray("; configurado pela informatica\r\n"
                                                                   "[BANCO]\r\n"
                                                                   "CaixaBD = servidor:C:\\dados\\ORV.FDB\r\n"
                                                                   "DirFebraban=/srv/orv/febra\\\r\n"
                                                                   "Porta=LPT2\r\n"
-                                                                  "caixa01=COM1\r\n")
+                                                                  "caixa01=COM1\r\n"
+                                                                  "TamanhoFonte = 14\r\n")
                                                     << "servidor:C:\\dados\\ORV.FDB"
                                                     << "/srv/orv/febra/" // an older installation's backslash
                                                     << "LPT2"
-                                                    << "COM1";
+                                                    << "COM1" << 14;
         QTest::newRow("server with port")
             << QByteArray("[Banco]\nCaixaBD=10.0.0.5/3051:/srv/orv/ORV.FDB\nDirFebraban=/srv/febraban/\n"
-                          "Porta=COM2\nCAIXA01=LPT3\nCAIXA02=LPT1\n")
+                          "Porta=COM2\nCAIXA01=LPT3\nCAIXA02=LPT1\nTamanhoFonte=72\n")
             << "10.0.0.5/3051:/srv/orv/ORV.FDB"
             << "/srv/febraban/"
             << "COM2"
-            << "LPT3";
+            << "LPT3" << 0; // not a screen font: the system's
     }
 
     void presentKeysAreNotOverwritten()
@@ -104,6 +107,7 @@ private slots:
         QFETCH(QString, febrabanFolder);
         QFETCH(QString, printerPort);
         QFETCH(QString, stationPort);
+        QFETCH(int, fontSize);
         writeIni(content);
 
         const orv::StationStartup startup = StationConfig(m_dir->path(), m_station).readStartup();
@@ -111,6 +115,10 @@ private slots:
         QCOMPARE(startup.febrabanFolder, febrabanFolder);
         QCOMPARE(startup.printerPort, printerPort);
         QCOMPARE(startup.stationPort, stationPort);
+        QCOMPARE(startup.fontSize, fontSize);
+        SessionSettings settings;
+        startup.applyTo(settings);
+        QCOMPARE(settings.fontSize, fontSize);
         QCOMPARE(iniBytes(), content);
     }
 
