@@ -130,16 +130,16 @@ QByteArray withLineEnd(const QString& line)
 }
 
 // Opens the file for this one line: a new file exclusively, so that of two stations that find it missing
-// at the same moment only one writes the header. Says whether the file is new. The new file is appended
-// to as well: a line the other station adds before our header must not be overwritten.
+// at the same moment only one writes the header. Says whether the file needs its header: new, or empty (the
+// program was killed between creating it and writing to it). The new file is appended to as well: a line
+// the other station adds before our header must not be overwritten.
 // Unbuffered: the line goes to the system in one write, whose failure is seen here.
 bool openForLine(QFile& file)
 {
     constexpr QIODevice::OpenMode append = QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered;
     if (!file.exists() && file.open(append | QIODevice::NewOnly))
         return true;
-    file.open(append);
-    return false;
+    return file.open(append) && file.size() == 0;
 }
 
 } // namespace

@@ -220,6 +220,13 @@ void TestDailyLog::firstEntryCreatesTheFileThenLinesAreAppended()
     QVERIFY(QFile::remove(file));
     QCOMPARE(appendLogLine(path, sampleEntry(), LogLayout::Standard).status, LogResult::Status::Written);
     QCOMPARE(readFile(file), QByteArray(created).replace("\n10:15:42 ", "\n10:16:42 "));
+
+    // An empty file, as a program killed between creating the file and writing to it leaves: header first.
+    QFile empty(file);
+    QVERIFY(empty.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    empty.close();
+    QCOMPARE(appendLogLine(path, sampleEntry(), LogLayout::Standard).status, LogResult::Status::Written);
+    QCOMPARE(readFile(file), QByteArray(created).replace("\n10:15:42 ", "\n10:16:42 "));
 }
 
 void TestDailyLog::clientVariantPutsTheDateFirst()

@@ -82,8 +82,12 @@ void TstCrashConsistency::killedDeskLosesNothing()
         if (!log.open(QIODevice::ReadOnly))
             continue; // killed before its first line
         const QByteArray text = log.readAll();
-        QVERIFY2(text.endsWith("\r\n"), qPrintable(QStringLiteral("after run %1: a cut line").arg(run)));
+        // Empty when killed between creating the file and writing to it: the next line writes the header.
+        QVERIFY2(text.isEmpty() || text.endsWith("\r\n"),
+                 qPrintable(QStringLiteral("after run %1: a cut line").arg(run)));
         const QList<QByteArray> lines = text.split('\n');
+        QVERIFY2(text.isEmpty() || lines.value(1) == cashier::logRule().toLatin1() + '\r',
+                 qPrintable(QStringLiteral("after run %1: no header").arg(run)));
         for (int i = 3; i < lines.size() - 1; ++i)
             QVERIFY2(lines[i].size() == lines[2].size(),
                      qPrintable(QStringLiteral("after run %1: line %2 is not whole").arg(run).arg(i + 1)));
