@@ -812,8 +812,9 @@ void TestPrincipal::entryItemOpensTheEntryScreen_data()
     QTest::newRow("Ctrl+Alt+Shift+D")
         << "9999"
         << "ORV - Movimento [Lançamentos]" << int(Qt::Key_D) << "ORV - Caixas Ativos";
-    QTest::newRow("client variant: not this screen") << "3248"
-                                                     << "" << 0 << "";
+    QTest::newRow("client variant, F1") << "3248"
+                                        << "ORV - Movimento [Lançamentos]" << int(Qt::Key_F1)
+                                        << "ORV - Teclas de Atalho";
 }
 
 void TestPrincipal::entryItemOpensTheEntryScreen()
