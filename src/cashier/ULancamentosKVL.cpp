@@ -3,6 +3,7 @@
 #include "cashier/EntryScreenLook.h"
 #include "cashier/entry/KvlEntrySession.h"
 #include "closing/UResumoCaixa.h"
+#include "closing/UResumoCaixaKVL.h"
 #include "common/Format.h"
 #include "data/SessionSettings.h"
 #include "ui/Edits.h"
@@ -353,11 +354,16 @@ void TfrmLancamentosKVL::markFocusedArea(QWidget* now)
     setBackground(PanelValorPago, QPalette::Window, isInside(now, PanelValorPago) ? focusYellow : buttonFace());
 }
 
+// Organization 3248 has a summary of its own (RESUMO_KVL); 0392 and 0777 the standard one.
 void TfrmLancamentosKVL::openCashSummary()
 {
-    closing::TfrmResumoCaixa(m_db, m_session, m_ports, m_entry->batchKey(), m_entry->batchFields().operatorName,
-                             this)
-        .exec();
+    if (m_session.orgCode == u"3248") {
+        closing::TfrmResumoCaixaKVL(m_db, m_session, m_ports, m_entry->batchKey(),
+                                    m_entry->batchFields().operatorName, this)
+            .exec();
+        return;
+    }
+    TfrmLancamentos::openCashSummary();
 }
 
 } // namespace orv::cashier

@@ -165,6 +165,8 @@ private slots:
     void rememberedDeskAndOperator();
     void closingOf3248_data();
     void closingOf3248();
+    void summaryOfTheOrganization_data();
+    void summaryOfTheOrganization();
 };
 
 // With "Acúmulo automático" ticked, a new batch starts a block; its receipts carry the running count and
@@ -452,6 +454,42 @@ void TstLancamentosKvl::closingOf3248()
     const QByteArray summary = printed.left(printed.size() - transfer.size());
     QVERIFY(summary.endsWith(esc0 + "*---------- FIM DO FECHAMENTO TOTAL -----------*\n"));
     QVERIFY(summary.contains("PREF. RENDAS --->"));
+}
+
+void TstLancamentosKvl::summaryOfTheOrganization_data()
+{
+    QTest::addColumn<QString>("org");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("cashLabel"); // the drawer's total on the summary's panel
+    QTest::newRow("3248: RESUMO_KVL") << "3248" << "frmResumoCaixaKVL" << "LblVrTotalCx";
+    QTest::newRow("0392: TOTAL_DISCRIMINADO") << "0392" << "frmResumoCaixa" << "LblVrTotalCx";
+}
+
+// F11 opens the summary of the organization over the batch in use.
+void TstLancamentosKvl::summaryOfTheOrganization()
+{
+    QFETCH(QString, org);
+    QFETCH(QString, window);
+    QFETCH(QString, cashLabel);
+    EntryScreen screen;
+    storeReceipts(screen, {{2, "50"}, {2, "30"}});
+    screen.session().orgCode = org;
+    screen.openVariant();
+    screen.openBatch(1, 2, day);
+
+    QString opened;
+    QString cash;
+    QTimer::singleShot(0, [&] {
+        QWidget* summary = QApplication::activeModalWidget();
+        QVERIFY(summary);
+        opened = summary->objectName();
+        if (auto* label = summary->findChild<QLabel*>(cashLabel))
+            cash = label->text();
+        summary->close();
+    });
+    screen.key(Qt::Key_F11);
+    QCOMPARE(opened, window);
+    QCOMPARE(cash, QStringLiteral("80,00"));
 }
 
 QTEST_MAIN(TstLancamentosKvl)
