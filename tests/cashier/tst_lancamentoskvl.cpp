@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QPushButton>
 #include <QTimer>
 
 using namespace orv;
@@ -165,6 +166,7 @@ private slots:
     void rememberedDeskAndOperator();
     void closingOf3248_data();
     void closingOf3248();
+    void paidValuesGoIntoTheCheque();
     void summaryOfTheOrganization_data();
     void summaryOfTheOrganization();
 };
@@ -454,6 +456,33 @@ void TstLancamentosKvl::closingOf3248()
     const QByteArray summary = printed.left(printed.size() - transfer.size());
     QVERIFY(summary.endsWith(esc0 + "*---------- FIM DO FECHAMENTO TOTAL -----------*\n"));
     QVERIFY(summary.contains("PREF. RENDAS --->"));
+}
+
+// F12 during the payment: the cheques registered there are the cheque amount of the split payment.
+void TstLancamentosKvl::paidValuesGoIntoTheCheque()
+{
+    EntryScreen screen;
+    openTheBatch(screen);
+    recordSlip(screen, 5000);
+    QCOMPARE(screen.focusedName(), QStringLiteral("CurrencyEdtValorDinheiro"));
+    QTimer::singleShot(0, [&screen] {
+        QWidget* window = QApplication::activeModalWidget();
+        QVERIFY(window);
+        window->findChild<CurrencyEdit*>(QStringLiteral("CurrEdtValor1"))->setValue(money("50"));
+        screen.boxes().queueAnswer(MsgButton::Yes); // "Confirma inclusão?"
+        window->findChild<QPushButton*>(QStringLiteral("BtnConfirmar"))->click();
+    });
+    screen.key(Qt::Key_F12);
+    QCOMPARE(screen.get<CurrencyEdit>("CurrencyEdtValorCheque")->value(), money("50"));
+
+    // The offscreen platform gives neither the window nor the focus back after a dialog.
+    QApplication::setActiveWindow(screen.window());
+    screen.click("CurrencyEdtValorDinheiro");
+    pay(screen, QStringLiteral("0"), QStringLiteral("50"));
+    const auto row = receipt(screen, 1);
+    QCOMPARE(row->toString(u"cla_pagto"), QStringLiteral("C"));
+    QCOMPARE(row->toMoney(u"cla_vr_cheque"), money("50"));
+    QCOMPARE(screen.count(QStringLiteral("select count(*) from caixa_pagtos")), 1);
 }
 
 void TstLancamentosKvl::summaryOfTheOrganization_data()
