@@ -2,7 +2,7 @@
 // commit, the reload of the grid and totals, the log line and the printout to a file. Measured in a batch
 // that already holds 10 receipts and in one that holds 5,000, beside the bare 63-column INSERT + COMMIT of
 // the same database as the floor, and beside fetching the whole batch again (the cost a reload after every
-// receipt would add).
+// receipt would add). The client-variant screen's recording and a customer block of 50 receipts beside them.
 //
 //   build/bench/orv-bench-entryscreen --benchmark_min_time=2
 
@@ -83,6 +83,74 @@ void BM_RecordReceipt(benchmark::State& state)
         double(screen.count(QStringLiteral("select count(*) from caixa_lancamentos")));
 }
 BENCHMARK(BM_RecordReceipt)->Arg(10)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// The client-variant screen (organization 3248): a receipt outside any block recorded on leaving "Juros",
+// then paid in cash.
+void BM_RecordReceiptClientVariant(benchmark::State& state)
+{
+    EntryScreen screen(QDateTime(batchDate, QTime(10, 30, 15)));
+    screen.boxes().answerUnscriptedWithDefault(true);
+    screen.session().orgCode = QStringLiteral("3248");
+    fillBatch(screen.db(), int(state.range(0)));
+    screen.openVariant();
+    screen.openBatch(1, 2, batchDate);
+    const QString slip = Collection().org(QStringLiteral("3248")).value(12345).due(QStringLiteral("20261210")).code();
+    for (auto _ : state) {
+        state.PauseTiming();
+        screen.key(Qt::Key_Insert);
+        screen.type(slip);
+        while (screen.focused() && screen.focused()->objectName() != u"CurrencyEdtJuros")
+            screen.enter();
+        state.ResumeTiming();
+        screen.enter(); // leaves Juros: records, reloads, logs and prints
+        state.PauseTiming();
+        screen.type(QStringLiteral("200")); // cash
+        screen.type(QStringLiteral("0"));   // cheque; "Valor Pago" reached
+        screen.enter();                     // "Realizar novo lançamento?" Sim
+        screen.clearPrinted();
+        state.ResumeTiming();
+    }
+    state.counters["receipts"] =
+        double(screen.count(QStringLiteral("select count(*) from caixa_lancamentos")));
+}
+BENCHMARK(BM_RecordReceiptClientVariant)->Arg(10)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// A customer block of 50 receipts in a batch of 5,000: F9 ends it and the payment is stored, printed and
+// shown. The grid is never fetched again: "gridResets" counts the whole-grid reloads during the block.
+void BM_CustomerBlockOf50(benchmark::State& state)
+{
+    EntryScreen screen(QDateTime(batchDate, QTime(10, 30, 15)));
+    screen.boxes().answerUnscriptedWithDefault(true);
+    screen.session().orgCode = QStringLiteral("3248");
+    fillBatch(screen.db(), 5000);
+    screen.openVariant();
+    screen.openBatch(1, 2, batchDate);
+    int resets = 0;
+    QObject::connect(&screen.window()->entry(), &cashier::EntrySession::rowsReset, [&resets] { ++resets; });
+    const QString slip = Collection().org(QStringLiteral("3248")).value(1000).due(QStringLiteral("20261210")).code();
+    for (auto _ : state) {
+        state.PauseTiming();
+        screen.key(Qt::Key_Insert);
+        screen.key(Qt::Key_F9); // the block starts
+        for (int receipt = 0; receipt < 50; ++receipt) {
+            screen.key(Qt::Key_Insert);
+            screen.type(slip);
+            while (screen.focused() && screen.focused()->objectName() != u"CurrencyEdtJuros")
+                screen.enter();
+            screen.enter();
+        }
+        state.ResumeTiming();
+        screen.key(Qt::Key_F9);             // the block ends: its last row marked, the payment open
+        screen.type(QStringLiteral("600")); // cash
+        screen.type(QStringLiteral("0"));   // cheque; "Valor Pago" reached
+        screen.enter();                     // stored, end slip printed
+        state.PauseTiming();
+        screen.clearPrinted();
+        state.ResumeTiming();
+    }
+    state.counters["gridResets"] = resets;
+}
+BENCHMARK(BM_CustomerBlockOf50)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // The floor: the bare 63-column INSERT + COMMIT, on a database of the same kind.
 void BM_BareInsertCommit(benchmark::State& state)

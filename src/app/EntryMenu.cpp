@@ -4,10 +4,13 @@
 #include "app/UPrincipal.h"
 #include "app/UTeclasAtalho.h"
 #include "cashier/ULancamentos.h"
+#include "cashier/ULancamentosKVL.h"
 #include "cashier/barcode/BarcodeReading.h"
 #include "cashier/charges/Charges.h"
 #include "data/SessionSettings.h"
 #include "data/StationConfig.h"
+
+#include <QFileInfo>
 
 namespace orv {
 
@@ -15,9 +18,6 @@ void connectEntryScreen(TfrmPrincipal& window, StationConfig& station, SessionSe
 {
     TfrmPrincipal* main = &window;
     main->setWindowOpener(QStringLiteral("Lancamentos"), [main, &station, &session] {
-        // The client-variant organizations work in a screen of their own.
-        if (cashier::entryScreenFor(session.orgCode) != cashier::EntryScreen::Standard)
-            return;
         cashier::EntryScreenOpeners openers;
         openers.activeDesks = [main](QWidget* parent, std::optional<BatchKey> batchInUse) {
             TfrmCaixasAtivos(main->database(), batchInUse, parent).exec();
@@ -25,6 +25,14 @@ void connectEntryScreen(TfrmPrincipal& window, StationConfig& station, SessionSe
         openers.shortcutKeys = [&session](QWidget* parent) {
             TfrmTeclasAtalho(session.orgCode, parent).exec();
         };
+        // The client-variant organizations work in a screen of their own, which remembers its desk and
+        // operator in the program folder, beside caixa.ini.
+        if (cashier::entryScreenFor(session.orgCode) == cashier::EntryScreen::ClientVariant) {
+            cashier::TfrmLancamentosKVL entry(main->database(), session, station.printerPorts(), openers,
+                                              QFileInfo(station.file().path()).absolutePath(), main);
+            entry.exec();
+            return;
+        }
         cashier::TfrmLancamentos entry(main->database(), session, station.printerPorts(), openers, main);
         entry.exec();
     });

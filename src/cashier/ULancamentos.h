@@ -91,9 +91,21 @@ protected:
     virtual void showForm();
     virtual void updateControls();
 
+    // The payment fields, read and shown with the form.
+    virtual void readPayment();
+    virtual void showPayment();
+    // Which controls the session's state lets the cashier use.
+    virtual void showEntryPanels(QList<std::pair<QWidget*, bool>>& states);
+
     QList<KeyBinding>& keyBindings() { return m_keys; }
     QHash<QWidget*, std::function<void()>>& fieldExits() { return m_exits; }
-    QWidget* fieldFor(EntryField field) const;
+    // Reaching these fields runs a step of the session.
+    QHash<QWidget*, std::function<void()>>& fieldEntries() { return m_entries; }
+    virtual QWidget* fieldFor(EntryField field) const;
+    // F11: the cash summary of the batch.
+    virtual void openCashSummary();
+    // A session step run from a key or a field.
+    std::function<void()> step(void (EntrySession::*action)());
 
     Database& m_db;
     SessionSettings& m_session;
@@ -211,20 +223,19 @@ private:
 
     // Showing the session.
     void showBatchPanel();
-    void showEntryPanels(QList<std::pair<QWidget*, bool>>& enabling);
     void showAccumulation();
     void syncGridCursor();
 
     // Helper windows.
     void openDiverseRevenues();
     void openPaidValues();
-    void openCashSummary();
     void openRevenueEntries();
     void openSearch(QWidget* field);
     void lookUpBatchField(EntrySession::LookUp (EntrySession::*step)(), void (*openRegister)(Database&, QWidget*));
 
     QList<KeyBinding> m_keys;
     QHash<QWidget*, std::function<void()>> m_exits;
+    QHash<QWidget*, std::function<void()>> m_entries;
     // The field the focus last reached: only that one is left when the focus moves on.
     QPointer<QWidget> m_enteredField;
     // Set while the screen is shown from the session: fields the update moves past are not left.

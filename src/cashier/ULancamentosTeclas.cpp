@@ -158,12 +158,14 @@ void TfrmLancamentos::createKeyTable()
     };
 }
 
+std::function<void()> TfrmLancamentos::step(void (EntrySession::*action)())
+{
+    return [this, action] { run([this, action] { (m_entry.get()->*action)(); }); };
+}
+
 // Leaving these fields runs a step of the session.
 void TfrmLancamentos::createFieldExits()
 {
-    auto step = [this](void (EntrySession::*action)()) {
-        return [this, action] { run([this, action] { (m_entry.get()->*action)(); }); };
-    };
     m_exits = {
         {CbEdtCaixa, [this] { lookUpBatchField(&EntrySession::deskLeft, openCadCaixas); }},
         {CbEdtOperador, [this] { lookUpBatchField(&EntrySession::operatorLeft, openCadOperadores); }},
@@ -227,8 +229,11 @@ void TfrmLancamentos::focusMoved(QWidget* old, QWidget* now)
     if (leaving)
         if (const auto exit = m_exits.constFind(old); exit != m_exits.constEnd())
             (*exit)();
-    if (!m_enteredField && QApplication::focusWidget() == now)
+    if (!m_enteredField && QApplication::focusWidget() == now) {
         m_enteredField = now;
+        if (const auto entry = m_entries.constFind(now); entry != m_entries.constEnd() && !m_updating)
+            (*entry)();
+    }
 }
 
 void TfrmLancamentos::setEntryScreenDestinations(bool open)

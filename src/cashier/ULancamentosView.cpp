@@ -125,6 +125,12 @@ void TfrmLancamentos::readForm()
     f.cashArticle = EdtArtigoCaixa->text();
     for (int i = 0; i < int(m_amountEdits.size()); ++i)
         f.amounts[i] = amountOf(m_amountEdits[i]);
+    readPayment();
+}
+
+void TfrmLancamentos::readPayment()
+{
+    EntryForm& f = m_entry->form();
     f.paid = amountOf(CurrencyEdtValorPago);
     f.payment = PaymentKind(std::max(0, CbBoxPagto->currentIndex()));
 }
@@ -183,13 +189,7 @@ void TfrmLancamentos::showForm()
     setText(EdtArtigoCaixa, f.cashArticle);
     for (int i = 0; i < int(m_amountEdits.size()); ++i)
         setAmount(m_amountEdits[i], f.amounts[i]);
-    setAmount(CurrencyEdtValorPago, f.paid);
-    setIndex(CbBoxPagto, int(f.payment));
-
-    setText(LblValorTotal, moneyText(f.total));
-    if (f.total)
-        setTextColour(LblValorTotal, *f.total < Money() ? QColor(Qt::red) : QColor(Qt::blue));
-    setText(LblValorTroco, moneyText(f.change));
+    showPayment();
     setText(LblValAutenticado, f.authText);
     switch (f.reversalMark) {
     case ReversalMark::None:
@@ -204,6 +204,17 @@ void TfrmLancamentos::showForm()
         setTextColour(LblEstorno, Qt::blue);
         break;
     }
+}
+
+void TfrmLancamentos::showPayment()
+{
+    const EntryForm& f = m_entry->form();
+    setAmount(CurrencyEdtValorPago, f.paid);
+    setIndex(CbBoxPagto, int(f.payment));
+    setText(LblValorTotal, moneyText(f.total));
+    if (f.total)
+        setTextColour(LblValorTotal, *f.total < Money() ? QColor(Qt::red) : QColor(Qt::blue));
+    setText(LblValorTroco, moneyText(f.change));
 }
 
 void TfrmLancamentos::updateControls()
@@ -283,7 +294,8 @@ void TfrmLancamentos::showEntryPanels(QList<std::pair<QWidget*, bool>>& states)
     states.append({PanelDotacao, layout.enabledPage == DetailPage::Appropriation});
     states.append({EdtSeqEstorno, screen.reversalFieldOn});
     states.append({CurrencyEdtValorPago, screen.paidEnabled});
-    states.append({CbBoxPagto, screen.paymentKindEnabled});
+    if (CbBoxPagto)
+        states.append({CbBoxPagto, screen.paymentKindEnabled});
     states.append({BtnEditar, screen.editEnabled});
     states.append({BtnSalvar, screen.saveEnabled});
     states.append({BtnLancAnterior, screen.previousReceiptEnabled});
@@ -323,7 +335,10 @@ void TfrmLancamentos::showBatchPanel()
     }
     const std::optional<BatchFigures>& totals = screen.totals;
     setText(LblValorQtdLancada, totals ? QString::number(totals->count) : QString());
-    setText(LblValorLancado, totals ? formatCurrency(totals->value) : QString());
+    setText(LblValorLancado,
+            totals ? formatMoney(totals->value, m_entry->rules().panelValueWithSymbol ? MoneyFormat::Currency
+                                                                                      : MoneyFormat::Grouped)
+                   : QString());
     switch (screen.situationShown) {
     case BatchSituation::None:
         setText(LblSituacao, QString());
@@ -392,6 +407,8 @@ QWidget* TfrmLancamentos::fieldFor(EntryField field) const
         return CurrencyEdtValorPago;
     case EntryField::PaymentKind:
         return CbBoxPagto;
+    case EntryField::Cash:
+        return nullptr;
     }
     return nullptr;
 }

@@ -6,6 +6,7 @@
 #include "TestDatabase.h"
 #include "cashier/SlipCodes.h"
 #include "cashier/ULancamentos.h"
+#include "cashier/ULancamentosKVL.h"
 #include "common/Clock.h"
 #include "common/PrinterPort.h"
 #include "data/SessionSettings.h"
@@ -51,7 +52,16 @@ public:
 
     cashier::TfrmLancamentos* open(QWidget* parent = nullptr)
     {
-        m_window = std::make_unique<cashier::TfrmLancamentos>(db(), m_session, m_ports, m_openers, parent);
+        return show(std::make_unique<cashier::TfrmLancamentos>(db(), m_session, m_ports, m_openers, parent));
+    }
+    // The client-variant screen, its program folder the fixture's temporary folder.
+    cashier::TfrmLancamentos* openVariant()
+    {
+        return show(std::make_unique<cashier::TfrmLancamentosKVL>(db(), m_session, m_ports, m_openers, folder()));
+    }
+    cashier::TfrmLancamentos* show(std::unique_ptr<cashier::TfrmLancamentos> window)
+    {
+        m_window = std::move(window);
         m_window->show();
         QApplication::setActiveWindow(m_window.get());
         QCoreApplication::processEvents();

@@ -3,6 +3,7 @@
 #include "registers/ShownWindow.h"
 
 #include "closing/UResumoCaixa.h"
+#include "closing/UResumoCaixaKVL.h"
 #include "closing/summary/SummaryReader.h"
 #include "common/Clock.h"
 #include "common/PrinterPort.h"
@@ -11,6 +12,7 @@
 #include "ui/Messages.h"
 
 #include <QFile>
+#include <QGridLayout>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -58,6 +60,16 @@ void addReceipts(Database& db)
     addReceipt(db, 5, 5, "R", "12.34");
 }
 
+// Besides addReceipts: the treasury's fund in and out, a payment, and two protocol slips.
+void addMovements(Database& db)
+{
+    addReceipt(db, 6, 12, "N", "50.00");
+    addReceipt(db, 7, 15, "N", "30.00");
+    addReceipt(db, 8, 14, "N", "5.00");
+    addReceipt(db, 9, 20, "N", "15.00");
+    addReceipt(db, 10, 20, "N", "3.50");
+}
+
 const QStringList figureLabels{
     u"LblQtdEstorno"_s, u"LblVrEstorno"_s,  u"LblQtdRegistros"_s, u"LblVrRegistros"_s, u"LblQtdSaidas"_s,
     u"LblVrSaidas"_s,   u"LblQtdTotalCx"_s, u"LblVrTotalCx"_s,    u"LblQtdTotalRec"_s, u"LblVrTotalRec"_s};
@@ -68,18 +80,18 @@ QByteArray readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-struct Fixture
+template <typename Window> struct Fixture
 {
     TestDatabase t{TestDatabase::Content::Demo};
     QTemporaryDir dir;
     QString printer = dir.filePath(u"lpt1"_s);
     SessionSettings session;
     ScriptedMessages messages;
-    std::optional<ShownWindow<TfrmResumoCaixa>> shown;
+    std::optional<ShownWindow<Window>> shown;
 
-    explicit Fixture(bool withReceipts = true)
+    explicit Fixture(bool withReceipts = true, const QString& orgCode = u"9999"_s)
     {
-        session.orgCode = u"9999"_s;
+        session.orgCode = orgCode;
         session.orgAcronym = u"PMC"_s;
         session.printerPort = u"LPT1"_s;
         t.db().exec(
@@ -93,25 +105,57 @@ struct Fixture
         map.setPath(u"LPT1"_s, path);
         return map;
     }
-    TfrmResumoCaixa& open(const BatchKey& key = batch) { return openOn(key, printer); }
-    TfrmResumoCaixa& openOn(const BatchKey& key, const QString& printerPath)
+    Window& open(const BatchKey& key = batch) { return openOn(key, printer); }
+    Window& openOn(const BatchKey& key, const QString& printerPath)
     {
         shown.emplace(t.db(), session, ports(printerPath), key, operatorName);
         if (!shown->active)
             qFatal("the summary window did not become active");
         return *shown->window;
     }
-    QString boxText() const { return shown->child<QTextEdit>("RichEdit1")->toPlainText(); }
+    QString boxText() const { return shown->template child<QTextEdit>("RichEdit1")->toPlainText(); }
     QStringList figures() const
     {
         QStringList texts;
         for (const QString& name : figureLabels)
-            texts << shown->window->findChild<QLabel*>(name)->text();
+            texts << shown->window->template findChild<QLabel*>(name)->text();
         return texts;
     }
     QPushButton* imprimir() const { return shown->button("BtnImprimir"); }
     QPushButton* fechar() const { return shown->button("BtnFechar"); }
+    // The totals panel line by line, left column | right column: each figure's caption, then its labels by
+    // name with their texts; a bold figure is starred, the rule is "----".
+    QStringList panel() const
+    {
+        const auto* grid = qobject_cast<QGridLayout*>(shown->template child<QWidget>("PnlValores")->layout());
+        QStringList lines;
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            QStringList sides;
+            for (int column : {0, 4}) {
+                QStringList cells;
+                const QWidget* previous = nullptr;
+                for (int at = column; at < column + 3; ++at) {
+                    QLayoutItem* item = grid->itemAtPosition(row, at);
+                    QWidget* widget = item ? item->widget() : nullptr;
+                    if (widget == previous)
+                        continue; // the rule spans the side
+                    previous = widget;
+                    if (auto* label = qobject_cast<QLabel*>(widget))
+                        cells << (label->objectName().isEmpty() ? QString() : label->objectName() + u'=') +
+                                     label->text() + (label->font().bold() ? u"*"_s : QString());
+                    else if (widget)
+                        cells << u"----"_s;
+                }
+                sides << cells.join(u' ');
+            }
+            lines << sides.join(u" | "_s);
+        }
+        return lines;
+    }
 };
+
+using StandardFixture = Fixture<TfrmResumoCaixa>;
+using KvlFixture = Fixture<TfrmResumoCaixaKVL>;
 
 } // namespace
 
@@ -126,6 +170,9 @@ private slots:
     void printsWhatWasShown();
     void answeringNoPrintsNothing();
     void printerFailureIsReported();
+    void showsTheOrganizationsTotals_data();
+    void showsTheOrganizationsTotals();
+    void kvlPrintsItsOwnTotals();
 };
 
 void TstResumoCaixa::showsTheBatch_data()
@@ -168,7 +215,7 @@ void TstResumoCaixa::showsTheBatch()
     QFETCH(QStringList, figures);
     QFETCH(bool, printable);
 
-    Fixture f(withReceipts);
+    StandardFixture f(withReceipts);
     f.open(key);
     QCOMPARE(f.boxText(), lines.join(u'\n'));
     QCOMPARE(f.figures(), figures);
@@ -190,7 +237,7 @@ void TstResumoCaixa::printsWhatWasShown_data()
 void TstResumoCaixa::printsWhatWasShown()
 {
     QFETCH(bool, closed);
-    Fixture f;
+    StandardFixture f;
     const CashSummary whenShown = SummaryReader(f.t.db()).summary(batch, TotalsProcedure::CaixaResumo);
     f.open();
     addReceipt(f.t.db(), 6, 2, "N", "1.00");
@@ -223,7 +270,7 @@ void TstResumoCaixa::printsWhatWasShown()
 
 void TstResumoCaixa::answeringNoPrintsNothing()
 {
-    Fixture f;
+    StandardFixture f;
     f.open();
     f.messages.queueAnswer(MsgButton::No);
     QTest::mouseClick(f.imprimir(), Qt::LeftButton);
@@ -237,7 +284,7 @@ void TstResumoCaixa::answeringNoPrintsNothing()
 // A printer that cannot be reached is said so, and the window stays for another try.
 void TstResumoCaixa::printerFailureIsReported()
 {
-    Fixture f;
+    StandardFixture f;
     const QString unreachable = f.dir.filePath(u"missing/lpt1"_s);
     f.openOn(batch, unreachable);
     f.messages.queueAnswer(MsgButton::Yes);
@@ -252,6 +299,105 @@ void TstResumoCaixa::printerFailureIsReported()
              qPrintable(failure.text));
     QCOMPARE(QApplication::focusWidget(), f.fechar());
     QVERIFY(f.shown->window->isVisible());
+}
+
+void TstResumoCaixa::showsTheOrganizationsTotals_data()
+{
+    QTest::addColumn<QString>("orgCode");
+    QTest::addColumn<bool>("kvl");
+    QTest::addColumn<QStringList>("panel");
+
+    const QStringList caixaResumo{
+        u"Estornos: LblQtdEstorno=1 LblVrEstorno=20,25 | Registros: LblQtdRegistros=2 LblVrRegistros=19,34"_s,
+        u" | Saídas: LblQtdSaidas=2 LblVrSaidas=35,00"_s, u" | ----"_s,
+        u" | Total em Caixa:* LblQtdTotalCx=6* LblVrTotalCx=134,00*"_s,
+        u" | Total Receitas:* LblQtdTotalRec=4* LblVrTotalRec=169,00*"_s};
+    QTest::newRow("standard organization: CAIXA_RESUMO") << u"9999"_s << false << caixaResumo;
+    QTest::newRow("0392: TOTAL_DISCRIMINADO")
+        << u"0392"_s << false
+        << QStringList{u"Estornos: LblQtdEstorno=1 LblVrEstorno=20,25 | Registros: LblQtdRegistros=2 "
+                       "LblVrRegistros=19,34"_s,
+                       u" | Saídas: LblQtdSaidas=1 LblVrSaidas=5,00"_s, u" | ----"_s,
+                       u" | Total em Caixa:* LblQtdTotalCx=4* LblVrTotalCx=114,00*"_s,
+                       u" | Total Receitas:* LblQtdTotalRec=4* LblVrTotalRec=169,00*"_s};
+    // The standard window has no place for the protocol slips: opened for 3248 all the same, it shows what
+    // it shows every organization but 0392.
+    QTest::newRow("3248 in the standard window: CAIXA_RESUMO") << u"3248"_s << false << caixaResumo;
+    QTest::newRow("3248: RESUMO_KVL")
+        << u"3248"_s << true
+        << QStringList{u"Estornos: LblQtdEstorno=1 LblVrEstorno=20,25 | PREF. RENDAS: LblQtdTotalRec=2 "
+                       "LblVrTotalRec=150,50"_s,
+                       u"Registros: LblQtdRegistros=2 LblVrRegistros=19,34 | PREF. PROT.: LblQtdPrefProt=2 "
+                       "LblVarPrefProt=18,50"_s,
+                       u" | (PG+DB): LblQtdSaidas=2 LblVrSaidas=35,00"_s, u" | ----"_s,
+                       u" | Total em Caixa:* LblQtdTotalCx=6* LblVrTotalCx=134,00*"_s};
+}
+
+// Each window shows its procedure's figures in its own labels, each beside its caption and on its side.
+void TstResumoCaixa::showsTheOrganizationsTotals()
+{
+    QFETCH(QString, orgCode);
+    QFETCH(bool, kvl);
+    QFETCH(QStringList, panel);
+
+    const auto check = [&](auto& f) {
+        addMovements(f.t.db());
+        f.open();
+        QCOMPARE(f.panel(), panel);
+        QCOMPARE(f.boxText(), summaryScreenLines(SummaryReader(f.t.db()).rows(batch)).join(u'\n'));
+        QCOMPARE(QApplication::focusWidget(), f.imprimir());
+        QVERIFY(f.messages.boxes().isEmpty());
+    };
+    if (kvl) {
+        KvlFixture f(true, orgCode);
+        check(f);
+        QCOMPARE(f.shown->window->objectName(), u"frmResumoCaixaKVL"_s);
+        QCOMPARE(f.shown->window->windowType(), Qt::Tool);
+        QCOMPARE(f.shown->window->windowTitle(), u"ORV - Resumo parcial do caixa"_s);
+    } else {
+        StandardFixture f(true, orgCode);
+        check(f);
+        QCOMPARE(f.shown->window->windowType(), Qt::Dialog);
+    }
+}
+
+// The 3248 summary prints the rows and its own totals, in its own order, from what it showed.
+void TstResumoCaixa::kvlPrintsItsOwnTotals()
+{
+    KvlFixture f(true, u"3248"_s);
+    addMovements(f.t.db());
+    f.open();
+    addReceipt(f.t.db(), 11, 20, "N", "1.00");
+
+    ScopedFixedClock clock(QDateTime(QDate(2024, 5, 3), QTime(18, 2, 7)));
+    f.messages.queueAnswer(MsgButton::Yes);
+    QTest::mouseClick(f.imprimir(), Qt::LeftButton);
+
+    QCOMPARE(f.messages.texts(), QStringList{u"Imprimir o resumo parcial?"_s});
+    QCOMPARE(readFile(f.printer), QByteArray("\033a0*----------- RESUMO PARCIAL DO CAIXA ----------*\r\n"
+                                             "\033a0PMC-02/05/2024-0000-0001-0002-JOS\xC9 CARLOS PEREIRA\r\n"
+                                             "\033a0\n\r\n"
+                                             "\033a0 COD DESCRICAO       E/S QTD          VALOR  REC\r\n"
+                                             "\033a0   2 IPTU             E    2         120,75 IPTU\r\n"
+                                             "\033a0                Estorno    1          20,25\r\n"
+                                             "\033a0               Registro    1           7,00\r\n"
+                                             "\033a0   5 CORRECAO MONETA  E    1           0,00 CORR\r\n"
+                                             "\033a0               Registro    1          12,34\r\n"
+                                             "\033a0  12 FUNDO DE CAIXA   E    1          50,00 FCTE\r\n"
+                                             "\033a0  14 PAGAMENTOS DIVE  S    1           5,00 PGDV\r\n"
+                                             "\033a0  15 RETIRADA PARA T  S    1          30,00 RETT\r\n"
+                                             "\033a0  20 TAXAS DE PROTOC  E    2          18,50 PROT\r\n"
+                                             "\033a0------------------------------------------------\r\n"
+                                             "\033a0Registros ------>      2                   19,34\r\n"
+                                             "\033a0Estornos ------->      1                   20,25\r\n"
+                                             "\033a0PREF. RENDAS --->      2                  150,50\r\n"
+                                             "\033a0PREF. PROTOC --->      2                   18,50\r\n"
+                                             "\033a0(PG+DB)--------->      2                   35,00\r\n"
+                                             "\033a0Total Caixa ---->      6                  134,00\r\n"
+                                             "\033a0------------------------------------------------\r\n"
+                                             "\033a0*------ Data: 03/05/2024  Hora: 18:02:07 ------*\r\n"
+                                             "\033a0*------------ FIM DO RESUMO PARCIAL -----------*\n"));
+    QCOMPARE(QApplication::focusWidget(), f.fechar());
 }
 
 ORV_REGISTER_TEST_MAIN(TstResumoCaixa)

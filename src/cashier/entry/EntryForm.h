@@ -108,8 +108,11 @@ struct EntryForm
     // "Dotacao"
     QString appropriation, appropriationName, commitment, item, bank, cashArticle;
     AmountFields amounts;
-    std::optional<Money> paid; // CurrencyEdtValorPago
+    std::optional<Money> paid; // CurrencyEdtValorPago ("Valor Pago" of the client-variant screen)
     PaymentKind payment = PaymentKind::Cash;
+    // The client-variant screen's split payment.
+    std::optional<Money> cash;   // CurrencyEdtValorDinheiro
+    std::optional<Money> cheque; // CurrencyEdtValorCheque
 
     // Shown only.
     std::optional<Money> total;  // LblValorTotal: blue at 0 or more, red below

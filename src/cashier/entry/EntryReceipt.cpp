@@ -358,6 +358,21 @@ void EntrySession::accumulate(bool stored)
     ++m_accum.count;
 }
 
+QString EntrySession::authenticationLine(const AuthFields& fields, AuthPurpose) const
+{
+    return cashier::authText(fields);
+}
+
+void EntrySession::completeReceipt(NewReceipt& receipt)
+{
+    accumulationColumns(receipt);
+}
+
+void EntrySession::receiptStored()
+{
+    accumulate(true);
+}
+
 void EntrySession::recordReceipt()
 {
     if (m_form.revenue.isEmpty()) {
@@ -384,10 +399,10 @@ void EntrySession::recordReceipt()
                           m_entryTotal,
                           m_receipts.revenueAcronym(m_form.revenue.toLongLong())};
     m_authTime = formatTime(now);
-    m_authText = cashier::authText(auth);
+    m_authText = authenticationLine(auth, AuthPurpose::Recording);
     NewReceipt receipt = receiptFromForm();
     receipt.sequence = sequence;
-    accumulationColumns(receipt);
+    completeReceipt(receipt);
     // A sequence another station took fails here on the key, before anything of the session changes: the
     // payment and the accumulation's end still write to the last receipt this station stored.
     try {
@@ -402,7 +417,7 @@ void EntrySession::recordReceipt()
         return;
     }
     m_currentSequence = sequence;
-    accumulate(true);
+    receiptStored();
 
     reload(ReloadMode::AfterRecording, {sequence});
     if (const std::optional<Row> row = currentReceipt())
@@ -657,12 +672,11 @@ void EntrySession::reverse(Movement movement, int reversedSequence)
                           letter(movement),
                           total,
                           m_receipts.revenueAcronym(m_form.revenue.toLongLong())};
-    const QString line = cashier::authText(auth);
+    const QString line = authenticationLine(auth, AuthPurpose::Reversal);
     // Both writes or neither: a reversal never stands beside an original that still looks unreversed.
     try {
-        m_receipts.insertReversal(
-            reversalOf(*original, sequence, letter(movement), letter(m_form.payment), line, formatTime(now)),
-            reversedSequence);
+        m_receipts.insertReversal(reversalRow(*original, sequence, movement, line, formatTime(now)),
+                                  reversedSequence);
     } catch (const DatabaseError& error) {
         if (!error.isUniqueViolation())
             throw;
@@ -674,12 +688,23 @@ void EntrySession::reverse(Movement movement, int reversedSequence)
     m_authTime = formatTime(now);
     m_authText = line;
     m_entryTotal = total;
-    m_accum.reversed = m_accum.on ? m_accum.reversed + total : Money();
+    reversalStored(*original, total);
 
     reload(ReloadMode::AfterRecording, {sequence, reversedSequence});
     if (const std::optional<Row> row = currentReceipt())
         appendLog(*row);
     reversalPasses(movement == Movement::Reversal, reversedSequence);
+}
+
+NewReceipt EntrySession::reversalRow(const Row& original, int sequence, Movement movement,
+                                     const QString& line, const QString& time) const
+{
+    return reversalOf(original, sequence, letter(movement), letter(m_form.payment), line, time);
+}
+
+void EntrySession::reversalStored(const Row&, Money total)
+{
+    m_accum.reversed = m_accum.on ? m_accum.reversed + total : Money();
 }
 
 void EntrySession::reversalPasses(bool normal, int reversedSequence)
@@ -704,7 +729,12 @@ void EntrySession::reversalPasses(bool normal, int reversedSequence)
         else
             printing = printAuthentication(pair);
     }
-    if (printing && !declined) // a fourth copy: no feed, the payment fields as they are
+    finishReversal(printing && !declined);
+}
+
+void EntrySession::finishReversal(bool fourthCopyPrinted)
+{
+    if (fourthCopyPrinted) // no feed, the payment fields as they are
         return updateReceiptNavigation();
     enablePayment(true);
     focus(EntryField::Paid);

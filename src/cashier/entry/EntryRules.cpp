@@ -13,6 +13,7 @@ EntryRules EntryRules::forOrganization(const QString& orgCode)
         rules.logLayout = LogLayout::ClientVariant;
         rules.panelTotals = orgCode == u"3248" ? closing::TotalsProcedure::CaixaResumo
                                                : closing::TotalsProcedure::TotalDiscriminado;
+        rules.panelValueWithSymbol = orgCode != u"3248";
         rules.thirdCopyQuestion = QStringLiteral("Deseja autenticar a terceira via do documento?");
         rules.fourthCopyQuestion = QStringLiteral("Deseja autenticar a quarta via do documento?");
         rules.recordsOnLeavingInterest = true;

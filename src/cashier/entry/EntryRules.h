@@ -17,6 +17,8 @@ struct EntryRules
     LogLayout logLayout = LogLayout::Standard;
     closing::TotalsProcedure panelTotals = closing::TotalsProcedure::CaixaResumo;
     closing::TotalsProcedure closingTotals = closing::TotalsProcedure::CaixaResumo;
+    // The batch panel's value in the currency format ("R$ 1.234,56") or without the symbol ("1.234,56").
+    bool panelValueWithSymbol = true;
     // Organization 0442 reads the slip when the bar-code field is left, whatever moved the focus.
     bool readsSlipOnLeaving = false;
     // The questions before the third and the fourth copy of an authentication.

@@ -250,6 +250,7 @@ void EntrySession::resumeBatch(const BatchKey& key, const QDate& latest)
     if (m_markedBatch != key && m_batches.markInUse(key) == BatchStore::Marking::InUse)
         return refuseBatchInUse();
     startWorking(key);
+    batchResumed();
     logMissedReceipts();
     updateReceiptNavigation();
     focusMovement();
@@ -430,7 +431,7 @@ bool EntrySession::mayClose(const BatchKey&)
     return true;
 }
 
-void EntrySession::printClosingSummary(const BatchKey& key)
+bool EntrySession::printClosingSummary(const BatchKey& key)
 {
     const closing::CashSummary summary = closing::SummaryReader(m_db).summary(key, m_rules.closingTotals);
     const closing::PrintoutHeading heading{
@@ -438,8 +439,10 @@ void EntrySession::printClosingSummary(const BatchKey& key)
         m_batchFields.operatorName};
     try {
         closing::printSummary(m_ports, m_session.printerPort, heading, summary);
+        return true;
     } catch (const PrinterError& error) {
         reportPrinterFailure(error, false);
+        return false;
     }
 }
 
@@ -467,8 +470,13 @@ void EntrySession::refreshTotals()
 {
     try {
         const closing::BatchTotals totals = closing::SummaryReader(m_db).totals(m_batch, m_rules.panelTotals);
-        m_screen.totals = BatchFigures{totals.figure(QStringLiteral("R_VRRECEITAS")).quantity,
-                                       totals.figure(QStringLiteral("R_VRCAIXA")).value};
+        if (m_rules.panelTotals == closing::TotalsProcedure::TotalDiscriminado) {
+            const closing::Figure cash = totals.figure(QStringLiteral("R_VRTOTCX"));
+            m_screen.totals = BatchFigures{cash.quantity, cash.value};
+        } else {
+            m_screen.totals = BatchFigures{totals.figure(QStringLiteral("R_VRRECEITAS")).quantity,
+                                           totals.figure(QStringLiteral("R_VRCAIXA")).value};
+        }
     } catch (const DatabaseError& error) {
         m_prompter.error(
             QStringLiteral("Não foi possível carregar o resumo do lote.\rOcorreu o seguinte erro:\r\r") +

@@ -7,6 +7,7 @@
 #include "cashier/dailylog/DailyLog.h"
 #include "cashier/entry/EntryForm.h"
 #include "cashier/entry/EntryRules.h"
+#include "cashier/receipt/AuthText.h"
 #include "cashier/receipt/BatchStore.h"
 #include "cashier/receipt/ReceiptStore.h"
 #include "common/PrinterPort.h"
@@ -83,7 +84,8 @@ enum class EntryField
     Revenue,
     Charged,
     Paid,
-    PaymentKind
+    PaymentKind,
+    Cash // the client-variant screen's "Dinheiro:"
 };
 
 // Accumulation (F9): several receipts of one customer paid at once.
@@ -184,11 +186,12 @@ public:
     std::optional<Row> currentReceipt() const;
 
     // One-shot requests the window carries out after a step.
+    EntryField focusRequest() const { return m_focus; }
     EntryField takeFocus();
     bool takeEntryPageRequest();
 
     // ---- the batch ----
-    void start(); // the window is shown
+    virtual void start(); // the window is shown
     enum class LookUp
     {
         Done,
@@ -214,6 +217,7 @@ public:
     void chargedLeft();
     void revenueLeft();
     virtual void recordReceipt();
+    virtual void paidEntered() {}
     virtual void paidLeft();
     virtual void paymentKindLeft();
     virtual void toggleAccumulation();
@@ -241,7 +245,7 @@ public:
     void forgetDiverseRevenues();
     // F12: the paid values of the receipt shown were registered; their total goes into "Valor Pago".
     bool paidValuesAvailable() const;
-    void paidValuesRegistered(Money total);
+    virtual void paidValuesRegistered(Money total);
     // Searches chose a code for the form.
     void revenueChosen(const QString& code, const QString& name);
 
@@ -261,8 +265,8 @@ protected:
     void refreshTotals();
     void updateReceiptNavigation();
     void showRow(int row);
-    void clearForm();
-    void showReceipt(const Row& row);
+    virtual void clearForm();
+    virtual void showReceipt(const Row& row);
     void applyLayout(Operation operation);
     void applyReversalRule();
     void setDueToday();
@@ -273,8 +277,24 @@ protected:
     void focus(EntryField field) { m_focus = field; }
     // The steps the client-variant session replaces.
     virtual void batchOpened(); // a new batch was stored: the opening slip
+    virtual void batchResumed() {}
     virtual bool mayClose(const BatchKey& key);
-    virtual void printClosingSummary(const BatchKey& key);
+    // false when the printer failed (reported): nothing more is printed after it.
+    virtual bool printClosingSummary(const BatchKey& key);
+    virtual QString authenticationLine(const AuthFields& fields, AuthPurpose purpose) const;
+    // The receipt's columns the form does not give (accumulation), just before the insert; and the session's
+    // state once the insert is committed.
+    virtual void completeReceipt(NewReceipt& receipt);
+    virtual void receiptStored();
+    virtual void declineRecording();
+    virtual void finishRecording(bool dueDateToday);
+    virtual NewReceipt reversalRow(const Row& original, int sequence, Movement movement,
+                                   const QString& line, const QString& time) const;
+    virtual void reversalStored(const Row& original, Money total);
+    virtual void finishReversal(bool fourthCopyPrinted);
+    void recordingPasses();
+    void enablePayment(bool enabled);
+    void forgetSlip();
 
     bool printAuthentication(QStringView modes);
     void print(const QByteArray& printout);
@@ -298,7 +318,6 @@ private:
     BatchKey batchFieldsKey() const;
     ReadingContext readingContext() const;
     void readBarcode();
-    void forgetSlip();
     void newEntryReset();
     void writeReading(const BarcodeReading& reading);
     void applyReading(const ReadingOutcome& outcome);
@@ -308,9 +327,6 @@ private:
     void accumulationColumns(NewReceipt& receipt) const;
     void accumulate(bool stored);
     void showAccumulation();
-    void recordingPasses();
-    void finishRecording(bool dueDateToday);
-    void declineRecording();
     void startAccumulation();
     void payAccumulation(Money total);
     void reverse(Movement movement, int reversedSequence);
@@ -319,7 +335,6 @@ private:
     int putRow(const Row& row);
     int findRow(int sequence) const;
     void setRows(Rows rows);
-    void enablePayment(bool enabled);
 
 protected:
     Database& m_db;

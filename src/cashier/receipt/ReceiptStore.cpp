@@ -46,6 +46,11 @@ const QString updatePayment =
     u":p_vr_cheque, cla_vr_pago = :p_vr_pago\n"
     u"WHERE cla_caixa = :p_caixa AND cla_operador = :p_operador AND cla_data = :p_data AND cla_sequencia = "
     u":p_codigo"_s;
+const QString updateSplitPayment =
+    u"UPDATE caixa_lancamentos SET cla_pagto = :p_pagto, cla_vr_troco = :p_vr_troco, cla_vr_cheque = "
+    u":p_vr_cheque, cla_vr_dinheiro = :p_vr_dinheiro, cla_vr_pago = :p_vr_pago\n"
+    u"WHERE cla_caixa = :p_caixa AND cla_operador = :p_operador AND cla_data = :p_data AND cla_sequencia = "
+    u":p_codigo"_s;
 const QString updateAccumulationEnd =
     u"UPDATE caixa_lancamentos SET cla_qtd_acm = :p_qtd_acm, cla_acumulo = 'F', cla_vr_acm = :p_vr_acm WHERE "
     u"cla_caixa = :p_caixa AND cla_operador = :p_operador AND cla_data = :p_data AND cla_sequencia = "
@@ -61,6 +66,7 @@ const QString selectGrid =
     u"SELECT caixa_lancamentos.*, caixa_receitas.* FROM caixa_lancamentos, caixa_receitas WHERE cla_caixa = "
     u":p_caixa AND cla_operador = :p_operador AND cla_data = :p_data AND cla_receita = cr_cod"_s;
 const QString selectRevenue = u"SELECT * FROM caixa_receitas WHERE cr_cod = :p_cod_receita"_s;
+const QString selectRevenueType = u"select cr_tipo from caixa_receitas where cr_cod = :p1"_s;
 
 // A correction's statement and the parameters of its panel's fields, in the order of Correction::fields.
 struct CorrectionStatement
@@ -297,6 +303,15 @@ void ReceiptStore::storePayment(const BatchKey& key, int sequence, const QString
                                                  << Param("p_vr_pago", paid));
 }
 
+void ReceiptStore::storeSplitPayment(const BatchKey& key, int sequence, const QString& payment,
+                                     Money change, Money cheque, Money cash, Money paid)
+{
+    m_db.exec(updateSplitPayment, batchKeyParams(key)
+                                      << Param("p_codigo", sequence) << Param("p_pagto", payment)
+                                      << Param("p_vr_troco", change) << Param("p_vr_cheque", cheque)
+                                      << Param("p_vr_dinheiro", cash) << Param("p_vr_pago", paid));
+}
+
 void ReceiptStore::closeAccumulation(const BatchKey& key, int sequence, int count, Money value)
 {
     m_db.exec(updateAccumulationEnd, batchKeyParams(key)
@@ -344,6 +359,12 @@ QString ReceiptStore::revenueAcronym(qint64 revenue)
 {
     const std::optional<Row> row = m_db.queryOne(selectRevenue, {{"p_cod_receita", revenue}});
     return row ? row->toString(u"cr_sigla") : QString();
+}
+
+QString ReceiptStore::revenueType(qint64 revenue)
+{
+    const std::optional<Row> row = m_db.queryOne(selectRevenueType, {{"p1", revenue}});
+    return row ? row->toString(u"cr_tipo").trimmed() : QString();
 }
 
 } // namespace orv::cashier

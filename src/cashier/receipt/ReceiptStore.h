@@ -91,6 +91,9 @@ public:
     void insertReversal(const NewReceipt& reversal, int reversedSequence);
     // Leaving the payment kind: cla_pagto, cla_vr_troco, cla_vr_cheque and cla_vr_pago of one receipt.
     void storePayment(const BatchKey& key, int sequence, const QString& payment, Money change, Money paid);
+    // The client-variant screen's payment: the kind, the change and the cheque, cash and paid amounts.
+    void storeSplitPayment(const BatchKey& key, int sequence, const QString& payment, Money change,
+                           Money cheque, Money cash, Money paid);
     // The end of an accumulation: cla_qtd_acm, cla_acumulo 'F' and cla_vr_acm on its last stored receipt.
     void closeAccumulation(const BatchKey& key, int sequence, int count, Money value);
     // Saving a correction, with the statement of its panel.
@@ -110,6 +113,8 @@ public:
     // cr_sigla of a revenue ("SELECT * FROM caixa_receitas WHERE cr_cod = :p_cod_receita"); empty when the
     // revenue is not registered.
     QString revenueAcronym(qint64 revenue);
+    // cr_tipo of a revenue ("E" income, "S" outflow); empty when the revenue is not registered.
+    QString revenueType(qint64 revenue);
 
 private:
     Database& m_db;

@@ -808,12 +808,14 @@ void TestPrincipal::entryItemOpensTheEntryScreen_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("helper"); // the window the key opens over the entry screen
     QTest::newRow("F1") << "9999"
-                        << "ORV - Movimento [Lançamentos]" << int(Qt::Key_F1) << "ORV - Teclas de Atalho";
+                        << "frmLancamentos: ORV - Movimento [Lançamentos]" << int(Qt::Key_F1)
+                        << "ORV - Teclas de Atalho";
     QTest::newRow("Ctrl+Alt+Shift+D")
         << "9999"
-        << "ORV - Movimento [Lançamentos]" << int(Qt::Key_D) << "ORV - Caixas Ativos";
-    QTest::newRow("client variant: not this screen") << "3248"
-                                                     << "" << 0 << "";
+        << "frmLancamentos: ORV - Movimento [Lançamentos]" << int(Qt::Key_D) << "ORV - Caixas Ativos";
+    QTest::newRow("client variant, F1") << "3248"
+                                        << "frmLancamentosKVL: ORV - Movimento [Lançamentos]" << int(Qt::Key_F1)
+                                        << "ORV - Teclas de Atalho";
 }
 
 void TestPrincipal::entryItemOpensTheEntryScreen()
@@ -835,7 +837,7 @@ void TestPrincipal::entryItemOpensTheEntryScreen()
         QWidget* entry = QApplication::activeModalWidget();
         if (!entry)
             return;
-        opened = entry->windowTitle();
+        opened = entry->objectName() + QStringLiteral(": ") + entry->windowTitle();
         QTimer::singleShot(0, [&helperOpened] {
             if (QWidget* modal = QApplication::activeModalWidget()) {
                 helperOpened = modal->windowTitle();

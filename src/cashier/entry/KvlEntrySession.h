@@ -1,0 +1,69 @@
+#pragma once
+
+#include "cashier/entry/DeskMemory.h"
+#include "cashier/entry/EntrySession.h"
+#include "cashier/printer/Printouts.h"
+
+namespace orv::cashier {
+
+// The entry session of the client-variant screen (organizations 3248, 0392 and 0777). Its receipts are paid
+// in cash and cheque with the change worked out on the screen, grouped in customer blocks that F9 (or the
+// automatic option) starts and ends; they are recorded under one guard that reports any failure; the desk
+// and operator are remembered on the workstation; organization 3248 closes a batch only with the water
+// authority's transfer among its receipts and prints the transfer receipt after the summary.
+class KvlEntrySession : public EntrySession
+{
+    Q_OBJECT
+public:
+    KvlEntrySession(Database& db, SessionSettings& session, PrinterPortMap ports, Prompter& prompter,
+                    const QString& deskMemoryPath);
+
+    // "Acúmulo automático", read from the screen before every step.
+    bool automaticBlocks() const { return m_automaticBlocks; }
+    void setAutomaticBlocks(bool on) { m_automaticBlocks = on; }
+    // A customer block is open (accumState "A").
+    bool blockOpen() const { return m_accum.on; }
+
+    void start() override;
+    void recordReceipt() override;
+    void paidEntered() override;
+    void paidLeft() override;
+    void paymentKindLeft() override {}
+    void toggleAccumulation() override;
+    void paidValuesRegistered(Money total) override;
+
+protected:
+    void batchOpened() override;
+    void batchResumed() override;
+    bool mayClose(const BatchKey& key) override;
+    bool printClosingSummary(const BatchKey& key) override;
+    QString authenticationLine(const AuthFields& fields, AuthPurpose purpose) const override;
+    void completeReceipt(NewReceipt& receipt) override;
+    void receiptStored() override;
+    void declineRecording() override;
+    void finishRecording(bool dueDateToday) override;
+    NewReceipt reversalRow(const Row& original, int sequence, Movement movement, const QString& line,
+                           const QString& time) const override;
+    void reversalStored(const Row& original, Money total) override;
+    void finishReversal(bool fourthCopyPrinted) override;
+    void clearForm() override;
+    void showReceipt(const Row& row) override;
+
+private:
+    void startBlock();
+    void showBlock(int count, Money value);
+    void payingStarts();
+    QString paymentKind() const;
+    BlockPayment blockPayment(Money total, int count) const;
+    void rememberDesk();
+    void printTransferReceipt(const BatchKey& key);
+
+    DeskMemory m_deskMemory;
+    bool m_automaticBlocks = false;
+    bool m_paidEntered = false;
+    // What the receipt being recorded does to the open block, applied once it is stored.
+    int m_pendingCount = 0;
+    Money m_pendingValue;
+};
+
+} // namespace orv::cashier
