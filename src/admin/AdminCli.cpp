@@ -32,7 +32,8 @@ const char usageText[] =
     "Commands:\n"
     "  init-db [--demo [--org CODE]]\n"
     "                   create the database and its schema; refuses when it already exists.\n"
-    "                   --demo adds a demonstration organization (FEBRABAN code CODE, 4 digits)\n"
+    "                   --demo adds a demonstration organization (FEBRABAN code CODE, 4 digits;\n"
+    "                   3248, 0392 and 0777 get the data of their own entry screen)\n"
     "                   and sets the station up: its port LPT1 prints to impressora.prn beside caixa.ini\n"
     "  set-db-password  read the database administrator's password from standard input and keep it,\n"
     "                   scrambled, in the station's caixa.ini\n"
@@ -85,6 +86,8 @@ Invocation parse(const QStringList& arguments)
         throw UsageError("no command given");
     return inv;
 }
+
+const QStringList clientVariantDemos{QStringLiteral("0392"), QStringLiteral("0777"), QStringLiteral("3248")};
 
 // The demonstration station starts without the port warning and prints where a newcomer can read it: its
 // port goes to a file beside caixa.ini (print-view shows it). Keys already set are kept.
@@ -162,6 +165,10 @@ int initDb(const Invocation& inv, AdminIo& io)
                                         "WHERE tr_cod_febraban = :p_demo"),
                          {{"p_org", org}, {"p_demo", demoOrg}});
                 scope.commit();
+                // The client-variant organizations read their slips and work out their charges from data
+                // of their own: revenues, links by guide code, indices, amnesties.
+                if (clientVariantDemos.contains(org))
+                    runSqlScript(*db, builtInScript(QStringLiteral("demo_") + org));
             }
         }
     } catch (const std::exception& e) {
