@@ -7,6 +7,7 @@
 #include "common/Format.h"
 #include "data/SessionSettings.h"
 #include "ui/Edits.h"
+#include "ui/UiFuncoes.h"
 #include "ui/Widgets.h"
 
 #include <QApplication>
@@ -14,7 +15,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
-#include <QScreen>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -89,10 +89,8 @@ TfrmLancamentosKVL::TfrmLancamentosKVL(Database& db, SessionSettings& session, P
     createCommitmentPage();
     extendKeysAndFields();
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { markFocusedArea(now); });
-    // 482 pixels high, as the cashiers know it; never less than the screen needs, never more than it has.
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    resize(width(), std::min(std::max(482, minimumSizeHint().height()), screen.height()));
-    centerOnScreen(this);
+    // Fitted again: the variant's panels changed what the controls need.
+    fitToScreen(this);
 }
 
 KvlEntrySession& TfrmLancamentosKVL::kvl() const
