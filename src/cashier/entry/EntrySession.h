@@ -214,6 +214,10 @@ public:
     void chargedLeft();
     void revenueLeft();
     virtual void recordReceipt();
+    // A receipt whose insert was cut off by a lost connection is looked up by its key before anything is
+    // recorded again: when it was stored, the recording goes on from there (true: the step asked for is
+    // not run); when it was not, the cashier is told and the step runs.
+    bool settleUnknownOutcome();
     virtual void paidLeft();
     virtual void paymentKindLeft();
     virtual void toggleAccumulation();
@@ -354,6 +358,8 @@ protected:
     QString m_slipTaxCode;
     int m_debtKind = 0;
     QString m_guideCode;
+
+    std::optional<NewReceipt> m_unsettledReceipt;
 
     Rows m_rows;
     int m_currentRow = -1;
