@@ -1,0 +1,74 @@
+#include "ui/ConnectingWait.h"
+
+#include "data/Database.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEventLoop>
+#include <QLabel>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <exception>
+#include <memory>
+
+namespace orv {
+
+namespace {
+
+int waiting = 0;
+
+// Shown only when the attachment takes long enough to be noticed.
+constexpr int showAfterMs = 300;
+
+} // namespace
+
+bool connectingNow()
+{
+    return waiting > 0;
+}
+
+void waitWhileConnecting(QWidget* parent, const std::function<void()>& attach)
+{
+    if (!parent)
+        parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                                   : QApplication::activeWindow();
+    // The environment the client reads is set here, never from the other thread.
+    prepareFirebirdEnvironment();
+
+    QDialog box(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    box.setObjectName(QStringLiteral("FrmConectando"));
+    box.setWindowTitle(QStringLiteral("ORV - CAIXA"));
+    box.setWindowModality(Qt::ApplicationModal);
+    auto* layout = new QVBoxLayout(&box);
+    layout->setContentsMargins(32, 20, 32, 20);
+    auto* label = new QLabel(QStringLiteral("Conectando..."), &box);
+    label->setObjectName(QStringLiteral("LblConectando"));
+    layout->addWidget(label);
+    QTimer showLater;
+    showLater.setSingleShot(true);
+    QObject::connect(&showLater, &QTimer::timeout, &box, &QDialog::show);
+
+    std::exception_ptr failure;
+    QEventLoop loop;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        try {
+            attach();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }));
+    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    ++waiting;
+    showLater.start(showAfterMs);
+    worker->start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker->wait();
+    --waiting;
+    box.hide();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+} // namespace orv
