@@ -279,15 +279,16 @@ void TstEntrySession::receiptCutOffByALostConnectionIsStoredOnce()
     QVERIFY(link.fired());
     QCOMPARE(storedReceipts(), storedBeforeTheCut ? 2 : 1);
 
-    // The cashier leaves Extra3 again: the receipt is looked up before anything is stored.
+    // The cashier leaves Extra3 again and answers "Sim" to whatever comes first: the receipt is looked up
+    // before anything is stored.
     station.prompter().take();
-    station.prompter().answer(storedBeforeTheCut ? QList<bool>{false} : QList<bool>{true, false});
+    station.prompter().answer({true, false});
     station.entry().recordReceipt();
+    QCOMPARE(storedReceipts(), 2);
     const QStringList said = station.prompter().take();
     QVERIFY2(!said.isEmpty(), "nothing said");
     QCOMPARE(said.first().startsWith(QStringLiteral("*O lançamento 00002 foi gravado")), storedBeforeTheCut);
     QCOMPARE(said.contains(QStringLiteral("Confirma a autenticação?")), !storedBeforeTheCut);
-    QCOMPARE(storedReceipts(), 2);
     QCOMPARE(station.entry().currentSequence(), 2);
     QVERIFY(station.printed().contains(authLine(2, 'N', QStringLiteral("250,00")).toLatin1()));
     QCOMPARE(station.logLines().size(), 4); // the header, its rule and the two receipts, each once
