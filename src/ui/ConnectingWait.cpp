@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QLabel>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -44,11 +45,20 @@ void waitWhileConnecting(QWidget* parent, const std::function<void()>& attach)
     auto* layout = new QVBoxLayout(&box);
     layout->setContentsMargins(32, 20, 32, 20);
     auto* label = new QLabel(QStringLiteral("Conectando..."), &box);
+    label->setAlignment(Qt::AlignCenter);
     label->setObjectName(QStringLiteral("LblConectando"));
     layout->addWidget(label);
+    box.setMinimumWidth(320);
     QTimer showLater;
     showLater.setSingleShot(true);
-    QObject::connect(&showLater, &QTimer::timeout, &box, &QDialog::show);
+    QObject::connect(&showLater, &QTimer::timeout, &box, [&box, parent] {
+        box.adjustSize();
+        // At start-up the window it belongs to is not on screen yet: the middle of the screen instead.
+        const QRect area = parent && parent->isVisible() ? parent->frameGeometry()
+                                                         : QApplication::primaryScreen()->availableGeometry();
+        box.move(area.center() - box.rect().center());
+        box.show();
+    });
 
     std::exception_ptr failure;
     QEventLoop loop;
