@@ -41,7 +41,10 @@ void waitWhileConnecting(QWidget* parent, const std::function<void()>& attach)
     QDialog box(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     box.setObjectName(QStringLiteral("FrmConectando"));
     box.setWindowTitle(QStringLiteral("ORV - CAIXA"));
-    box.setWindowModality(Qt::ApplicationModal);
+    // Only a sign: input waits anyway (the loop below excludes it), and the window that has the focus
+    // keeps it, so no field is left behind the cashier's back.
+    box.setAttribute(Qt::WA_ShowWithoutActivating);
+    box.setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     auto* layout = new QVBoxLayout(&box);
     layout->setContentsMargins(32, 20, 32, 20);
     auto* label = new QLabel(QStringLiteral("Conectando..."), &box);
