@@ -699,9 +699,13 @@ void TestPrincipal::startUpWithoutOrganizationOpensTheParametersWindow()
     TfrmPrincipal window(station.config, station.session, station.users);
     connectRegisterWindows(window, station.config, station.session);
 
-    QTimer::singleShot(0, [] {
+    // The window comes up once the connection is made, which itself runs the event loop.
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&poll] {
         QWidget* parameters = QApplication::activeModalWidget();
-        QVERIFY(parameters);
+        if (!parameters)
+            return;
+        poll.stop();
         QCOMPARE(parameters->windowTitle(), QStringLiteral("ORV - Cadastro [Parâmetros do Sistema]"));
         const auto type = [parameters](const char* name, const QString& text) {
             QTest::keyClicks(parameters->findChild<QLineEdit*>(QString::fromLatin1(name)), text);
@@ -713,6 +717,7 @@ void TestPrincipal::startUpWithoutOrganizationOpensTheParametersWindow()
         parameters->findChild<QPushButton*>(QStringLiteral("BtnGravar"))->click();
         parameters->close();
     });
+    poll.start(20);
     QVERIFY(window.initialise());
     QCOMPARE(messages.texts(),
              (QStringList{noCompanyText, QStringLiteral("Registro inserido com sucesso!")}));
