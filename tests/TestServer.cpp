@@ -52,6 +52,12 @@ TestServer::TestServer()
                  password().toUtf8() + "' using plugin Srp;\ncommit;\n"))
         return;
 
+    start();
+}
+
+bool TestServer::start()
+{
+    const QString root = m_dir.path();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("FIREBIRD"), root);
     env.insert(QStringLiteral("FIREBIRD_LOCK"), root + QStringLiteral("/lock"));
@@ -60,7 +66,7 @@ TestServer::TestServer()
     m_process.start(serverProgram, {});
     if (!m_process.waitForStarted()) {
         m_error = QStringLiteral("the server did not start");
-        return;
+        return false;
     }
     QElapsedTimer waited;
     waited.start();
@@ -68,15 +74,16 @@ TestServer::TestServer()
         QTcpSocket probe;
         probe.connectToHost(QHostAddress::LocalHost, m_port);
         if (probe.waitForConnected(200))
-            return;
+            return true;
         if (m_process.state() != QProcess::Running)
             break;
         QThread::msleep(50);
     }
     m_error = QStringLiteral("the server is not listening: ") + QString::fromUtf8(m_process.readAll());
+    return false;
 }
 
-TestServer::~TestServer()
+void TestServer::stop()
 {
     if (m_process.state() == QProcess::Running) {
         m_process.terminate();
@@ -84,6 +91,17 @@ TestServer::~TestServer()
             m_process.kill(); // its databases are temporary files: nothing to lose
         m_process.waitForFinished(5000);
     }
+}
+
+bool TestServer::restart()
+{
+    stop();
+    return start();
+}
+
+TestServer::~TestServer()
+{
+    stop();
 }
 
 bool TestServer::runIsql(const QByteArray& script)

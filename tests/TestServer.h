@@ -18,6 +18,11 @@ public:
     TestServer& operator=(const TestServer&) = delete;
 
     bool isRunning() const { return m_process.state() == QProcess::Running; }
+    // Stops the server (every attachment to it is cut), then starts it again on the same port, as an
+    // administrator restarting it would. False, with error(), when it does not come back.
+    void stop();
+    bool start();
+    bool restart();
     QString error() const { return m_error; }
     quint16 port() const { return m_port; }
     QString password() const { return QStringLiteral("Srv-7a!x"); }

@@ -31,6 +31,7 @@ ConnectionSettings connectionSettings(const Invocation& inv)
                                 .value_or(QDir(stationFolder(inv)).filePath(QStringLiteral("ORV.FDB")));
     settings.user = station.databaseUser();
     settings.password = station.databasePassword();
+    settings.connectTimeoutSeconds = station.connectTimeoutSeconds();
     return settings;
 }
 

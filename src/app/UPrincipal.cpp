@@ -12,11 +12,13 @@
 #include "data/Database.h"
 #include "data/SessionSettings.h"
 #include "data/StationConfig.h"
+#include "ui/ConnectingWait.h"
 #include "ui/Guarded.h"
 #include "ui/Messages.h"
 #include "ui/UiFuncoes.h"
 #include "ui/Widgets.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -145,7 +147,10 @@ TfrmPrincipal::TfrmPrincipal(StationConfig& station, SessionSettings& session, a
     });
 }
 
-TfrmPrincipal::~TfrmPrincipal() = default;
+TfrmPrincipal::~TfrmPrincipal()
+{
+    setReconnectAction({});
+}
 
 void TfrmPrincipal::buildMenu()
 {
@@ -291,8 +296,8 @@ bool TfrmPrincipal::initialise()
         showMessage(this, QStringLiteral("Porta de comunicação não configurada."), MsgIcon::Error);
 
     try {
-        m_db = Database::attach(
-            {m_session.databasePath, m_station.databaseUser(), m_station.databasePassword()});
+        const ConnectionSettings settings = m_station.connectionSettings(m_session.databasePath);
+        waitWhileConnecting(this, [&] { m_db = Database::attach(settings); });
     } catch (const std::exception& e) {
         // The connection settings themselves may be unreadable (a hand-edited "SenhaBD"): the same advice.
         showMessage(
@@ -304,6 +309,12 @@ bool TfrmPrincipal::initialise()
             MsgIcon::Error);
         return false;
     }
+
+    m_db->setConnectWait([](const std::function<void()>& attach) { waitWhileConnecting(nullptr, attach); });
+    setReconnectAction([this] {
+        if (m_db)
+            m_db->reconnect();
+    });
 
     const auto row = requireOrganization(
         this, *m_db, QStringLiteral("SELECT ct_cod_febraban FROM controle WHERE ct_codigo = :p_codigo"),
@@ -402,7 +413,7 @@ void TfrmPrincipal::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    if (!ask(this, QStringLiteral("Deseja realmente sair do sistema?"))) {
+    if (!m_ending && !ask(this, QStringLiteral("Deseja realmente sair do sistema?"))) {
         event->ignore();
         return;
     }
@@ -413,6 +424,28 @@ void TfrmPrincipal::closeEvent(QCloseEvent* event)
         showError(this, e);
     }
     event->accept();
+}
+
+void TfrmPrincipal::endOnSignal()
+{
+    setProgramEnding(true);
+    // An attachment in progress runs on another thread: the close path waits for it.
+    if (connectingNow()) {
+        QTimer::singleShot(100, this, [this] { endOnSignal(); });
+        return;
+    }
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->close();
+        // A window that refuses to close (a dialog keeping its data) is ended all the same.
+        if (auto* dialog = qobject_cast<QDialog*>(modal); dialog && dialog->isVisible())
+            dialog->done(QDialog::Rejected);
+        // Its exec() returns once this slot is left; the next window is closed from the loop below it.
+        QTimer::singleShot(0, this, [this] { endOnSignal(); });
+        return;
+    }
+    m_ending = true;
+    close();
+    QCoreApplication::quit();
 }
 
 void TfrmPrincipal::leaveSystem()

@@ -53,6 +53,11 @@ public:
     // Records the exit (ACESSOS "SAIDA"), removes the ATIVOS row and disconnects.
     void leaveSystem();
 
+    // A signal asked the program to end: every window open over this one is closed through its own close
+    // path, innermost first (the entry screen gives its batch back), boxes answered as Esc would, then this
+    // window leaves the system without asking and the program ends.
+    void endOnSignal();
+
     QAction* action(const QString& name) const;
 
     QToolBar* ToolBar1;
@@ -86,6 +91,7 @@ private:
     bool m_administrator = false;
     bool m_loggedIn = false;
     bool m_leaving = false;
+    bool m_ending = false;
 };
 
 } // namespace orv

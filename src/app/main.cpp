@@ -4,6 +4,7 @@
 #include "app/OrvApplication.h"
 #include "app/RegisterMenu.h"
 #include "app/ReportMenu.h"
+#include "app/SignalQuit.h"
 #include "app/SingleInstance.h"
 #include "app/ToolsMenu.h"
 #include "app/UPrincipal.h"
@@ -41,6 +42,8 @@ public:
 int main(int argc, char* argv[])
 {
     orv::OrvApplication app(argc, argv);
+    // Before the first attachment, so the database client never takes these signals for itself.
+    orv::SignalQuit signalQuit;
     const QString title = QStringLiteral("ORV - CAIXA");
     // The application name only: a display name would be appended to every window's and box's title.
     QApplication::setApplicationName(title);
@@ -59,6 +62,7 @@ int main(int argc, char* argv[])
     orv::StationConfig station(folder);
     orv::access::UserStore users(QDir(folder).filePath(QString::fromUtf16(orv::access::userFileName)));
     orv::TfrmPrincipal window(station, orv::sessionSettings(), users);
+    QObject::connect(&signalQuit, &orv::SignalQuit::received, &window, &orv::TfrmPrincipal::endOnSignal);
     instance.setWindow(&window);
     orv::connectRegisterWindows(window, station, orv::sessionSettings());
     orv::connectEntryScreen(window, station, orv::sessionSettings());

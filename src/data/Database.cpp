@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <ibase.h>
+
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -108,6 +110,18 @@ DatabaseError::DatabaseError(const QString& serverText, const QString& where, co
 bool DatabaseError::isUniqueViolation() const
 {
     return m_codes.contains(isc_unique_key_violation) || m_codes.contains(isc_no_dup);
+}
+
+bool DatabaseError::isConnectionLost() const
+{
+    static const qint64 lost[] = {isc_network_error, isc_net_read_err,      isc_net_write_err,
+                                  isc_lost_db_connection, isc_conn_lost, isc_att_shutdown,
+                                  isc_shutdown,      isc_shutinprog,        isc_connect_reject,
+                                  isc_bad_db_handle, isc_net_server_shutdown};
+    for (const qint64 code : lost)
+        if (m_codes.contains(code))
+            return true;
+    return false;
 }
 
 bool DatabaseError::isConflict() const
@@ -555,6 +569,9 @@ std::vector<unsigned char> connectionBlock(const ConnectionSettings& s, bool for
         dpb->insertString(&st, isc_dpb_password, s.password.toUtf8().constData());
     dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
     dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
+    // Covers the answer too: a server that accepts the connection and never answers is given up on.
+    if (s.connectTimeoutSeconds > 0)
+        dpb->insertInt(&st, isc_dpb_connect_timeout, s.connectTimeoutSeconds);
     if (forCreate) {
         dpb->insertString(&st, isc_dpb_set_db_charset, "UTF8");
         dpb->insertInt(&st, isc_dpb_page_size, 8192);
@@ -631,6 +648,7 @@ void Database::forEachRow(const QString& sql, const Params& params,
                           const std::function<void(QSharedPointer<const Columns>, QList<SqlValue>&&)>& onRow,
                           QSharedPointer<const Columns>* columnsOut)
 {
+    attachAgainIfLost();
     try {
         Prepared& p = d->prepare(sql, !params.isEmpty());
         if (columnsOut)
@@ -653,12 +671,13 @@ void Database::forEachRow(const QString& sql, const Params& params,
             onRow(p.columns, Impl::readRow(p.output.get(), out.data()));
         cursor.finish([&](IResultSet* c) { c->close(&st); });
     } catch (const FbException& e) {
-        throw toError(e, shortSql(sql));
+        throw checked(toError(e, shortSql(sql)));
     }
 }
 
 qint64 Database::exec(const QString& sql, const Params& params, CommitMode mode)
 {
+    attachAgainIfLost();
     qint64 affected = -1;
     try {
         Prepared& p = d->prepare(sql, !params.isEmpty());
@@ -676,7 +695,7 @@ qint64 Database::exec(const QString& sql, const Params& params, CommitMode mode)
     } catch (const FbException& e) {
         if (m_scopeDepth > 0)
             m_scopeFailed = true;
-        throw toError(e, shortSql(sql));
+        throw checked(toError(e, shortSql(sql)));
     }
     if (m_scopeDepth == 0) {
         try {
@@ -706,7 +725,7 @@ void Database::commit()
         FbStatus st;
         d->transaction.finish([&](ITransaction* t) { t->commit(&st); });
     } catch (const FbException& e) {
-        throw toError(e, QStringLiteral("commit"));
+        throw checked(toError(e, QStringLiteral("commit")));
     }
 }
 
@@ -718,7 +737,7 @@ void Database::commitRetaining()
         FbStatus st;
         d->transaction->commitRetaining(&st);
     } catch (const FbException& e) {
-        throw toError(e, QStringLiteral("commit retaining"));
+        throw checked(toError(e, QStringLiteral("commit retaining")));
     }
 }
 
@@ -730,7 +749,7 @@ void Database::rollback()
         FbStatus st;
         d->transaction.finish([&](ITransaction* t) { t->rollback(&st); });
     } catch (const FbException& e) {
-        throw toError(e, QStringLiteral("rollback"));
+        throw checked(toError(e, QStringLiteral("rollback")));
     }
 }
 
@@ -750,12 +769,53 @@ void Database::drop()
 void Database::disconnect()
 {
     d = std::make_unique<Impl>(); // the old one frees its statements, rolls back and detaches
+    m_lost = false;
 }
 
 void Database::reconnect()
 {
-    std::unique_ptr<Database> fresh = attach(m_settings);
+    d = std::make_unique<Impl>();
+    m_lost = true; // until the new attachment stands: the next statement tries again
+    std::unique_ptr<Database> fresh;
+    const auto attachFresh = [&] { fresh = attach(m_settings); };
+    try {
+        if (m_connectWait)
+            m_connectWait(attachFresh);
+        else
+            attachFresh();
+    } catch (const DatabaseError& error) {
+        if (!error.isConnectionLost())
+            throw;
+        throw DatabaseError(
+            QStringLiteral("Não foi possível restabelecer a conexão com o banco de dados.\r\rVerifique a "
+                           "rede e o servidor; uma nova tentativa será feita na próxima operação.\r\r"
+                           "Erro ocorrido:\r") +
+                error.serverText(),
+            error.where(), error.codes());
+    }
     d = std::move(fresh->d);
+    m_lost = false;
+}
+
+DatabaseError Database::checked(DatabaseError error)
+{
+    if (!error.isConnectionLost())
+        return error;
+    // The attachment cannot be used again; its handles are let go without waiting on the network.
+    d = std::make_unique<Impl>();
+    m_lost = true;
+    return DatabaseError(
+        QStringLiteral("A conexão com o banco de dados foi perdida: o servidor pode ter sido reiniciado ou a "
+                       "rede, interrompida.\r\rA conexão será refeita na próxima operação.\r\r"
+                       "Erro ocorrido:\r") +
+            error.serverText(),
+        error.where(), error.codes());
+}
+
+void Database::attachAgainIfLost()
+{
+    if (m_lost)
+        reconnect();
 }
 
 bool Database::isConnected() const
@@ -777,6 +837,19 @@ QDate Database::serverDate()
 int Database::preparedStatementCount() const
 {
     return int(d->statements.size());
+}
+
+void keepAttachmentsOnSignals()
+{
+    static const bool registered = [] {
+        ISC_STATUS_ARRAY status = {};
+        const auto refuseOnSignal = [](const int reason, const int, void*) -> int {
+            return reason == fb_shutrsn_signal ? 1 : 0;
+        };
+        return fb_shutdown_callback(status, refuseOnSignal, fb_shut_confirmation, nullptr) == 0;
+    }();
+    if (!registered)
+        qWarning("the database client would still end its attachments on a signal");
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -31,6 +31,10 @@ public:
     bool isUniqueViolation() const;
     // Another transaction holds the row: a deadlock, lock conflict or update conflict.
     bool isConflict() const;
+    // The attachment is gone or cannot be made: the network dropped, the server restarted or shut the
+    // database down, or it did not answer in time. Whatever the statement was doing, its outcome is unknown
+    // to us when it was a commit.
+    bool isConnectionLost() const;
     QString message() const { return m_serverText; }
 
 private:
@@ -151,7 +155,13 @@ struct ConnectionSettings
     QString database; // plain path: embedded engine; "host:/path" or "host/port:/path": server
     QString user = QStringLiteral("SYSDBA");
     QString password; // never logged or shown
+    // How long an attachment waits for a server that does not answer (the client's own default is 180 s).
+    int connectTimeoutSeconds = 15;
 };
+
+// Runs an attachment and waits for it: the program shows that it is connecting meanwhile. By default the
+// attachment simply runs.
+using ConnectWait = std::function<void(const std::function<void()>& attach)>;
 
 // The process's one attachment and its one shared read-committed (record version) transaction.
 // Statements are prepared once per SQL text and reused; ":p_name" parameters are bound by name.
@@ -177,6 +187,12 @@ public:
     void disconnect();
     void reconnect();
     bool isConnected() const;
+    // A statement that finds the connection lost throws (isConnectionLost) and lets the dead attachment go;
+    // the next statement attaches again, its statements prepared anew. Nothing is retried behind the
+    // caller's back: a write whose commit was cut off may or may not be stored, and only the caller knows
+    // how to look it up.
+    bool connectionLost() const { return m_lost; }
+    void setConnectWait(ConnectWait wait) { m_connectWait = std::move(wait); }
 
     // SELECT (or EXECUTE PROCEDURE with outputs): every row, fetched at once. Does not commit.
     Rows query(const QString& sql, const Params& params = {});
@@ -205,8 +221,14 @@ private:
     void forEachRow(const QString& sql, const Params& params,
                     const std::function<void(QSharedPointer<const Columns>, QList<SqlValue>&&)>& onRow,
                     QSharedPointer<const Columns>* columnsOut = nullptr);
+    // A failed call's error as the caller gets it: a lost connection also lets the dead attachment go, and
+    // says so in words a cashier understands.
+    DatabaseError checked(DatabaseError error);
+    void attachAgainIfLost();
     std::unique_ptr<Impl> d;
     ConnectionSettings m_settings;
+    ConnectWait m_connectWait;
+    bool m_lost = false;
     int m_scopeDepth = 0;
     bool m_scopeFailed = false;
 };
@@ -226,6 +248,11 @@ private:
     Database& m_db;
     bool m_done = false;
 };
+
+// Firebird's client ends every attachment of the process when it catches SIGINT or SIGTERM, and the process
+// then goes on with none. The program handles those signals itself (ending through its normal close path,
+// which still needs the database), so the client is told to leave its attachments alone on a signal.
+void keepAttachmentsOnSignals();
 
 // Points the engine at a Firebird root of the program's own (ServerMode SuperClassic, so the program and
 // the administration command line can share an embedded database file). Call before the first attach;

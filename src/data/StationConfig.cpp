@@ -100,6 +100,25 @@ QString StationConfig::databasePassword() const
     }
 }
 
+int StationConfig::connectTimeoutSeconds() const
+{
+    constexpr int standard = 15;
+    const QString text = m_file.value(caixaIni::section, caixaIni::connectTimeoutKey).value_or(QString());
+    bool ok = false;
+    const int seconds = text.trimmed().toInt(&ok);
+    return ok && seconds >= 1 && seconds <= 600 ? seconds : standard;
+}
+
+ConnectionSettings StationConfig::connectionSettings(const QString& database) const
+{
+    ConnectionSettings settings;
+    settings.database = database;
+    settings.user = databaseUser();
+    settings.password = databasePassword();
+    settings.connectTimeoutSeconds = connectTimeoutSeconds();
+    return settings;
+}
+
 void StationConfig::setDatabasePassword(const QString& plain)
 {
     const QString scrambled = scramble(QStringLiteral("C"), passwordKey, plain);

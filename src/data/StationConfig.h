@@ -3,6 +3,7 @@
 #include "common/ComputerName.h"
 #include "common/IniFile.h"
 #include "common/PrinterPort.h"
+#include "data/Database.h"
 
 #include <QString>
 
@@ -22,6 +23,7 @@ inline const QString printerModelKey = QStringLiteral("ModeloImpressora");
 inline const QString databaseUserKey = QStringLiteral("UsuarioBD");
 inline const QString databasePasswordKey = QStringLiteral("SenhaBD");
 inline const QString fontSizeKey = QStringLiteral("TamanhoFonte");
+inline const QString connectTimeoutKey = QStringLiteral("TempoConexaoBD");
 } // namespace caixaIni
 
 // What the main window reads before it connects.
@@ -73,6 +75,11 @@ public:
     // for the connection only: never log or show it.
     QString databaseUser() const;
     QString databasePassword() const;
+    // "TempoConexaoBD": seconds an attachment waits for a server that does not answer; 15 when missing,
+    // empty or not a whole number from 1 to 600. Never written.
+    int connectTimeoutSeconds() const;
+    // The connection to the database the station names ("CaixaBD" as read at start-up).
+    ConnectionSettings connectionSettings(const QString& database) const;
     // Refuses (std::invalid_argument) characters the scrambler cannot keep (outside Windows-1252).
     void setDatabasePassword(const QString& plain);
 

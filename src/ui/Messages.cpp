@@ -1,5 +1,7 @@
 #include "ui/Messages.h"
 
+#include "data/Database.h"
+
 #include <QApplication>
 #include <QHash>
 #include <QMessageBox>
@@ -13,6 +15,8 @@ namespace orv {
 namespace {
 
 ScriptedMessages* activeScript = nullptr;
+std::function<void()> reconnectAction;
+bool ending = false;
 
 QMessageBox::Icon toQt(MsgIcon icon)
 {
@@ -127,6 +131,10 @@ MsgButton showBox(QWidget* parent, const QString& text, MsgIcon icon, MsgButtons
             }
         }
     }
+    if (ending) {
+        std::fprintf(stderr, "%s\n", displayText(text).toLocal8Bit().constData());
+        return escapeButton(buttons, defaultButton);
+    }
     if (activeScript)
         return activeScript->respond({title, text, icon, buttons, defaultButton});
     return execRealBox(parent, text, icon, buttons, defaultButton, title);
@@ -145,10 +153,39 @@ bool ask(QWidget* parent, const QString& text, MsgButton defaultButton, const QS
 
 void showError(QWidget* parent, const std::exception& error)
 {
-    const QString text = QString::fromUtf8(error.what());
+    QString text = QString::fromUtf8(error.what());
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     std::fflush(stderr);
-    showMessage(parent, text, MsgIcon::Error);
+    const auto* database = dynamic_cast<const DatabaseError*>(&error);
+    if (!database || !database->isConnectionLost() || !reconnectAction || ending)
+        return showMessage(parent, text, MsgIcon::Error);
+    // The cashier may attach again at once instead of waiting for the next operation.
+    while (showBox(parent, text + QStringLiteral("\r\rDeseja tentar reconectar agora?"), MsgIcon::Error,
+                   MsgButton::Yes | MsgButton::No, MsgButton::Yes) == MsgButton::Yes) {
+        try {
+            reconnectAction();
+            return showMessage(parent, QStringLiteral("Conexão com o banco de dados restabelecida."),
+                               MsgIcon::Information);
+        } catch (const std::exception& again) {
+            text = QString::fromUtf8(again.what());
+            std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        }
+    }
+}
+
+void setReconnectAction(std::function<void()> reconnect)
+{
+    reconnectAction = std::move(reconnect);
+}
+
+void setProgramEnding(bool on)
+{
+    ending = on;
+}
+
+bool programEnding()
+{
+    return ending;
 }
 
 ScriptedMessages::ScriptedMessages() : m_previous(activeScript)

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <exception>
+#include <functional>
 #include <initializer_list>
 
 class QWidget;
@@ -47,6 +48,16 @@ bool ask(QWidget* parent, const QString& text, MsgButton defaultButton = MsgButt
 // The last resort of the application's error handler: the error's own text in an error box, and on
 // standard error.
 void showError(QWidget* parent, const std::exception& error);
+
+// A lost connection to the database: the error box asks "Deseja tentar reconectar agora?" and "Sim" runs
+// this (again and again while it fails and the answer is "Sim"). Without it the box only says so; the next
+// operation attaches again all the same.
+void setReconnectAction(std::function<void()> reconnect);
+
+// While the program ends on a signal nobody is there to answer: no box is shown, each is answered as Esc
+// would answer it (a question gets "Não"), and its text goes to standard error.
+void setProgramEnding(bool ending);
+bool programEnding();
 
 // The text as the box shows it: every "\r" (or "\r\n") becomes a line break.
 QString displayText(const QString& text);

@@ -196,6 +196,30 @@ private slots:
         QCOMPARE(iniBytes(), content.isEmpty() ? QByteArray("<no file>") : content);
     }
 
+    void connectTimeoutIsReadNeverWritten_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("no file") << QByteArray() << 15;
+        QTest::newRow("key missing") << QByteArray("[Banco]\nPorta=LPT1\n") << 15;
+        QTest::newRow("key empty") << QByteArray("[Banco]\nTempoConexaoBD=\n") << 15;
+        QTest::newRow("set") << QByteArray("[Banco]\nTempoConexaoBD= 30\n") << 30;
+        QTest::newRow("not a number") << QByteArray("[Banco]\nTempoConexaoBD=30s\n") << 15;
+        QTest::newRow("zero") << QByteArray("[Banco]\nTempoConexaoBD=0\n") << 15;
+        QTest::newRow("over ten minutes") << QByteArray("[Banco]\nTempoConexaoBD=601\n") << 15;
+    }
+
+    void connectTimeoutIsReadNeverWritten()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, seconds);
+        if (!content.isEmpty())
+            writeIni(content);
+        const StationConfig config(m_dir->path(), m_station);
+        QCOMPARE(config.connectionSettings(QStringLiteral("ORV.FDB")).connectTimeoutSeconds, seconds);
+        QCOMPARE(iniBytes(), content.isEmpty() ? QByteArray("<no file>") : content);
+    }
+
     void databasePasswordIsStoredScrambled_data()
     {
         QTest::addColumn<QString>("password");

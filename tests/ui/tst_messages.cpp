@@ -1,3 +1,4 @@
+#include "data/Database.h"
 #include "ui/MessageBoxPrompter.h"
 #include "ui/Messages.h"
 
@@ -224,6 +225,38 @@ private slots:
         QCOMPARE(box.icon, MsgIcon::Error);
         QCOMPARE(box.buttons, MsgButtons(MsgButton::Ok));
         QCOMPARE(box.text, QStringLiteral("Porta da impressora LPT1 (/dev/usb/lp0): falha <sem papel>"));
+    }
+
+    // A lost connection offers to attach again at once; "Sim" tries as often as the cashier asks.
+    void lostConnectionOffersToReconnect()
+    {
+        constexpr qint64 networkReadError = 335544726; // the client's isc_net_read_err
+        const orv::DatabaseError lost(QStringLiteral("A conexão com o banco de dados foi perdida"),
+                                      QStringLiteral("select"), {networkReadError});
+        int attempts = 0;
+        orv::setReconnectAction([&] {
+            if (++attempts == 1)
+                throw orv::DatabaseError(QStringLiteral("Não foi possível restabelecer a conexão"),
+                                         QStringLiteral("attach"), {networkReadError});
+        });
+        ScriptedMessages script;
+        script.queueAnswers({MsgButton::Yes, MsgButton::Yes});
+        orv::showError(nullptr, lost);
+        orv::setReconnectAction({});
+        QCOMPARE(attempts, 2);
+        QCOMPARE(script.texts(),
+                 (QStringList{QStringLiteral("A conexão com o banco de dados foi perdida\r\rDeseja tentar "
+                                             "reconectar agora?"),
+                              QStringLiteral("Não foi possível restabelecer a conexão\r\rDeseja tentar "
+                                             "reconectar agora?"),
+                              QStringLiteral("Conexão com o banco de dados restabelecida.")}));
+
+        // The program ending on a signal: nothing is asked, nothing shown.
+        orv::setProgramEnding(true);
+        const bool answered = orv::ask(nullptr, QStringLiteral("Deseja SAIR deste lote?"));
+        orv::setProgramEnding(false);
+        QVERIFY(!answered);
+        QCOMPARE(script.texts().size(), 3);
     }
 
     void displayText_data()

@@ -29,6 +29,8 @@ bool EntrySession::paymentPending() const
 
 void EntrySession::newReceipt()
 {
+    if (settleUnknownOutcome())
+        return;
     // Insert while the amount handed over is typed finishes that payment with what was typed, with its own
     // questions; it never drops the amount nor stores one the cashier did not type.
     if (paymentPending()) {
@@ -375,6 +377,8 @@ void EntrySession::receiptStored()
 
 void EntrySession::recordReceipt()
 {
+    if (settleUnknownOutcome())
+        return;
     if (m_form.revenue.isEmpty()) {
         m_prompter.error(QStringLiteral("É necessário informar o código da receita."));
         focus(EntryField::Revenue);
@@ -408,6 +412,9 @@ void EntrySession::recordReceipt()
     try {
         m_receipts.insert(receipt);
     } catch (const DatabaseError& error) {
+        // Cut off with the insert or its commit on the way: stored or not, only a look-up can tell.
+        if (error.isConnectionLost())
+            m_unsettledReceipt = receipt;
         if (!error.isUniqueViolation())
             throw;
         m_authText.clear();
@@ -424,6 +431,35 @@ void EntrySession::recordReceipt()
         appendLog(*row);
     recordingPasses();
     m_diverseRevenues = {};
+}
+
+bool EntrySession::settleUnknownOutcome()
+{
+    if (!m_unsettledReceipt)
+        return false;
+    const NewReceipt receipt = *m_unsettledReceipt;
+    // Still unreachable: this throws again and the receipt stays to be looked up.
+    const std::optional<Row> stored = m_receipts.receipt(receipt.batch, receipt.sequence);
+    m_unsettledReceipt.reset();
+    if (!stored || stored->toString(u"cla_autenticacao") != receipt.authText ||
+        stored->toString(u"cla_hora_aut") != receipt.authTime) {
+        m_prompter.warning(entryText::receiptNotStored);
+        return false;
+    }
+    // Stored before the connection dropped: the recording goes on from there, never twice.
+    m_prompter.warning(entryText::receiptStoredBeforeDrop.arg(receipt.sequence, 5, 10, QLatin1Char('0')));
+    m_authText = receipt.authText;
+    m_authTime = receipt.authTime;
+    m_movementLetter = receipt.movement;
+    m_entryTotal = receipt.total;
+    m_currentSequence = receipt.sequence;
+    receiptStored();
+    reload(ReloadMode::AfterRecording, {receipt.sequence});
+    if (const std::optional<Row> row = currentReceipt())
+        appendLog(*row);
+    recordingPasses();
+    m_diverseRevenues = {};
+    return true;
 }
 
 void EntrySession::recordingPasses()

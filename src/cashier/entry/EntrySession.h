@@ -218,6 +218,10 @@ public:
     void revenueLeft();
     virtual void recordReceipt();
     virtual void paidEntered() {}
+    // A receipt whose insert was cut off by a lost connection is looked up by its key before anything is
+    // recorded again: when it was stored, the recording goes on from there (true: the step asked for is
+    // not run); when it was not, the cashier is told and the step runs.
+    bool settleUnknownOutcome();
     virtual void paidLeft();
     virtual void paymentKindLeft();
     virtual void toggleAccumulation();
@@ -369,6 +373,8 @@ protected:
     QString m_slipTaxCode;
     int m_debtKind = 0;
     QString m_guideCode;
+
+    std::optional<NewReceipt> m_unsettledReceipt;
 
     Rows m_rows;
     int m_currentRow = -1;

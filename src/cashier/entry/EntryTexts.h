@@ -38,6 +38,13 @@ inline const QString sequenceTaken =
     QStringLiteral("Outra estação gravou um lançamento neste lote ao mesmo tempo: o lote está em uso em mais de "
                    "uma estação.\r\rO lançamento digitado NÃO foi gravado e foi mantido na tela; confirme-o "
                    "novamente para gravá-lo com o próximo número.");
+// The connection dropped while a receipt was being stored; looked up once it was back.
+inline const QString receiptStoredBeforeDrop =
+    QStringLiteral("O lançamento %1 foi gravado antes da queda da conexão com o banco de dados.\r\rA "
+                   "gravação continua a partir dele; nada foi gravado em duplicidade.");
+inline const QString receiptNotStored =
+    QStringLiteral("O lançamento digitado NÃO chegou a ser gravado antes da queda da conexão com o banco de "
+                   "dados.");
 } // namespace entryText
 
 } // namespace orv::cashier

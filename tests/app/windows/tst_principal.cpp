@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -130,6 +131,7 @@ class TestPrincipal : public QObject
 private slots:
     void firstStartWritesTheDefaultsAndStops();
     void unreadableDatabasePasswordIsAConnectionFailure();
+    void aServerThatNeverAnswersShowsConnectingThenGivesUp();
     void missingOrganizationOpensTheParameters_data();
     void missingOrganizationOpensTheParameters();
     void loginRefusals_data();
@@ -187,6 +189,36 @@ void TestPrincipal::firstStartWritesTheDefaultsAndStops()
         QStringLiteral("CaixaBD=") + QDir(folder.path()).filePath(QStringLiteral("ORV.FDB")),
         QStringLiteral("DirFebraban="), QStringLiteral("Porta=LPT1"), computerName() + u'='};
     QCOMPARE(lines, expected);
+}
+
+void TestPrincipal::aServerThatNeverAnswersShowsConnectingThenGivesUp()
+{
+    // The system accepts the connection into the backlog; nobody ever answers on it.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+    Station station;
+    station.config.file().setValue(caixaIni::section, caixaIni::databaseKey,
+                                   QStringLiteral("127.0.0.1/%1:/nowhere/ORV.FDB").arg(silent.serverPort()));
+    station.config.file().setValue(caixaIni::section, caixaIni::connectTimeoutKey, QStringLiteral("2"));
+    ScriptedMessages messages;
+    TfrmPrincipal window(station.config, station.session, station.users);
+    QStringList shown;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == u"FrmConectando" && top->isVisible())
+                if (auto* label = top->findChild<QLabel*>(QStringLiteral("LblConectando")))
+                    shown << label->text();
+    });
+    watch.start(50);
+
+    QVERIFY(!window.initialise());
+
+    QVERIFY(!shown.isEmpty());
+    QCOMPARE(shown.first(), QStringLiteral("Conectando..."));
+    QCOMPARE(messages.boxes().size(), 1);
+    QVERIFY(
+        messages.boxes()[0].text.startsWith(QStringLiteral("Não foi possível conectar ao banco de dados.")));
 }
 
 void TestPrincipal::unreadableDatabasePasswordIsAConnectionFailure()
@@ -667,9 +699,13 @@ void TestPrincipal::startUpWithoutOrganizationOpensTheParametersWindow()
     TfrmPrincipal window(station.config, station.session, station.users);
     connectRegisterWindows(window, station.config, station.session);
 
-    QTimer::singleShot(0, [] {
+    // The window comes up once the connection is made, which itself runs the event loop.
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&poll] {
         QWidget* parameters = QApplication::activeModalWidget();
-        QVERIFY(parameters);
+        if (!parameters)
+            return;
+        poll.stop();
         QCOMPARE(parameters->windowTitle(), QStringLiteral("ORV - Cadastro [Parâmetros do Sistema]"));
         const auto type = [parameters](const char* name, const QString& text) {
             QTest::keyClicks(parameters->findChild<QLineEdit*>(QString::fromLatin1(name)), text);
@@ -681,6 +717,7 @@ void TestPrincipal::startUpWithoutOrganizationOpensTheParametersWindow()
         parameters->findChild<QPushButton*>(QStringLiteral("BtnGravar"))->click();
         parameters->close();
     });
+    poll.start(20);
     QVERIFY(window.initialise());
     QCOMPARE(messages.texts(),
              (QStringList{noCompanyText, QStringLiteral("Registro inserido com sucesso!")}));

@@ -1,17 +1,21 @@
 // The entry session without a window: the batch life cycle, recording, payment and change, accumulation,
 // reversal and correction, checked through the stored rows, the printer's bytes and the daily log.
 
+#include "TcpRelay.h"
 #include "TestDatabase.h"
+#include "TestServer.h"
 #include "cashier/SlipCodes.h"
 #include "cashier/entry/EntrySession.h"
 #include "common/Clock.h"
 #include "common/Format.h"
+#include "data/SchemaScript.h"
 #include "data/SessionSettings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 using namespace orv;
 using namespace orv::cashier;
@@ -67,9 +71,12 @@ private:
 class Station
 {
 public:
-    Station()
-        : m_clock(QDateTime(QDate(2026, 12, 1), QTime(10, 30, 15))), m_database(TestDatabase::Content::Demo)
+    // On a database of its own, or on one given (a server's).
+    explicit Station(std::unique_ptr<Database> given = {})
+        : m_clock(QDateTime(QDate(2026, 12, 1), QTime(10, 30, 15))), m_given(std::move(given))
     {
+        if (!m_given)
+            m_database = std::make_unique<TestDatabase>(TestDatabase::Content::Demo);
         m_settings.orgCode = QStringLiteral("9999");
         m_settings.orgAcronym = QStringLiteral("PMC");
         m_settings.currentYear = 2026;
@@ -82,7 +89,7 @@ public:
         m_entry->start();
     }
 
-    Database& db() { return m_database.db(); }
+    Database& db() { return m_given ? *m_given : m_database->db(); }
     EntrySession& entry() { return *m_entry; }
     ScriptedPrompter& prompter() { return m_prompter; }
     ScopedFixedClock& clock() { return m_clock; }
@@ -171,7 +178,8 @@ public:
 
 private:
     ScopedFixedClock m_clock;
-    TestDatabase m_database;
+    std::unique_ptr<Database> m_given;
+    std::unique_ptr<TestDatabase> m_database;
     QTemporaryDir m_files;
     SessionSettings m_settings;
     PrinterPortMap m_ports;
@@ -210,6 +218,8 @@ private slots:
     void newReceiptDuringThePaymentFinishesIt_data();
     void newReceiptDuringThePaymentFinishesIt();
     void receiptNeverLoggedIsLoggedLateOnResuming();
+    void receiptCutOffByALostConnectionIsStoredOnce_data();
+    void receiptCutOffByALostConnectionIsStoredOnce();
     void accumulation_data();
     void accumulation();
     void accumulationRefusedOutsideAnOpenBatch();
@@ -218,6 +228,72 @@ private slots:
     void correctionRewritesTheDetailPage();
     void typedLineStoredAsItsCode();
 };
+
+void TstEntrySession::receiptCutOffByALostConnectionIsStoredOnce_data()
+{
+    QTest::addColumn<int>("cut");
+    QTest::addColumn<bool>("storedBeforeTheCut");
+    QTest::newRow("the insert never reached the server") << int(TcpRelay::Cut::BeforeLargeRequest) << false;
+    QTest::newRow("the commit's answer never came back") << int(TcpRelay::Cut::AnswerAfterLargeRequest)
+                                                         << true;
+}
+
+void TstEntrySession::receiptCutOffByALostConnectionIsStoredOnce()
+{
+    QFETCH(int, cut);
+    QFETCH(bool, storedBeforeTheCut);
+    TestServer server;
+    QVERIFY2(server.isRunning(), qPrintable(server.error()));
+    const ConnectionSettings direct = server.settings(QStringLiteral("ENTRY.FDB"));
+    {
+        auto creator = Database::create(direct);
+        runSqlScript(*creator, builtInScript(QStringLiteral("schema")));
+        runSqlScript(*creator, builtInScript(QStringLiteral("demo")));
+    }
+    // The station reaches the server through a network link the test can cut.
+    TcpRelay link(server.port());
+    ConnectionSettings throughLink = direct;
+    throughLink.database = QStringLiteral("127.0.0.1/%1:%2")
+                               .arg(link.port())
+                               .arg(direct.database.section(QLatin1Char(':'), 1));
+    Station station(Database::attach(throughLink));
+    station.openTheBatch();
+    station.record(10000);
+    station.pay(QStringLiteral("100,00"));
+    const auto storedReceipts = [&] {
+        return Database::attach(direct)
+            ->queryOne(QStringLiteral("select count(*) as n from caixa_lancamentos"))
+            ->toInt(u"n");
+    };
+
+    link.arm(TcpRelay::Cut(cut));
+    station.clearOutput();
+    try {
+        station.record(25000, {true});
+        QFAIL("the recording went through a cut link");
+    } catch (const DatabaseError& error) {
+        QVERIFY2(error.isConnectionLost(), error.what());
+    }
+    for (int waited = 0; waited < 200 && !link.fired(); ++waited)
+        QThread::msleep(50);
+    QVERIFY(link.fired());
+    QCOMPARE(storedReceipts(), storedBeforeTheCut ? 2 : 1);
+
+    // The cashier leaves Extra3 again and answers "Sim" to whatever comes first: the receipt is looked up
+    // before anything is stored.
+    station.prompter().take();
+    station.prompter().answer({true, false});
+    station.entry().recordReceipt();
+    QCOMPARE(storedReceipts(), 2);
+    const QStringList said = station.prompter().take();
+    QVERIFY2(!said.isEmpty(), "nothing said");
+    QCOMPARE(said.first().startsWith(QStringLiteral("*O lançamento 00002 foi gravado")), storedBeforeTheCut);
+    QCOMPARE(said.contains(QStringLiteral("Confirma a autenticação?")), !storedBeforeTheCut);
+    QCOMPARE(station.entry().currentSequence(), 2);
+    QVERIFY(station.printed().contains(authLine(2, 'N', QStringLiteral("250,00")).toLatin1()));
+    QCOMPARE(station.logLines().size(), 4); // the header, its rule and the two receipts, each once
+    QVERIFY(station.entry().paymentPending());
+}
 
 void TstEntrySession::openingABatch_data()
 {

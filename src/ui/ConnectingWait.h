@@ -1,0 +1,16 @@
+#pragma once
+
+#include <functional>
+
+class QWidget;
+
+namespace orv {
+
+// Runs an attachment on a thread of its own while the event loop goes on, so the program never freezes
+// without a window: after a moment a small window says "Conectando..." until it ends (the user's input
+// waits meanwhile). Rethrows what the attachment threw.
+void waitWhileConnecting(QWidget* parent, const std::function<void()>& attach);
+// An attachment is being waited for.
+bool connectingNow();
+
+} // namespace orv
