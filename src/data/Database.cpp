@@ -126,8 +126,10 @@ bool DatabaseError::isConnectionLost() const
 
 bool DatabaseError::isConflict() const
 {
+    // The engine says a row was erased under a statement changing it by a bare text, with no code of its own.
     return m_codes.contains(isc_deadlock) || m_codes.contains(isc_lock_conflict) ||
-           m_codes.contains(isc_update_conflict);
+           m_codes.contains(isc_update_conflict) ||
+           (m_codes.contains(isc_random) && m_serverText.contains(u"cannot update erased record"));
 }
 
 Columns::Columns(QStringList names) : m_names(std::move(names))

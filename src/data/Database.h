@@ -29,7 +29,7 @@ public:
     // Firebird's SQLCODE-free error codes (isc_*), first to last; lets callers recognise a duplicate key.
     QList<qint64> codes() const { return m_codes; }
     bool isUniqueViolation() const;
-    // Another transaction holds the row: a deadlock, lock conflict or update conflict.
+    // Another transaction holds or erased the row: a deadlock, lock conflict or update conflict.
     bool isConflict() const;
     // The attachment is gone or cannot be made: the network dropped, the server restarted or shut the
     // database down, or it did not answer in time. Whatever the statement was doing, its outcome is unknown
