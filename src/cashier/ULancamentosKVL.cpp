@@ -1,5 +1,6 @@
 #include "cashier/ULancamentosKVL.h"
 
+#include "cashier/EntryFormFields.h"
 #include "cashier/EntryScreenLook.h"
 #include "cashier/entry/KvlEntrySession.h"
 #include "closing/UResumoCaixa.h"
@@ -21,39 +22,12 @@
 
 namespace orv::cashier {
 
+using namespace formFields;
+
 namespace {
 
 // A field being typed in shows it on its tab and on the payment panel.
 const QColor focusYellow(255, 255, 128);
-
-void setText(QLineEdit* edit, const QString& text)
-{
-    if (edit->text() != text)
-        edit->setText(text);
-}
-
-void setText(QLabel* label, const QString& text)
-{
-    if (label->text() != text)
-        label->setText(text);
-}
-
-void setAmount(CurrencyEdit* edit, const std::optional<Money>& amount)
-{
-    if (!amount) {
-        if (!edit->isBlank())
-            edit->clearValue();
-    } else if (edit->isBlank() || edit->typedValue() != *amount) {
-        edit->setValue(*amount);
-    }
-}
-
-std::optional<Money> amountOf(const CurrencyEdit* edit)
-{
-    if (edit->isBlank())
-        return std::nullopt;
-    return edit->value();
-}
 
 QFrame* framedPanel(QWidget* parent, const char* name)
 {

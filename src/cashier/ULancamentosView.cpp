@@ -3,6 +3,7 @@
 
 #include "cashier/ULancamentos.h"
 
+#include "cashier/EntryFormFields.h"
 #include "cashier/EntryScreenLook.h"
 #include "cashier/receipt/DigitPadding.h"
 #include "common/Format.h"
@@ -24,37 +25,9 @@
 
 namespace orv::cashier {
 
+using namespace formFields;
+
 namespace {
-
-std::optional<Money> amountOf(const CurrencyEdit* edit)
-{
-    if (edit->isBlank())
-        return std::nullopt;
-    return edit->value();
-}
-
-// Only what differs is written: a field being typed in keeps its cursor.
-void setText(QLineEdit* edit, const QString& text)
-{
-    if (edit->text() != text)
-        edit->setText(text);
-}
-
-void setText(QLabel* label, const QString& text)
-{
-    if (label->text() != text)
-        label->setText(text);
-}
-
-void setAmount(CurrencyEdit* edit, const std::optional<Money>& amount)
-{
-    if (!amount) {
-        if (!edit->isBlank())
-            edit->clearValue();
-    } else if (edit->isBlank() || edit->typedValue() != *amount) {
-        edit->setValue(*amount);
-    }
-}
 
 void setDate(DateEdit* edit, const QDate& date)
 {
