@@ -228,9 +228,8 @@ void TestBackupWindows::failedBackupTellsWhyAndKeepsThePreviousCopy()
     QVERIFY(previous.open(QIODevice::WriteOnly));
     previous.write("the last good copy");
     previous.close();
-    // The service cannot create the new copy beside the old one.
-    QVERIFY(QFile::link(desk.folder.filePath(QStringLiteral("nowhere/x")),
-                        desk.backupFile() + QStringLiteral(".novo")));
+    // The new copy cannot be made beside the old one: a folder with a file in it holds its name.
+    QVERIFY(QDir().mkpath(desk.backupFile() + QStringLiteral(".novo/x")));
 
     ScriptedMessages messages;
     TF_Backup window(desk.db(), desk.session);

@@ -1,5 +1,7 @@
 #include "tools/backup/BackupRestore.h"
 
+#include "common/SafeFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,7 +34,8 @@ std::optional<QString> replaceFile(const QString& source, const QString& target)
 // A file a failed service left behind; a leftover of an earlier failure is removed before starting.
 bool removeIfPresent(const QString& path)
 {
-    return !QFileInfo::exists(path) || QFile::remove(path);
+    const QFileInfo info(path);
+    return (!info.exists() && !info.isSymLink()) || QFile::remove(path);
 }
 
 QString errorText(const std::exception& e)
@@ -83,6 +86,9 @@ ServiceOutcome backupDatabase(const ConnectionSettings& settings, const QString&
                               const ServiceLineSink& onLine)
 {
     const QString target = QDir(folder).filePath(backupFileName);
+    // A copy is never written through a link nor put in place of one: it would land where the link leads.
+    if (const QString problem = outputPathProblem(target); !problem.isEmpty())
+        return {false, problem};
     const QString pending = pendingName(target);
     if (!removeIfPresent(pending))
         return {false, QStringLiteral("Não foi possível remover o arquivo ") + pending};

@@ -82,6 +82,8 @@ private slots:
     void roundTripThroughAServer();
     void failedBackupKeepsThePreviousCopy_data();
     void failedBackupKeepsThePreviousCopy();
+    void backupNeverGoesThroughALink_data();
+    void backupNeverGoesThroughALink();
     void failedRestoreLeavesTheLiveDatabase_data();
     void failedRestoreLeavesTheLiveDatabase();
     void folderReadiness_data();
@@ -118,7 +120,7 @@ void TestBackupRestore::failedBackupKeepsThePreviousCopy_data()
     QTest::addColumn<bool>("databaseMissing");
     QTest::addColumn<bool>("serviceCannotWrite");
     QTest::newRow("the service cannot attach to the database") << true << false;
-    QTest::newRow("the service cannot write its file") << false << true;
+    QTest::newRow("the new copy's file cannot be made") << false << true;
 }
 
 void TestBackupRestore::failedBackupKeepsThePreviousCopy()
@@ -129,9 +131,8 @@ void TestBackupRestore::failedBackupKeepsThePreviousCopy()
     QTemporaryDir folder;
     const QString previous = QDir(folder.path()).filePath(backupFileName);
     writeFile(previous, "the last good copy");
-    if (serviceCannotWrite) // the name the new copy is written under leads nowhere
-        QVERIFY(QFile::link(folder.filePath(QStringLiteral("nowhere/ORV.FBK")),
-                            previous + QStringLiteral(".novo")));
+    if (serviceCannotWrite) // the name the new copy is written under is taken by a folder with a file in it
+        QVERIFY(QDir(folder.path()).mkpath(backupFileName + QStringLiteral(".novo/x")));
     ConnectionSettings settings = fixture.settings();
     if (databaseMissing)
         settings.database = fixture.folder() + QStringLiteral("/missing.fdb");
@@ -145,6 +146,42 @@ void TestBackupRestore::failedBackupKeepsThePreviousCopy()
     QCOMPARE(readAll(previous), QByteArray("the last good copy"));
     if (databaseMissing)
         QCOMPARE(entries(folder.path()), QStringList{backupFileName});
+}
+
+void TestBackupRestore::backupNeverGoesThroughALink_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a link to another file") << QStringLiteral("link");
+    QTest::newRow("a dangling link") << QStringLiteral("dangling");
+    QTest::newRow("a folder") << QStringLiteral("folder");
+}
+
+void TestBackupRestore::backupNeverGoesThroughALink()
+{
+    QFETCH(QString, kind);
+    TestDatabase fixture(TestDatabase::Content::Demo);
+    QTemporaryDir folder;
+    QTemporaryDir elsewhere;
+    const QString target = QDir(folder.path()).filePath(backupFileName);
+    const QString other = elsewhere.filePath(QStringLiteral("precious"));
+    if (kind == u"link") {
+        writeFile(other, "somebody else's file");
+        QVERIFY(QFile::link(other, target));
+    } else if (kind == u"dangling") {
+        QVERIFY(QFile::link(other, target));
+    } else {
+        QVERIFY(QDir(folder.path()).mkdir(backupFileName));
+    }
+
+    const ServiceOutcome outcome = withConnectionClosed(
+        fixture.db(), [&] { return backupDatabase(fixture.settings(), folder.path(), [](const QString&) {}); });
+    QVERIFY(!outcome.ok);
+    QVERIFY2(outcome.reason.contains(target), qPrintable(outcome.reason));
+    QCOMPARE(QFileInfo(target).isSymLink(), kind != u"folder");
+    QCOMPARE(QFileInfo::exists(other), kind == u"link");
+    if (kind == u"link")
+        QCOMPARE(readAll(other), QByteArray("somebody else's file"));
+    QCOMPARE(entries(folder.path()), QStringList{backupFileName});
 }
 
 void TestBackupRestore::failedRestoreLeavesTheLiveDatabase_data()
