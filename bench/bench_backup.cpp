@@ -1,6 +1,7 @@
 // Backup and restore of a database with 100,000 receipts through the program (the service calls and the file
 // replacement the windows and the command line run) against gbak -b and gbak -c of the same database, in the
 // same run. Each iteration times both; the counters give the floor and the ratio.
+#include "BenchSupport.h"
 #include "TestDatabase.h"
 
 #include "tools/backup/BackupRestore.h"
@@ -16,27 +17,13 @@
 #include <memory>
 
 using namespace orv;
+using orv::bench::seedDay;
 using orv::test::TestDatabase;
 
 namespace {
 
 const QDate batchDate(2026, 12, 11);
 constexpr int receipts = 100000;
-
-// The same day as the FEBRABAN benchmark's: every one of the 63 values of a receipt.
-const QString seedDay = QStringLiteral(
-    "INSERT INTO caixa_lancamentos "
-    "WITH RECURSIVE k (n) AS (SELECT 0 FROM rdb$database UNION ALL SELECT n + 1 FROM k WHERE n < 999) "
-    "SELECT 1 + MOD(i, 10), 1, CAST(:p_data AS DATE), 1 + i / 10, 1, 'CB', 'N', "
-    "  '81690000000123405432202612119' || LPAD(CAST(i AS VARCHAR(15)), 15, '0'), 'R', CAST(:p_data AS DATE), "
-    "  v, v, v, v, v, v, v, v, v, v, 'D', 0, v, v, 1, v, 'N', "
-    "  'PMC 001 001 11/12/2026 10:00:00 R$ 12,34 CB N', CAST(:p_data AS DATE), '10:00:00', "
-    "  1, v, 1, v, 1, v, 1, v, 1, v, 1, v, "
-    "  1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, "
-    "  '9999', NULL, NULL, 'N', v, v "
-    "FROM (SELECT a.n * 1000 + b.n AS i, CAST(12.34 + MOD(a.n * 1000 + b.n, 1000) AS NUMERIC(18,2)) AS v "
-    "      FROM k a CROSS JOIN k b) "
-    "WHERE i < :p_n");
 
 struct Day
 {

@@ -1,5 +1,6 @@
 // The payment batch file of a day against a bare SELECT of the same rows written as 150-character lines, in
 // the same run; and the process's peak memory while each runs, at two sizes of the day.
+#include "BenchSupport.h"
 #include "TestDatabase.h"
 
 #include "febraban/generator/GeradorLoteFebraban.h"
@@ -10,36 +11,18 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
 #include <functional>
 #include <map>
 #include <memory>
 
 using namespace orv;
 using namespace orv::febraban;
+using namespace orv::bench;
 using orv::test::TestDatabase;
 
 namespace {
 
 const QDate batchDate(2026, 12, 11);
-
-// A day of bar-code receipts with every one of their 63 values, as the entry screen stores them, spread over
-// ten desks; written by the server in one statement (a recursive CTE goes 1,024 deep at most: two of them
-// crossed count up to a million).
-const QString seedDay = QStringLiteral(
-    "INSERT INTO caixa_lancamentos "
-    "WITH RECURSIVE k (n) AS (SELECT 0 FROM rdb$database UNION ALL SELECT n + 1 FROM k WHERE n < 999) "
-    "SELECT 1 + MOD(i, 10), 1, CAST(:p_data AS DATE), 1 + i / 10, 1, 'CB', 'N', "
-    "  '81690000000123405432202612119' || LPAD(CAST(i AS VARCHAR(15)), 15, '0'), 'R', CAST(:p_data AS DATE), "
-    "  v, v, v, v, v, v, v, v, v, v, 'D', 0, v, v, 1, v, 'N', "
-    "  'PMC 001 001 11/12/2026 10:00:00 R$ 12,34 CB N', CAST(:p_data AS DATE), '10:00:00', "
-    "  1, v, 1, v, 1, v, 1, v, 1, v, 1, v, "
-    "  1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, "
-    "  '9999', NULL, NULL, 'N', v, v "
-    "FROM (SELECT a.n * 1000 + b.n AS i, CAST(12.34 + MOD(a.n * 1000 + b.n, 1000) AS NUMERIC(18,2)) AS v "
-    "      FROM k a CROSS JOIN k b) "
-    "WHERE i < :p_n");
 
 // One database per size, seeded once.
 Database& dayOf(int receipts)
@@ -136,38 +119,13 @@ void BM_BareSelectFileColumns(benchmark::State& state)
     runTimed(state, bareSelectFileColumns);
 }
 
-// Peak resident memory while the job runs, above what the process held when it started (Linux: writing 5 to
-// clear_refs resets the high-water mark).
-qint64 statusKiB(const QByteArray& key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
-
 void measurePeak(benchmark::State& state, const std::function<qint64(Database&, const QString&)>& job)
 {
     Database& db = dayOf(int(state.range(0)));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("11122026.txt"));
     job(db, path); // statements prepared, engine caches warm
-    qint64 growth = 0;
-    for (auto _ : state) {
-        malloc_trim(0);
-        QFile clear(QStringLiteral("/proc/self/clear_refs"));
-        if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1) {
-            state.SkipWithError("cannot reset the peak resident size");
-            return;
-        }
-        clear.close();
-        const qint64 before = statusKiB("VmRSS:");
-        benchmark::DoNotOptimize(job(db, path));
-        growth = std::max(growth, statusKiB("VmHWM:") - before);
-    }
-    state.counters["peak_rss_growth_KiB"] = double(growth);
+    measurePeakGrowth(state, [&] { benchmark::DoNotOptimize(job(db, path)); });
 }
 
 void BM_FebrabanFilePeakMemory(benchmark::State& state)

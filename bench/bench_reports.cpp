@@ -2,6 +2,7 @@
 // memory, against a floor measured in the same run: fetching the same rows and painting the same text lines
 // with a bare QPainter on a QPdfWriter. Then the preview's first page on screen once the PDF is ready, and the
 // peak memory of each, at both sizes.
+#include "BenchSupport.h"
 #include "TestDatabase.h"
 
 #include "reports/ReportPreview.h"
@@ -18,14 +19,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
 #include <functional>
 #include <map>
 #include <memory>
 
 using namespace orv;
 using namespace orv::reports;
+using orv::bench::measurePeakGrowth;
 using orv::test::TestDatabase;
 
 namespace {
@@ -155,36 +155,13 @@ void BM_PreviewFirstPage(benchmark::State& state)
     }
 }
 
-qint64 statusKiB(const QByteArray& key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
-
 void measurePeak(benchmark::State& state, const std::function<qint64(Database&)>& job)
 {
     Database& db = batchOf(int(state.range(0)));
     job(db);
-    qint64 growth = 0;
     qint64 bytes = 0;
-    for (auto _ : state) {
-        malloc_trim(0);
-        QFile clear(QStringLiteral("/proc/self/clear_refs"));
-        if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1) {
-            state.SkipWithError("cannot reset the peak resident size");
-            return;
-        }
-        clear.close();
-        const qint64 before = statusKiB("VmRSS:");
-        bytes = job(db);
-        growth = std::max(growth, statusKiB("VmHWM:") - before);
-    }
-    state.counters["peak_rss_growth_KiB"] = double(growth);
-    state.counters["pdf_KiB"] = double(bytes) / 1024;
+    if (measurePeakGrowth(state, [&] { bytes = job(db); }))
+        state.counters["pdf_KiB"] = double(bytes) / 1024;
 }
 
 void BM_BatchReportPeakMemory(benchmark::State& state)

@@ -1,3 +1,4 @@
+#include "CapturedStderr.h"
 #include "data/Database.h"
 #include "ui/Guarded.h"
 #include "ui/Messages.h"
@@ -13,42 +14,9 @@
 #include <unistd.h>
 
 using namespace orv;
+using orv::test::CapturedStderr;
 
 namespace {
-
-// What the process writes to standard error while it lives.
-class CapturedStandardError
-{
-public:
-    CapturedStandardError()
-    {
-        m_file.open();
-        std::fflush(stderr);
-        m_saved = ::dup(STDERR_FILENO);
-        ::dup2(m_file.handle(), STDERR_FILENO);
-    }
-    ~CapturedStandardError() { restore(); }
-
-    QString text()
-    {
-        restore();
-        m_file.seek(0);
-        return QString::fromUtf8(m_file.readAll());
-    }
-
-private:
-    void restore()
-    {
-        if (m_saved < 0)
-            return;
-        std::fflush(stderr);
-        ::dup2(m_saved, STDERR_FILENO);
-        ::close(m_saved);
-        m_saved = -1;
-    }
-    QTemporaryFile m_file;
-    int m_saved = -1;
-};
 
 // A window whose slot takes the signal's argument and refuses one value.
 class Window : public QWidget
@@ -109,7 +77,7 @@ void tst_Guarded::anErrorIsShownOnceAndTheProgramGoesOn()
     QObject::connect(button, &QPushButton::clicked, &window, [&] { ++afterwards; });
 
     ScriptedMessages messages;
-    CapturedStandardError standardError;
+    CapturedStderr standardError;
     QTest::mouseClick(button, Qt::LeftButton);
     QTest::mouseClick(button, Qt::LeftButton);
     const QString written = standardError.text();
@@ -136,7 +104,7 @@ void tst_Guarded::theSlotGetsTheArgumentsItTakes()
     QObject::connect(edit, &QLineEdit::textChanged, &window, guarded(&window, [&] { ++changes; }));
 
     ScriptedMessages messages;
-    CapturedStandardError standardError;
+    CapturedStderr standardError;
     edit->setText(QStringLiteral("primeiro"));
     edit->setText(QStringLiteral("recusado"));
     edit->setText(QStringLiteral("segundo"));

@@ -95,17 +95,9 @@ ReportResult listReport(Database& db, const QString& sql, const Params& params, 
     ReportDefinition report;
     report.title = title;
     Band& head = report.reportTitle;
-    const TextStyle nameStyle = plain(12).withBold().withWrap().withAlign(Qt::AlignLeft | Qt::AlignTop);
-    const double nameHeight = textHeight(company.razao, nameStyle, width);
-    head.text(QRectF(0, 0, width, nameHeight), company.razao, nameStyle);
-    double y = nameHeight + 0.5;
-    head.text(QRectF(0, y, width, 4.5), company.endereco, plain(9));
-    y += 4.5;
-    head.text(QRectF(0, y, 60, 4.5), company.cidade, plain(9));
-    head.text(QRectF(61, y, 8, 4.5), company.uf, plain(9));
-    head.text(QRectF(70, y, 25, 4.5), company.cep, plain(9));
-    head.expression(QRectF(width - 60, y, 60, 4.5), QStringLiteral("[Date] - [Time]"), dateTimeStyle);
-    y += 6;
+    double y = addCompanyHeading(head, company, {0, 0}, width);
+    // The printing date stands on the city's line, the heading's last.
+    head.expression(QRectF(width - 60, y - 6, 60, 4.5), QStringLiteral("[Date] - [Time]"), dateTimeStyle);
     const TextStyle titleStyle = plain(11).withBold().withItalic().withAlign(Qt::AlignCenter);
     head.rule(QLineF(0, y, width, y), RuleStyle::Solid, 0.3);
     head.text(QRectF(0, y + 0.5, width, 6), title, titleStyle);

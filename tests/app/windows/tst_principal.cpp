@@ -112,6 +112,22 @@ std::unique_ptr<TfrmPrincipal> loggedInWindow(Station& station)
     return window;
 }
 
+// Triggers a menu item and tells the modal window it opened, read with `read`, closing it at once. The item is
+// enabled first: the wiring is under test there, not the user's rights.
+QString modalOpenedBy(TfrmPrincipal& window, const QString& item, QString (QWidget::*read)() const)
+{
+    QString opened;
+    QTimer::singleShot(0, [&opened, read] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            opened = (modal->*read)();
+            modal->close();
+        }
+    });
+    window.action(item)->setEnabled(true);
+    window.action(item)->trigger();
+    return opened;
+}
+
 ino_t inodeOf(const QString& path)
 {
     struct stat info = {};
@@ -748,16 +764,7 @@ void TestPrincipal::registerItemsOpenTheirWindows()
     QVERIFY(window);
     connectRegisterWindows(*window, station.config, station.session);
 
-    QString opened;
-    QTimer::singleShot(0, [&opened] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            opened = modal->windowTitle();
-            modal->close();
-        }
-    });
-    window->action(item)->setEnabled(true); // the wiring is under test here, not the user's rights
-    window->action(item)->trigger();
-    QCOMPARE(opened, caption);
+    QCOMPARE(modalOpenedBy(*window, item, &QWidget::windowTitle), caption);
     QVERIFY(!QApplication::activeModalWidget());
 }
 
@@ -789,16 +796,7 @@ void TestPrincipal::reportItemsOpenTheirWindows()
     QVERIFY(window);
     connectReportWindows(*window, station.session);
 
-    QString opened;
-    QTimer::singleShot(0, [&opened] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            opened = modal->windowTitle();
-            modal->close();
-        }
-    });
-    window->action(item)->setEnabled(true); // the wiring is under test here, not the user's rights
-    window->action(item)->trigger();
-    QCOMPARE(opened, caption);
+    QCOMPARE(modalOpenedBy(*window, item, &QWidget::windowTitle), caption);
     QVERIFY(!QApplication::activeModalWidget());
 }
 
@@ -825,16 +823,7 @@ void TestPrincipal::toolItemsOpenTheirWindows()
     station.session.orgCode = orgCode;
     connectToolWindows(*main, station.session);
 
-    QString opened;
-    QTimer::singleShot(0, [&opened] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            opened = modal->objectName();
-            modal->close();
-        }
-    });
-    main->action(item)->setEnabled(true); // the wiring is under test here, not the user's rights
-    main->action(item)->trigger();
-    QCOMPARE(opened, window);
+    QCOMPARE(modalOpenedBy(*main, item, &QObject::objectName), window);
     QVERIFY(!QApplication::activeModalWidget());
 }
 

@@ -1,3 +1,4 @@
+#include "CapturedStderr.h"
 #include "TestDatabase.h"
 
 #include "app/MakerInfo.h"
@@ -32,42 +33,10 @@
 #endif
 
 using namespace orv;
+using orv::test::CapturedStderr;
 using orv::test::TestDatabase;
 
 namespace {
-
-// Sends standard error to a file while it lives; text() reads what was written.
-class CapturedStderr
-{
-public:
-    CapturedStderr()
-    {
-        m_file.open();
-        std::fflush(stderr);
-        m_saved = ::dup(STDERR_FILENO);
-        ::dup2(m_file.handle(), STDERR_FILENO);
-    }
-    ~CapturedStderr() { restore(); }
-    QString text()
-    {
-        restore();
-        m_file.seek(0);
-        return QString::fromUtf8(m_file.readAll());
-    }
-
-private:
-    void restore()
-    {
-        if (m_saved < 0)
-            return;
-        std::fflush(stderr);
-        ::dup2(m_saved, STDERR_FILENO);
-        ::close(m_saved);
-        m_saved = -1;
-    }
-    QTemporaryFile m_file;
-    int m_saved = -1;
-};
 
 // Takes the addresses the desktop is asked to open.
 class UrlRecorder : public QObject
