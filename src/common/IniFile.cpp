@@ -96,7 +96,7 @@ Document load(const QString& path)
     return doc;
 }
 
-void save(const QString& path, const Document& doc)
+void save(const QString& path, const Document& doc, FileAccess access)
 {
     QString text = doc.lines.join(doc.lineEnd);
     text += doc.lineEnd;
@@ -115,8 +115,7 @@ void save(const QString& path, const Document& doc)
         bytes = utf16BeBom + QStringEncoder(QStringConverter::Utf16BE)(text);
         break;
     }
-    // The station file holds the database password: not for every user of the machine.
-    if (const std::optional<QString> error = replaceFile(path, bytes, FileAccess::Private))
+    if (const std::optional<QString> error = replaceFile(path, bytes, access))
         throw IniFileError(path, *error);
 }
 
@@ -215,7 +214,7 @@ IniFileError::IniFileError(const QString& path, const QString& reason)
 {
 }
 
-IniFile::IniFile(QString path) : m_path(std::move(path)) {}
+IniFile::IniFile(QString path, FileAccess access) : m_path(std::move(path)), m_access(access) {}
 
 bool IniFile::exists() const
 {
@@ -273,7 +272,7 @@ void IniFile::setValues(const QString& section, const QList<std::pair<QString, Q
     Document doc = load(m_path);
     for (const auto& [key, value] : values)
         put(doc, section, key, value);
-    save(m_path, doc);
+    save(m_path, doc, m_access);
 }
 
 } // namespace orv

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/SafeFile.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -19,6 +21,7 @@ public:
 
 private:
     QString m_path;
+    FileAccess m_access;
 };
 
 // A Windows-style initialisation file ("[Banco]", "CaixaBD=C:\dados\ORV.FDB"), read and written the way
@@ -35,7 +38,8 @@ private:
 class IniFile
 {
 public:
-    explicit IniFile(QString path);
+    // Private by default: the station file holds the database password, not for every user of the machine.
+    explicit IniFile(QString path, FileAccess access = FileAccess::Private);
 
     const QString& path() const { return m_path; }
     bool exists() const;
@@ -56,6 +60,7 @@ public:
 
 private:
     QString m_path;
+    FileAccess m_access;
 };
 
 } // namespace orv

@@ -1,70 +1,25 @@
 #include "cashier/entry/DeskMemory.h"
 
+#include "common/IniFile.h"
 #include "common/SafeFile.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QStringList>
 
 #include <array>
 #include <iostream>
-#include <optional>
 
 namespace orv::cashier {
 
 namespace {
 
-const QString section = QStringLiteral("[Orv-CX]");
+const QString section = QStringLiteral("Orv-CX");
 const std::array<QString, 4> keys{QStringLiteral("codcaixa"), QStringLiteral("nomecaixa"),
                                   QStringLiteral("codoperador"), QStringLiteral("nomeoperador")};
 
-std::array<QString*, 4> fieldsOf(RememberedDesk& desk)
+// The values in the order of `keys`.
+template <typename Desk> auto fieldsOf(Desk& desk)
 {
-    return {&desk.desk, &desk.deskName, &desk.operatorCode, &desk.operatorName};
-}
-
-// The file's lines; an empty list for a file not there yet, nullopt for one that cannot be read or is no
-// settings file (too large, binary).
-std::optional<QStringList> readLines(const QString& path, QString* error)
-{
-    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
-        return QStringList();
-    const std::optional<QByteArray> bytes = readSmallFile(path, settingsFileCap, error);
-    if (!bytes)
-        return std::nullopt;
-    if (bytes->contains('\0')) {
-        *error = QStringLiteral("não é um arquivo de texto");
-        return std::nullopt;
-    }
-    QStringList lines = QString::fromUtf8(*bytes).split(u'\n');
-    for (QString& line : lines)
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-    if (!lines.isEmpty() && lines.constLast().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
-// Where the key's line is within the section, or -1.
-qsizetype lineOf(const QStringList& lines, const QString& key)
-{
-    bool inSection = false;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString line = lines[i].trimmed();
-        if (line.startsWith(u'[')) {
-            inSection = line.compare(section, Qt::CaseInsensitive) == 0;
-            continue;
-        }
-        const qsizetype equals = line.indexOf(u'=');
-        if (inSection && equals > 0 && line.left(equals).trimmed().compare(key, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
-}
-
-QString valueOf(const QString& line)
-{
-    return line.mid(line.indexOf(u'=') + 1).trimmed();
+    return std::array{&desk.desk, &desk.deskName, &desk.operatorCode, &desk.operatorName};
 }
 
 // A name typed in a register may hold a line break; the file keeps one line per value.
@@ -75,45 +30,26 @@ QString oneLine(QString value)
     return value.trimmed();
 }
 
-void warn(const QString& path, const QString& reason)
+void warn(const QString& text)
 {
-    std::cerr << "orv-caixa: " << qPrintable(QDir::toNativeSeparators(path)) << ": " << qPrintable(reason)
-              << '\n';
+    std::cerr << "orv-caixa: " << qPrintable(text) << '\n';
 }
 
-// Sets the keys in the lines (the section added when missing) and replaces the file with them.
-bool write(const QString& path, QStringList lines, const QList<std::pair<QString, QString>>& values)
+// Every user of the workstation works with the same desk: the file is as shared as the folder. It is never
+// written through a link nor in place of something that is not a file.
+bool write(IniFile& file, const QList<std::pair<QString, QString>>& values)
 {
-    if (const QString problem = outputPathProblem(path); !problem.isEmpty()) {
-        warn(path, problem);
+    if (const QString problem = outputPathProblem(file.path()); !problem.isEmpty()) {
+        warn(problem);
         return false;
     }
-    for (const auto& [key, value] : values) {
-        const QString line = key + u'=' + oneLine(value);
-        if (const qsizetype at = lineOf(lines, key); at >= 0) {
-            lines[at] = line;
-            continue;
-        }
-        qsizetype header = -1;
-        for (qsizetype i = 0; i < lines.size() && header < 0; ++i)
-            if (lines[i].trimmed().compare(section, Qt::CaseInsensitive) == 0)
-                header = i;
-        if (header < 0) {
-            lines.append(section);
-            header = lines.size() - 1;
-        }
-        qsizetype end = header + 1;
-        while (end < lines.size() && !lines[end].trimmed().startsWith(u'['))
-            ++end;
-        lines.insert(end, line);
-    }
-    // Every user of the workstation works with the same desk: the file is as shared as the folder.
-    if (const std::optional<QString> error =
-            replaceFile(path, (lines.join(u'\n') + u'\n').toUtf8(), FileAccess::Umask)) {
-        warn(path, *error);
+    try {
+        file.setValues(section, values);
+        return true;
+    } catch (const IniFileError& error) {
+        warn(QString::fromUtf8(error.what()));
         return false;
     }
-    return true;
 }
 
 } // namespace
@@ -125,45 +61,42 @@ QString DeskMemory::fileIn(const QString& programFolder)
 
 RememberedDesk DeskMemory::recall()
 {
+    IniFile file(m_path, FileAccess::Umask);
     RememberedDesk desk;
-    QString error;
-    const std::optional<QStringList> lines = readLines(m_path, &error);
-    if (!lines) {
-        warn(m_path, error);
-        return desk;
-    }
     QList<std::pair<QString, QString>> missing;
-    const std::array<QString*, 4> fields = fieldsOf(desk);
-    for (size_t i = 0; i < keys.size(); ++i) {
-        const qsizetype at = lineOf(*lines, keys[i]);
-        if (at < 0)
-            missing.append({keys[i], QString()});
-        else
-            *fields[i] = valueOf((*lines)[at]);
+    try {
+        const auto fields = fieldsOf(desk);
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (const std::optional<QString> value = file.value(section, keys[i]))
+                *fields[i] = *value;
+            else
+                missing.append({keys[i], QString()});
+        }
+    } catch (const IniFileError& error) {
+        warn(QString::fromUtf8(error.what()));
+        return {};
     }
     if (!missing.isEmpty())
-        write(m_path, *lines, missing);
+        write(file, missing);
     return desk;
 }
 
 bool DeskMemory::remember(const RememberedDesk& desk)
 {
-    QString error;
-    const std::optional<QStringList> lines = readLines(m_path, &error);
-    if (!lines) {
-        warn(m_path, error);
+    IniFile file(m_path, FileAccess::Umask);
+    QList<std::pair<QString, QString>> changed;
+    try {
+        const auto fields = fieldsOf(desk);
+        for (size_t i = 0; i < keys.size(); ++i) {
+            const QString value = oneLine(*fields[i]);
+            if (file.value(section, keys[i]) != value)
+                changed.append({keys[i], value});
+        }
+    } catch (const IniFileError& error) {
+        warn(QString::fromUtf8(error.what()));
         return false;
     }
-    RememberedDesk shown = desk;
-    const std::array<QString*, 4> fields = fieldsOf(shown);
-    QList<std::pair<QString, QString>> changed;
-    for (size_t i = 0; i < keys.size(); ++i) {
-        const qsizetype at = lineOf(*lines, keys[i]);
-        const QString value = oneLine(*fields[i]);
-        if (at < 0 || valueOf((*lines)[at]) != value)
-            changed.append({keys[i], value});
-    }
-    return changed.isEmpty() || write(m_path, *lines, changed);
+    return changed.isEmpty() || write(file, changed);
 }
 
 } // namespace orv::cashier
