@@ -158,6 +158,7 @@ TfrmLancamentos::TfrmLancamentos(Database& db, SessionSettings& session, Printer
           },
           parent)
 {
+    build();
 }
 
 TfrmLancamentos::TfrmLancamentos(Database& db, SessionSettings& session, PrinterPortMap ports,
@@ -176,6 +177,11 @@ TfrmLancamentos::TfrmLancamentos(Database& db, SessionSettings& session, Printer
         base.setPointSize(m_session.fontSize);
         setFont(base);
     }
+}
+
+// Built once the screen's own class is complete: its panel builders are virtual.
+void TfrmLancamentos::build()
+{
     createLayout();
     connectHandlers();
     createKeyTable();
@@ -206,8 +212,8 @@ void TfrmLancamentos::createLayout()
     layout->addWidget(createBatchPanel());
     layout->addWidget(createEntryArea(), 1);
     layout->addWidget(createBottomPanel());
-    // The correction buttons follow the payment: Enter through a receipt's fields never lands on them.
-    setTabOrder(CbBoxPagto, BtnEditar);
+    // The correction buttons follow the payment.
+    setTabOrder(CbBoxPagto ? static_cast<QWidget*>(CbBoxPagto) : CurrencyEdtValorPago, BtnEditar);
     setTabOrder(BtnEditar, BtnSalvar);
 }
 
@@ -520,28 +526,32 @@ QWidget* TfrmLancamentos::createValuesPanel()
     PanelValores = panel(PanelLancamentos1, "PanelValores");
     auto* grid = new QGridLayout(PanelValores);
     grid->setContentsMargins(8, 6, 8, 6);
-    const std::initializer_list<std::tuple<CurrencyEdit**, const char*, const char*, const char*>> fields{
-        {&CurrencyEdtValorLancado, "CurrencyEdtValorLancado", "Lançado:", "Valor Lançado"},
-        {&CurrencyEdtCorrecao, "CurrencyEdtCorrecao", "Correção:", "Correção Monetária"},
-        {&CurrencyEdtMulta, "CurrencyEdtMulta", "Multa:", "Multa"},
-        {&CurrencyEdtJuros, "CurrencyEdtJuros", "Juros:", "Juros"},
-        {&CurrencyEdtDesconto, "CurrencyEdtDesconto", "Desconto:", "Desconto"},
-        {&CurrencyEdtExtra1, "CurrencyEdtExtra1", "Extra1:", "Valor Extra1"},
-        {&CurrencyEdtExtra2, "CurrencyEdtExtra2", "Extra2:", "Valor Extra2"},
-        {&CurrencyEdtExtra3, "CurrencyEdtExtra3", "Extra3:", "Valor Extra3"}};
-    int line = 0;
-    for (const auto& [member, name, text, hint] : fields) {
-        *member = createCurrencyEdit(PanelValores, QString::fromLatin1(name), QString::fromUtf8(hint));
-        (*member)->setFixedWidth(
-            (*member)->fontMetrics().horizontalAdvance(QStringLiteral("000.000.000,00")) + 12);
-        grid->addWidget(createCaption(PanelValores, QString::fromUtf8(text), *member), line, 0,
-                        Qt::AlignRight);
-        grid->addWidget(*member, line, 1);
-        m_amountEdits[line] = *member;
-        ++line;
-    }
+    for (int line = 0; line < int(m_amountEdits.size()); ++line)
+        createAmountEdit(Amount(line), PanelValores, grid, line);
     grid->setColumnStretch(2, 1);
     return PanelValores;
+}
+
+// One of the eight amounts, captioned, on a line of `grid`.
+CurrencyEdit* TfrmLancamentos::createAmountEdit(Amount which, QWidget* parent, QGridLayout* grid, int line)
+{
+    static const std::array<std::tuple<CurrencyEdit* TfrmLancamentos::*, const char*, const char*, const char*>, 8>
+        fields{{{&TfrmLancamentos::CurrencyEdtValorLancado, "CurrencyEdtValorLancado", "Lançado:", "Valor Lançado"},
+                {&TfrmLancamentos::CurrencyEdtCorrecao, "CurrencyEdtCorrecao", "Correção:", "Correção Monetária"},
+                {&TfrmLancamentos::CurrencyEdtMulta, "CurrencyEdtMulta", "Multa:", "Multa"},
+                {&TfrmLancamentos::CurrencyEdtJuros, "CurrencyEdtJuros", "Juros:", "Juros"},
+                {&TfrmLancamentos::CurrencyEdtDesconto, "CurrencyEdtDesconto", "Desconto:", "Desconto"},
+                {&TfrmLancamentos::CurrencyEdtExtra1, "CurrencyEdtExtra1", "Extra1:", "Valor Extra1"},
+                {&TfrmLancamentos::CurrencyEdtExtra2, "CurrencyEdtExtra2", "Extra2:", "Valor Extra2"},
+                {&TfrmLancamentos::CurrencyEdtExtra3, "CurrencyEdtExtra3", "Extra3:", "Valor Extra3"}}};
+    const auto& [member, name, text, hint] = fields[size_t(which)];
+    CurrencyEdit* edit = createCurrencyEdit(parent, QString::fromLatin1(name), QString::fromUtf8(hint));
+    edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("000.000.000,00")) + 12);
+    grid->addWidget(createCaption(parent, QString::fromUtf8(text), edit), line, 0, Qt::AlignRight);
+    grid->addWidget(edit, line, 1);
+    this->*member = edit;
+    m_amountEdits[size_t(which)] = edit;
+    return edit;
 }
 
 QWidget* TfrmLancamentos::createPaymentPanel()
@@ -549,7 +559,15 @@ QWidget* TfrmLancamentos::createPaymentPanel()
     auto* box = new QWidget(PanelLancamentos1);
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(createPaidPanel(box));
+    layout->addWidget(createTotalPanel(box));
+    layout->addWidget(createAccumulationBox(box));
+    layout->addStretch();
+    return box;
+}
 
+QWidget* TfrmLancamentos::createPaidPanel(QWidget* box)
+{
     PanelValorPago = panel(box, "PanelValorPago");
     auto* grid = new QGridLayout(PanelValorPago);
     CurrencyEdtValorPago = createCurrencyEdit(PanelValorPago, QStringLiteral("CurrencyEdtValorPago"),
@@ -571,17 +589,25 @@ QWidget* TfrmLancamentos::createPaymentPanel()
     grid->addWidget(LblValorTroco, 2, 1);
     grid->addWidget(keyHint(PanelValorPago, QStringLiteral("F12 - Registra Valores Pagos")), 3, 0, 1, 2);
     grid->setColumnStretch(2, 1);
+    return PanelValorPago;
+}
 
+QWidget* TfrmLancamentos::createTotalPanel(QWidget* box)
+{
     PanelValorTotal = panel(box, "PanelValorTotal");
     auto* total = new QHBoxLayout(PanelValorTotal);
     LblValorTotal = createLabel(PanelValorTotal, QStringLiteral("LblValorTotal"));
     makeBold(LblValorTotal, 1.6);
     LblValorTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto* totalCaption = createCaption(PanelValorTotal, QStringLiteral("Total:"), nullptr);
-    totalCaption->setFont(LblValorTotal->font());
-    total->addWidget(totalCaption);
+    LblTotalCaption = createCaption(PanelValorTotal, QStringLiteral("Total:"), nullptr);
+    LblTotalCaption->setFont(LblValorTotal->font());
+    total->addWidget(LblTotalCaption);
     total->addWidget(LblValorTotal, 1);
+    return PanelValorTotal;
+}
 
+QWidget* TfrmLancamentos::createAccumulationBox(QWidget* box)
+{
     GroupBoxAcumulado = new QGroupBox(QStringLiteral("Acúmulo - Desativado"), box);
     GroupBoxAcumulado->setObjectName(QStringLiteral("GroupBoxAcumulado"));
     auto* accum = new QGridLayout(GroupBoxAcumulado);
@@ -594,11 +620,7 @@ QWidget* TfrmLancamentos::createPaymentPanel()
     accum->addWidget(keyHint(GroupBoxAcumulado, QStringLiteral("F9 - Iniciar/Finalizar Acúmulo")), 2, 0, 1,
                      2);
     accum->setColumnStretch(1, 1);
-
-    layout->addWidget(PanelValorPago);
-    layout->addWidget(PanelValorTotal);
-    layout->addWidget(GroupBoxAcumulado);
-    return box;
+    return GroupBoxAcumulado;
 }
 
 QWidget* TfrmLancamentos::createGridPage()

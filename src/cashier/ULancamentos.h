@@ -16,6 +16,7 @@
 
 class QComboBox;
 class QFrame;
+class QGridLayout;
 class QKeyEvent;
 class QGroupBox;
 class QLabel;
@@ -79,6 +80,17 @@ protected:
     TfrmLancamentos(Database& db, SessionSettings& session, PrinterPortMap ports, EntryScreenOpeners openers,
                     const SessionFactory& createSession, QWidget* parent);
 
+    // Lays the screen out and connects it: called by the constructor of the most derived screen, so that
+    // its panel builders are the ones used.
+    void build();
+
+    // The panels a variant builds its own way.
+    virtual QWidget* createNotebook();
+    virtual QWidget* createValuesPanel();
+    virtual QWidget* createPaidPanel(QWidget* box);
+    virtual QWidget* createAccumulationBox(QWidget* box);
+    CurrencyEdit* createAmountEdit(Amount which, QWidget* parent, QGridLayout* grid, int line);
+
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
@@ -102,10 +114,22 @@ protected:
     // Reaching these fields runs a step of the session.
     QHash<QWidget*, std::function<void()>>& fieldEntries() { return m_entries; }
     virtual QWidget* fieldFor(EntryField field) const;
+    // The Enter chain of each phase: Enter moves to the next control of it that can be typed into now, and
+    // in the chain's last control runs that control's step where the cashier stands. Enter never reaches a
+    // button; a control outside the chain sends the cashier to the phase's own field.
+    virtual QList<QWidget*> enterChain(EntryPhase phase) const;
+    // The detail fields of the notebook, in Enter order.
+    QList<QWidget*> notebookChain() const;
+    // A control can be typed into now; a page of values may have to be shown first (reveal).
+    virtual bool reachable(const QWidget* control) const;
+    virtual void reveal(QWidget* control) { Q_UNUSED(control); }
     // F11: the cash summary of the batch.
     virtual void openCashSummary();
     // A session step run from a key or a field.
     std::function<void()> step(void (EntrySession::*action)());
+
+    // The screen as the last step left it, worked out by the session.
+    EntryScreenState m_shown;
 
     Database& m_db;
     SessionSettings& m_session;
@@ -185,6 +209,7 @@ protected:
     QLabel* LblValorTroco = nullptr;
     QFrame* PanelValorTotal = nullptr;
     QLabel* LblValorTotal = nullptr;
+    QLabel* LblTotalCaption = nullptr;
     QGroupBox* GroupBoxAcumulado = nullptr;
     QLabel* LblQtdAcumulado = nullptr;
     QLabel* LblValorAcumulado = nullptr;
@@ -206,9 +231,8 @@ private:
     QWidget* createBatchPanel();
     QWidget* createEntryArea();
     QWidget* createEntryForm();
-    QWidget* createNotebook();
-    QWidget* createValuesPanel();
     QWidget* createPaymentPanel();
+    QWidget* createTotalPanel(QWidget* box);
     QWidget* createGridPage();
     QWidget* createBottomPanel();
     void connectHandlers();
@@ -219,7 +243,13 @@ private:
 
     // Keys and focus.
     bool previewKey(QWidget* watched, QKeyEvent* key);
+    void enterPressed(QWidget* watched);
     void focusMoved(QWidget* old, QWidget* now);
+    // The focus after a step: the field the step named, else where the cashier is if it can be typed
+    // into in the new phase, else the phase's own field. Never a button, a page tab or nothing.
+    void placeFocus(const QList<std::pair<QWidget*, bool>>& states);
+    void moveFocus(QWidget* target);
+    bool canHoldFocus(const QWidget* widget, const QList<std::pair<QWidget*, bool>>& states) const;
 
     // Showing the session.
     void showBatchPanel();
@@ -241,6 +271,7 @@ private:
     // Set while the screen is shown from the session: fields the update moves past are not left.
     bool m_updating = false;
     bool m_closing = false;
+    bool m_stepNamedFocus = false; // the last step put the focus on a field it named
 };
 
 } // namespace orv::cashier

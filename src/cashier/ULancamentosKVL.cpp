@@ -57,14 +57,9 @@ TfrmLancamentosKVL::TfrmLancamentosKVL(Database& db, SessionSettings& session, P
           parent)
 {
     setObjectName(QStringLiteral("frmLancamentosKVL"));
-    createValuesTabs();
-    createSplitPaymentPanel();
-    hideSlipDetail();
-    createCommitmentPage();
+    build();
     extendKeysAndFields();
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { markFocusedArea(now); });
-    // Fitted again: the variant's panels changed what the controls need.
-    fitToScreen(this);
 }
 
 KvlEntrySession& TfrmLancamentosKVL::kvl() const
@@ -73,55 +68,43 @@ KvlEntrySession& TfrmLancamentosKVL::kvl() const
 }
 
 // ---------------------------------------------------------------------------------------------------------
-// Layout: the standard screen's parts rearranged
+// Layout: the standard screen's panels built this screen's way
 
 // The eight amounts on two tabs: what the slip gives, then what the cashier may add.
-QWidget* TfrmLancamentosKVL::createValuesTabs()
+QWidget* TfrmLancamentosKVL::createValuesPanel()
 {
     PnlValores = framedPanel(PanelLancamentos1, "PnlValores");
+    PanelValores = PnlValores;
     auto* layout = new QVBoxLayout(PnlValores);
     layout->setContentsMargins(4, 4, 4, 4);
     cxPageControl1 = new QTabWidget(PnlValores);
     cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
     layout->addWidget(cxPageControl1);
-    auto page = [this](const char* name, const QString& title, std::initializer_list<CurrencyEdit*> edits,
-                       std::initializer_list<const char*> captions) {
+    auto page = [this](const char* name, const QString& title, Amount first) {
         auto* sheet = new QWidget;
         sheet->setObjectName(QString::fromLatin1(name));
         sheet->setAutoFillBackground(true);
+        cxPageControl1->addTab(sheet, title);
         auto* grid = new QGridLayout(sheet);
         grid->setContentsMargins(8, 6, 8, 6);
-        auto caption = captions.begin();
-        int line = 0;
-        for (CurrencyEdit* edit : edits) {
-            edit->setParent(sheet);
-            grid->addWidget(createCaption(sheet, QString::fromUtf8(*caption++), edit), line, 0, Qt::AlignRight);
-            grid->addWidget(edit, line++, 1);
-        }
+        for (int line = 0; line < 4; ++line)
+            createAmountEdit(Amount(int(first) + line), sheet, grid, line);
         grid->setColumnStretch(2, 1);
-        grid->setRowStretch(line, 1);
-        cxPageControl1->addTab(sheet, title);
+        grid->setRowStretch(4, 1);
         return sheet;
     };
+    cxTabSheetLanc = page("cxTabSheetLanc", QStringLiteral("Lanç."), Amount::Launched);
+    cxTabSheetExtras = page("cxTabSheetExtras", QStringLiteral("Extras"), Amount::Discount);
     for (CurrencyEdit* edit : {CurrencyEdtDesconto, CurrencyEdtExtra1, CurrencyEdtExtra2, CurrencyEdtExtra3})
         edit->setDisplayFormat(2, MoneyFormat::GroupedSpacedSign);
-    cxTabSheetLanc = page("cxTabSheetLanc", QStringLiteral("Lanç."),
-                          {CurrencyEdtValorLancado, CurrencyEdtCorrecao, CurrencyEdtMulta, CurrencyEdtJuros},
-                          {"Lançado:", "Correção:", "Multa:", "Juros:"});
-    cxTabSheetExtras = page("cxTabSheetExtras", QStringLiteral("Extras"),
-                            {CurrencyEdtDesconto, CurrencyEdtExtra1, CurrencyEdtExtra2, CurrencyEdtExtra3},
-                            {"Desconto:", "Extra1:", "Extra2:", "Extra3:"});
-    PanelLancamentos1->layout()->replaceWidget(PanelValores, PnlValores, Qt::FindChildrenRecursively);
-    delete PanelValores;
-    PanelValores = PnlValores;
     return PnlValores;
 }
 
 // Cash and cheque typed, their sum paid, the change worked out: there is no payment-kind list.
-QWidget* TfrmLancamentosKVL::createSplitPaymentPanel()
+QWidget* TfrmLancamentosKVL::createPaidPanel(QWidget* box)
 {
-    QWidget* box = PanelValorPago->parentWidget();
     auto* panel = framedPanel(box, "PanelValorPago");
+    PanelValorPago = panel;
     auto* grid = new QGridLayout(panel);
     CurrencyEdtValorDinheiro = createCurrencyEdit(panel, QStringLiteral("CurrencyEdtValorDinheiro"),
                                                   QStringLiteral("Valor em dinheiro"));
@@ -147,38 +130,34 @@ QWidget* TfrmLancamentosKVL::createSplitPaymentPanel()
     grid->addWidget(changeCaption, 3, 0, Qt::AlignRight);
     grid->addWidget(JvLblVrTroco, 3, 1);
     grid->setColumnStretch(2, 1);
-
-    box->layout()->replaceWidget(PanelValorPago, panel);
-    fieldExits().remove(CurrencyEdtValorPago);
-    fieldExits().remove(CbBoxPagto);
-    delete PanelValorPago;
-    PanelValorPago = panel;
     CurrencyEdtValorPago = CurrEdtVrPago;
-    CbBoxPagto = nullptr;
     LblValorTroco = JvLblVrTroco;
-    setTabOrder(CurrencyEdtValorDinheiro, CurrencyEdtValorCheque);
-    setTabOrder(CurrencyEdtValorCheque, CurrEdtVrPago);
-    setTabOrder(CurrEdtVrPago, BtnEditar);
+    return panel;
+}
 
+QWidget* TfrmLancamentosKVL::createAccumulationBox(QWidget* box)
+{
+    TfrmLancamentos::createAccumulationBox(box);
     ChkBxAcumuloAutomatico = new QCheckBox(QStringLiteral("Acúmulo automático"), GroupBoxAcumulado);
     ChkBxAcumuloAutomatico->setObjectName(QStringLiteral("ChkBxAcumuloAutomatico"));
     ChkBxAcumuloAutomatico->setStyleSheet(
         QStringLiteral("QCheckBox:focus { background-color: rgb(255, 255, 128); }"));
     auto* accumulation = static_cast<QGridLayout*>(GroupBoxAcumulado->layout());
     accumulation->addWidget(ChkBxAcumuloAutomatico, accumulation->rowCount(), 0, 1, 2);
-    return panel;
+    return GroupBoxAcumulado;
 }
 
 // The slip's detail is filled by the reading and stored with the receipt; the cashier never types it.
-void TfrmLancamentosKVL::hideSlipDetail()
+QWidget* TfrmLancamentosKVL::createNotebook()
 {
     PnlEmpenho = new QFrame(PanelLancamentos1);
     PnlEmpenho->setObjectName(QStringLiteral("PnlEmpenho"));
-    PanelLancamentos1->layout()->replaceWidget(Notebook1, PnlEmpenho, Qt::FindChildrenRecursively);
     auto* layout = new QVBoxLayout(PnlEmpenho);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(Notebook1);
+    layout->addWidget(TfrmLancamentos::createNotebook());
+    createCommitmentPage();
     PnlEmpenho->hide();
+    return PnlEmpenho;
 }
 
 // The third page holds a payment's commitment instead of an appropriation: no bank, no name.
@@ -225,7 +204,6 @@ void TfrmLancamentosKVL::createCommitmentPage()
 
 void TfrmLancamentosKVL::extendKeysAndFields()
 {
-    fieldExits().insert(CurrEdtVrPago, step(&EntrySession::paidLeft));
     fieldEntries().insert(CurrEdtVrPago, step(&EntrySession::paidEntered));
     // F7, as the shortcut list of organization 3248 tells: the automatic blocks on or off.
     keyBindings().prepend({Qt::Key_F7, Qt::NoModifier, true,
@@ -264,7 +242,7 @@ void TfrmLancamentosKVL::showForm()
     if (commitment)
         setText(EdtAnoTributo, QString());
     // Reais without the symbol; fiscal units as on the standard screen.
-    const bool units = m_entry->screen().valueFormat == Currency::FiscalUnit;
+    const bool units = m_shown.valueFormat == Currency::FiscalUnit;
     if (units) {
         m_valueWithoutSymbol = false;
     } else if (!m_valueWithoutSymbol || CurrencyEdtValor->decimals() != 2) {
@@ -279,6 +257,8 @@ void TfrmLancamentosKVL::showPayment()
     setAmount(CurrencyEdtValorDinheiro, f.cash);
     setAmount(CurrencyEdtValorCheque, f.cheque);
     setAmount(CurrEdtVrPago, f.paid);
+    // While a block is paid the large figure is what the customer owes for the whole block.
+    setText(LblTotalCaption, m_shown.blockTotalShown ? QStringLiteral("Total do Bloco:") : QStringLiteral("Total:"));
     setText(LblValorTotal, f.total ? formatMoney(*f.total, MoneyFormat::Grouped) : QString());
     if (f.total)
         setTextColour(LblValorTotal, *f.total < Money() ? QColor(Qt::red) : QColor(Qt::blue));
@@ -289,12 +269,11 @@ void TfrmLancamentosKVL::showPayment()
 
 void TfrmLancamentosKVL::updateControls()
 {
-    // A field about to take the focus is on the tab shown.
-    const EntryField target = m_entry->focusRequest();
-    if (target == EntryField::Charged || target == EntryField::Value)
-        cxPageControl1->setCurrentWidget(cxTabSheetLanc);
     TfrmLancamentos::updateControls();
-    const bool open = m_entry->screen().accumulation.on;
+    // The amounts the slip gives are in sight unless the cashier is on the extras.
+    if (!isInside(QApplication::focusWidget(), cxTabSheetExtras))
+        cxPageControl1->setCurrentWidget(cxTabSheetLanc);
+    const bool open = m_shown.accumulation.on;
     const QString captionStyle = open ? QString() : QStringLiteral("QGroupBox::title { color: red; }");
     if (GroupBoxAcumulado->styleSheet() != captionStyle)
         GroupBoxAcumulado->setStyleSheet(captionStyle);
@@ -307,7 +286,7 @@ void TfrmLancamentosKVL::updateControls()
 void TfrmLancamentosKVL::showEntryPanels(QList<std::pair<QWidget*, bool>>& states)
 {
     TfrmLancamentos::showEntryPanels(states);
-    const bool paying = m_entry->screen().paidEnabled;
+    const bool paying = m_shown.paidEnabled;
     states.append({CurrencyEdtValorDinheiro, paying});
     states.append({CurrencyEdtValorCheque, paying});
 }
@@ -317,6 +296,43 @@ QWidget* TfrmLancamentosKVL::fieldFor(EntryField field) const
     if (field == EntryField::Cash)
         return CurrencyEdtValorDinheiro;
     return TfrmLancamentos::fieldFor(field);
+}
+
+// The slip's detail fields are out of sight and take no part; the values run across both tabs; the
+// payment is cash, cheque and the sum paid.
+QList<QWidget*> TfrmLancamentosKVL::enterChain(EntryPhase phase) const
+{
+    switch (phase) {
+    case EntryPhase::Typing: {
+        QList<QWidget*> chain{CbboxMovimento, EdtSeqEstorno,     CbBoxOperacao, EdtCodigoBarras,
+                              CbboxMoeda,     DateEdtVencimento, CbEdtReceita,  CurrencyEdtValor};
+        for (CurrencyEdit* amount : m_amountEdits)
+            chain << amount;
+        return chain;
+    }
+    case EntryPhase::Paying:
+    case EntryPhase::PayingBlock:
+        return {CurrencyEdtValorDinheiro, CurrencyEdtValorCheque, CurrEdtVrPago};
+    case EntryPhase::Correcting:
+        return {EdtCodigoBarras};
+    default:
+        return TfrmLancamentos::enterChain(phase);
+    }
+}
+
+bool TfrmLancamentosKVL::reachable(const QWidget* control) const
+{
+    // An amount on the tab not shown is reached by showing its tab.
+    if (isInside(control, cxPageControl1))
+        return control->isEnabled() && cxPageControl1->isVisible();
+    return TfrmLancamentos::reachable(control);
+}
+
+void TfrmLancamentosKVL::reveal(QWidget* control)
+{
+    for (QWidget* sheet : {cxTabSheetLanc, cxTabSheetExtras})
+        if (isInside(control, sheet))
+            cxPageControl1->setCurrentWidget(sheet);
 }
 
 void TfrmLancamentosKVL::markFocusedArea(QWidget* now)

@@ -27,13 +27,17 @@ protected:
     void showPayment() override;
     void showEntryPanels(QList<std::pair<QWidget*, bool>>& states) override;
     QWidget* fieldFor(EntryField field) const override;
+    QList<QWidget*> enterChain(EntryPhase phase) const override;
+    bool reachable(const QWidget* control) const override;
+    void reveal(QWidget* control) override;
+    QWidget* createNotebook() override;
+    QWidget* createValuesPanel() override;
+    QWidget* createPaidPanel(QWidget* box) override;
+    QWidget* createAccumulationBox(QWidget* box) override;
     void openCashSummary() override;
 
 private:
     KvlEntrySession& kvl() const;
-    QWidget* createValuesTabs();
-    QWidget* createSplitPaymentPanel();
-    void hideSlipDetail();
     void createCommitmentPage();
     void extendKeysAndFields();
     void markFocusedArea(QWidget* now);

@@ -16,13 +16,16 @@
 #include "ui/Messages.h"
 #include "ui/RowsTableModel.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QScopedValueRollback>
 #include <QTableView>
 
 namespace orv::cashier {
@@ -119,7 +122,7 @@ void TfrmLancamentos::createKeyTable()
          }},
         {Qt::Key_F10, ctrlAltShift, false, {}, step(&EntrySession::queryBatches)},
         {Qt::Key_F3, Qt::AltModifier, false,
-         [&entry] { return entry.screen().situationShown == BatchSituation::Closed; },
+         [&entry] { return entry.batchSet() && entry.situation() == BatchSituation::Closed; },
          step(&EntrySession::reopenBatch)},
         {Qt::Key_F9, Qt::AltModifier, false,
          [&entry] { return entry.batchSet() && !entry.form().authText.isEmpty(); },
@@ -152,7 +155,8 @@ void TfrmLancamentos::createKeyTable()
         // Esc ends a correction with its question; it never closes the window.
         {Qt::Key_Escape, Qt::NoModifier, true,
          [&entry] {
-             return entry.batchSet() && !entry.form().authText.isEmpty() && entry.screen().saveEnabled;
+             return entry.batchSet() && !entry.form().authText.isEmpty() &&
+                    entry.phase() == EntryPhase::Correcting;
          },
          step(&EntrySession::saveCorrection)},
     };
@@ -177,8 +181,9 @@ void TfrmLancamentos::createFieldExits()
         {CurrencyEdtValorLancado, step(&EntrySession::chargedLeft)},
         {CurrencyEdtExtra3, step(&EntrySession::recordReceipt)},
         {CurrencyEdtValorPago, step(&EntrySession::paidLeft)},
-        {CbBoxPagto, step(&EntrySession::paymentKindLeft)},
     };
+    if (CbBoxPagto)
+        m_exits.insert(CbBoxPagto, step(&EntrySession::paymentKindLeft));
     if (m_entry->rules().recordsOnLeavingInterest)
         m_exits.insert(CurrencyEdtJuros, step(&EntrySession::recordReceipt));
 }
@@ -205,16 +210,55 @@ bool TfrmLancamentos::previewKey(QWidget* watched, QKeyEvent* key)
             return true;
         }
     }
-    if (watched == EdtCodigoBarras && isEnterPress(key)) {
-        focusNextChild();
-        run([this] { m_entry->barcodeEntered(); });
-        return true;
-    }
-    if (watched == DBGrid1 && isEnterPress(key)) {
+    if (!isEnterPress(key))
+        return false;
+    if (watched == DBGrid1) {
         run([this] { m_entry->chooseRow(DBGrid1->currentIndex().row()); });
         return true;
     }
-    return false;
+    // A focused button takes Enter as a press (reached by Tab or a click, never by Enter).
+    if (qobject_cast<QAbstractButton*>(watched) && !qobject_cast<QCheckBox*>(watched))
+        return false;
+    enterPressed(watched);
+    if (watched == EdtCodigoBarras)
+        run([this] { m_entry->barcodeEntered(); });
+    return true;
+}
+
+void TfrmLancamentos::enterPressed(QWidget* watched)
+{
+    const QList<QWidget*> chain = enterChain(m_shown.phase);
+    const qsizetype at = chain.indexOf(watched);
+    if (at < 0) {
+        if (QWidget* home = fieldFor(m_shown.home); home && home != watched && reachable(home)) {
+            reveal(home);
+            home->setFocus(Qt::TabFocusReason);
+        }
+        return;
+    }
+    QWidget* next = nullptr;
+    for (qsizetype i = at + 1; i < chain.size() && !next; ++i)
+        if (reachable(chain[i]))
+            next = chain[i];
+    // Leaving the field runs its step first, where the cashier stands: a step that names a field, or
+    // leaves this one unusable, has said where the cashier goes.
+    if (const auto exit = m_exits.constFind(watched); exit != m_exits.constEnd()) {
+        m_enteredField = nullptr;
+        m_stepNamedFocus = false;
+        (*exit)();
+        if (m_stepNamedFocus || focusWidget() != watched)
+            return;
+        m_enteredField = watched;
+    }
+    if (!next)
+        return;
+    {
+        // Another page of values shown on the way is not a field left.
+        QScopedValueRollback updating(m_updating, true);
+        reveal(next);
+    }
+    m_enteredField = nullptr; // left already
+    next->setFocus(Qt::TabFocusReason);
 }
 
 // A field is left when the focus moves to another control of this window; a message box, a search dialog
@@ -224,10 +268,16 @@ void TfrmLancamentos::focusMoved(QWidget* old, QWidget* now)
 {
     if (!now || now->window() != this)
         return;
-    const bool leaving = old && old == m_enteredField && !m_updating;
+    Q_UNUSED(old);
+    // The field entered last is the one left, even when the focus passed through nothing on the way (a
+    // page of values shown in place of another).
+    QWidget* left = m_enteredField;
+    const bool leaving = left && left != now && !m_updating;
+    if (left == now)
+        return;
     m_enteredField = nullptr;
     if (leaving)
-        if (const auto exit = m_exits.constFind(old); exit != m_exits.constEnd())
+        if (const auto exit = m_exits.constFind(left); exit != m_exits.constEnd())
             (*exit)();
     if (!m_enteredField && QApplication::focusWidget() == now) {
         m_enteredField = now;

@@ -11,6 +11,9 @@
 #include "ui/Messages.h"
 #include "ui/RowsTableModel.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -119,7 +122,7 @@ void TfrmLancamentos::showForm()
     setText(LblNomeOperador, batch.operatorName);
 
     const EntryForm& f = m_entry->form();
-    const EntryScreenState& screen = m_entry->screen();
+    const EntryScreenState& screen = m_shown;
     setText(LblCodSequencia, f.sequence > 0 ? atLeastDigits(f.sequence, 5) : QString());
     setIndex(CbboxMovimento, int(f.movement));
     setText(EdtSeqEstorno, f.reversalSequence);
@@ -192,12 +195,13 @@ void TfrmLancamentos::showPayment()
 
 void TfrmLancamentos::updateControls()
 {
+    m_shown = m_entry->screen();
     {
         QScopedValueRollback updating(m_updating, true);
         showForm();
         showBatchPanel();
         showAccumulation();
-        const OperationLayout& layout = m_entry->screen().layout;
+        const OperationLayout& layout = m_shown.layout;
         QFrame* pages[] = {PanelTributo, PanelGuia, PanelDotacao};
         Notebook1->setCurrentWidget(pages[int(layout.page)]);
         for (int page = 0; page < 3; ++page) {
@@ -210,31 +214,88 @@ void TfrmLancamentos::updateControls()
                 layout.bankSlipLabels ? QStringLiteral("Nosso nº:") : QStringLiteral("Nº Guia:"));
         setText(LblCodigoSistema,
                 layout.bankSlipLabels ? QStringLiteral("Cód. Cedente:") : QStringLiteral("Cód. Sistema:"));
-        setEditColour(EdtSeqEstorno, m_entry->screen().reversalFieldOn ? QColor(Qt::white) : silver);
+        setEditColour(EdtSeqEstorno, m_shown.reversalFieldOn ? QColor(Qt::white) : silver);
         if (m_entry->takeEntryPageRequest())
             PageControl->setCurrentIndex(0);
         syncGridCursor();
     }
     // What becomes usable first, then the focus, then what goes off: a field is never disabled under the
     // cashier's cursor before the focus has moved on. Moving the focus leaves a field as the cashier would.
-    auto apply = [this](bool enabling) {
-        QList<std::pair<QWidget*, bool>> states;
-        showEntryPanels(states);
+    QList<std::pair<QWidget*, bool>> states;
+    showEntryPanels(states);
+    auto apply = [this, &states](bool enabling) {
         QScopedValueRollback updating(m_updating, true);
         for (const auto& [widget, enabled] : states)
             if (enabled == enabling && widget->testAttribute(Qt::WA_ForceDisabled) == enabled)
                 widget->setEnabled(enabled);
     };
     apply(true);
-    if (QWidget* target = fieldFor(m_entry->takeFocus()))
-        target->setFocus();
+    placeFocus(states);
     apply(false);
+    // Disabling a control moves the focus on by Qt's own rule: never left there.
+    if (!canHoldFocus(focusWidget(), {}))
+        moveFocus(fieldFor(m_shown.home));
+}
+
+void TfrmLancamentos::placeFocus(const QList<std::pair<QWidget*, bool>>& states)
+{
+    // The window's own focus: a box or a helper window may still be active over it.
+    QWidget* target = fieldFor(m_entry->takeFocusRequest());
+    if (target && !canHoldFocus(target, states))
+        target = nullptr;
+    m_stepNamedFocus = target != nullptr;
+    if (!target && !canHoldFocus(focusWidget(), states))
+        target = fieldFor(m_shown.home);
+    if (!target)
+        return;
+    if (target != focusWidget())
+        moveFocus(target);
+    else
+        m_enteredField = target; // the step keeps the cashier here: leaving it runs its step again
+}
+
+// The step has decided where the cashier goes: the field passed over is not left (its step does not run
+// again), and the field reached counts as entered.
+void TfrmLancamentos::moveFocus(QWidget* target)
+{
+    if (!target)
+        return;
+    reveal(target);
+    {
+        QScopedValueRollback updating(m_updating, true);
+        target->setFocus(Qt::OtherFocusReason);
+    }
+    m_enteredField = target;
+}
+
+// Controls a cashier types into (or, for a receipt shown read-only, the form itself), usable once the
+// states are applied.
+bool TfrmLancamentos::canHoldFocus(const QWidget* widget, const QList<std::pair<QWidget*, bool>>& states) const
+{
+    if (!widget || widget->window() != this)
+        return false;
+    const bool typedInto = qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QComboBox*>(widget) ||
+                           qobject_cast<const QCheckBox*>(widget) ||
+                           qobject_cast<const QAbstractItemView*>(widget);
+    const bool receiptShown =
+        m_shown.home == EntryField::ReceiptShown && widget == fieldFor(EntryField::ReceiptShown);
+    if (!typedInto && !receiptShown)
+        return false;
+    for (const auto& [control, enabled] : states)
+        if (!enabled && (control == widget || control->isAncestorOf(widget)))
+            return false;
+    return reachable(widget);
+}
+
+bool TfrmLancamentos::reachable(const QWidget* control) const
+{
+    return control->isEnabled() && control->isVisible();
 }
 
 // Which controls the session's state lets the cashier use.
 void TfrmLancamentos::showEntryPanels(QList<std::pair<QWidget*, bool>>& states)
 {
-    const EntryScreenState& screen = m_entry->screen();
+    const EntryScreenState& screen = m_shown;
     states.append({PanelLote, screen.batchPanel == BatchPanel::Choose});
     states.append({BtnCxAnterior, screen.previousBatchEnabled});
     states.append({BtnCxProximo, screen.nextBatchEnabled});
@@ -277,7 +338,7 @@ void TfrmLancamentos::showEntryPanels(QList<std::pair<QWidget*, bool>>& states)
 
 void TfrmLancamentos::showBatchPanel()
 {
-    const EntryScreenState& screen = m_entry->screen();
+    const EntryScreenState& screen = m_shown;
     const QList<QLineEdit*> fields{CbEdtCaixa, CbEdtOperador, DateEdtDataLote};
     if (screen.batchPanel == BatchPanel::Choose) {
         setBackground(PanelLote, QPalette::Window, buttonFace());
@@ -329,7 +390,7 @@ void TfrmLancamentos::showBatchPanel()
 
 void TfrmLancamentos::showAccumulation()
 {
-    const AccumulationShown& shown = m_entry->screen().accumulation;
+    const AccumulationShown& shown = m_shown.accumulation;
     const QString title =
         shown.on ? QStringLiteral("Acúmulo - Ativado") : QStringLiteral("Acúmulo - Desativado");
     if (GroupBoxAcumulado->title() != title)
@@ -382,8 +443,46 @@ QWidget* TfrmLancamentos::fieldFor(EntryField field) const
         return CbBoxPagto;
     case EntryField::Cash:
         return nullptr;
+    case EntryField::ReceiptShown:
+        // Nothing on the form can be typed: the page shown holds the focus, so no key lands elsewhere.
+        return PageControl->currentIndex() == 1 ? static_cast<QWidget*>(DBGrid1) : PageControl->widget(0);
     }
     return nullptr;
+}
+
+QList<QWidget*> TfrmLancamentos::notebookChain() const
+{
+    return {EdtIdentTributo, EdtUnidTributo,   EdtTributo,   EdtSubTributo,    EdtParcelaTributo,
+            EdtAnoTributo,   EdtNumeroGuia,    EdtAnoGuia,   EdtCodigoSistema, CbEdtDotacao,
+            EdtNumeroDotacao, EdtItemDotacao,  ComboEdtBanco, EdtArtigoCaixa};
+}
+
+QList<QWidget*> TfrmLancamentos::enterChain(EntryPhase phase) const
+{
+    switch (phase) {
+    case EntryPhase::BatchPanel:
+        return {CbEdtCaixa, CbEdtOperador, DateEdtDataLote};
+    case EntryPhase::Viewing:
+        return {};
+    case EntryPhase::Typing: {
+        QList<QWidget*> chain{CbboxMovimento, EdtSeqEstorno,     CbBoxOperacao, EdtCodigoBarras,
+                              CbboxMoeda,     DateEdtVencimento, CbEdtReceita,  CurrencyEdtValor};
+        chain << notebookChain();
+        for (CurrencyEdit* amount : m_amountEdits)
+            chain << amount;
+        return chain;
+    }
+    case EntryPhase::Reversing:
+        return {CbboxMovimento, EdtSeqEstorno};
+    case EntryPhase::Paying:
+    case EntryPhase::PayingBlock:
+        return {CurrencyEdtValorPago, CbBoxPagto};
+    case EntryPhase::PayingKind:
+        return {CbBoxPagto};
+    case EntryPhase::Correcting:
+        return QList<QWidget*>{EdtCodigoBarras} << notebookChain();
+    }
+    return {};
 }
 
 } // namespace orv::cashier

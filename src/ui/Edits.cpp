@@ -165,7 +165,11 @@ void CurrencyEdit::setValue(Money value)
     const Money shown = value.rounded(m_decimals);
     const MoneyFormat format =
         m_format.value_or(m_decimals == 2 ? MoneyFormat::GroupedSpacedSign : MoneyFormat::FourDecimals);
-    setText(hasFocus() ? plainText(shown) : formatMoney(shown, format));
+    if (!hasFocus())
+        return setText(formatMoney(shown, format));
+    // Written while the cashier is in the field: what is typed next replaces it, never lands behind it.
+    setText(plainText(shown));
+    selectAll();
 }
 
 QString CurrencyEdit::plainText(Money value) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cashier/barcode/BarcodeCheck.h"
 #include "cashier/charges/Charges.h"
 #include "cashier/receipt/ReceiptTotal.h"
 #include "common/Money.h"
@@ -73,6 +74,26 @@ enum class Amount
 };
 using AmountFields = std::array<std::optional<Money>, 8>;
 
+// The pages of the slip-detail notebook.
+enum class DetailPage
+{
+    Tax,          // "Tributo"
+    Guide,        // "Guia"
+    Appropriation // "Dotacao"
+};
+
+// The notebook and bar-code field as an operation sets them.
+struct OperationLayout
+{
+    DetailPage page = DetailPage::Tax;
+    std::optional<DetailPage> enabledPage = DetailPage::Tax; // nullopt: every page off
+    int barcodeLength = collectionFieldMaxLength;
+    // A collection code may be typed as its printed 48-digit line, with the blanks, dots and hyphens printed.
+    bool acceptsTypedLine = true;
+    bool bankSlipLabels = false; // "Nosso nº:" and "Cód. Cedente:" instead of "Nº Guia:" and "Cód. Sistema:"
+    bool operator==(const OperationLayout&) const = default;
+};
+
 // The batch panel as typed: the window reads it before every step; the session fills it when it shows a
 // batch of the query, and empties it when the panel is freed.
 struct BatchFields
@@ -113,6 +134,10 @@ struct EntryForm
     // The client-variant screen's split payment.
     std::optional<Money> cash;   // CurrencyEdtValorDinheiro
     std::optional<Money> cheque; // CurrencyEdtValorCheque
+
+    // How the form is laid out: the detail page of its operation (or of the slip read) and the value's format.
+    OperationLayout layout;
+    Currency valueFormat = Currency::Real;
 
     // Shown only.
     std::optional<Money> total;  // LblValorTotal: blue at 0 or more, red below

@@ -24,55 +24,53 @@ const QString orvalis = QStringLiteral("Orvalis");
 
 bool EntrySession::paymentPending() const
 {
-    return m_screen.mode == EntryMode::Recorded && (m_screen.paidEnabled || m_screen.paymentKindEnabled);
+    return paying();
 }
 
 void EntrySession::newReceipt()
 {
     if (settleUnknownOutcome())
         return;
-    // Insert while the amount handed over is typed finishes that payment with what was typed, with its own
-    // questions; it never drops the amount nor stores one the cashier did not type.
-    if (paymentPending()) {
-        if (m_screen.paidEnabled) {
-            paidLeft();
-            if (m_screen.paidEnabled)
-                return; // refused: the amount is typed again
-        }
-        paymentKindLeft();
-        if (paymentPending())
-            return; // "Realizar novo lançamento?" answered Não: still paying
-    }
+    if (paymentPending() && !finishPaymentForNewReceipt())
+        return;
     m_batchQuery = {};
     m_batchQueryIndex = -1;
     forgetSlip();
     m_entryPageRequested = true;
-    m_form.currency = Currency::Real;
-    m_screen.valueFormat = Currency::Real;
     // Cleared first: a reversal left on the form would otherwise keep its panels off.
     clearForm();
     setTyping();
     setDueToday();
-    m_screen.previousReceiptEnabled = false;
-    m_screen.nextReceiptEnabled = false;
-    m_screen.previousBatchEnabled = false;
-    m_screen.nextBatchEnabled = false;
-    m_screen.editEnabled = false;
-    m_screen.saveEnabled = false;
-    enablePayment(false);
     focus(EntryField::Barcode);
+}
+
+// Insert while paying finishes the payment as typed, with its own questions; it never drops an amount
+// typed, nor stores one nobody typed: with nothing typed the cashier is taken back to the amount.
+bool EntrySession::finishPaymentForNewReceipt()
+{
+    if (m_phase != EntryPhase::PayingKind) {
+        if (m_form.paid.value_or(Money()) == Money()) {
+            focus(EntryField::Paid);
+            return false;
+        }
+        paidLeft();
+        if (m_phase != EntryPhase::PayingKind)
+            return false; // refused: the amount is typed again
+    }
+    paymentKindLeft();
+    return !paymentPending(); // "Realizar novo lançamento?" answered Não: still paying
 }
 
 void EntrySession::setTyping()
 {
-    m_screen.mode = EntryMode::Typing;
+    m_phase = EntryPhase::Typing;
     applyReversalRule();
 }
 
-void EntrySession::enablePayment(bool enabled)
+void EntrySession::startPayment(EntryPhase phase)
 {
-    m_screen.paidEnabled = enabled;
-    m_screen.paymentKindEnabled = enabled;
+    m_phase = phase;
+    focus(homeField());
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -87,7 +85,7 @@ void EntrySession::barcodeEntered()
 
 void EntrySession::barcodeLeft()
 {
-    if (m_rules.readsSlipOnLeaving && !m_form.barcode.trimmed().isEmpty() && !m_screen.saveEnabled)
+    if (m_rules.readsSlipOnLeaving && !m_form.barcode.trimmed().isEmpty() && m_phase != EntryPhase::Correcting)
         readBarcode();
 }
 
@@ -101,7 +99,7 @@ ReadingContext EntrySession::readingContext() const
 
 void EntrySession::readBarcode()
 {
-    const bool editing = m_screen.saveEnabled;
+    const bool editing = m_phase == EntryPhase::Correcting;
     if (m_form.operation != Operation::Collection && m_form.operation != Operation::BankSlip) {
         if (m_form.barcode.trimmed().isEmpty() && !editing)
             newEntryReset();
@@ -145,7 +143,7 @@ void EntrySession::writeReading(const BarcodeReading& r)
         applyLayout(*layout);
     m_form.dueDate = r.dueDate;
     m_form.currency = r.currency;
-    m_screen.valueFormat = r.valueFormat;
+    m_form.valueFormat = r.valueFormat;
     m_form.value = r.value;
     if (r.fields == FieldGroup::Tax) {
         m_form.identification = r.identification;
@@ -183,8 +181,6 @@ void EntrySession::applyReading(const ReadingOutcome& outcome)
         forgetSlip();
         refreshTotals();
         setTyping();
-        m_screen.valueFormat = Currency::Real;
-        m_screen.editEnabled = false;
         newEntryReset();
         m_diverseRevenues = {};
         break;
@@ -344,8 +340,8 @@ void EntrySession::accumulationColumns(NewReceipt& receipt) const
 void EntrySession::accumulate(bool stored)
 {
     if (!m_accum.on) {
-        m_screen.accumulation.count.reset();
-        m_screen.accumulation.value.reset();
+        m_accum.countShown.reset();
+        m_accum.valueShown.reset();
         m_accum.reversed = Money();
         return;
     }
@@ -355,8 +351,8 @@ void EntrySession::accumulate(bool stored)
     } else {
         m_accum.value = m_accum.value + m_entryTotal;
     }
-    m_screen.accumulation.count = m_accum.count;
-    m_screen.accumulation.value = m_accum.value;
+    m_accum.countShown = m_accum.count;
+    m_accum.valueShown = m_accum.value;
     ++m_accum.count;
 }
 
@@ -424,6 +420,8 @@ void EntrySession::recordReceipt()
         return;
     }
     m_currentSequence = sequence;
+    // Stored: whatever stops the printing from here on, the receipt is there to be paid.
+    m_phase = EntryPhase::Paying;
     receiptStored();
 
     reload(ReloadMode::AfterRecording, {sequence});
@@ -453,6 +451,7 @@ bool EntrySession::settleUnknownOutcome()
     m_movementLetter = receipt.movement;
     m_entryTotal = receipt.total;
     m_currentSequence = receipt.sequence;
+    m_phase = EntryPhase::Paying;
     receiptStored();
     reload(ReloadMode::AfterRecording, {receipt.sequence});
     if (const std::optional<Row> row = currentReceipt())
@@ -483,8 +482,7 @@ void EntrySession::recordingPasses()
 void EntrySession::finishRecording(bool dueDateToday)
 {
     if (!m_accum.on) {
-        enablePayment(true);
-        focus(EntryField::Paid);
+        startPayment();
     } else {
         setTyping();
         clearForm();
@@ -514,6 +512,8 @@ void EntrySession::reprintAuthentication()
 
 void EntrySession::paidLeft()
 {
+    if (m_phase != EntryPhase::Paying && m_phase != EntryPhase::PayingBlock)
+        return;
     m_changeValue = Money();
     const Money paid = m_form.paid.value_or(Money());
     if (paid != Money()) {
@@ -531,15 +531,16 @@ void EntrySession::paidLeft()
         focus(EntryField::Paid);
         return;
     }
+    m_phase = EntryPhase::PayingKind;
     focus(EntryField::PaymentKind);
-    m_screen.paidEnabled = false;
 }
 
 void EntrySession::paymentKindLeft()
 {
+    if (m_phase != EntryPhase::PayingKind)
+        return;
     if (!m_prompter.ask(QStringLiteral("Realizar novo lançamento?"), orvalis, true)) {
-        enablePayment(true);
-        focus(EntryField::Paid);
+        startPayment(m_accum.closedValue > Money() ? EntryPhase::PayingBlock : EntryPhase::Paying);
         return;
     }
     const Money change = m_form.change ? m_changeValue : Money();
@@ -547,7 +548,6 @@ void EntrySession::paymentKindLeft()
                             m_form.paid.value_or(Money()));
     forgetSlip();
     reload(ReloadMode::AfterRecording, {m_currentSequence});
-    m_screen.valueFormat = Currency::Real;
     // Cleared first: a reversal just paid would otherwise keep its panels off.
     clearForm();
     setTyping();
@@ -558,9 +558,6 @@ void EntrySession::paymentKindLeft()
     m_accum.reversed = Money();
     m_accum.on = false;
     focus(EntryField::Barcode);
-    m_screen.editEnabled = false;
-    m_screen.saveEnabled = false;
-    enablePayment(false);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -584,7 +581,6 @@ void EntrySession::toggleAccumulation()
     print(accumulationEndMark(total, withReceipts ? AccumulationEnd::WithReceipts : AccumulationEnd::Empty));
     if (withReceipts)
         payAccumulation(total);
-    m_screen.accumulation.on = false;
     // Kept for the change of the payment that follows; an accumulation whose first receipt was declined
     // is not paid here, and its total must not stand against the next receipt.
     if (withReceipts && m_accum.mark == Accumulation::Mark::Stored)
@@ -601,7 +597,8 @@ void EntrySession::startAccumulation()
     print(accumulationStartMark());
     m_accum.count = 1;
     m_accum.on = true;
-    m_screen.accumulation = {true, 0, Money()};
+    m_accum.countShown = 0;
+    m_accum.valueShown = Money();
 }
 
 // The accumulation's receipts are paid at once: the last stored one carries the count and the total.
@@ -610,12 +607,11 @@ void EntrySession::payAccumulation(Money total)
     if (m_accum.mark == Accumulation::Mark::Stored) {
         m_receipts.closeAccumulation(m_batch, m_currentSequence, m_accum.count - 1, total);
         reload(ReloadMode::AfterRecording, {m_currentSequence});
-        enablePayment(true);
-        focus(EntryField::Paid);
+        startPayment(EntryPhase::PayingBlock);
     } else if (m_accum.mark == Accumulation::Mark::Declined) {
         setTyping();
         applyLayout(Operation::Collection);
-        m_screen.valueFormat = Currency::Real;
+        m_form.valueFormat = Currency::Real;
         focusMovement();
     }
 }
@@ -649,8 +645,11 @@ void EntrySession::reversalSequenceLeft()
     const QString stored = row->toString(u"cla_movimento");
     if ((movement == Movement::Reversal && stored != u"N") ||
         (movement == Movement::RegistrationReversal && stored != u"R")) {
+        // The stored receipt shown under the cashier's own choice, which is what must change.
         clearForm();
         showReceipt(*row);
+        m_form.movement = movement;
+        m_form.reversalSequence = typed;
         m_prompter.error(
             movement == Movement::Reversal
                 ? QStringLiteral("Não é possível realizar o estorno. O tipo de movimento NÃO é "
@@ -662,10 +661,8 @@ void EntrySession::reversalSequenceLeft()
         focus(EntryField::Movement);
         return;
     }
-    if (!isReversal(movement)) {
-        updateReceiptNavigation();
+    if (!isReversal(movement))
         return;
-    }
     // The receipt to reverse, under the reversal's movement.
     clearForm();
     showReceipt(*row);
@@ -689,7 +686,7 @@ void EntrySession::showAfterReversal(int sequence)
         clearForm();
         showReceipt(*row);
     }
-    m_screen.mode = EntryMode::Viewing;
+    setViewing();
 }
 
 void EntrySession::reverse(Movement movement, int reversedSequence)
@@ -765,15 +762,13 @@ void EntrySession::reversalPasses(bool normal, int reversedSequence)
         else
             printing = printAuthentication(pair);
     }
-    finishReversal(printing && !declined);
+    finishReversal();
 }
 
-void EntrySession::finishReversal(bool fourthCopyPrinted)
+void EntrySession::finishReversal()
 {
-    if (fourthCopyPrinted) // no feed, the payment fields as they are
-        return updateReceiptNavigation();
-    enablePayment(true);
-    focus(EntryField::Paid);
+    // The reversal is paid whether or not a fourth copy was printed.
+    startPayment();
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -787,9 +782,7 @@ void EntrySession::startCorrection()
     if (!batchSet() || m_form.authText.isEmpty() || reversed)
         return;
     m_entryPageRequested = true;
-    m_screen.editEnabled = false;
-    m_screen.saveEnabled = true;
-    m_screen.mode = EntryMode::Correcting;
+    m_phase = EntryPhase::Correcting;
     focus(EntryField::Barcode);
 }
 
@@ -809,7 +802,7 @@ void EntrySession::saveCorrection()
         };
         const EntryForm& f = m_form;
         // The detail page the receipt's operation enabled is the one corrected; without one, the bar code.
-        if (const std::optional<DetailPage> page = m_screen.layout.enabledPage) {
+        if (const std::optional<DetailPage> page = m_form.layout.enabledPage) {
             switch (*page) {
             case DetailPage::Tax:
                 take(CorrectionPanel::Tax, {f.identification, f.unit, f.tax, f.subTax, f.instalment, f.year});
@@ -830,10 +823,8 @@ void EntrySession::saveCorrection()
     if (const std::optional<Row> row = currentReceipt()) {
         clearForm();
         showReceipt(*row);
-        m_screen.editEnabled = row->isNull(u"cla_estorno");
     }
-    m_screen.saveEnabled = false;
-    m_screen.mode = EntryMode::Viewing;
+    setViewing();
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -841,7 +832,8 @@ void EntrySession::saveCorrection()
 
 bool EntrySession::diverseRevenuesEditable() const
 {
-    return batchSet() && m_situation == BatchSituation::Open && m_screen.mode != EntryMode::Viewing &&
+    return batchSet() && m_situation == BatchSituation::Open && m_phase != EntryPhase::Viewing &&
+           m_phase != EntryPhase::BatchPanel &&
            m_form.authText.isEmpty();
 }
 

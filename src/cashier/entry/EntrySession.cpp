@@ -67,9 +67,111 @@ std::optional<Row> EntrySession::currentReceipt() const
     return m_rows[m_currentRow];
 }
 
-EntryField EntrySession::takeFocus()
+EntryField EntrySession::takeFocusRequest()
 {
     return std::exchange(m_focus, EntryField::None);
+}
+
+EntryField EntrySession::takeFocus()
+{
+    const EntryField requested = takeFocusRequest();
+    return requested != EntryField::None ? requested : homeField();
+}
+
+bool EntrySession::paying() const
+{
+    return m_phase == EntryPhase::Paying || m_phase == EntryPhase::PayingKind ||
+           m_phase == EntryPhase::PayingBlock;
+}
+
+EntryField EntrySession::homeField() const
+{
+    switch (m_phase) {
+    case EntryPhase::BatchPanel:
+        return EntryField::Desk;
+    case EntryPhase::Viewing:
+        return EntryField::ReceiptShown;
+    case EntryPhase::Typing:
+    case EntryPhase::Correcting:
+        return EntryField::Barcode;
+    case EntryPhase::Reversing:
+        return EntryField::ReversalSequence;
+    case EntryPhase::Paying:
+    case EntryPhase::PayingBlock:
+        return EntryField::Paid;
+    case EntryPhase::PayingKind:
+        return EntryField::PaymentKind;
+    }
+    return EntryField::None;
+}
+
+EntryScreenState EntrySession::screen() const
+{
+    EntryScreenState screen;
+    describe(screen);
+    return screen;
+}
+
+void EntrySession::describe(EntryScreenState& screen) const
+{
+    const EntryPhase phase = m_phase;
+    screen.phase = phase;
+    switch (phase) {
+    case EntryPhase::BatchPanel:
+    case EntryPhase::Viewing:
+        screen.mode = EntryMode::Viewing;
+        break;
+    case EntryPhase::Typing:
+    case EntryPhase::Reversing:
+        screen.mode = EntryMode::Typing;
+        break;
+    case EntryPhase::Paying:
+    case EntryPhase::PayingKind:
+    case EntryPhase::PayingBlock:
+        screen.mode = EntryMode::Recorded;
+        break;
+    case EntryPhase::Correcting:
+        screen.mode = EntryMode::Correcting;
+        break;
+    }
+    // The panel is held only while this station works in an open batch; a closed or queried batch, and
+    // a correction in it, leave it free.
+    const bool working = phase != EntryPhase::BatchPanel && batchInUse() && m_batchQueryIndex < 0;
+    screen.batchPanel = working ? BatchPanel::InUse : BatchPanel::Choose;
+    if (batchSet())
+        screen.situationShown = m_situation == BatchSituation::Open ? BatchSituation::Open
+                                : m_situation == BatchSituation::Closed ? BatchSituation::Closed
+                                                                        : BatchSituation::None;
+    screen.totals = m_totals;
+    screen.layout = m_form.layout;
+    screen.valueFormat = m_form.valueFormat;
+    screen.reversalTyping = phase == EntryPhase::Reversing;
+    screen.reversalFieldOn = screen.reversalTyping || !m_form.reversalSequence.isEmpty();
+    screen.paidEnabled = phase == EntryPhase::Paying || phase == EntryPhase::PayingBlock;
+    screen.paymentKindEnabled = paying();
+    // A stored receipt on the form that was never reversed can have its slip data corrected.
+    const bool storedShown = m_form.sequence > 0 && !m_form.authText.isEmpty();
+    screen.editEnabled = batchSet() && storedShown && m_form.reversalSequence.isEmpty() &&
+                         (phase == EntryPhase::BatchPanel || phase == EntryPhase::Viewing || paying());
+    screen.saveEnabled = phase == EntryPhase::Correcting;
+    // Receipts are browsed only while none is being typed, paid or corrected.
+    if (phase == EntryPhase::BatchPanel || phase == EntryPhase::Viewing) {
+        const int rows = int(m_rows.size());
+        screen.previousReceiptEnabled = rows > 0 && m_currentRow > 0;
+        screen.nextReceiptEnabled = rows > 0 && m_currentRow >= 0 && m_currentRow < rows - 1;
+    }
+    if (phase == EntryPhase::BatchPanel && m_batchQueryIndex >= 0) {
+        screen.previousBatchEnabled = m_batchQueryIndex > 0;
+        screen.nextBatchEnabled = m_batchQueryIndex < m_batchQuery.size() - 1;
+    }
+    screen.accumulation = {m_accum.on, m_accum.countShown, m_accum.valueShown};
+    screen.home = homeField();
+}
+
+// A stored receipt shown: read-only in the batch in use, or on the free batch panel otherwise.
+void EntrySession::setViewing()
+{
+    m_phase = batchInUse() && m_batchQueryIndex < 0 ? EntryPhase::Viewing : EntryPhase::BatchPanel;
 }
 
 bool EntrySession::takeEntryPageRequest()
@@ -87,12 +189,11 @@ void EntrySession::start()
     m_accum.count = 0;
     m_accum.on = false;
     m_entryPageRequested = true;
-    m_screen.mode = EntryMode::Viewing;
+    m_phase = EntryPhase::BatchPanel;
     m_batchFields.date = Clock::today();
     m_batchFields.dateBlank = false;
     m_batchFields.dateInvalid = false;
     clearForm();
-    freeBatchPanel(false);
     focus(EntryField::Desk);
 }
 
@@ -166,6 +267,7 @@ void EntrySession::openBatch(const BatchKey& key)
     m_situation = BatchSituation::None;
     m_session.logFilePath.clear();
     m_entryPageRequested = true;
+    m_batchQueryIndex = -1;
     // This station's own marker (left while browsing other batches) lets its batch be resumed.
     const bool ours = m_markedBatch == key;
     if (!ours && m_batches.inExecution(key))
@@ -180,8 +282,6 @@ void EntrySession::openBatch(const BatchKey& key)
         resumeBatch(key, latest);
     else
         return;
-    m_screen.previousBatchEnabled = false;
-    m_screen.nextBatchEnabled = false;
     if (const std::optional<Row> row = currentReceipt())
         if (const std::optional<Operation> operation = operationOf(row->toString(u"cla_operacao")))
             applyLayout(*operation);
@@ -190,8 +290,8 @@ void EntrySession::openBatch(const BatchKey& key)
 void EntrySession::refuseBatchInUse()
 {
     m_prompter.error(inExecutionText);
-    m_screen.mode = EntryMode::Viewing;
-    freeBatchPanel(true);
+    m_phase = EntryPhase::BatchPanel;
+    emptyBatchPanel();
     setRows({});
     m_batchQuery = {};
     m_batchQueryIndex = -1;
@@ -217,16 +317,14 @@ void EntrySession::openNewBatch(const BatchKey& key, const QDate& latest)
                              true);
     if (!confirmed) {
         setRows({});
-        m_screen.mode = EntryMode::Viewing;
-        freeBatchPanel(true);
+        m_phase = EntryPhase::BatchPanel;
+        emptyBatchPanel();
         focus(EntryField::Desk);
         return;
     }
     if (m_batches.openNew(key, Clock::time()) == BatchStore::Marking::InUse)
         return refuseBatchInUse();
     startWorking(key);
-    if (!earlier)
-        updateReceiptNavigation();
     batchOpened();
     focusMovement();
 }
@@ -245,14 +343,12 @@ void EntrySession::resumeBatch(const BatchKey& key, const QDate& latest)
                          QStringLiteral("  ") + formatDate(key.date) +
                          QStringLiteral("\r\rVerifique se realmente a data está correta antes de efetuar os "
                                         "lançamentos.\r"));
-    m_screen.situationShown = BatchSituation::Open;
     // The marker's key is the guard: a station that marked it first keeps it.
     if (m_markedBatch != key && m_batches.markInUse(key) == BatchStore::Marking::InUse)
         return refuseBatchInUse();
     startWorking(key);
     batchResumed();
     logMissedReceipts();
-    updateReceiptNavigation();
     focusMovement();
 }
 
@@ -268,12 +364,12 @@ void EntrySession::startWorking(const BatchKey& key)
     m_form.operation = Operation::Collection;
     m_form.movement = Movement::Normal;
     m_form.currency = Currency::Real;
+    m_form.valueFormat = Currency::Real;
+    m_batchQuery = {};
+    m_batchQueryIndex = -1;
     setTyping();
-    m_screen.batchPanel = BatchPanel::InUse;
     applyLayout(Operation::Collection);
-    m_screen.valueFormat = Currency::Real;
     reload(ReloadMode::First);
-    m_screen.situationShown = BatchSituation::Open;
     // A receipt shown keeps its own due date; an empty form is due today.
     if (!currentReceipt())
         setDueToday();
@@ -284,28 +380,22 @@ void EntrySession::startWorking(const BatchKey& key)
 void EntrySession::showClosedBatch(const BatchKey& key)
 {
     m_batch = key;
-    m_screen.situationShown = BatchSituation::Closed;
-    reload(ReloadMode::First);
-    m_screen.mode = EntryMode::Viewing;
     m_situation = BatchSituation::Closed;
-    updateReceiptNavigation();
+    m_phase = EntryPhase::BatchPanel;
+    reload(ReloadMode::First);
     m_prompter.error(
         QStringLiteral("ATENÇÃO:\r\rEste lote está FECHADO. Não é possível inserir nenhum registro.\r"));
     focus(EntryField::Desk);
 }
 
-// The batch panel free for choosing a batch; emptied, nothing of a batch is shown.
-void EntrySession::freeBatchPanel(bool emptyFields)
+// The batch panel emptied: nothing of a batch is shown.
+void EntrySession::emptyBatchPanel()
 {
-    m_screen.batchPanel = BatchPanel::Choose;
-    if (!emptyFields)
-        return;
     m_batchFields.desk.clear();
     m_batchFields.operatorCode.clear();
     m_batchFields.deskName.clear();
     m_batchFields.operatorName.clear();
-    m_screen.totals.reset();
-    m_screen.situationShown = BatchSituation::None;
+    m_totals.reset();
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -336,8 +426,8 @@ void EntrySession::showQueriedBatch(int index)
     m_batch = {int(batch.toInt(u"clo_caixa")), int(batch.toInt(u"clo_operador")), batch.toDate(u"clo_data")};
     m_situation = situationOf(batch.toString(u"clo_situacao"));
     // Browsed, not worked in: nothing can be typed into it.
-    m_screen.mode = EntryMode::Viewing;
-    freeBatchPanel(true);
+    m_phase = EntryPhase::BatchPanel;
+    emptyBatchPanel();
     m_batchFields.desk = QString::number(m_batch.desk);
     m_batchFields.operatorCode = QString::number(m_batch.operatorCode);
     m_batchFields.date = m_batch.date;
@@ -345,12 +435,7 @@ void EntrySession::showQueriedBatch(int index)
     m_batchFields.dateInvalid = false;
     m_batchFields.deskName = batch.toString(u"Caixa");
     m_batchFields.operatorName = batch.toString(u"Operador");
-    m_screen.previousBatchEnabled = index > 0;
-    m_screen.nextBatchEnabled = index < m_batchQuery.size() - 1;
     reload(ReloadMode::First);
-    updateReceiptNavigation();
-    m_screen.situationShown =
-        m_situation == BatchSituation::Open ? BatchSituation::Open : BatchSituation::Closed;
     if (const std::optional<Row> first = currentReceipt()) {
         const Operation layout = !first->isNull(u"cla_codigo")     ? Operation::IdentifiedReceipt
                                  : !first->isNull(u"cla_nro_guia") ? Operation::NumberedGuide
@@ -377,7 +462,6 @@ void EntrySession::reopenBatch()
         return refuseBatchInUse();
     m_batches.reopen(key, Clock::today());
     startWorking(key);
-    updateReceiptNavigation();
     focusMovement();
 }
 
@@ -390,12 +474,10 @@ void EntrySession::leaveBatch()
     unmarkOwnBatch();
     m_batch.desk = 0;
     m_batch.operatorCode = 0;
-    m_screen.mode = EntryMode::Viewing;
-    freeBatchPanel(true);
-    updateReceiptNavigation();
+    m_situation = BatchSituation::None;
+    m_phase = EntryPhase::BatchPanel;
+    emptyBatchPanel();
     clearForm();
-    m_screen.editEnabled = false;
-    m_screen.saveEnabled = false;
     focus(EntryField::Desk);
 }
 
@@ -416,13 +498,10 @@ void EntrySession::closeBatch()
     m_batches.close(key, Clock::today(), Clock::time());
     if (m_markedBatch == key)
         m_markedBatch.reset();
-    freeBatchPanel(false);
-    m_screen.situationShown = BatchSituation::Closed;
-    m_screen.mode = EntryMode::Viewing;
-    reload(ReloadMode::First);
-    updateReceiptNavigation();
-    focus(EntryField::Desk);
     m_situation = BatchSituation::Closed;
+    m_phase = EntryPhase::BatchPanel;
+    reload(ReloadMode::First);
+    focus(EntryField::Desk);
     printClosingSummary(key);
 }
 
@@ -472,9 +551,9 @@ void EntrySession::refreshTotals()
         const closing::BatchTotals totals = closing::SummaryReader(m_db).totals(m_batch, m_rules.panelTotals);
         if (m_rules.panelTotals == closing::TotalsProcedure::TotalDiscriminado) {
             const closing::Figure cash = totals.figure(QStringLiteral("R_VRTOTCX"));
-            m_screen.totals = BatchFigures{cash.quantity, cash.value};
+            m_totals = BatchFigures{cash.quantity, cash.value};
         } else {
-            m_screen.totals = BatchFigures{totals.figure(QStringLiteral("R_VRRECEITAS")).quantity,
+            m_totals = BatchFigures{totals.figure(QStringLiteral("R_VRRECEITAS")).quantity,
                                            totals.figure(QStringLiteral("R_VRCAIXA")).value};
         }
     } catch (const DatabaseError& error) {
@@ -504,11 +583,8 @@ void EntrySession::reload(ReloadMode mode, std::initializer_list<int> changedSeq
     }
     if (m_rows.isEmpty()) {
         clearForm();
-        if (mode == ReloadMode::First) {
+        if (mode == ReloadMode::First)
             setDueToday();
-            m_screen.editEnabled = false;
-            m_screen.saveEnabled = false;
-        }
         return;
     }
     if (mode == ReloadMode::AfterRecording)
@@ -518,9 +594,9 @@ void EntrySession::reload(ReloadMode mode, std::initializer_list<int> changedSeq
         return;
     clearForm();
     showReceipt(*row);
-    m_screen.mode = mode == ReloadMode::First ? EntryMode::Viewing : EntryMode::Recorded;
-    m_screen.editEnabled = row->isNull(u"cla_estorno");
-    m_screen.saveEnabled = false;
+    // After a recording the step that stored it says what follows (the payment, or the next receipt).
+    if (mode == ReloadMode::First)
+        setViewing();
 }
 
 void EntrySession::reloadRowsUnordered()
@@ -581,27 +657,17 @@ void EntrySession::setCurrentRow(int row)
     showRow(row);
 }
 
-void EntrySession::updateReceiptNavigation()
-{
-    const int rows = int(m_rows.size());
-    m_screen.previousReceiptEnabled = rows > 0 && m_currentRow > 0;
-    m_screen.nextReceiptEnabled = rows > 0 && m_currentRow >= 0 && m_currentRow < rows - 1;
-}
-
 void EntrySession::moveReceipt(int step)
 {
-    if (m_screen.saveEnabled)
+    if (m_phase == EntryPhase::Correcting)
         saveCorrection();
     showRow(m_currentRow + step);
-    updateReceiptNavigation();
     const std::optional<Row> row = currentReceipt();
     if (!row)
         return;
     clearForm();
     showReceipt(*row);
-    m_screen.mode = EntryMode::Viewing;
-    m_screen.editEnabled = row->isNull(u"cla_estorno");
-    m_screen.saveEnabled = false;
+    setViewing();
 }
 
 void EntrySession::chooseRow(int row)
@@ -630,10 +696,10 @@ void EntrySession::clearForm()
     const EntryForm cleared;
     m_form = cleared;
     applyLayout(Operation::Collection);
-    m_screen.reversalFieldOn = false;
-    m_screen.valueFormat = Currency::Real;
-    if (m_accum.count == 0)
-        m_screen.accumulation = {};
+    if (m_accum.count == 0) {
+        m_accum.countShown.reset();
+        m_accum.valueShown.reset();
+    }
 }
 
 void EntrySession::showReceipt(const Row& row)
@@ -643,7 +709,6 @@ void EntrySession::showReceipt(const Row& row)
     m_form.movement = movementOf(movement).value_or(Movement::Normal);
     if (!row.isNull(u"cla_estorno")) {
         m_form.reversalSequence = QString::number(row.toInt(u"cla_estorno"));
-        m_screen.reversalFieldOn = true;
         const bool reversed = movement == u"N" || movement == u"R";
         m_form.reversalMark = reversed ? ReversalMark::Reversed : ReversalMark::Reversal;
     }
@@ -655,7 +720,7 @@ void EntrySession::showReceipt(const Row& row)
         applyLayout(Operation::GeneralReceipt);
     const bool units = row.toString(u"cla_moeda") == u"U";
     m_form.currency = units ? Currency::FiscalUnit : Currency::Real;
-    m_screen.valueFormat = m_form.currency;
+    m_form.valueFormat = m_form.currency;
     m_form.barcode = row.toString(u"cla_barra").trimmed();
     m_form.dueDate = row.toDate(u"cla_data_vencto");
     m_form.revenue = QString::number(row.toInt(u"cla_receita"));
@@ -699,7 +764,7 @@ void EntrySession::showReceipt(const Row& row)
 
 void EntrySession::applyLayout(Operation operation)
 {
-    OperationLayout& layout = m_screen.layout;
+    OperationLayout& layout = m_form.layout;
     switch (operation) {
     case Operation::Collection:
     case Operation::IdentifiedReceipt:
@@ -730,9 +795,10 @@ void EntrySession::applyLayout(Operation operation)
 // E and S type only the sequence to reverse; every other movement types a receipt.
 void EntrySession::applyReversalRule()
 {
-    m_screen.reversalTyping = isReversal(m_form.movement);
-    m_screen.reversalFieldOn = m_screen.reversalTyping;
-    if (!m_screen.reversalFieldOn)
+    const bool reversing = isReversal(m_form.movement);
+    if (m_phase == EntryPhase::Typing || m_phase == EntryPhase::Reversing)
+        m_phase = reversing ? EntryPhase::Reversing : EntryPhase::Typing;
+    if (!reversing)
         m_form.reversalSequence.clear();
 }
 
@@ -755,14 +821,14 @@ void EntrySession::showEntryTotal()
 void EntrySession::focusMovement()
 {
     // Only where a receipt can be typed.
-    if (m_screen.mode == EntryMode::Typing)
+    if (m_phase == EntryPhase::Typing || m_phase == EntryPhase::Reversing)
         focus(EntryField::Movement);
 }
 
 void EntrySession::currencyChosen(Currency currency)
 {
     m_form.currency = currency;
-    m_screen.valueFormat = currency;
+    m_form.valueFormat = currency;
 }
 
 void EntrySession::movementChosen(Movement movement)

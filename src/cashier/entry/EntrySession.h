@@ -49,24 +49,19 @@ enum class EntryMode
     Correcting // the bar code and the detail page of the receipt's operation
 };
 
-// The pages of the slip-detail notebook.
-enum class DetailPage
+// Where the cashier stands in the work of the entry screen. Every step moves from one phase to another;
+// what the screen shows (the enabled fields, the batch panel, the focus) is worked out from the phase and
+// the form, never kept beside them.
+enum class EntryPhase
 {
-    Tax,          // "Tributo"
-    Guide,        // "Guia"
-    Appropriation // "Dotacao"
-};
-
-// The notebook and bar-code field as an operation sets them.
-struct OperationLayout
-{
-    DetailPage page = DetailPage::Tax;
-    std::optional<DetailPage> enabledPage = DetailPage::Tax; // nullopt: every page off
-    int barcodeLength = collectionFieldMaxLength;
-    // A collection code may be typed as its printed 48-digit line, with the blanks, dots and hyphens printed.
-    bool acceptsTypedLine = true;
-    bool bankSlipLabels = false; // "Nosso nº:" and "Cód. Cedente:" instead of "Nº Guia:" and "Cód. Sistema:"
-    bool operator==(const OperationLayout&) const = default;
+    BatchPanel, // no batch worked in here: a batch is chosen, or a closed or queried one is looked at
+    Viewing,    // a stored receipt of the batch in use is shown; nothing on the form can change
+    Typing,     // a new receipt, movement N or R
+    Reversing,  // movement E or S: only the sequence to reverse is typed
+    Paying,     // the receipt just stored: the amount handed over
+    PayingKind, // the amount taken: the payment kind
+    PayingBlock, // the receipts of an accumulation (a customer block) paid at once
+    Correcting  // the bar code and the detail page of a stored receipt
 };
 
 // The controls the entry screen puts the focus on.
@@ -85,7 +80,8 @@ enum class EntryField
     Charged,
     Paid,
     PaymentKind,
-    Cash // the client-variant screen's "Dinheiro:"
+    Cash,        // the client-variant screen's "Dinheiro:"
+    ReceiptShown // a stored receipt shown read-only: the form itself holds the focus
 };
 
 // Accumulation (F9): several receipts of one customer paid at once.
@@ -103,14 +99,18 @@ struct Accumulation
     Mark mark = Mark::None;
     Money reversed;    // totals of receipts reversed while it was on
     Money closedValue; // the final total, kept for the change of the payment that follows
+    // LblQtdAcumulado and LblValorAcumulado as the steps last wrote them (empty shows nothing).
+    std::optional<int> countShown;
+    std::optional<Money> valueShown;
 };
 
-// The accumulation box: its caption, and the two figures as last shown (empty shows nothing).
+// The accumulation box: its caption, and the two figures.
 struct AccumulationShown
 {
     bool on = false;
     std::optional<int> count;
     std::optional<Money> value;
+    bool operator==(const AccumulationShown&) const = default;
 };
 
 // The batch totals panel.
@@ -120,9 +120,10 @@ struct BatchFigures
     Money value;
 };
 
-// Everything the entry screen shows beyond the form's fields.
+// Everything the entry screen shows beyond the form's fields, worked out from the phase and the form.
 struct EntryScreenState
 {
+    EntryPhase phase = EntryPhase::BatchPanel;
     BatchPanel batchPanel = BatchPanel::Choose;
     BatchSituation situationShown = BatchSituation::None; // LblSituacao: "Aberto" green, "Fechado" red
     std::optional<BatchFigures> totals;
@@ -131,8 +132,8 @@ struct EntryScreenState
     Currency valueFormat = Currency::Real;
     bool reversalFieldOn = false; // EdtSeqEstorno can be typed in (white) or not (silver)
     bool reversalTyping = false;  // E or S chosen while typing: only the sequence to reverse is typed
-    bool paidEnabled = true;
-    bool paymentKindEnabled = true;
+    bool paidEnabled = false;
+    bool paymentKindEnabled = false;
     bool editEnabled = false; // BtnEditar
     bool saveEnabled = false; // BtnSalvar: a correction is open
     bool previousReceiptEnabled = false;
@@ -140,6 +141,9 @@ struct EntryScreenState
     bool previousBatchEnabled = false;
     bool nextBatchEnabled = false;
     AccumulationShown accumulation;
+    bool blockTotalShown = false; // the large total is what a block being paid owes
+    // Where the focus goes when the step named no field and the control that has it cannot be used now.
+    EntryField home = EntryField::None;
 };
 
 // The entry screen's rules without the window: the batch in use and its life cycle, the receipt being typed
@@ -162,7 +166,9 @@ public:
     const EntryForm& form() const { return m_form; }
     BatchFields& batchFields() { return m_batchFields; }
     const BatchFields& batchFields() const { return m_batchFields; }
-    const EntryScreenState& screen() const { return m_screen; }
+    EntryPhase phase() const { return m_phase; }
+    // What the screen shows, worked out from the phase and the form.
+    EntryScreenState screen() const;
     const Accumulation& accumulation() const { return m_accum; }
     BatchKey batchKey() const { return m_batch; }
     BatchSituation situation() const { return m_situation; }
@@ -185,8 +191,10 @@ public:
     int currentRow() const { return m_currentRow; }
     std::optional<Row> currentReceipt() const;
 
-    // One-shot requests the window carries out after a step.
+    // The field the last step named for the focus (None: it named none), taken by the window once.
     EntryField focusRequest() const { return m_focus; }
+    EntryField takeFocusRequest();
+    // Where the focus goes after a step: the field it named, or the phase's own field.
     EntryField takeFocus();
     bool takeEntryPageRequest();
 
@@ -267,14 +275,21 @@ protected:
     void reload(ReloadMode mode, std::initializer_list<int> changedSequences = {});
     void reloadRowsUnordered();
     void refreshTotals();
-    void updateReceiptNavigation();
     void showRow(int row);
     virtual void clearForm();
     virtual void showReceipt(const Row& row);
     void applyLayout(Operation operation);
     void applyReversalRule();
     void setDueToday();
-    void setTyping(); // entryTyping: the form open, the reversal rule applied
+    void setTyping(); // entryTyping: the form open, the phase following the movement (E and S reverse)
+    void setPhase(EntryPhase phase) { m_phase = phase; }
+    // A stored receipt shown read-only: in the batch in use, or on the free batch panel.
+    void setViewing();
+    bool paying() const;
+    // The phase's own field, where the focus goes when a step names none.
+    virtual EntryField homeField() const;
+    // The screen's state beyond the phase's defaults; the client-variant session adds its own.
+    virtual void describe(EntryScreenState& screen) const;
     Money computeEntryTotal();
     void showEntryTotal();
     void focusMovement();
@@ -295,9 +310,13 @@ protected:
     virtual NewReceipt reversalRow(const Row& original, int sequence, Movement movement,
                                    const QString& line, const QString& time) const;
     virtual void reversalStored(const Row& original, Money total);
-    virtual void finishReversal(bool fourthCopyPrinted);
+    virtual void finishReversal();
     void recordingPasses();
-    void enablePayment(bool enabled);
+    // The payment opens on the receipt (or block) just stored.
+    void startPayment(EntryPhase phase = EntryPhase::Paying);
+    // Insert while paying: the payment as typed is finished with its questions first (false: still paying);
+    // with nothing typed nothing is stored and the payment stays open.
+    virtual bool finishPaymentForNewReceipt();
     void forgetSlip();
 
     bool printAuthentication(QStringView modes);
@@ -314,7 +333,7 @@ private:
     void showClosedBatch(const BatchKey& key);
     void startWorking(const BatchKey& key);
     void refuseBatchInUse();
-    void freeBatchPanel(bool emptyFields);
+    void emptyBatchPanel();
     void showQueriedBatch(int index);
     void unmarkOwnBatch();
     LookUp lookUpBatchField(QString& code, QString& name, const QString& zeroText, const QString& unknownText,
@@ -353,7 +372,8 @@ protected:
 
     EntryForm m_form;
     BatchFields m_batchFields;
-    EntryScreenState m_screen;
+    EntryPhase m_phase = EntryPhase::BatchPanel;
+    std::optional<BatchFigures> m_totals;
 
     BatchKey m_batch; // batchDesk, batchOperator, batchDate
     BatchSituation m_situation = BatchSituation::None;

@@ -29,7 +29,6 @@ void KvlEntrySession::start()
 {
     EntrySession::start();
     m_accum = {};
-    enablePayment(false);
     const RememberedDesk desk = m_deskMemory.recall();
     if (!desk.desk.isEmpty())
         m_batchFields.desk = desk.desk;
@@ -112,7 +111,8 @@ void KvlEntrySession::printTransferReceipt(const BatchKey& key)
 
 void KvlEntrySession::showBlock(int count, Money value)
 {
-    m_screen.accumulation = {m_accum.on, count, value};
+    m_accum.countShown = count;
+    m_accum.valueShown = value;
 }
 
 void KvlEntrySession::startBlock()
@@ -125,7 +125,7 @@ void KvlEntrySession::startBlock()
 
 void KvlEntrySession::toggleAccumulation()
 {
-    if (m_screen.mode == EntryMode::Viewing)
+    if (m_phase == EntryPhase::BatchPanel || m_phase == EntryPhase::Viewing)
         return;
     if (m_batchFields.desk.isEmpty() || m_batchFields.operatorCode.isEmpty() || m_batchFields.dateBlank ||
         situation() != BatchSituation::Open) {
@@ -139,17 +139,16 @@ void KvlEntrySession::toggleAccumulation()
         return;
     }
     const bool stored = m_accum.mark == Accumulation::Mark::Stored;
-    if (m_accum.count == 0 && m_screen.accumulation.count.value_or(0) == 0)
+    if (m_accum.count == 0 && m_accum.countShown.value_or(0) == 0)
         print(customerBlockEndSlip(blockPayment(m_accum.closedValue, 0)));
     if (stored) {
         // The block's last receipt carries its count and total; the payment follows.
         m_receipts.closeAccumulation(m_batch, m_currentSequence, m_accum.count, m_accum.value);
         reload(ReloadMode::AfterRecording, {m_currentSequence});
-        payingStarts();
+        payingStarts(EntryPhase::PayingBlock);
     }
     m_accum.on = false;
     m_accum.mark = Accumulation::Mark::None;
-    m_screen.accumulation.on = false;
     if (m_accum.count == 0) {
         m_accum.value = Money();
         m_accum.closedValue = Money();
@@ -228,28 +227,21 @@ void KvlEntrySession::declineRecording()
 {
     clearForm();
     setDueToday();
-    m_screen.editEnabled = false;
     m_diverseRevenues = {};
     focus(EntryField::Barcode);
 }
 
 void KvlEntrySession::finishRecording(bool)
 {
-    setTyping();
     clearForm();
+    setTyping();
     setDueToday();
-    m_screen.editEnabled = false;
     m_diverseRevenues = {};
     focus(EntryField::Barcode);
-    if (m_accum.on) {
-        enablePayment(false);
+    if (m_accum.on)
         return;
-    }
-    if (m_automaticBlocks) {
-        startBlock();
-        enablePayment(false);
-        return;
-    }
+    if (m_automaticBlocks)
+        return startBlock();
     reload(ReloadMode::AfterRecording, {m_currentSequence});
     payingStarts();
 }
@@ -257,16 +249,43 @@ void KvlEntrySession::finishRecording(bool)
 // ---------------------------------------------------------------------------------------------------------
 // Payment
 
-void KvlEntrySession::payingStarts()
+void KvlEntrySession::payingStarts(EntryPhase phase)
 {
     m_paidEntered = false;
-    enablePayment(true);
-    focus(EntryField::Cash);
+    startPayment(phase);
+    // What the customer owes is the large figure: the block's total while a block is paid.
+    if (phase == EntryPhase::PayingBlock)
+        m_form.total = m_accum.value;
+}
+
+EntryField KvlEntrySession::homeField() const
+{
+    if (m_phase == EntryPhase::Paying || m_phase == EntryPhase::PayingBlock)
+        return EntryField::Cash;
+    return EntrySession::homeField();
+}
+
+void KvlEntrySession::describe(EntryScreenState& screen) const
+{
+    EntrySession::describe(screen);
+    screen.paymentKindEnabled = false; // no payment-kind list: the kind follows cash and cheque
+    screen.blockTotalShown = m_phase == EntryPhase::PayingBlock;
+}
+
+bool KvlEntrySession::finishPaymentForNewReceipt()
+{
+    // Nothing typed yet: nothing is stored, the cashier is taken back to the cash.
+    if (orZero(m_form.cash) == Money() && orZero(m_form.cheque) == Money() && orZero(m_form.paid) == Money()) {
+        focus(EntryField::Cash);
+        return false;
+    }
+    paidLeft();
+    return !paymentPending();
 }
 
 void KvlEntrySession::paidEntered()
 {
-    if (!m_screen.paidEnabled)
+    if (!paymentPending())
         return;
     m_paidEntered = true;
     const Money paid = orZero(m_form.cash) + orZero(m_form.cheque);
@@ -285,34 +304,37 @@ BlockPayment KvlEntrySession::blockPayment(Money total, int count) const
 
 void KvlEntrySession::paidLeft()
 {
-    if (!m_screen.paidEnabled)
+    if (!paymentPending())
         return;
     if (!m_paidEntered)
         paidEntered(); // the payment finished before "Valor Pago" was reached
     m_paidEntered = false;
+    // A payment short of what is owed is never taken without a word.
+    if (m_changeValue < Money() &&
+        !m_prompter.ask(QStringLiteral("O valor digitado é MENOR que o total. Deseja continuar?"), orvalis,
+                        false)) {
+        focus(EntryField::Cash);
+        return;
+    }
     if (!m_prompter.ask(QStringLiteral("Realizar novo lançamento?"), orvalis, true)) {
-        enablePayment(true);
         focus(EntryField::Cash);
         return;
     }
     const Money change = m_form.change ? m_changeValue : Money();
     m_receipts.storeSplitPayment(m_batch, m_currentSequence, paymentKind(), change, orZero(m_form.cheque),
                                  orZero(m_form.cash), orZero(m_form.paid));
-    print(customerBlockEndSlip(blockPayment(m_screen.accumulation.value.value_or(Money()),
-                                            m_screen.accumulation.count.value_or(0))));
+    print(customerBlockEndSlip(blockPayment(m_accum.valueShown.value_or(Money()),
+                                            m_accum.countShown.value_or(0))));
     forgetSlip();
     reload(ReloadMode::AfterRecording, {m_currentSequence});
-    setTyping();
-    m_screen.valueFormat = Currency::Real;
     clearForm();
+    setTyping();
     setDueToday();
     m_accum.count = 0;
     m_form.cash = Money();
     m_form.cheque = Money();
     m_form.paid = Money();
     m_changeValue = Money();
-    m_screen.editEnabled = false;
-    m_screen.saveEnabled = false;
     if (m_automaticBlocks) {
         startBlock();
     } else {
@@ -324,7 +346,6 @@ void KvlEntrySession::paidLeft()
     // Kept only when a new block started by itself: the total of the block just paid.
     m_accum.closedValue = m_accum.value;
     m_accum.value = Money();
-    enablePayment(false);
     focus(EntryField::Barcode);
 }
 
@@ -342,9 +363,11 @@ void KvlEntrySession::paidValuesRegistered(Money total)
 void KvlEntrySession::clearForm()
 {
     // The block's box keeps its figures while receipts are typed.
-    const AccumulationShown block = m_screen.accumulation;
+    const std::optional<int> count = m_accum.countShown;
+    const std::optional<Money> value = m_accum.valueShown;
     EntrySession::clearForm();
-    m_screen.accumulation = block;
+    m_accum.countShown = count;
+    m_accum.valueShown = value;
 }
 
 void KvlEntrySession::showReceipt(const Row& row)
@@ -379,7 +402,7 @@ void KvlEntrySession::reversalStored(const Row& original, Money total)
     showBlock(m_accum.count, m_accum.value);
 }
 
-void KvlEntrySession::finishReversal(bool)
+void KvlEntrySession::finishReversal()
 {
     // No payment step: the form is free for the next receipt.
     clearForm();

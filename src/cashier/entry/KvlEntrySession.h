@@ -45,14 +45,17 @@ protected:
     NewReceipt reversalRow(const Row& original, int sequence, Movement movement, const QString& line,
                            const QString& time) const override;
     void reversalStored(const Row& original, Money total) override;
-    void finishReversal(bool fourthCopyPrinted) override;
+    void finishReversal() override;
     void clearForm() override;
+    EntryField homeField() const override;
+    void describe(EntryScreenState& screen) const override;
+    bool finishPaymentForNewReceipt() override;
     void showReceipt(const Row& row) override;
 
 private:
     void startBlock();
     void showBlock(int count, Money value);
-    void payingStarts();
+    void payingStarts(EntryPhase phase = EntryPhase::Paying);
     QString paymentKind() const;
     BlockPayment blockPayment(Money total, int count) const;
     void rememberDesk();
