@@ -6,6 +6,7 @@
 #include "TestServer.h"
 #include "cashier/SlipCodes.h"
 #include "cashier/entry/EntrySession.h"
+#include "cashier/entry/KvlEntrySession.h"
 #include "common/Clock.h"
 #include "common/Format.h"
 #include "data/SchemaScript.h"
@@ -72,20 +73,30 @@ class Station
 {
 public:
     // On a database of its own, or on one given (a server's).
-    explicit Station(std::unique_ptr<Database> given = {})
+    // The client variant: organization 3248's session, its desk remembered in the temporary folder.
+    enum class Screen
+    {
+        Standard,
+        ClientVariant
+    };
+    explicit Station(std::unique_ptr<Database> given = {}, Screen screen = Screen::Standard)
         : m_clock(QDateTime(QDate(2026, 12, 1), QTime(10, 30, 15))), m_given(std::move(given))
     {
         if (!m_given)
             m_database = std::make_unique<TestDatabase>(TestDatabase::Content::Demo);
-        m_settings.orgCode = QStringLiteral("9999");
+        m_settings.orgCode = screen == Screen::ClientVariant ? QStringLiteral("3248") : QStringLiteral("9999");
         m_settings.orgAcronym = QStringLiteral("PMC");
         m_settings.currentYear = 2026;
         m_settings.printerPort = QStringLiteral("LPT1");
         m_settings.logFolder = m_files.path() + QStringLiteral("/");
         m_settings.logFileMask = QStringLiteral("AAMMDDCX");
         m_ports.setPath(QStringLiteral("LPT1"), m_files.path() + QStringLiteral("/printer.bin"));
-        m_entry = std::make_unique<EntrySession>(db(), m_settings, m_ports, m_prompter,
-                                                 EntryRules::forOrganization(m_settings.orgCode));
+        if (screen == Screen::ClientVariant)
+            m_entry = std::make_unique<KvlEntrySession>(db(), m_settings, m_ports, m_prompter,
+                                                        DeskMemory::fileIn(m_files.path()));
+        else
+            m_entry = std::make_unique<EntrySession>(db(), m_settings, m_ports, m_prompter,
+                                                     EntryRules::forOrganization(m_settings.orgCode));
         m_entry->start();
     }
 
@@ -119,7 +130,8 @@ public:
     {
         m_entry->newReceipt();
         m_entry->form().movement = movement;
-        m_entry->form().barcode = Collection().value(cents).due(QStringLiteral("20261210")).code();
+        m_entry->form().barcode =
+            Collection().org(m_settings.orgCode).value(cents).due(QStringLiteral("20261210")).code();
         m_entry->barcodeEntered();
         m_entry->revenueLeft();
         m_entry->valueLeft();
@@ -206,6 +218,8 @@ class TstEntrySession : public QObject
     Q_OBJECT
 
 private slots:
+    void phasesOfTheStandardSession();
+    void phasesOfTheClientVariantSession();
     void openingABatch_data();
     void openingABatch();
     void batchMarkedElsewhereIsRefused();
@@ -746,6 +760,162 @@ void TstEntrySession::typedLineStoredAsItsCode()
     station.entry().recordReceipt();
 
     QCOMPARE(station.receipt(1)->toString(u"cla_barra"), code);
+}
+
+// One step after another, as the screens run them: (step, input) -> (phase, where the focus goes, stored).
+struct PhaseStep
+{
+    const char* step;
+    std::function<void(Station&)> run;
+    EntryPhase phase;
+    EntryField focus;
+    std::function<bool(Station&)> stored = {};
+};
+
+void runPhaseTable(Station& station, const std::vector<PhaseStep>& steps)
+{
+    for (const PhaseStep& step : steps) {
+        step.run(station);
+        const QByteArray where = QByteArray("after: ") + step.step;
+        QVERIFY2(station.entry().phase() == step.phase,
+                 where + " phase " + QByteArray::number(int(station.entry().phase())));
+        const EntryField focus = station.entry().takeFocus();
+        QVERIFY2(focus == step.focus, where + " focus " + QByteArray::number(int(focus)));
+        if (step.stored)
+            QVERIFY2(step.stored(station), where + " stored");
+        QVERIFY2(station.prompter().pending() == 0, where + " answers left");
+    }
+}
+
+Money paidOf(Station& station, int sequence)
+{
+    const std::optional<Row> row = station.receipt(sequence);
+    return row ? row->toMoney(u"cla_vr_pago") : Money();
+}
+
+void TstEntrySession::phasesOfTheStandardSession()
+{
+    Station station;
+    auto paid = [](const char* amount, const QList<bool>& answers = {}) {
+        return [amount, answers](Station& s) {
+            s.entry().form().paid = money(amount);
+            s.prompter().answer(answers);
+            s.entry().paidLeft();
+        };
+    };
+    auto kind = [](bool again) {
+        return [again](Station& s) {
+            s.prompter().answer({again});
+            s.entry().paymentKindLeft();
+        };
+    };
+    runPhaseTable(
+        station,
+        {
+            {"a new batch", [](Station& s) { s.openBatch(1, 2, QDate(2026, 12, 1)); }, EntryPhase::Typing,
+             EntryField::Movement},
+            {"a receipt recorded", [](Station& s) { s.record(12345); }, EntryPhase::Paying, EntryField::Paid},
+            {"Insert with nothing typed", [](Station& s) { s.entry().newReceipt(); }, EntryPhase::Paying,
+             EntryField::Paid, [](Station& s) { return s.receipt(1)->isNull(u"cla_vr_pago"); }},
+            {"the amount left", paid("200"), EntryPhase::PayingKind, EntryField::PaymentKind},
+            {"Realizar novo lançamento? Não", kind(false), EntryPhase::Paying, EntryField::Paid,
+             [](Station& s) { return s.receipt(1)->isNull(u"cla_vr_pago"); }},
+            {"a short amount refused", paid("100", {false}), EntryPhase::Paying, EntryField::Paid},
+            {"Insert with the amount typed",
+             [](Station& s) {
+                 s.entry().form().paid = money("200");
+                 s.prompter().answer({true});
+                 s.entry().newReceipt();
+             },
+             EntryPhase::Typing, EntryField::Barcode, [](Station& s) { return paidOf(s, 1) == money("200"); }},
+            {"E chosen", [](Station& s) { s.entry().movementChosen(Movement::Reversal); }, EntryPhase::Reversing,
+             EntryField::ReversalSequence},
+            {"N chosen again", [](Station& s) { s.entry().movementChosen(Movement::Normal); },
+             EntryPhase::Typing, EntryField::Barcode},
+            {"receipt 1 reversed", [](Station& s) { s.reverse(Movement::Reversal, 1, {true, false}); },
+             EntryPhase::Paying, EntryField::Paid},
+            {"the reversal paid",
+             [](Station& s) {
+                 s.entry().form().paid = money("0");
+                 s.entry().paidLeft();
+                 s.prompter().answer({true});
+                 s.entry().paymentKindLeft();
+             },
+             EntryPhase::Typing, EntryField::Barcode},
+            {"a reversal of a reversed receipt",
+             [](Station& s) {
+                 s.entry().newReceipt();
+                 s.entry().takeFocus(); // taken by the screen after Insert
+                 s.entry().movementChosen(Movement::Reversal);
+                 s.entry().form().reversalSequence = QStringLiteral("1");
+                 s.entry().reversalSequenceLeft();
+             },
+             EntryPhase::Viewing, EntryField::ReceiptShown},
+            {"a declined confirmation", [](Station& s) { s.record(1000, {false}); }, EntryPhase::Typing,
+             EntryField::Barcode, [](Station& s) { return s.receipts() == 2; }},
+            {"a receipt chosen on the grid", [](Station& s) { s.entry().chooseRow(0); }, EntryPhase::Viewing,
+             EntryField::ReceiptShown},
+            {"leaving the batch",
+             [](Station& s) {
+                 s.prompter().answer({true});
+                 s.entry().leaveBatch();
+             },
+             EntryPhase::BatchPanel, EntryField::Desk},
+            {"resuming it", [](Station& s) { s.openBatch(1, 2, QDate(2026, 12, 1), {}); }, EntryPhase::Viewing,
+             EntryField::ReceiptShown},
+            {"closing it",
+             [](Station& s) {
+                 s.prompter().answer({true});
+                 s.entry().closeBatch();
+             },
+             EntryPhase::BatchPanel, EntryField::Desk},
+        });
+}
+
+void TstEntrySession::phasesOfTheClientVariantSession()
+{
+    Station station({}, Station::Screen::ClientVariant);
+    auto cash = [](const char* amount, const QList<bool>& answers) {
+        return [amount, answers](Station& s) {
+            s.entry().form().cash = money(amount);
+            s.entry().paidEntered();
+            s.prompter().answer(answers);
+            s.entry().paidLeft();
+        };
+    };
+    runPhaseTable(
+        station,
+        {
+            {"a new batch", [](Station& s) { s.openBatch(1, 2, QDate(2026, 12, 1)); }, EntryPhase::Typing,
+             EntryField::Movement},
+            {"a block started", [](Station& s) { s.entry().toggleAccumulation(); }, EntryPhase::Typing,
+             EntryField::Barcode},
+            {"a receipt in the block", [](Station& s) { s.record(10000); }, EntryPhase::Typing,
+             EntryField::Barcode},
+            {"another", [](Station& s) { s.record(5000); }, EntryPhase::Typing, EntryField::Barcode},
+            {"the second reversed", [](Station& s) { s.reverse(Movement::Reversal, 2, {true, false}); },
+             EntryPhase::Typing, EntryField::Barcode},
+            {"the block ended", [](Station& s) { s.entry().toggleAccumulation(); }, EntryPhase::PayingBlock,
+             EntryField::Cash,
+             [](Station& s) {
+                 return s.entry().screen().blockTotalShown && s.entry().form().total == money("100");
+             }},
+            {"Insert with nothing typed", [](Station& s) { s.entry().newReceipt(); }, EntryPhase::PayingBlock,
+             EntryField::Cash},
+            {"short, not taken", cash("60", {false}), EntryPhase::PayingBlock, EntryField::Cash,
+             [](Station& s) { return paidOf(s, 3) == Money(); }},
+            {"the block paid", cash("100", {true}), EntryPhase::Typing, EntryField::Barcode,
+             [](Station& s) { return paidOf(s, 3) == money("100") && !s.entry().screen().reversalTyping; }},
+            {"a receipt outside a block", [](Station& s) { s.record(5000); }, EntryPhase::Paying,
+             EntryField::Cash},
+            {"paid with Insert",
+             [](Station& s) {
+                 s.entry().form().cash = money("50");
+                 s.prompter().answer({true});
+                 s.entry().newReceipt();
+             },
+             EntryPhase::Typing, EntryField::Barcode, [](Station& s) { return paidOf(s, 4) == money("50"); }},
+        });
 }
 
 QTEST_GUILESS_MAIN(TstEntrySession)
