@@ -535,9 +535,12 @@ QWidget* TfrmLancamentos::createValuesPanel()
 // One of the eight amounts, captioned, on a line of `grid`.
 CurrencyEdit* TfrmLancamentos::createAmountEdit(Amount which, QWidget* parent, QGridLayout* grid, int line)
 {
-    static const std::array<std::tuple<CurrencyEdit* TfrmLancamentos::*, const char*, const char*, const char*>, 8>
-        fields{{{&TfrmLancamentos::CurrencyEdtValorLancado, "CurrencyEdtValorLancado", "Lançado:", "Valor Lançado"},
-                {&TfrmLancamentos::CurrencyEdtCorrecao, "CurrencyEdtCorrecao", "Correção:", "Correção Monetária"},
+    static const std::array<
+        std::tuple<CurrencyEdit * TfrmLancamentos::*, const char*, const char*, const char*>, 8>
+        fields{{{&TfrmLancamentos::CurrencyEdtValorLancado, "CurrencyEdtValorLancado",
+                 "Lançado:", "Valor Lançado"},
+                {&TfrmLancamentos::CurrencyEdtCorrecao, "CurrencyEdtCorrecao",
+                 "Correção:", "Correção Monetária"},
                 {&TfrmLancamentos::CurrencyEdtMulta, "CurrencyEdtMulta", "Multa:", "Multa"},
                 {&TfrmLancamentos::CurrencyEdtJuros, "CurrencyEdtJuros", "Juros:", "Juros"},
                 {&TfrmLancamentos::CurrencyEdtDesconto, "CurrencyEdtDesconto", "Desconto:", "Desconto"},

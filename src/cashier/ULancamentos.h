@@ -118,8 +118,8 @@ protected:
     // in the chain's last control runs that control's step where the cashier stands. Enter never reaches a
     // button; a control outside the chain sends the cashier to the phase's own field.
     virtual QList<QWidget*> enterChain(EntryPhase phase) const;
-    // The detail fields of the notebook, in Enter order.
-    QList<QWidget*> notebookChain() const;
+    // The slip's detail fields the cashier types, in Enter order.
+    virtual QList<QWidget*> detailChain() const;
     // A control can be typed into now; a page of values may have to be shown first (reveal).
     virtual bool reachable(const QWidget* control) const;
     virtual void reveal(QWidget* control) { Q_UNUSED(control); }

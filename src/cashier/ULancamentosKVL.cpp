@@ -59,7 +59,8 @@ TfrmLancamentosKVL::TfrmLancamentosKVL(Database& db, SessionSettings& session, P
     setObjectName(QStringLiteral("frmLancamentosKVL"));
     build();
     extendKeysAndFields();
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { markFocusedArea(now); });
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* now) { markFocusedArea(now); });
 }
 
 KvlEntrySession& TfrmLancamentosKVL::kvl() const
@@ -258,7 +259,8 @@ void TfrmLancamentosKVL::showPayment()
     setAmount(CurrencyEdtValorCheque, f.cheque);
     setAmount(CurrEdtVrPago, f.paid);
     // While a block is paid the large figure is what the customer owes for the whole block.
-    setText(LblTotalCaption, m_shown.blockTotalShown ? QStringLiteral("Total do Bloco:") : QStringLiteral("Total:"));
+    setText(LblTotalCaption,
+            m_shown.blockTotalShown ? QStringLiteral("Total do Bloco:") : QStringLiteral("Total:"));
     setText(LblValorTotal, f.total ? formatMoney(*f.total, MoneyFormat::Grouped) : QString());
     if (f.total)
         setTextColour(LblValorTotal, *f.total < Money() ? QColor(Qt::red) : QColor(Qt::blue));
@@ -271,7 +273,7 @@ void TfrmLancamentosKVL::updateControls()
 {
     TfrmLancamentos::updateControls();
     // The amounts the slip gives are in sight unless the cashier is on the extras.
-    if (!isInside(QApplication::focusWidget(), cxTabSheetExtras))
+    if (!isInside(focusWidget(), cxTabSheetExtras))
         cxPageControl1->setCurrentWidget(cxTabSheetLanc);
     const bool open = m_shown.accumulation.on;
     const QString captionStyle = open ? QString() : QStringLiteral("QGroupBox::title { color: red; }");
@@ -298,26 +300,18 @@ QWidget* TfrmLancamentosKVL::fieldFor(EntryField field) const
     return TfrmLancamentos::fieldFor(field);
 }
 
-// The slip's detail fields are out of sight and take no part; the values run across both tabs; the
-// payment is cash, cheque and the sum paid.
+// The payment is cash, cheque and the sum paid.
 QList<QWidget*> TfrmLancamentosKVL::enterChain(EntryPhase phase) const
 {
-    switch (phase) {
-    case EntryPhase::Typing: {
-        QList<QWidget*> chain{CbboxMovimento, EdtSeqEstorno,     CbBoxOperacao, EdtCodigoBarras,
-                              CbboxMoeda,     DateEdtVencimento, CbEdtReceita,  CurrencyEdtValor};
-        for (CurrencyEdit* amount : m_amountEdits)
-            chain << amount;
-        return chain;
-    }
-    case EntryPhase::Paying:
-    case EntryPhase::PayingBlock:
+    if (phase == EntryPhase::Paying || phase == EntryPhase::PayingBlock)
         return {CurrencyEdtValorDinheiro, CurrencyEdtValorCheque, CurrEdtVrPago};
-    case EntryPhase::Correcting:
-        return {EdtCodigoBarras};
-    default:
-        return TfrmLancamentos::enterChain(phase);
-    }
+    return TfrmLancamentos::enterChain(phase);
+}
+
+// The slip's detail fields are out of sight: the cashier neither types nor passes them.
+QList<QWidget*> TfrmLancamentosKVL::detailChain() const
+{
+    return {};
 }
 
 bool TfrmLancamentosKVL::reachable(const QWidget* control) const

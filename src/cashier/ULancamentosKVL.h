@@ -28,6 +28,7 @@ protected:
     void showEntryPanels(QList<std::pair<QWidget*, bool>>& states) override;
     QWidget* fieldFor(EntryField field) const override;
     QList<QWidget*> enterChain(EntryPhase phase) const override;
+    QList<QWidget*> detailChain() const override;
     bool reachable(const QWidget* control) const override;
     void reveal(QWidget* control) override;
     QWidget* createNotebook() override;

@@ -24,8 +24,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QScopedValueRollback>
+#include <QShowEvent>
 #include <QTableView>
 
 namespace orv::cashier {

@@ -270,7 +270,8 @@ void TfrmLancamentos::moveFocus(QWidget* target)
 
 // Controls a cashier types into (or, for a receipt shown read-only, the form itself), usable once the
 // states are applied.
-bool TfrmLancamentos::canHoldFocus(const QWidget* widget, const QList<std::pair<QWidget*, bool>>& states) const
+bool TfrmLancamentos::canHoldFocus(const QWidget* widget,
+                                   const QList<std::pair<QWidget*, bool>>& states) const
 {
     if (!widget || widget->window() != this)
         return false;
@@ -450,11 +451,11 @@ QWidget* TfrmLancamentos::fieldFor(EntryField field) const
     return nullptr;
 }
 
-QList<QWidget*> TfrmLancamentos::notebookChain() const
+QList<QWidget*> TfrmLancamentos::detailChain() const
 {
-    return {EdtIdentTributo, EdtUnidTributo,   EdtTributo,   EdtSubTributo,    EdtParcelaTributo,
-            EdtAnoTributo,   EdtNumeroGuia,    EdtAnoGuia,   EdtCodigoSistema, CbEdtDotacao,
-            EdtNumeroDotacao, EdtItemDotacao,  ComboEdtBanco, EdtArtigoCaixa};
+    return {EdtIdentTributo,  EdtUnidTributo, EdtTributo,    EdtSubTributo,    EdtParcelaTributo,
+            EdtAnoTributo,    EdtNumeroGuia,  EdtAnoGuia,    EdtCodigoSistema, CbEdtDotacao,
+            EdtNumeroDotacao, EdtItemDotacao, ComboEdtBanco, EdtArtigoCaixa};
 }
 
 QList<QWidget*> TfrmLancamentos::enterChain(EntryPhase phase) const
@@ -467,7 +468,7 @@ QList<QWidget*> TfrmLancamentos::enterChain(EntryPhase phase) const
     case EntryPhase::Typing: {
         QList<QWidget*> chain{CbboxMovimento, EdtSeqEstorno,     CbBoxOperacao, EdtCodigoBarras,
                               CbboxMoeda,     DateEdtVencimento, CbEdtReceita,  CurrencyEdtValor};
-        chain << notebookChain();
+        chain << detailChain();
         for (CurrencyEdit* amount : m_amountEdits)
             chain << amount;
         return chain;
@@ -480,7 +481,7 @@ QList<QWidget*> TfrmLancamentos::enterChain(EntryPhase phase) const
     case EntryPhase::PayingKind:
         return {CbBoxPagto};
     case EntryPhase::Correcting:
-        return QList<QWidget*>{EdtCodigoBarras} << notebookChain();
+        return QList<QWidget*>{EdtCodigoBarras} << detailChain();
     }
     return {};
 }

@@ -24,10 +24,14 @@ void checkFocus(EntryScreen& screen, const char* after)
     QWidget* focused = screen.window()->focusWidget();
     QVERIFY2(focused, after);
     const bool button = qobject_cast<QAbstractButton*>(focused) && !qobject_cast<QCheckBox*>(focused);
-    QVERIFY2(!button, qPrintable(QStringLiteral("%1: focus on the button %2").arg(QLatin1String(after), focused->objectName())));
+    QVERIFY2(
+        !button,
+        qPrintable(
+            QStringLiteral("%1: focus on the button %2").arg(QLatin1String(after), focused->objectName())));
     QVERIFY2(!qobject_cast<QTabBar*>(focused), after);
     QVERIFY2(focused->isEnabled() && focused->isVisible(),
-             qPrintable(QStringLiteral("%1: focus on %2, which cannot be used").arg(QLatin1String(after), focused->objectName())));
+             qPrintable(QStringLiteral("%1: focus on %2, which cannot be used")
+                            .arg(QLatin1String(after), focused->objectName())));
 }
 
 std::optional<Row> receipt(EntryScreen& screen, int sequence)
@@ -47,6 +51,19 @@ void chooseMovement(EntryScreen& screen, int index)
     QComboBox* combo = screen.combo("CbboxMovimento");
     while (combo->currentIndex() < index)
         QTest::keyClick(combo, Qt::Key_Down);
+}
+
+// Insert, then a receipt keyed by hand: operation "Recebimento Geral", its revenue and value typed.
+void keyGeneralReceipt(EntryScreen& screen, const QString& revenue, const QString& value)
+{
+    screen.key(Qt::Key_Insert);
+    screen.click("CbBoxOperacao");
+    while (screen.combo("CbBoxOperacao")->currentIndex() < 3)
+        QTest::keyClick(screen.combo("CbBoxOperacao"), Qt::Key_Down);
+    screen.click("CbEdtReceita");
+    screen.type(revenue);
+    screen.click("CurrencyEdtValor");
+    screen.type(value);
 }
 
 // ---- the standard screen ----
@@ -116,9 +133,12 @@ void TstEntryPhases::insertWhilePaying_data()
     QTest::addColumn<bool>("onKind"); // Enter pressed in "Valor Pago", Insert on "Pagto em:"
     QTest::addColumn<QString>("focusAfter");
     QTest::addColumn<QString>("storedPaid"); // empty: no payment stored
-    QTest::newRow("amount typed, Insert in Valor Pago") << "200" << false << "EdtCodigoBarras" << "200.0000";
-    QTest::newRow("amount typed, Insert on the kind") << "200" << true << "EdtCodigoBarras" << "200.0000";
-    QTest::newRow("nothing typed, Insert in Valor Pago") << "" << false << "CurrencyEdtValorPago" << "";
+    QTest::newRow("amount typed, Insert in Valor Pago") << "200" << false << "EdtCodigoBarras"
+                                                        << "200.0000";
+    QTest::newRow("amount typed, Insert on the kind") << "200" << true << "EdtCodigoBarras"
+                                                      << "200.0000";
+    QTest::newRow("nothing typed, Insert in Valor Pago") << "" << false << "CurrencyEdtValorPago"
+                                                         << "";
 }
 
 void TstEntryPhases::insertWhilePaying()
@@ -232,14 +252,7 @@ void TstEntryPhases::standardDayOfEdgePaths()
     QVERIFY(!enabled(screen, "EdtSeqEstorno"));
 
     // A keyed receipt: operation "Recebimento Geral", revenue and value typed, Enter through the amounts.
-    screen.key(Qt::Key_Insert);
-    screen.click("CbBoxOperacao");
-    while (screen.combo("CbBoxOperacao")->currentIndex() < 3)
-        QTest::keyClick(screen.combo("CbBoxOperacao"), Qt::Key_Down);
-    screen.click("CbEdtReceita");
-    screen.type(QStringLiteral("2"));
-    screen.click("CurrencyEdtValor");
-    screen.type(QStringLiteral("10"));
+    keyGeneralReceipt(screen, QStringLiteral("2"), QStringLiteral("10"));
     checkFocus(screen, "the keyed value");
     QVERIFY(screen.focusedName() != u"BtnFechar");
 
@@ -314,14 +327,7 @@ void TstEntryPhases::keyedReceiptGoesOnToTheAmounts()
 {
     EntryScreen screen;
     openVariant(screen);
-    screen.key(Qt::Key_Insert);
-    screen.click("CbBoxOperacao");
-    while (screen.combo("CbBoxOperacao")->currentIndex() < 3)
-        QTest::keyClick(screen.combo("CbBoxOperacao"), Qt::Key_Down);
-    screen.click("CbEdtReceita");
-    screen.type(QStringLiteral("10"));
-    screen.click("CurrencyEdtValor");
-    screen.type(QStringLiteral("25"));
+    keyGeneralReceipt(screen, QStringLiteral("10"), QStringLiteral("25"));
     QCOMPARE(screen.focusedName(), QStringLiteral("CurrencyEdtValorLancado"));
     screen.type(QStringLiteral("25"));
     QCOMPARE(screen.focusedName(), QStringLiteral("CurrencyEdtCorrecao"));

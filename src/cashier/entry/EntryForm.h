@@ -135,7 +135,8 @@ struct EntryForm
     std::optional<Money> cash;   // CurrencyEdtValorDinheiro
     std::optional<Money> cheque; // CurrencyEdtValorCheque
 
-    // How the form is laid out: the detail page of its operation (or of the slip read) and the value's format.
+    // How the form is laid out: the detail page of its operation (or of the slip read) and the value's
+    // format.
     OperationLayout layout;
     Currency valueFormat = Currency::Real;
 

@@ -24,7 +24,8 @@ const QString orvalis = QStringLiteral("Orvalis");
 
 bool EntrySession::paymentPending() const
 {
-    return paying();
+    return m_phase == EntryPhase::Paying || m_phase == EntryPhase::PayingKind ||
+           m_phase == EntryPhase::PayingBlock;
 }
 
 void EntrySession::newReceipt()
@@ -85,7 +86,8 @@ void EntrySession::barcodeEntered()
 
 void EntrySession::barcodeLeft()
 {
-    if (m_rules.readsSlipOnLeaving && !m_form.barcode.trimmed().isEmpty() && m_phase != EntryPhase::Correcting)
+    if (m_rules.readsSlipOnLeaving && !m_form.barcode.trimmed().isEmpty() &&
+        m_phase != EntryPhase::Correcting)
         readBarcode();
 }
 
@@ -523,9 +525,7 @@ void EntrySession::paidLeft()
             m_changeValue = paid - m_entryTotal;
     }
     m_form.change = m_changeValue;
-    if (m_changeValue < Money() &&
-        !m_prompter.ask(QStringLiteral("O valor digitado é MENOR que o total. Deseja continuar?"), orvalis,
-                        false)) {
+    if (m_changeValue < Money() && !m_prompter.ask(entryText::paidBelowTotal, orvalis, false)) {
         m_form.paid = Money();
         m_form.change.reset();
         focus(EntryField::Paid);
@@ -833,8 +833,7 @@ void EntrySession::saveCorrection()
 bool EntrySession::diverseRevenuesEditable() const
 {
     return batchSet() && m_situation == BatchSituation::Open && m_phase != EntryPhase::Viewing &&
-           m_phase != EntryPhase::BatchPanel &&
-           m_form.authText.isEmpty();
+           m_phase != EntryPhase::BatchPanel && m_form.authText.isEmpty();
 }
 
 std::optional<DiverseRevenues> EntrySession::storedDiverseRevenues() const

@@ -78,12 +78,6 @@ EntryField EntrySession::takeFocus()
     return requested != EntryField::None ? requested : homeField();
 }
 
-bool EntrySession::paying() const
-{
-    return m_phase == EntryPhase::Paying || m_phase == EntryPhase::PayingKind ||
-           m_phase == EntryPhase::PayingBlock;
-}
-
 EntryField EntrySession::homeField() const
 {
     switch (m_phase) {
@@ -139,20 +133,19 @@ void EntrySession::describe(EntryScreenState& screen) const
     const bool working = phase != EntryPhase::BatchPanel && batchInUse() && m_batchQueryIndex < 0;
     screen.batchPanel = working ? BatchPanel::InUse : BatchPanel::Choose;
     if (batchSet())
-        screen.situationShown = m_situation == BatchSituation::Open ? BatchSituation::Open
-                                : m_situation == BatchSituation::Closed ? BatchSituation::Closed
-                                                                        : BatchSituation::None;
+        screen.situationShown = m_situation;
     screen.totals = m_totals;
     screen.layout = m_form.layout;
     screen.valueFormat = m_form.valueFormat;
     screen.reversalTyping = phase == EntryPhase::Reversing;
     screen.reversalFieldOn = screen.reversalTyping || !m_form.reversalSequence.isEmpty();
     screen.paidEnabled = phase == EntryPhase::Paying || phase == EntryPhase::PayingBlock;
-    screen.paymentKindEnabled = paying();
+    screen.paymentKindEnabled = paymentPending();
     // A stored receipt on the form that was never reversed can have its slip data corrected.
     const bool storedShown = m_form.sequence > 0 && !m_form.authText.isEmpty();
-    screen.editEnabled = batchSet() && storedShown && m_form.reversalSequence.isEmpty() &&
-                         (phase == EntryPhase::BatchPanel || phase == EntryPhase::Viewing || paying());
+    screen.editEnabled =
+        batchSet() && storedShown && m_form.reversalSequence.isEmpty() &&
+        (phase == EntryPhase::BatchPanel || phase == EntryPhase::Viewing || paymentPending());
     screen.saveEnabled = phase == EntryPhase::Correcting;
     // Receipts are browsed only while none is being typed, paid or corrected.
     if (phase == EntryPhase::BatchPanel || phase == EntryPhase::Viewing) {
@@ -554,7 +547,7 @@ void EntrySession::refreshTotals()
             m_totals = BatchFigures{cash.quantity, cash.value};
         } else {
             m_totals = BatchFigures{totals.figure(QStringLiteral("R_VRRECEITAS")).quantity,
-                                           totals.figure(QStringLiteral("R_VRCAIXA")).value};
+                                    totals.figure(QStringLiteral("R_VRCAIXA")).value};
         }
     } catch (const DatabaseError& error) {
         m_prompter.error(

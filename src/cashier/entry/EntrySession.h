@@ -54,14 +54,14 @@ enum class EntryMode
 // the form, never kept beside them.
 enum class EntryPhase
 {
-    BatchPanel, // no batch worked in here: a batch is chosen, or a closed or queried one is looked at
-    Viewing,    // a stored receipt of the batch in use is shown; nothing on the form can change
-    Typing,     // a new receipt, movement N or R
-    Reversing,  // movement E or S: only the sequence to reverse is typed
-    Paying,     // the receipt just stored: the amount handed over
-    PayingKind, // the amount taken: the payment kind
+    BatchPanel,  // no batch worked in here: a batch is chosen, or a closed or queried one is looked at
+    Viewing,     // a stored receipt of the batch in use is shown; nothing on the form can change
+    Typing,      // a new receipt, movement N or R
+    Reversing,   // movement E or S: only the sequence to reverse is typed
+    Paying,      // the receipt just stored: the amount handed over
+    PayingKind,  // the amount taken: the payment kind
     PayingBlock, // the receipts of an accumulation (a customer block) paid at once
-    Correcting  // the bar code and the detail page of a stored receipt
+    Correcting   // the bar code and the detail page of a stored receipt
 };
 
 // The controls the entry screen puts the focus on.
@@ -110,7 +110,6 @@ struct AccumulationShown
     bool on = false;
     std::optional<int> count;
     std::optional<Money> value;
-    bool operator==(const AccumulationShown&) const = default;
 };
 
 // The batch totals panel.
@@ -282,10 +281,8 @@ protected:
     void applyReversalRule();
     void setDueToday();
     void setTyping(); // entryTyping: the form open, the phase following the movement (E and S reverse)
-    void setPhase(EntryPhase phase) { m_phase = phase; }
     // A stored receipt shown read-only: in the batch in use, or on the free batch panel.
     void setViewing();
-    bool paying() const;
     // The phase's own field, where the focus goes when a step names none.
     virtual EntryField homeField() const;
     // The screen's state beyond the phase's defaults; the client-variant session adds its own.

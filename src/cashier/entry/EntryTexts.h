@@ -29,6 +29,8 @@ inline const QStringList& paymentLetters()
 }
 
 namespace entryText {
+inline const QString paidBelowTotal =
+    QStringLiteral("O valor digitado é MENOR que o total. Deseja continuar?");
 inline const QString anotherCopy = QStringLiteral("Deseja autenticar outra via do documento?");
 inline const QString receiptKept =
     QStringLiteral("\r\rO lançamento está gravado. Para imprimir a autenticação novamente, use ALT+F9.");

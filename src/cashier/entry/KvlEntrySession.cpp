@@ -1,5 +1,6 @@
 #include "cashier/entry/KvlEntrySession.h"
 
+#include "cashier/entry/EntryTexts.h"
 #include "cashier/printer/Printouts.h"
 #include "common/Clock.h"
 #include "data/Database.h"
@@ -275,7 +276,8 @@ void KvlEntrySession::describe(EntryScreenState& screen) const
 bool KvlEntrySession::finishPaymentForNewReceipt()
 {
     // Nothing typed yet: nothing is stored, the cashier is taken back to the cash.
-    if (orZero(m_form.cash) == Money() && orZero(m_form.cheque) == Money() && orZero(m_form.paid) == Money()) {
+    if (orZero(m_form.cash) == Money() && orZero(m_form.cheque) == Money() &&
+        orZero(m_form.paid) == Money()) {
         focus(EntryField::Cash);
         return false;
     }
@@ -310,9 +312,7 @@ void KvlEntrySession::paidLeft()
         paidEntered(); // the payment finished before "Valor Pago" was reached
     m_paidEntered = false;
     // A payment short of what is owed is never taken without a word.
-    if (m_changeValue < Money() &&
-        !m_prompter.ask(QStringLiteral("O valor digitado é MENOR que o total. Deseja continuar?"), orvalis,
-                        false)) {
+    if (m_changeValue < Money() && !m_prompter.ask(entryText::paidBelowTotal, orvalis, false)) {
         focus(EntryField::Cash);
         return;
     }
@@ -323,8 +323,8 @@ void KvlEntrySession::paidLeft()
     const Money change = m_form.change ? m_changeValue : Money();
     m_receipts.storeSplitPayment(m_batch, m_currentSequence, paymentKind(), change, orZero(m_form.cheque),
                                  orZero(m_form.cash), orZero(m_form.paid));
-    print(customerBlockEndSlip(blockPayment(m_accum.valueShown.value_or(Money()),
-                                            m_accum.countShown.value_or(0))));
+    print(customerBlockEndSlip(
+        blockPayment(m_accum.valueShown.value_or(Money()), m_accum.countShown.value_or(0))));
     forgetSlip();
     reload(ReloadMode::AfterRecording, {m_currentSequence});
     clearForm();

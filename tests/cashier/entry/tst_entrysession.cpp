@@ -84,7 +84,8 @@ public:
     {
         if (!m_given)
             m_database = std::make_unique<TestDatabase>(TestDatabase::Content::Demo);
-        m_settings.orgCode = screen == Screen::ClientVariant ? QStringLiteral("3248") : QStringLiteral("9999");
+        m_settings.orgCode =
+            screen == Screen::ClientVariant ? QStringLiteral("3248") : QStringLiteral("9999");
         m_settings.orgAcronym = QStringLiteral("PMC");
         m_settings.currentYear = 2026;
         m_settings.printerPort = QStringLiteral("LPT1");
@@ -827,12 +828,16 @@ void TstEntrySession::phasesOfTheStandardSession()
                  s.prompter().answer({true});
                  s.entry().newReceipt();
              },
-             EntryPhase::Typing, EntryField::Barcode, [](Station& s) { return paidOf(s, 1) == money("200"); }},
-            {"E chosen", [](Station& s) { s.entry().movementChosen(Movement::Reversal); }, EntryPhase::Reversing,
-             EntryField::ReversalSequence},
+             EntryPhase::Typing, EntryField::Barcode,
+             [](Station& s) { return paidOf(s, 1) == money("200"); }},
+            {"E chosen", [](Station& s) { s.entry().movementChosen(Movement::Reversal); },
+             EntryPhase::Reversing, EntryField::ReversalSequence},
             {"N chosen again", [](Station& s) { s.entry().movementChosen(Movement::Normal); },
              EntryPhase::Typing, EntryField::Barcode},
-            {"receipt 1 reversed", [](Station& s) { s.reverse(Movement::Reversal, 1, {true, false}); },
+            {"receipt 1 reversed",
+             [](Station& s) {
+                 s.reverse(Movement::Reversal, 1, {true, false});
+             },
              EntryPhase::Paying, EntryField::Paid},
             {"the reversal paid",
              [](Station& s) {
@@ -861,8 +866,8 @@ void TstEntrySession::phasesOfTheStandardSession()
                  s.entry().leaveBatch();
              },
              EntryPhase::BatchPanel, EntryField::Desk},
-            {"resuming it", [](Station& s) { s.openBatch(1, 2, QDate(2026, 12, 1), {}); }, EntryPhase::Viewing,
-             EntryField::ReceiptShown},
+            {"resuming it", [](Station& s) { s.openBatch(1, 2, QDate(2026, 12, 1), {}); },
+             EntryPhase::Viewing, EntryField::ReceiptShown},
             {"closing it",
              [](Station& s) {
                  s.prompter().answer({true});
@@ -893,7 +898,10 @@ void TstEntrySession::phasesOfTheClientVariantSession()
             {"a receipt in the block", [](Station& s) { s.record(10000); }, EntryPhase::Typing,
              EntryField::Barcode},
             {"another", [](Station& s) { s.record(5000); }, EntryPhase::Typing, EntryField::Barcode},
-            {"the second reversed", [](Station& s) { s.reverse(Movement::Reversal, 2, {true, false}); },
+            {"the second reversed",
+             [](Station& s) {
+                 s.reverse(Movement::Reversal, 2, {true, false});
+             },
              EntryPhase::Typing, EntryField::Barcode},
             {"the block ended", [](Station& s) { s.entry().toggleAccumulation(); }, EntryPhase::PayingBlock,
              EntryField::Cash,
