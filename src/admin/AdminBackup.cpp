@@ -100,7 +100,10 @@ int restoreCommand(const Invocation& inv, AdminIo& io)
                << " after the backup would be lost; --yes confirms" << Qt::endl;
         return 1;
     }
-    if (refuseWhenUsersLoggedIn(settings, QStringLiteral("restore"), io))
+    // A lost database has nobody logged in: the restore creates it again.
+    const QFileInfo live(tools::localDatabaseFile(settings.database));
+    const bool lost = !live.exists() && !live.isSymLink();
+    if (!lost && refuseWhenUsersLoggedIn(settings, QStringLiteral("restore"), io))
         return 1;
     const tools::ServiceOutcome outcome = tools::restoreDatabase(settings, file, linesTo(io, o.verbose));
     if (!outcome.ok) {

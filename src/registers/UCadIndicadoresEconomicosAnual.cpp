@@ -140,7 +140,7 @@ void TfrmCadIndicadoresEconomicosAnual::BtnCadastrarClick()
     showMessage(this,
                 QStringLiteral("Indicadores Econômicos referente ao exercício de ") + yearText +
                     QStringLiteral(" cadastrado com sucesso!"),
-                MsgIcon::Warning);
+                MsgIcon::Information);
     BtnNovoClick();
 }
 

@@ -519,7 +519,7 @@ void TfrmCadPadrao::BtnAlterarClick()
     dropResult();
     updateBrowseButtons();
     if (changed)
-        showMessage(this, m_changedMessage, MsgIcon::Warning);
+        showMessage(this, m_changedMessage, MsgIcon::Information);
 }
 
 bool TfrmCadPadrao::deleteRecord()

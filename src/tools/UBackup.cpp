@@ -1,5 +1,6 @@
 #include "tools/UBackup.h"
 
+#include "access/SessionRecords.h"
 #include "data/Database.h"
 #include "data/SessionSettings.h"
 #include "tools/backup/BackupRestore.h"
@@ -186,7 +187,8 @@ bool BackupWindow::unidadeExit()
         setFolder(folder());
         return true;
     }
-    showMessage(this, textsFor(m_kind).notReady, MsgIcon::Error);
+    const QString missing = tools::folderProblem(folder());
+    showMessage(this, missing.isEmpty() ? textsFor(m_kind).notReady : missing, MsgIcon::Error);
     unidade->setFocus();
     return false;
 }
@@ -196,9 +198,17 @@ void BackupWindow::b_confirmaClick()
     // A click on "OK" first leaves the folder: a refusal there is the whole answer to the click.
     if (std::exchange(m_exitRefused, false) || m_running || !unidadeExit())
         return;
+    // Nothing to restore: said before the question, and the folder can be chosen again.
+    const QString backupFile = QDir(folder()).filePath(tools::backupFileName);
+    if (m_kind == Kind::Restore && !QFileInfo(backupFile).isFile()) {
+        showMessage(this, tools::missingBackup(backupFile), MsgIcon::Error);
+        unidade->setFocus();
+        return;
+    }
     if (tools::otherUsersLoggedIn(m_db, m_session.loggedUser))
         showMessage(this, textsFor(m_kind).otherUsers, MsgIcon::Error);
-    else if (m_kind == Kind::Backup || ask(this, restoreQuestion))
+    // The restore destroys what was done since the copy: only a deliberate "Sim" starts it.
+    else if (m_kind == Kind::Backup || ask(this, restoreQuestion, MsgButton::No))
         runService();
     m_running = false;
     close();
@@ -241,21 +251,26 @@ void BackupWindow::runService()
         delete worker;
         try {
             m_db.reconnect();
+            // The restored database keeps no session of the backup's time, this station's included.
+            if (outcome.ok && m_kind == Kind::Restore && !m_session.loggedUser.isEmpty())
+                sessionRecords::registerActiveUser(m_db, m_session.loggedUser);
         } catch (const std::exception& e) {
-            reconnectError = QString::fromLocal8Bit(e.what());
+            reconnectError =
+                QStringLiteral("Não foi possível abrir de novo a conexão com o banco de dados.\r") +
+                QString::fromLocal8Bit(e.what());
         }
     }
 
     if (outcome.ok && m_kind == Kind::Backup) {
         showMessage(
             this, QStringLiteral("Backup efetuado com sucesso em: \r") + QDir::toNativeSeparators(backupFile),
-            MsgIcon::Warning);
+            MsgIcon::Information);
     } else if (outcome.ok) {
         const QString databaseFolder = QFileInfo(tools::localDatabaseFile(settings.database)).absolutePath();
         showMessage(this,
                     QStringLiteral("Restauração efetuada com sucesso em: \r") +
                         QDir::toNativeSeparators(databaseFolder),
-                    MsgIcon::Warning);
+                    MsgIcon::Information);
     } else {
         appendLog(outcome.reason);
         showMessage(this, texts.failure + QStringLiteral("\r\r") + outcome.reason, MsgIcon::Error);

@@ -2,6 +2,8 @@
 #include "AdminRun.h"
 #include "TestDatabase.h"
 
+#include "tools/backup/BackupRestore.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -20,15 +22,21 @@ private slots:
     void backupThenRestoreForAScheduledJob();
     void refusedWhileUsersAreLoggedIn_data();
     void refusedWhileUsersAreLoggedIn();
+    void restoreLeavesNoSessionOfTheBackupsTime();
+    void restoreCreatesALostDatabase_data();
+    void restoreCreatesALostDatabase();
     void wrongUsage_data();
     void wrongUsage();
 
 private:
     test::AdminRun run(TestDatabase& fixture, const QStringList& arguments)
     {
-        return test::admin(
-            QStringList{"--config", m_station.filePath("caixa.ini"), "--database", fixture.path()} +
-            arguments);
+        return runOn(fixture.path(), arguments);
+    }
+    test::AdminRun runOn(const QString& database, const QStringList& arguments)
+    {
+        return test::admin(QStringList{"--config", m_station.filePath("caixa.ini"), "--database", database} +
+                           arguments);
     }
     QTemporaryDir m_station;
 };
@@ -94,6 +102,74 @@ void TestBackupCli::refusedWhileUsersAreLoggedIn()
     QVERIFY(refused.out.isEmpty());
     QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{QStringLiteral("ORV.FBK")});
     QCOMPARE(QFileInfo(file).size(), 8);
+}
+
+// A backup made while someone worked holds that session; once restored, the nightly backup still runs.
+void TestBackupCli::restoreLeavesNoSessionOfTheBackupsTime()
+{
+    TestDatabase fixture(TestDatabase::Content::Demo);
+    fixture.db().exec(QStringLiteral("INSERT INTO ativos VALUES ('ANA', '10:00:00')"));
+    fixture.db().exec(QStringLiteral("INSERT INTO caixa_aberto VALUES (1, 3, '2026-12-11')"));
+    fixture.db().exec(
+        QStringLiteral("INSERT INTO acessos VALUES (1, 'ANA', '2026-12-11', '10:00:00', 'ENTRADA')"));
+    fixture.db().disconnect();
+    QTemporaryDir out;
+    QVERIFY(tools::backupDatabase(fixture.settings(), out.path(), {}).ok); // as the window makes it
+
+    fixture.db().reconnect();
+    fixture.db().exec(QStringLiteral("DELETE FROM ativos"));
+    fixture.db().disconnect();
+    const QString file = QDir(out.path()).filePath(QStringLiteral("ORV.FBK"));
+    const test::AdminRun restore = run(fixture, {"restore", "--from", file, "--yes"});
+    QVERIFY2(restore.status == 0, qPrintable(restore.err));
+
+    fixture.db().reconnect();
+    QVERIFY(fixture.db().query(QStringLiteral("SELECT * FROM ativos")).isEmpty());
+    QVERIFY(fixture.db().query(QStringLiteral("SELECT * FROM caixa_aberto")).isEmpty());
+    QCOMPARE(fixture.db().query(QStringLiteral("SELECT * FROM acessos")).size(), 1);
+    fixture.db().disconnect();
+    const test::AdminRun nightly = run(fixture, {"backup", "--out", out.path()});
+    QVERIFY2(nightly.status == 0, qPrintable(nightly.err));
+}
+
+// The database file is lost and only the backup remains: the restore creates the database where it was.
+void TestBackupCli::restoreCreatesALostDatabase_data()
+{
+    QTest::addColumn<bool>("folderThere");
+    QTest::newRow("file lost") << true;
+    QTest::newRow("folder lost too") << false;
+}
+
+void TestBackupCli::restoreCreatesALostDatabase()
+{
+    QFETCH(bool, folderThere);
+    TestDatabase fixture(TestDatabase::Content::Demo);
+    test::addReceipts(fixture.db(), 12);
+    const QStringList saved = test::receiptRows(fixture.db());
+    fixture.db().disconnect();
+    QTemporaryDir out;
+    QVERIFY(run(fixture, {"backup", "--out", out.path()}).status == 0);
+    const QString file = QDir(out.path()).filePath(QStringLiteral("ORV.FBK"));
+
+    const QString folder =
+        QDir(out.path()).filePath(folderThere ? QStringLiteral("dados") : QStringLiteral("sumiu"));
+    if (folderThere)
+        QVERIFY(QDir().mkpath(folder));
+    const QString lost = QDir(folder).filePath(QStringLiteral("ORV.FDB"));
+    const test::AdminRun restore = runOn(lost, {"restore", "--from", file, "--yes"});
+    if (!folderThere) {
+        QCOMPARE(restore.status, 1);
+        QVERIFY2(restore.err.contains(QStringLiteral("A pasta ") + folder + QStringLiteral(" não existe.")),
+                 qPrintable(restore.err));
+        QVERIFY(!QFileInfo::exists(folder));
+        return;
+    }
+    QVERIFY2(restore.status == 0, qPrintable(restore.err));
+    ConnectionSettings settings = fixture.settings();
+    settings.database = lost;
+    const std::unique_ptr<Database> db = Database::attach(settings);
+    QCOMPARE(test::receiptRows(*db), saved);
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("ORV.FDB")});
 }
 
 void TestBackupCli::wrongUsage_data()

@@ -337,7 +337,7 @@ void TstCadReceitas::leavingTheDescription()
     press(&r.window, "BtnAlterar");
 
     QCOMPARE(messages.texts().last(), u"Alterações efetuadas com sucesso!"_s);
-    QCOMPARE(messages.boxes().last().icon, MsgIcon::Warning);
+    QCOMPARE(messages.boxes().last().icon, MsgIcon::Information);
     QCOMPARE(r.links(), shown);
     QCOMPARE(storedLinks(*r.stored(40)), stored);
     QCOMPARE(r.stored(40)->toString(u"cr_nome"), u"TAXA VINCULADAS"_s);

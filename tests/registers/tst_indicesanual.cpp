@@ -142,7 +142,7 @@ void TestIndicesAnual::storesTheKindForTwelveMonths()
     QCOMPARE(messages.boxes().size(), 1);
     QCOMPARE(messages.boxes()[0].text,
              QStringLiteral("Indicadores Econômicos referente ao exercício de 2030 cadastrado com sucesso!"));
-    QCOMPARE(messages.boxes()[0].icon, MsgIcon::Warning);
+    QCOMPARE(messages.boxes()[0].icon, MsgIcon::Information);
     verifyClearedWithFocusOnYear(w);
 }
 

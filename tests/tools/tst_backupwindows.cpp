@@ -1,6 +1,7 @@
 #include "Receipts.h"
 #include "TestDatabase.h"
 
+#include "access/SessionRecords.h"
 #include "data/SessionSettings.h"
 #include "tools/URestore.h"
 #include "tools/backup/BackupRestore.h"
@@ -75,6 +76,7 @@ private slots:
     void backupWritesTheFileLogsTheServiceAndReopensTheConnection();
     void restoreAnsweredSimBringsTheBackupBack();
     void restoreAnsweredNaoLeavesEverythingAsItWas();
+    void restoreFromAFolderWithoutACopyAsksNothing();
     void anotherUserLoggedInStopsBeforeTheConnectionIsClosed_data();
     void anotherUserLoggedInStopsBeforeTheConnectionIsClosed();
     void aFolderThatIsNotReadyKeepsTheFocus_data();
@@ -94,7 +96,7 @@ void TestBackupWindows::backupWritesTheFileLogsTheServiceAndReopensTheConnection
 
     QCOMPARE(messages.texts(), QStringList{QStringLiteral("Backup efetuado com sucesso em: \r") +
                                            QDir::toNativeSeparators(desk.backupFile())});
-    QCOMPARE(messages.boxes().first().icon, MsgIcon::Warning);
+    QCOMPARE(messages.boxes().first().icon, MsgIcon::Information);
     QVERIFY(readAll(desk.backupFile()).size() > 1024);
     QVERIFY(window.Memo1->toPlainText().contains(QStringLiteral("gbak:")));
     QVERIFY(!window.isVisible());
@@ -102,13 +104,20 @@ void TestBackupWindows::backupWritesTheFileLogsTheServiceAndReopensTheConnection
     QCOMPARE(test::receiptRows(desk.db()).size(), 40);
 }
 
+// The sessions of the backup's time stay behind: another user then logged in and a batch then open are
+// not there after the restore, the restoring user's own session is recorded again, the access log stays.
 void TestBackupWindows::restoreAnsweredSimBringsTheBackupBack()
 {
     Desk desk;
     const QStringList saved = test::receiptRows(desk.db());
+    desk.db().exec(QStringLiteral("INSERT INTO ativos VALUES ('JOSE', '09:00:00')"));
+    desk.db().exec(QStringLiteral("INSERT INTO caixa_aberto VALUES (1, 1, '2026-12-11')"));
+    sessionRecords::appendAccess(desk.db(), QStringLiteral("JOSE"), QStringLiteral("ENTRADA"));
     desk.db().disconnect();
     QVERIFY(tools::backupDatabase(desk.fixture.settings(), desk.folder.path(), {}).ok);
     desk.db().reconnect();
+    desk.db().exec(QStringLiteral("DELETE FROM ativos WHERE ati_usuario = 'JOSE'"));
+    desk.db().exec(QStringLiteral("DELETE FROM ativos WHERE ati_usuario = 'ANA'"));
     test::addReceipts(desk.db(), 2, 700);
 
     ScriptedMessages messages;
@@ -121,10 +130,38 @@ void TestBackupWindows::restoreAnsweredSimBringsTheBackupBack()
     QCOMPARE(messages.texts(),
              (QStringList{restoreQuestion, QStringLiteral("Restauração efetuada com sucesso em: \r") +
                                                QDir::toNativeSeparators(desk.fixture.folder())}));
-    QCOMPARE(messages.boxes().first().defaultButton, MsgButton::Yes);
+    QCOMPARE(messages.boxes().first().defaultButton, MsgButton::No); // it destroys what came after
+    QCOMPARE(messages.boxes().last().icon, MsgIcon::Information);
     QVERIFY(!window.Memo1->toPlainText().isEmpty());
     QVERIFY(!window.isVisible());
     QCOMPARE(test::receiptRows(desk.db()), saved);
+    const auto column = [&](const QString& sql) {
+        QStringList values;
+        for (const Row& row : desk.db().query(sql))
+            values << row.value(0).toString();
+        return values;
+    };
+    QCOMPARE(column(QStringLiteral("SELECT ati_usuario FROM ativos")), QStringList{QStringLiteral("ANA")});
+    QCOMPARE(column(QStringLiteral("SELECT cab_caixa FROM caixa_aberto")), QStringList());
+    QCOMPARE(column(QStringLiteral("SELECT ace_usuario FROM acessos")), QStringList{QStringLiteral("JOSE")});
+}
+
+// A folder without a copy says so before the question, and another folder can be chosen.
+void TestBackupWindows::restoreFromAFolderWithoutACopyAsksNothing()
+{
+    Desk desk;
+    ScriptedMessages messages;
+    TF_Restore window(desk.db(), desk.session);
+    open(window, desk.folder.path());
+    QTest::mouseClick(window.b_confirma, Qt::LeftButton);
+
+    QCOMPARE(messages.texts(),
+             QStringList{QStringLiteral("A cópia de segurança ORV.FBK não foi encontrada na pasta ") +
+                         QDir::toNativeSeparators(desk.folder.path()) + u'.'});
+    QCOMPARE(messages.boxes().first().icon, MsgIcon::Error);
+    QVERIFY(window.isVisible());
+    QCOMPARE(QApplication::focusWidget(), window.unidade);
+    QVERIFY(desk.db().isConnected());
 }
 
 void TestBackupWindows::restoreAnsweredNaoLeavesEverythingAsItWas()
@@ -190,26 +227,39 @@ void TestBackupWindows::aFolderThatIsNotReadyKeepsTheFocus_data()
 {
     QTest::addColumn<bool>("restore");
     QTest::addColumn<bool>("byTab");
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message"); // empty: the folder's own "A pasta ... não existe."
     const QString backupText = QStringLiteral(
         "A unidade selecionada não está pronta.\r\rInsira um disco na unidade e tente novamente.");
     const QString restoreText = QStringLiteral(
         "A unidade selecionada não está pronta\r\rInsira um disco na unidade e tente novamente");
-    QTest::newRow("backup, leaving the folder") << false << true << backupText;
-    QTest::newRow("backup, OK") << false << false << backupText;
-    QTest::newRow("restore, leaving the folder") << true << true << restoreText;
-    QTest::newRow("restore, OK") << true << false << restoreText;
+    QTest::newRow("backup, leaving the folder") << false << true << "ficheiro" << backupText;
+    QTest::newRow("backup, OK") << false << false << "ficheiro" << backupText;
+    QTest::newRow("restore, leaving the folder") << true << true << "ficheiro" << restoreText;
+    QTest::newRow("restore, OK") << true << false << "ficheiro" << restoreText;
+    QTest::newRow("backup, no such folder") << false << true << "pendrive"
+                                            << "";
+    QTest::newRow("restore, no such folder") << true << false << "pendrive"
+                                             << "";
 }
 
 void TestBackupWindows::aFolderThatIsNotReadyKeepsTheFocus()
 {
     QFETCH(bool, restore);
     QFETCH(bool, byTab);
+    QFETCH(QString, name);
     QFETCH(QString, message);
     Desk desk;
+    const QString chosen = desk.folder.filePath(name);
+    QFile notAFolder(desk.folder.filePath(QStringLiteral("ficheiro")));
+    QVERIFY(notAFolder.open(QIODevice::WriteOnly));
+    notAFolder.close();
+    if (message.isEmpty())
+        message =
+            QStringLiteral("A pasta ") + QDir::toNativeSeparators(chosen) + QStringLiteral(" não existe.");
     ScriptedMessages messages;
     const auto window = windowOf(restore, desk);
-    open(*window, desk.folder.filePath(QStringLiteral("pendrive")));
+    open(*window, chosen);
     if (byTab)
         QTest::keyClick(window->unidade, Qt::Key_Tab);
     else
@@ -262,7 +312,12 @@ void TestBackupWindows::failedRestoreTellsWhyAndLeavesTheDatabase()
     QTest::mouseClick(window.b_confirma, Qt::LeftButton);
 
     QCOMPARE(messages.boxes().size(), 2);
-    QVERIFY(messages.texts().last().startsWith(QStringLiteral("Não foi possível restaurar o backup.\r\r")));
+    // What happened in Portuguese, then the engine's own words.
+    const QStringList lines = messages.texts().last().split(u'\r');
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines[0], QStringLiteral("Não foi possível restaurar o backup."));
+    QCOMPARE(lines[2], QStringLiteral("O arquivo não é uma cópia de segurança válida ou está incompleto."));
+    QVERIFY(!lines[3].isEmpty());
     QVERIFY(!window.isVisible());
     QCOMPARE(test::receiptRows(desk.db()), live);
 }

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <system_error>
 
@@ -38,11 +40,68 @@ bool removeIfPresent(const QString& path)
     return (!info.exists() && !info.isSymLink()) || QFile::remove(path);
 }
 
-QString errorText(const std::exception& e)
+// The engine's published error codes this module tells apart; the client library stays in the data layer.
+constexpr qint64 ioError = 335544344;       // isc_io_error
+constexpr qint64 noPrivilege = 335544352;   // isc_no_priv
+constexpr qint64 loginRefused = 335544472;  // isc_login
+constexpr qint64 networkError = 335544721;  // isc_network_error
+constexpr qint64 connectFailed = 335544722; // isc_net_connect_err
+
+enum class Service
+{
+    Backup,
+    Restore
+};
+
+bool hasCode(const QList<qint64>& codes, std::initializer_list<qint64> wanted)
+{
+    return std::any_of(wanted.begin(), wanted.end(), [&](qint64 code) { return codes.contains(code); });
+}
+
+// What went wrong, in the administrator's words; the engine's own text follows on the next line.
+QString whatHappened(const DatabaseError& error, Service service)
+{
+    const QList<qint64> codes = error.codes();
+    const QString text = error.serverText();
+    if (hasCode(codes, {loginRefused, noPrivilege}))
+        return QStringLiteral("O servidor do banco de dados recusou o usuário ou a senha.");
+    if (error.isConnectionLost() || hasCode(codes, {networkError, connectFailed}))
+        return QStringLiteral("Não foi possível falar com o servidor do banco de dados.");
+    if (text.contains(u"No space left") || text.contains(u"File too large"))
+        return QStringLiteral("Não há espaço livre no disco para o arquivo.");
+    if (text.contains(u"Permission denied"))
+        return QStringLiteral("Este usuário não tem permissão para ler ou gravar o arquivo.");
+    if (text.contains(u"No such file or directory"))
+        return QStringLiteral("O arquivo ou a pasta não foi encontrado.");
+    if (service == Service::Restore)
+        return QStringLiteral("O arquivo não é uma cópia de segurança válida ou está incompleto.");
+    if (hasCode(codes, {ioError}))
+        return QStringLiteral("Não foi possível ler o banco de dados ou gravar a cópia de segurança.");
+    return QStringLiteral("O serviço de cópia de segurança do banco de dados não concluiu o trabalho.");
+}
+
+ServiceOutcome failure(const std::exception& e, Service service)
 {
     if (const auto* db = dynamic_cast<const DatabaseError*>(&e))
-        return db->serverText();
-    return QString::fromLocal8Bit(e.what());
+        return {false, whatHappened(*db, service) + QLatin1Char('\r') + db->serverText().simplified()};
+    return {false, QString::fromLocal8Bit(e.what())};
+}
+
+QString missingFolder(const QString& folder)
+{
+    return QStringLiteral("A pasta %1 não existe.").arg(QDir::toNativeSeparators(folder));
+}
+
+// The restored database holds the sessions of the backup's time: users and open batches that are not
+// there any more. They would show as present and block every later backup. The access log is history
+// and stays.
+void forgetSessions(const ConnectionSettings& restored)
+{
+    const std::unique_ptr<Database> db = Database::attach(restored);
+    WriteScope scope(*db);
+    db->exec(QStringLiteral("DELETE FROM ativos"));
+    db->exec(QStringLiteral("DELETE FROM caixa_aberto"));
+    scope.commit();
 }
 
 // Attachments to the live database besides the one asking: the monitoring tables see every process and
@@ -96,7 +155,7 @@ ServiceOutcome backupDatabase(const ConnectionSettings& settings, const QString&
         runBackupService(settings, pending, onLine);
     } catch (const std::exception& e) {
         QFile::remove(pending);
-        return {false, errorText(e)};
+        return failure(e, Service::Backup);
     }
     if (const std::optional<QString> error = replaceFile(pending, target)) {
         QFile::remove(pending);
@@ -108,8 +167,15 @@ ServiceOutcome backupDatabase(const ConnectionSettings& settings, const QString&
 ServiceOutcome restoreDatabase(const ConnectionSettings& settings, const QString& backupFile,
                                const ServiceLineSink& onLine)
 {
+    if (!QFileInfo(backupFile).isFile())
+        return {false, missingBackup(backupFile)};
     const QString live = localDatabaseFile(settings.database);
-    if (!QFileInfo(live).isFile())
+    const QFileInfo liveInfo(live);
+    // With the database lost, the backup is all there is: the restore creates the database anew.
+    const bool replacing = liveInfo.exists() || liveInfo.isSymLink();
+    if (!replacing && !QFileInfo(liveInfo.absolutePath()).isDir())
+        return {false, missingFolder(liveInfo.absolutePath())};
+    if (replacing && !liveInfo.isFile())
         return {false,
                 QStringLiteral("O arquivo do banco de dados não foi encontrado nesta estação: ") + live};
     const QString pending = pendingName(live);
@@ -120,25 +186,38 @@ ServiceOutcome restoreDatabase(const ConnectionSettings& settings, const QString
     fresh.database = pendingName(settings.database);
     try {
         runRestoreService(fresh, backupFile, onLine);
+        forgetSessions(fresh);
     } catch (const std::exception& e) {
         QFile::remove(pending);
-        return {false, errorText(e)};
+        return failure(e, Service::Restore);
     }
     try {
-        if (otherAttachments(settings) > 0) {
+        if (replacing && otherAttachments(settings) > 0) {
             QFile::remove(pending);
             return {false,
                     QStringLiteral("Há outras conexões abertas no banco de dados, que não foi alterado.")};
         }
     } catch (const std::exception& e) {
         QFile::remove(pending);
-        return {false, errorText(e)};
+        return failure(e, Service::Restore);
     }
     if (const std::optional<QString> error = replaceFile(pending, live)) {
         QFile::remove(pending);
         return {false, *error};
     }
     return {true, {}};
+}
+
+QString missingBackup(const QString& backupFile)
+{
+    const QFileInfo info(backupFile);
+    return QStringLiteral("A cópia de segurança %1 não foi encontrada na pasta %2.")
+        .arg(info.fileName(), QDir::toNativeSeparators(info.absolutePath()));
+}
+
+QString folderProblem(const QString& folder)
+{
+    return QFileInfo(folder).exists() || folder.trimmed().isEmpty() ? QString() : missingFolder(folder);
 }
 
 } // namespace orv::tools

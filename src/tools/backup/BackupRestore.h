@@ -22,7 +22,8 @@ bool folderReady(const QString& folder, bool forWriting);
 struct ServiceOutcome
 {
     bool ok = false;
-    QString reason; // why it failed: the service's text, or what stopped the replacement
+    // Why it failed, in Portuguese; the engine's own text, when there is one, on a second line ("\r").
+    QString reason;
 };
 
 // Backs the database up into `folder`/ORV.FBK. The service writes beside it; the new copy replaces ORV.FBK
@@ -32,9 +33,16 @@ ServiceOutcome backupDatabase(const ConnectionSettings& settings, const QString&
 
 // Restores `backupFile` over the database of `settings`. The service builds a new file beside the live
 // one; that file replaces the live database only when the service reported success and no other
-// attachment is open on the live database. Otherwise the live database is untouched.
+// attachment is open on the live database. Otherwise the live database is untouched. A database that is
+// not there (the file was lost) is created from the backup. The restored database keeps no session of
+// the backup's time (ATIVOS, CAIXA_ABERTO).
 ServiceOutcome restoreDatabase(const ConnectionSettings& settings, const QString& backupFile,
                                const ServiceLineSink& onLine);
+
+// "A cópia de segurança ORV.FBK não foi encontrada na pasta ...": said before anything is asked.
+QString missingBackup(const QString& backupFile);
+// "A pasta ... não existe." for a folder that is not there; empty otherwise.
+QString folderProblem(const QString& folder);
 
 // The database file as this machine sees it, for the replacement: the path itself for the embedded engine,
 // the server's path for a server (which this machine must see under the same name).
