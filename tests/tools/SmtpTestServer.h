@@ -16,6 +16,7 @@ struct SmtpServerOptions
     QString login;         // "user:password" the server requires; empty: no login
     bool startTls = false; // offers STARTTLS with a certificate made for the run (certificate())
     double delaySeconds = 0;
+    QString refusedRecipientSuffix; // RCPT TO of an address ending so is answered 550
 };
 
 // A real SMTP server (aiosmtpd) on 127.0.0.1 and a port of its own, for the life of the object. What it
@@ -32,6 +33,8 @@ public:
             arguments << QStringLiteral("--starttls");
         if (options.delaySeconds > 0)
             arguments << QStringLiteral("--delay") << QString::number(options.delaySeconds);
+        if (!options.refusedRecipientSuffix.isEmpty())
+            arguments << QStringLiteral("--refuse-rcpt") << options.refusedRecipientSuffix;
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral(ORV_TEST_PYTHON), arguments);
         while (!m_process.canReadLine()) {

@@ -66,10 +66,17 @@ def describe(raw):
 
 
 class Recorder:
-    def __init__(self, folder, delay):
+    def __init__(self, folder, delay, refused_suffix):
         self.folder = folder
         self.delay = delay
+        self.refused_suffix = refused_suffix
         self.count = 0
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if self.refused_suffix and address.endswith(self.refused_suffix):
+            return "550 5.1.1 <%s>: Recipient address rejected: User unknown" % address
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
         if self.delay:
@@ -105,6 +112,7 @@ async def main():
     parser.add_argument("--auth", help="user:password the server requires")
     parser.add_argument("--starttls", action="store_true", help="offer STARTTLS with a fresh certificate")
     parser.add_argument("--delay", type=float, default=0.0, help="seconds to wait before accepting DATA")
+    parser.add_argument("--refuse-rcpt", default="", help="refuse every recipient ending with this text")
     args = parser.parse_args()
 
     context = None
@@ -116,7 +124,7 @@ async def main():
     if args.auth:
         user, password = args.auth.split(":", 1)
         options.update(auth_required=True, authenticator=authenticator(args.folder, user, password))
-    handler = Recorder(args.folder, args.delay)
+    handler = Recorder(args.folder, args.delay, args.refuse_rcpt)
     loop = asyncio.get_running_loop()
     server = await loop.create_server(lambda: SMTP(handler, **options), host="127.0.0.1", port=0)
     print("PORT %d" % server.sockets[0].getsockname()[1], flush=True)

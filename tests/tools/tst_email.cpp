@@ -278,7 +278,9 @@ private slots:
         probe.listen(QHostAddress::LocalHost);
         const QString closedPort = QString::number(probe.serverPort());
         probe.close();
-        QTest::newRow("unreachable") << closedPort << "";
+        QTest::newRow("unreachable") << closedPort
+                                     << "O servidor de e-mail recusou a conexão ou não pôde ser alcançado: "
+                                        "verifique o servidor e a porta.";
         QTest::newRow("port not a number") << "2 5" << "'2 5' não é um número de porta válido.";
     }
 
@@ -307,13 +309,128 @@ private slots:
         QCOMPARE(messages.texts().size(), 1);
         const QString text = messages.texts().first();
         QVERIFY2(text.startsWith(sendFailure) && text.size() > sendFailure.size(), qPrintable(text));
-        if (!reason.isEmpty())
-            QCOMPARE(text, sendFailure + reason);
+        QVERIFY2(text.startsWith(sendFailure + reason), qPrintable(text));
 
         Composer again(fixture);
         QCOMPARE(again.window->EdtPara->text(), before[0]);
         QCOMPARE(again.window->EdtCc->text(), before[1]);
         QCOMPARE(again.window->EdtAssunto->text(), QString());
+    }
+
+    // Each way a sending fails says what happened in Portuguese, the library's own words on the next line.
+    void failuresSayWhatHappened_data()
+    {
+        QTest::addColumn<QString>("serverLogin");
+        QTest::addColumn<bool>("serverTls");
+        QTest::addColumn<double>("serverDelay");
+        QTest::addColumn<QString>("password"); // the account's; empty: no login
+        QTest::addColumn<bool>("allowClear");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("what");
+        const QString to = QStringLiteral("contabilidade@banco.com.br");
+        QTest::newRow("connection refused")
+            << "" << false << 0.0 << "" << false << to
+            << "O servidor de e-mail recusou a conexão ou não pôde ser alcançado: "
+               "verifique o servidor e a porta.";
+        QTest::newRow("login denied") << "tesouraria:s3nh@" << false << 0.0 << "errada" << true << to
+                                      << "O servidor de e-mail recusou o usuário ou a senha.";
+        QTest::newRow("no TLS for the login") << "tesouraria:s3nh@" << false << 0.0 << "s3nh@" << false << to
+                                              << "O servidor de e-mail não ofereceu conexão segura (TLS), e "
+                                                 "o usuário e a senha não são enviados sem "
+                                                 "ela. Se o servidor só aceita conexões sem TLS, marque "
+                                                 "\"Permitir login sem conexão segura\" na "
+                                                 "configuração da conta.";
+        QTest::newRow("TLS certificate not trusted")
+            << "" << true << 0.0 << "" << false << to
+            << "Não foi possível estabelecer a conexão segura (TLS) com o servidor de e-mail.";
+        QTest::newRow("recipient refused") << "" << false << 0.0 << "" << false << "ninguem@recusado.gov.br"
+                                           << "O servidor de e-mail recusou o destinatário.";
+        QTest::newRow("no answer in time")
+            << "" << false << 3.0 << "" << false << to << "O servidor de e-mail não respondeu a tempo.";
+    }
+
+    void failuresSayWhatHappened()
+    {
+        QFETCH(QString, serverLogin);
+        QFETCH(bool, serverTls);
+        QFETCH(double, serverDelay);
+        QFETCH(QString, password);
+        QFETCH(bool, allowClear);
+        QFETCH(QString, to);
+        QFETCH(QString, what);
+        SmtpTestServer server({.login = serverLogin,
+                               .startTls = serverTls,
+                               .delaySeconds = serverDelay,
+                               .refusedRecipientSuffix = QStringLiteral("@recusado.gov.br")});
+        int port = server.port();
+        QTcpServer closed;
+        if (QString(QTest::currentDataTag()) == u"connection refused") {
+            closed.listen(QHostAddress::LocalHost);
+            port = closed.serverPort();
+            closed.close();
+        }
+        mail::MailAccount account;
+        account.address = QStringLiteral("caixa@prefeitura.sj.gov.br");
+        account.server = QStringLiteral("127.0.0.1");
+        account.port = QString::number(port);
+        account.authentication = !password.isEmpty();
+        account.user = QStringLiteral("tesouraria");
+        account.password = password;
+        account.allowClearLogin = allowClear;
+        mail::OutgoingMail mail;
+        mail.from = {{}, account.address};
+        mail.to = mail::parseAddressList(to);
+        mail.subject = QStringLiteral("Remessa");
+        try {
+            mail::sendMail(account, mail,
+                           {.caFile = {}, .connectTimeoutSeconds = 10, .responseTimeoutSeconds = 1});
+            QFAIL("sent");
+        } catch (const mail::MailError& e) {
+            const QStringList lines = e.text().split(u'\r');
+            QCOMPARE(lines.size(), 2);
+            QCOMPARE(lines[0], what);
+            QVERIFY2(!lines[1].trimmed().isEmpty(), qPrintable(e.text())); // the library's detail
+        }
+        QCOMPARE(server.messageCount(), 0);
+    }
+
+    // An option the library refuses stops the sending before anything goes out.
+    void aRefusedOptionRefusesTheSending()
+    {
+        SmtpTestServer server;
+        mail::MailAccount account;
+        account.address = QStringLiteral("caixa@prefeitura.sj.gov.br");
+        account.server = QStringLiteral("127.0.0.1");
+        account.port = QString::number(server.port());
+        mail::OutgoingMail mail;
+        mail.from = {{}, account.address};
+        mail.to = {{{}, QStringLiteral("contabilidade@banco.com.br")}};
+        try {
+            mail::sendMail(account, mail,
+                           {.caFile = {}, .connectTimeoutSeconds = -1, .responseTimeoutSeconds = 5});
+            QFAIL("sent");
+        } catch (const mail::MailError& e) {
+            QVERIFY2(e.text().startsWith(QStringLiteral("A biblioteca de envio de e-mail recusou uma opção "
+                                                        "necessária.\r")),
+                     qPrintable(e.text()));
+        }
+        QCOMPARE(server.messageCount(), 0);
+    }
+
+    // "Cc:" is checked as "Para:" is: an address without a domain stops the sending in the window.
+    void ccAddressesAreChecked()
+    {
+        SmtpTestServer server;
+        MailFixture fixture;
+        fixture.useServer(server.port());
+        ScriptedMessages messages;
+        Composer composer(fixture);
+        composer.fill({});
+        composer.window->EdtCc->setText(QStringLiteral("contabilidade"));
+        composer.window->BtnEnviar->click();
+        QCOMPARE(messages.texts(), QStringList{sendFailure + QStringLiteral("Endereço de e-mail inválido: "
+                                                                            "'contabilidade'")});
+        QCOMPARE(server.messageCount(), 0);
     }
 
     // While the server takes its time the window repaints and the label blinks; nothing can be pressed.

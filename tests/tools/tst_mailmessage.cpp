@@ -45,6 +45,11 @@ private slots:
         QTest::newRow("angle left open") << "Fulano <f@x.com";
         QTest::newRow("blank inside the address") << "a b@x.com";
         QTest::newRow("quote left open") << "\"Silva <s@x.com>";
+        // The account window's check, for every address of "Para:" and "Cc:" alike.
+        QTest::newRow("no domain") << "contabilidade";
+        QTest::newRow("no domain among good ones") << "a@x.com, contabilidade, c@y.com";
+        QTest::newRow("domain without a dot") << "Fulano <f@intranet>";
+        QTest::newRow("two dots in a row") << "a..b@x.com";
     }
 
     void addressListsRefuseWhatCannotBeOneAddress()
@@ -135,6 +140,51 @@ private slots:
         QTest::newRow("no server") << "" << "25" << "O servidor de e-mails de saída SMTP não foi configurado.";
         QTest::newRow("more than a host") << "user@smtp.x.com/x" << "25"
                                           << "'user@smtp.x.com/x' não é um nome de servidor válido.";
+        // A resolver reads a bare number, or an address of fewer parts, as some address of its own.
+        QTest::newRow("a number") << "2526"
+                                  << "25"
+                                  << "'2526' não é um nome de servidor válido.";
+        QTest::newRow("two parts of an address") << "127.1"
+                                                 << "25"
+                                                 << "'127.1' não é um nome de servidor válido.";
+        QTest::newRow("octal part") << "010.0.0.1"
+                                    << "25"
+                                    << "'010.0.0.1' não é um nome de servidor válido.";
+        QTest::newRow("hexadecimal part") << "0x7f.1"
+                                          << "25"
+                                          << "'0x7f.1' não é um nome de servidor válido.";
+        QTest::newRow("part over 255") << "127.0.0.256"
+                                       << "25"
+                                       << "'127.0.0.256' não é um nome de servidor válido.";
+        QTest::newRow("label ending in a hyphen") << "smtp-.x.com"
+                                                  << "25"
+                                                  << "'smtp-.x.com' não é um nome de servidor válido.";
+        QTest::newRow("not an IPv6 address") << "[::g]"
+                                             << "25"
+                                             << "'[::g]' não é um nome de servidor válido.";
+    }
+
+    // Names and addresses as the URL carries them; nothing is connected to.
+    void connectionTakesHostNamesAndAddresses_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QByteArray>("host");
+        QTest::newRow("host name") << "smtp.prefeitura.gov.br" << QByteArray("smtp.prefeitura.gov.br");
+        QTest::newRow("one label") << "correio" << QByteArray("correio");
+        QTest::newRow("digits in the labels") << "mx2.1und1.de" << QByteArray("mx2.1und1.de");
+        QTest::newRow("fully qualified") << "smtp.x.com." << QByteArray("smtp.x.com.");
+        QTest::newRow("IPv4") << " 127.0.0.1 " << QByteArray("127.0.0.1");
+        QTest::newRow("IPv6 in brackets") << "[::1]" << QByteArray("[::1]");
+        QTest::newRow("IPv6 as typed") << "::1" << QByteArray("[::1]");
+    }
+
+    void connectionTakesHostNamesAndAddresses()
+    {
+        QFETCH(QString, server);
+        QFETCH(QByteArray, host);
+        MailAccount account;
+        account.server = server;
+        QVERIFY(smtpConnection(account).url.startsWith("smtp://" + host + ":25/"));
     }
 
     void connectionRefusesBadPortOrServer()

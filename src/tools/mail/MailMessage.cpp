@@ -1,5 +1,7 @@
 #include "tools/mail/MailMessage.h"
 
+#include "common/U_Funcoes.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -57,9 +59,10 @@ Mailbox parseEntry(const QString& entry)
         box.address = entry;
     }
     static const QString forbidden = QStringLiteral(" \t<>");
-    const bool bad = box.address.isEmpty() ||
-                     std::any_of(box.address.begin(), box.address.end(),
-                                 [](QChar c) { return forbidden.contains(c); });
+    const bool bad =
+        box.address.isEmpty() ||
+        std::any_of(box.address.begin(), box.address.end(), [](QChar c) { return forbidden.contains(c); }) ||
+        !validateEmail(box.address);
     if (bad)
         throw MailError(invalidAddress(entry));
     return box;

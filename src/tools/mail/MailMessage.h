@@ -31,7 +31,8 @@ struct Mailbox
 // An address field as people type it: entries separated by commas (or semicolons), each "address" or
 // "Name <address>", a quoted name may hold commas. Empty entries are skipped. Throws MailError for an
 // entry that cannot be one address: a control character (a line break would end the SMTP command), an
-// angle bracket left open, or a blank or bracket inside the address.
+// angle bracket left open, a blank or bracket inside the address, or an address the account window's
+// check refuses (no domain, "contabilidade").
 QList<Mailbox> parseAddressList(const QString& text);
 
 struct OutgoingMail
