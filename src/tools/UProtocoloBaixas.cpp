@@ -75,6 +75,11 @@ void TfrmProtocoloBaixas::BtnBaixarClick()
         DateEdit1->setFocus();
         return;
     }
+    if (const QString missing = missingProtocolSetting(m_session.protocolDatabase); !missing.isEmpty()) {
+        busy.reset();
+        showMessage(this, missing, MsgIcon::Error, QStringLiteral("Atenção"));
+        return;
+    }
     try {
         // The connection lives for this one run: leaving the block, however, disconnects.
         ProtocolSettlement settlement(

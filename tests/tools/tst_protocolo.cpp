@@ -5,6 +5,7 @@
 #include "data/SchemaScript.h"
 #include "data/SessionSettings.h"
 #include "tools/UProtocoloBaixas.h"
+#include "tools/protocol/ProtocolSettlement.h"
 #include "ui/Edits.h"
 #include "ui/Messages.h"
 
@@ -243,6 +244,50 @@ private slots:
         QCOMPARE(messages.boxes()[0].title, QStringLiteral("Atenção"));
         QCOMPARE(messages.boxes()[0].icon, MsgIcon::Error);
         QVERIFY(window.window->DateEdit1->hasFocus());
+    }
+
+    // A connection that lacks a part names the parameter to fill in, before anything is tried.
+    void missingSettingIsNamedBeforeConnecting_data()
+    {
+        QTest::addColumn<QString>("protocolDatabase");
+        QTest::addColumn<QString>("field"); // empty: nothing missing
+        QTest::newRow("nothing configured") << ""
+                                            << "Banco de Dados:";
+        QTest::newRow("remote without a database") << "servidor/3050:"
+                                                   << "Banco de Dados:";
+        QTest::newRow("remote without a server") << ":/srv/protocolo.fdb"
+                                                 << "IP ou Nome do Servidor:";
+        QTest::newRow("port without a server") << "/3050:/srv/protocolo.fdb"
+                                               << "IP ou Nome do Servidor:";
+        QTest::newRow("local") << "/srv/protocolo.fdb"
+                               << "";
+        QTest::newRow("remote") << "servidor:/srv/protocolo.fdb"
+                                << "";
+        QTest::newRow("remote with a port") << "servidor/3051:protocolo"
+                                            << "";
+    }
+
+    void missingSettingIsNamedBeforeConnecting()
+    {
+        QFETCH(QString, protocolDatabase);
+        QFETCH(QString, field);
+        const QString expected =
+            field.isEmpty() ? QString()
+                            : QStringLiteral("O banco de dados do protocolo não está configurado.\r\r"
+                                             "Preencha o campo '%1' da página 'Banco de Dados - Protocolo' "
+                                             "em 'Configurações - Parâmetros do Sistema'.")
+                                  .arg(field);
+        QCOMPARE(missingProtocolSetting(protocolDatabase), expected);
+        if (field.isEmpty())
+            return;
+        TwoDatabases dbs;
+        dbs.session.protocolDatabase = protocolDatabase;
+        ScriptedMessages messages;
+        ShownWindow<TfrmProtocoloBaixas> window(dbs.main.db(), dbs.session);
+        window.window->DateEdit1->setDate(QDate(2026, 3, 10));
+        window.window->BtnBaixar->click();
+        QCOMPARE(messages.texts(), QStringList{expected});
+        QCOMPARE(messages.boxes()[0].title, QStringLiteral("Atenção"));
     }
 
     // The protocol system's own server, with its credentials from the parameters; wrong ones are refused.

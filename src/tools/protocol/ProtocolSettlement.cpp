@@ -1,6 +1,7 @@
 #include "tools/protocol/ProtocolSettlement.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 namespace orv {
 
@@ -31,6 +32,24 @@ Params slipKey(const Row& receipt, const char* year, const char* number)
 }
 
 } // namespace
+
+QString missingProtocolSetting(const QString& protocolDatabase)
+{
+    // "host/port:database", "host:database" or the database alone, as the parameters build it.
+    static const QRegularExpression remote(QStringLiteral("^([^:/]*)(/[0-9]*)?:(.*)$"));
+    const QString text = protocolDatabase.trimmed();
+    const QRegularExpressionMatch m = remote.match(text);
+    QString field;
+    if (text.isEmpty() || (m.hasMatch() && m.captured(3).trimmed().isEmpty()))
+        field = QStringLiteral("Banco de Dados:");
+    else if (m.hasMatch() && m.captured(1).trimmed().isEmpty())
+        field = QStringLiteral("IP ou Nome do Servidor:");
+    if (field.isEmpty())
+        return {};
+    return QStringLiteral("O banco de dados do protocolo não está configurado.\r\rPreencha o campo '%1' da "
+                          "página 'Banco de Dados - Protocolo' em 'Configurações - Parâmetros do Sistema'.")
+        .arg(field);
+}
 
 ProtocolSettlement::ProtocolSettlement(Database& main, const ConnectionSettings& protocol)
     : m_main(main), m_protocol(Database::attach(protocol))

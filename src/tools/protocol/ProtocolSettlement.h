@@ -17,6 +17,10 @@ struct SettlementTotals
     Money total;
 };
 
+// When the protocol database's connection lacks a setting, the message that names it (which field of
+// the system parameters to fill in); empty when every part is there. Said before any connection is tried.
+QString missingProtocolSetting(const QString& protocolDatabase);
+
 // Copies the protocol slips paid at the desk on one day into the protocol system's database, after
 // clearing there the slips of that day's reversed receipts. The main database is only read; the protocol
 // database is written slip by slip, each update committed on its own. The connection lives as long as the
