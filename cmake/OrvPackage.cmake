@@ -44,13 +44,14 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The libraries the programs link (Qt, the Firebird client, libsodium, libcurl) come from dpkg-shlibdeps;
-# what they load at run time is named here: the embedded engine and its messages, Qt's platform plugins
-# and Qt PDF for the reports.
+# The libraries the programs link (Qt with Qt PDF, the Firebird client, libsodium, libcurl) come from
+# dpkg-shlibdeps, with their versions; only what they load at run time is named here, so that no package
+# is named twice: the embedded engine and its messages, Qt's platform plugins and Portuguese texts, and
+# the fonts (the reports are measured with the metrics of Liberation, which stands in for Arial).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libfbclient2, firebird3.0-server-core, firebird3.0-common, libsodium23, libcurl4, libqt6pdf6, \
-qt6-qpa-plugins, fonts-dejavu-core")
+    "firebird3.0-server-core, firebird3.0-common, qt6-qpa-plugins, qt6-translations-l10n, \
+fonts-dejavu-core, fonts-liberation2")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "firebird3.0-server, firebird3.0-utils")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/debian/postinst)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
