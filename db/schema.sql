@@ -316,6 +316,53 @@ CREATE TABLE caixa_parctos_cancelados (
     CONSTRAINT pk_caixa_parctos_cancelados PRIMARY KEY (cpc_tributo, cpc_processo, cpc_ano)
 );
 
+-- Counting the drawer at closing. Tables of their own, added after the others: a database made before
+-- them gets them when the program starts (the same statements, run only for a table it lacks), and no
+-- table above changes.
+--
+-- The organization's choice: row 1, ctc_conferir 'S' asks for the count at every closing; no row or 'N'
+-- closes as before.
+CREATE TABLE controle_conferencia (
+    ctc_codigo   INTEGER NOT NULL,
+    ctc_conferir CHAR(1) NOT NULL,
+    CONSTRAINT pk_controle_conferencia PRIMARY KEY (ctc_codigo)
+);
+
+-- One count per closing of a batch (a batch reopened and closed again is counted again: ccf_seq 1, 2...),
+-- written in the closing's own transaction. Quantities of each note and coin, the cheques as one amount;
+-- ccf_vr_contado = notes + coins + cheques, ccf_vr_diferenca = contado - esperado (negative: a shortage).
+-- ccf_usuario, ccf_data_conf and ccf_hora_conf: who counted, and when (the time as text, as batches keep it).
+CREATE TABLE caixa_conferencia (
+    ccf_caixa        INTEGER NOT NULL,
+    ccf_operador     INTEGER NOT NULL,
+    ccf_data         DATE NOT NULL,
+    ccf_seq          INTEGER NOT NULL,
+    ccf_qtd_200      INTEGER DEFAULT 0 NOT NULL,
+    ccf_qtd_100      INTEGER DEFAULT 0 NOT NULL,
+    ccf_qtd_50       INTEGER DEFAULT 0 NOT NULL,
+    ccf_qtd_20       INTEGER DEFAULT 0 NOT NULL,
+    ccf_qtd_10       INTEGER DEFAULT 0 NOT NULL,
+    ccf_qtd_5        INTEGER DEFAULT 0 NOT NULL,
+    ccf_qtd_2        INTEGER DEFAULT 0 NOT NULL,
+    ccf_qtd_m100     INTEGER DEFAULT 0 NOT NULL,
+    ccf_qtd_m050     INTEGER DEFAULT 0 NOT NULL,
+    ccf_qtd_m025     INTEGER DEFAULT 0 NOT NULL,
+    ccf_qtd_m010     INTEGER DEFAULT 0 NOT NULL,
+    ccf_qtd_m005     INTEGER DEFAULT 0 NOT NULL,
+    ccf_vr_cheques   NUMERIC(18,2) DEFAULT 0 NOT NULL,
+    ccf_vr_esperado  NUMERIC(18,2) NOT NULL,
+    ccf_vr_contado   NUMERIC(18,2) NOT NULL,
+    ccf_vr_diferenca NUMERIC(18,2) NOT NULL,
+    ccf_motivo       VARCHAR(200),
+    ccf_usuario      VARCHAR(60),
+    ccf_data_conf    DATE NOT NULL,
+    ccf_hora_conf    VARCHAR(10) NOT NULL,
+    CONSTRAINT pk_caixa_conferencia PRIMARY KEY (ccf_caixa, ccf_operador, ccf_data, ccf_seq)
+);
+
+-- The period report of differences reads by batch date.
+CREATE INDEX ix_ccf_data ON caixa_conferencia (ccf_data);
+
 SET TERM ^ ;
 
 -- Adds a count and an amount to one summary row, creating it on first use and dropping it when no

@@ -333,6 +333,11 @@ QList<PrintPiece> summaryPrintout(const PrintoutHeading& heading, const CashSumm
     pieces << printed(printedRule);
     pieces << printedTotals(summary.totals);
     pieces << printed(printedRule);
+    if (!partial && summary.count) {
+        for (const QString& line : countPrintoutLines(*summary.count))
+            pieces << printed(line);
+        pieces << printed(printedRule);
+    }
     pieces << printed(QStringLiteral("*------ Data: ") + formatDate(Clock::today()) +
                       QStringLiteral("  Hora: ") + formatTime(Clock::time()) + QStringLiteral(" ------*"));
     PrintPiece last = printed(partial ? QStringLiteral("*------------ FIM DO RESUMO PARCIAL -----------*\n")

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "closing/summary/DrawerCount.h"
 #include "common/Money.h"
 #include "data/BatchKey.h"
 
@@ -10,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <utility>
 
 namespace orv {
@@ -77,6 +79,8 @@ struct CashSummary
 {
     QList<SummaryRow> rows;
     BatchTotals totals;
+    // The drawer counted at this closing: printed after the totals of the closing printout only.
+    std::optional<DrawerCount> count;
 };
 
 // The lines of the summary box: header, an empty line, then each row's lines; nothing when the batch has

@@ -40,7 +40,10 @@ BatchTotals SummaryReader::totals(const BatchKey& key, TotalsProcedure procedure
 
 CashSummary SummaryReader::summary(const BatchKey& key, TotalsProcedure procedure)
 {
-    return {rows(key), totals(key, procedure)};
+    CashSummary summary;
+    summary.rows = rows(key);
+    summary.totals = totals(key, procedure);
+    return summary;
 }
 
 bool SummaryReader::isBatchClosed(const BatchKey& key)
