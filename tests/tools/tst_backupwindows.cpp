@@ -156,8 +156,8 @@ void TestBackupWindows::restoreFromAFolderWithoutACopyAsksNothing()
     QTest::mouseClick(window.b_confirma, Qt::LeftButton);
 
     QCOMPARE(messages.texts(),
-             QStringList{QStringLiteral("A cópia de segurança ORV.FBK não foi encontrada na pasta ") +
-                         QDir::toNativeSeparators(desk.folder.path()) + u'.'});
+             QStringList{QStringLiteral("A cópia de segurança ORV.FBK não foi encontrada na pasta:\r") +
+                         QDir::toNativeSeparators(desk.folder.path())});
     QCOMPARE(messages.boxes().first().icon, MsgIcon::Error);
     QVERIFY(window.isVisible());
     QCOMPARE(QApplication::focusWidget(), window.unidade);

@@ -211,7 +211,7 @@ ServiceOutcome restoreDatabase(const ConnectionSettings& settings, const QString
 QString missingBackup(const QString& backupFile)
 {
     const QFileInfo info(backupFile);
-    return QStringLiteral("A cópia de segurança %1 não foi encontrada na pasta %2.")
+    return QStringLiteral("A cópia de segurança %1 não foi encontrada na pasta:\r%2")
         .arg(info.fileName(), QDir::toNativeSeparators(info.absolutePath()));
 }
 

@@ -39,7 +39,7 @@ ServiceOutcome backupDatabase(const ConnectionSettings& settings, const QString&
 ServiceOutcome restoreDatabase(const ConnectionSettings& settings, const QString& backupFile,
                                const ServiceLineSink& onLine);
 
-// "A cópia de segurança ORV.FBK não foi encontrada na pasta ...": said before anything is asked.
+// "A cópia de segurança ORV.FBK não foi encontrada na pasta:" and the folder: said before anything is asked.
 QString missingBackup(const QString& backupFile);
 // "A pasta ... não existe." for a folder that is not there; empty otherwise.
 QString folderProblem(const QString& folder);
