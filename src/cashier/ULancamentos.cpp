@@ -3,6 +3,7 @@
 #include "cashier/EntryScreenLook.h"
 #include "cashier/entry/EntryTexts.h"
 #include "cashier/receipt/DigitPadding.h"
+#include "closing/UConferenciaCaixa.h"
 #include "common/Clock.h"
 #include "common/Format.h"
 #include "data/Database.h"
@@ -194,6 +195,9 @@ void TfrmLancamentos::build()
                .keyPreview = [this](QWidget* watched, QKeyEvent* key) { return previewKey(watched, key); }});
     connect(qApp, &QApplication::focusChanged, this, &TfrmLancamentos::focusMoved);
     setEntryScreenDestinations(true);
+    m_entry->setDrawerCountAsker([this](const closing::DrawerCount& expected) {
+        return closing::TfrmConferenciaCaixa::ask(expected, this);
+    });
 }
 
 TfrmLancamentos::~TfrmLancamentos()

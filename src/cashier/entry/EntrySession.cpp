@@ -7,6 +7,7 @@
 #include "cashier/printer/Printouts.h"
 #include "cashier/printer/ReceiptPrinter.h"
 #include "cashier/receipt/DigitPadding.h"
+#include "closing/summary/DrawerCountStore.h"
 #include "closing/summary/SummaryReader.h"
 #include "common/Clock.h"
 #include "common/Format.h"
@@ -488,14 +489,36 @@ void EntrySession::closeBatch()
         return;
     if (!mayClose(key))
         return;
-    m_batches.close(key, Clock::today(), Clock::time());
+    closing::DrawerCountStore counts(m_db);
+    std::optional<closing::DrawerCount> count;
+    if (counts.countingOn()) {
+        closing::DrawerCount expected;
+        expected.expected = counts.expected(key);
+        if (m_askDrawerCount)
+            count = m_askDrawerCount(expected);
+        if (!count)
+            return;
+    }
+    const QDate today = Clock::today();
+    const QTime now = Clock::time();
+    if (count) {
+        // Never closed without its count, nor counted without the closing.
+        WriteScope scope(m_db);
+        m_batches.close(key, today, now);
+        counts.insert(key, *count, m_session.loggedUser, today, now);
+        scope.commit();
+    } else {
+        m_batches.close(key, today, now);
+    }
     if (m_markedBatch == key)
         m_markedBatch.reset();
     m_situation = BatchSituation::Closed;
     m_phase = EntryPhase::BatchPanel;
     reload(ReloadMode::First);
     focus(EntryField::Desk);
+    m_closingCount = count;
     printClosingSummary(key);
+    m_closingCount.reset();
 }
 
 bool EntrySession::mayClose(const BatchKey&)
@@ -505,7 +528,8 @@ bool EntrySession::mayClose(const BatchKey&)
 
 bool EntrySession::printClosingSummary(const BatchKey& key)
 {
-    const closing::CashSummary summary = closing::SummaryReader(m_db).summary(key, m_rules.closingTotals);
+    closing::CashSummary summary = closing::SummaryReader(m_db).summary(key, m_rules.closingTotals);
+    summary.count = m_closingCount;
     const closing::PrintoutHeading heading{
         closing::SummaryKind::Closing, false, m_session.orgAcronym, key.date, key.desk, key.operatorCode,
         m_batchFields.operatorName};

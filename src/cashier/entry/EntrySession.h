@@ -10,12 +10,14 @@
 #include "cashier/receipt/AuthText.h"
 #include "cashier/receipt/BatchStore.h"
 #include "cashier/receipt/ReceiptStore.h"
+#include "closing/summary/DrawerCount.h"
 #include "common/PrinterPort.h"
 #include "common/Prompter.h"
 #include "data/BatchKey.h"
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -214,6 +216,13 @@ public:
     void closeBatch();
     void release(); // the window closes
 
+    // Where the organization counts the drawer at closing: the cashier's count, asked with the expected
+    // amount filled in; nullopt when the cashier gave up (the batch stays open). No asker: nothing is closed
+    // while counting is on.
+    using DrawerCountAsker =
+        std::function<std::optional<closing::DrawerCount>(const closing::DrawerCount& expected)>;
+    void setDrawerCountAsker(DrawerCountAsker asker) { m_askDrawerCount = std::move(asker); }
+
     // ---- a receipt ----
     // The receipt just recorded waits for the amount handed over or the payment kind.
     bool paymentPending() const;
@@ -392,6 +401,10 @@ protected:
     QString m_guideCode;
 
     std::optional<NewReceipt> m_unsettledReceipt;
+
+    DrawerCountAsker m_askDrawerCount;
+    // The count of the closing being printed, if the organization counts.
+    std::optional<closing::DrawerCount> m_closingCount;
 
     Rows m_rows;
     int m_currentRow = -1;
