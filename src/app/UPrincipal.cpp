@@ -7,6 +7,7 @@
 #include "app/ULogin.h"
 #include "app/USobre.h"
 #include "app/UUsuariosAtivos.h"
+#include "closing/summary/DrawerCountStore.h"
 #include "common/Clock.h"
 #include "common/Format.h"
 #include "data/Database.h"
@@ -315,6 +316,13 @@ bool TfrmPrincipal::initialise()
         if (m_db)
             m_db->reconnect();
     });
+    // A database made before the drawer count's tables gets them here. Without them (a user without the
+    // rights to add tables) batches close as they always did.
+    try {
+        closing::DrawerCountStore(*m_db).ensureTables();
+    } catch (const DatabaseError& e) {
+        qWarning("the drawer count's tables could not be added: %s", e.what());
+    }
 
     const auto row = requireOrganization(
         this, *m_db, QStringLiteral("SELECT ct_cod_febraban FROM controle WHERE ct_codigo = :p_codigo"),

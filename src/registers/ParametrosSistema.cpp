@@ -1,5 +1,6 @@
 #include "registers/ParametrosSistema.h"
 
+#include "closing/summary/DrawerCountStore.h"
 #include "common/U_Funcoes.h"
 #include "data/SessionSettings.h"
 #include "data/StationConfig.h"
@@ -102,7 +103,19 @@ std::optional<ParametrosSistema> ParametrosSistema::load(Database& db, const Sta
         return std::nullopt;
     ParametrosSistema p = fromStation(station, orgCode);
     fillFromRow(p, *row);
+    p.conferirCaixa = closing::DrawerCountStore(db).countingOn();
     return p;
+}
+
+void ParametrosSistema::writeCountSetting(Database& db) const
+{
+    closing::DrawerCountStore store(db);
+    if (!store.tablesExist()) {
+        if (!conferirCaixa)
+            return;
+        store.ensureTables();
+    }
+    store.setCountingOn(conferirCaixa);
 }
 
 std::optional<ParametroFailure> ParametrosSistema::validate() const

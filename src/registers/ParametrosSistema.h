@@ -82,6 +82,9 @@ struct ParametrosSistema
     QString porta;
     Money taxaHulb;
     bool codBarrasPago = false;
+    // Kept in a table of its own (CONTROLE_CONFERENCIA), not in the organization row: the drawer is counted
+    // at every closing of a batch.
+    bool conferirCaixa = false;
 
     QString protocolo = protocolLocal;
     QString protIp;
@@ -111,6 +114,9 @@ struct ParametrosSistema
     int insert(Database& db) const;
     // Row `codigo`. Commits. False when there is no such row any more.
     bool update(Database& db) const;
+    // The drawer-count choice, after the row was saved. Off on a database without the count's tables
+    // writes nothing (off is what no row means); on creates them first. Commits.
+    void writeCountSetting(Database& db) const;
     // DirFebraban and Porta always, ModeloImpressora for 3248, DirLDAM for 0777.
     void writeStation(StationConfig& station, const QString& orgCode) const;
 

@@ -50,10 +50,8 @@ const QStringList printerModels = {u"MP 20 CI"_s,   u"MP 20 MI"_s,   u"MP 20 TH"
 
 // The scrambled password is two hexadecimal digits per character plus two, in a column of 100.
 constexpr int passwordLength = 49;
-// Window heights while each page shows.
-constexpr int recordPageHeight = 584;
-constexpr int adicionaisPageHeight = 470;
-constexpr int protocoloPageHeight = 360;
+// One height for every page, the tallest one's: switching pages neither resizes nor moves the window.
+constexpr int pageHeight = 584;
 // Codes kept in INTEGER columns.
 constexpr int integerDigits = 9;
 
@@ -178,9 +176,9 @@ TfrmCadParametrosSistema::TfrmCadParametrosSistema(Database& db, StationConfig& 
     Separador1->hide();
 
     recordLayout()->addWidget(createCadastroPage(), 0, 0, 1, -1);
-    setPageHeights(recordPageHeight, 0);
-    addPage(createAdicionaisPage(), u"Configurações Adicionais"_s, adicionaisPageHeight);
-    addPage(createProtocoloPage(), u"Banco de Dados - Protocolo"_s, protocoloPageHeight);
+    setPageHeights(pageHeight, 0);
+    addPage(createAdicionaisPage(), u"Configurações Adicionais"_s, pageHeight);
+    addPage(createProtocoloPage(), u"Banco de Dados - Protocolo"_s, pageHeight);
     applyOrganizationLayout({});
     clearAll();
 }
@@ -379,6 +377,11 @@ QWidget* TfrmCadParametrosSistema::createAdicionaisPage()
 
     chkBXCodBarrasPago = new QCheckBox(u"Verificar se CÓDIGO DE BARRAS consta como PAGO"_s, TabAdicionais);
     chkBXCodBarrasPago->setObjectName(u"chkBXCodBarrasPago"_s);
+    chkBXConferenciaCaixa = new QCheckBox(
+        u"Conferir o caixa ao FECHAR o lote (contagem de cédulas, moedas e cheques)"_s, TabAdicionais);
+    chkBXConferenciaCaixa->setObjectName(u"chkBXConferenciaCaixa"_s);
+    chkBXConferenciaCaixa->setToolTip(
+        u"Ao fechar o lote, o operador informa o dinheiro contado e a diferença é registrada"_s);
 
     for (SearchEdit* folder : {DirectoryEdtLotesFebraban, JvDirectoryEdtLDAM}) {
         const auto chooseFolder = [this, folder] {
@@ -402,6 +405,7 @@ QWidget* TfrmCadParametrosSistema::createAdicionaisPage()
     layout->addLayout(row);
     layout->addWidget(GrpBxLDAM, 0, Qt::AlignLeft);
     layout->addWidget(chkBXCodBarrasPago);
+    layout->addWidget(chkBXConferenciaCaixa);
     layout->addStretch();
     return TabAdicionais;
 }
@@ -518,6 +522,7 @@ void TfrmCadParametrosSistema::showParametros(const ParametrosSistema& p)
                                                                                     : -1);
     JvDirectoryEdtLDAM->setText(p.dirLdam);
     chkBXCodBarrasPago->setChecked(p.codBarrasPago);
+    chkBXConferenciaCaixa->setChecked(p.conferirCaixa);
 
     CbBxProtocolo->setCurrentIndex(p.isLocalProtocol() ? 0 : 1);
     protocolKindChanged();
@@ -566,6 +571,7 @@ ParametrosSistema TfrmCadParametrosSistema::typedParametros() const
     p.modeloImpressora = CbBxModeloImpressora->currentIndex();
     p.dirLdam = JvDirectoryEdtLDAM->text();
     p.codBarrasPago = chkBXCodBarrasPago->isChecked();
+    p.conferirCaixa = chkBXConferenciaCaixa->isChecked();
 
     p.protocolo = CbBxProtocolo->currentIndex() == 1 ? protocolRemote : protocolLocal;
     p.protIp = EdtIP->text();
@@ -655,6 +661,7 @@ void TfrmCadParametrosSistema::BtnGravarClick()
         return;
     showCode(p.insert(db()));
     setRecordState(RecordState::RecordLoaded);
+    p.writeCountSetting(db());
     p.writeStation(m_station, m_orgCode);
     showMessage(this, u"Registro inserido com sucesso!"_s, MsgIcon::Warning);
     afterSave();
@@ -673,6 +680,7 @@ void TfrmCadParametrosSistema::BtnAlterarClick()
         showMessage(this, recordGoneMessage, MsgIcon::Error);
         return;
     }
+    p.writeCountSetting(db());
     p.writeStation(m_station, m_orgCode);
     showMessage(this, u"Registro alterado com sucesso!"_s, MsgIcon::Warning);
     afterSave();

@@ -153,6 +153,7 @@ private:
     QGroupBox* GrpBxLDAM = nullptr;
     SearchEdit* JvDirectoryEdtLDAM = nullptr;
     QCheckBox* chkBXCodBarrasPago = nullptr;
+    QCheckBox* chkBXConferenciaCaixa = nullptr;
 
     // Page "Banco de Dados - Protocolo"
     QWidget* TabProtocolo = nullptr;

@@ -2,6 +2,7 @@
 #include "TestDatabase.h"
 #include "TestMoney.h"
 
+#include "closing/summary/DrawerCountStore.h"
 #include "data/SessionSettings.h"
 #include "data/StationConfig.h"
 #include "registers/ParametrosSistema.h"
@@ -227,6 +228,9 @@ private slots:
     void cnpjQuestion();
     void enterWalksTheRecordPage();
     void logoPicture();
+    void sizeKeptWhenPagesChange_data();
+    void sizeKeptWhenPagesChange();
+    void drawerCountChoice();
 };
 
 void TstParametros::firstInsertGetsCodeOne()
@@ -1004,6 +1008,81 @@ void TstParametros::logoPicture()
     QVERIFY(f.find<QLabel>("ImgLogotipo")->pixmap().isNull());
     f.change();
     QCOMPARE(controleRow(f.db.db()).toString(u"ct_logotipo"), damaged);
+}
+
+void TstParametros::sizeKeptWhenPagesChange_data()
+{
+    QTest::addColumn<QString>("orgCode");
+    QTest::newRow("protocol page hidden") << QStringLiteral("9999");
+    QTest::newRow("protocol page of 0392") << QStringLiteral("0392");
+    QTest::newRow("printer and fee of 3248") << QStringLiteral("3248");
+}
+
+// Switching pages, there and back, moves and resizes nothing: no page is shorter than another.
+void TstParametros::sizeKeptWhenPagesChange()
+{
+    QFETCH(QString, orgCode);
+    WindowFixture f(TestDatabase::Content::Demo, orgCode);
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    auto* pages = f.find<QTabWidget>("PageControl");
+    const QRect opened = f.window->geometry();
+    QVERIFY(opened.height() > 0);
+    QList<int> visible;
+    for (int i = 0; i < pages->count(); ++i) {
+        if (pages->isTabVisible(i))
+            visible << i;
+    }
+    QCOMPARE(visible.size(), orgCode == u"9999" ? 2 : 3);
+    for (int i : visible + QList<int>{visible.first()}) {
+        pages->setCurrentIndex(i);
+        QApplication::processEvents();
+        QCOMPARE(f.window->geometry(), opened);
+        auto* kind = f.find<QComboBox>("CbBxProtocolo");
+        if (!kind->isVisible())
+            continue;
+        for (int k : {1, 0}) {
+            kind->setCurrentIndex(k);
+            QApplication::processEvents();
+            QCOMPARE(f.window->geometry(), opened);
+        }
+    }
+}
+
+// Off until switched on; stored in a table of its own, read back when the window opens again.
+void TstParametros::drawerCountChoice()
+{
+    WindowFixture f(TestDatabase::Content::Demo);
+    QVERIFY(!f.find<QCheckBox>("chkBXConferenciaCaixa")->isChecked());
+    const auto stored = [&f] {
+        const auto row = f.db.db().queryOne(
+            QStringLiteral("SELECT ctc_conferir FROM controle_conferencia WHERE ctc_codigo = 1"));
+        return row ? row->toString(u"ctc_conferir") : QStringLiteral("none");
+    };
+    QCOMPARE(stored(), QStringLiteral("none"));
+
+    f.find<QCheckBox>("chkBXConferenciaCaixa")->setChecked(true);
+    f.change();
+    QCOMPARE(stored(), QStringLiteral("S"));
+    const QString razao = controleRow(f.db.db()).toString(u"ct_razao");
+    f.open();
+    QVERIFY(f.find<QCheckBox>("chkBXConferenciaCaixa")->isChecked());
+
+    f.find<QCheckBox>("chkBXConferenciaCaixa")->setChecked(false);
+    f.change();
+    QCOMPARE(stored(), QStringLiteral("N"));
+    QCOMPARE(controleRow(f.db.db()).toString(u"ct_razao"), razao);
+
+    // A database made before the count's tables: off saves as before and adds nothing; on adds them.
+    TestDatabase old(TestDatabase::Content::Demo);
+    old.db().exec(QStringLiteral("DROP TABLE controle_conferencia"));
+    const StationConfig station(old.folder());
+    std::optional<ParametrosSistema> p = ParametrosSistema::load(old.db(), station, QStringLiteral("9999"));
+    QVERIFY(p && !p->conferirCaixa);
+    p->writeCountSetting(old.db());
+    QVERIFY(!closing::DrawerCountStore(old.db()).tablesExist());
+    p->conferirCaixa = true;
+    p->writeCountSetting(old.db());
+    QVERIFY(closing::DrawerCountStore(old.db()).countingOn());
 }
 
 ORV_REGISTER_TEST_MAIN(TstParametros)
