@@ -4,6 +4,7 @@
 #include "common/Format.h"
 #include "common/SafeFile.h"
 #include "reports/catalog/BatchReports.h"
+#include "reports/catalog/DrawerCountReports.h"
 #include "reports/catalog/PeriodReports.h"
 
 #include <QFileInfo>
@@ -81,13 +82,14 @@ const std::map<QString, QStringList> reportOptions{
      {QStringLiteral("--tax"), QStringLiteral("--year"), QStringLiteral("--taxpayer"),
       QStringLiteral("--from"), QStringLiteral("--to")}},
     {QStringLiteral("hulb"), {QStringLiteral("--from"), QStringLiteral("--to")}},
+    {QStringLiteral("diferencas"), {QStringLiteral("--from"), QStringLiteral("--to")}},
 };
 
 ReportOptions parseOptions(const QStringList& args)
 {
     if (args.isEmpty())
         usage(QStringLiteral(
-            "name the report: lancamentos, codigo-barras, resumo, valor, contribuinte or hulb"));
+            "name the report: lancamentos, codigo-barras, resumo, valor, contribuinte, hulb or diferencas"));
     ReportOptions o;
     o.name = args.front();
     const auto known = reportOptions.find(o.name);
@@ -133,8 +135,8 @@ ReportOptions parseOptions(const QStringList& args)
     }
     if (known->second.contains(QStringLiteral("--desk")) && !(o.desk && o.operatorCode && o.date.isValid()))
         usage(QStringLiteral("%1 needs --desk, --operator and --date").arg(o.name));
-    if (o.name == u"hulb" && !(o.from.isValid() && o.to.isValid()))
-        usage(QStringLiteral("hulb needs --from and --to"));
+    if ((o.name == u"hulb" || o.name == u"diferencas") && !(o.from.isValid() && o.to.isValid()))
+        usage(QStringLiteral("%1 needs --from and --to").arg(o.name));
     if (o.out.isEmpty())
         usage(QStringLiteral("--out is required"));
     return o;
@@ -154,6 +156,8 @@ ReportResult produce(Database& db, const ReportOptions& o, const QString& orgCod
         return lancamentosPorValor(db, {o.minimum, o.maximum, o.from, o.to}, now);
     if (o.name == u"contribuinte")
         return lancamentosPorContribuinte(db, {o.tax, o.year, o.taxpayer, o.from, o.to}, now);
+    if (o.name == u"diferencas")
+        return diferencasCaixa(db, o.from, o.to, now);
     return lancamentosHulb(db, o.from, o.to, now);
 }
 

@@ -1,5 +1,7 @@
 #include "reports/catalog/BatchReports.h"
 
+#include "closing/summary/DrawerCountStore.h"
+#include "reports/catalog/DrawerCountReports.h"
 #include "reports/engine/ReportFormats.h"
 
 #include <array>
@@ -520,6 +522,8 @@ ReportResult resumoCaixa(Database& db, const BatchKey& key, const QDateTime& now
                    }};
     report.afterData.push_back(summaryFooter(inflow));
     report.afterData.push_back(summaryTotals(groupQuantity, groupSum, resumo, cash, cheque));
+    if (const std::optional<closing::StoredCount> counted = closing::DrawerCountStore(db).latest(key))
+        report.afterData.push_back(drawerCountBand(*counted));
     report.pageFooter = pageFooter(width, pageOfPages);
     return finish(report, now);
 }

@@ -1,0 +1,171 @@
+// The drawer counted at closing in the reports: the block of the batch summary, the period report of
+// differences per cashier and day, and the administration command that writes it.
+
+#include "TestDatabase.h"
+#include "admin/AdminRun.h"
+#include "reports/ReportTesting.h"
+
+#include "closing/summary/DrawerCountStore.h"
+#include "reports/catalog/BatchReports.h"
+#include "reports/catalog/DrawerCountReports.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace orv;
+using namespace orv::reports;
+using namespace orv::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QDateTime moment(QDate(2024, 5, 6), QTime(8, 15, 0));
+
+closing::DrawerCount counted(int notesOf100, const char* expected, const QString& reason = {})
+{
+    closing::DrawerCount count;
+    count.quantities[1] = notesOf100;
+    count.expected = Money::parse(QString::fromLatin1(expected)).value();
+    count.reason = reason;
+    return count;
+}
+
+// Counts of three cashiers over two days; batch 1-2 of 02/05 was counted twice (reopened), the last stands.
+void storeCounts(Database& db)
+{
+    closing::DrawerCountStore store(db);
+    const QTime at(17, 40, 0);
+    store.insert({1, 2, QDate(2024, 5, 2)}, counted(1, "150.00", u"Conferido antes de reabrir"_s), u"ADMIN"_s,
+                 QDate(2024, 5, 2), at);
+    store.insert({1, 2, QDate(2024, 5, 2)}, counted(2, "250.00", u"Nota falsa recolhida"_s), u"ADMIN"_s,
+                 QDate(2024, 5, 2), at);
+    store.insert({1, 2, QDate(2024, 5, 3)}, counted(3, "300.00"), u"ADMIN"_s, QDate(2024, 5, 3), at);
+    store.insert({2, 1, QDate(2024, 5, 3)}, counted(1, "90.00", u"Sobra sem explicação"_s), u"ADMIN"_s,
+                 QDate(2024, 5, 3), at);
+    store.insert({2, 1, QDate(2024, 5, 9)}, counted(1, "1.00", u"Fora do período"_s), u"ADMIN"_s,
+                 QDate(2024, 5, 9), at);
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TstDrawerCountReports : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void summaryShowsTheCount();
+    void differencesPerCashierAndDay();
+    void nothingCountedInThePeriod();
+    void administrationCommandWritesIt();
+};
+
+void TstDrawerCountReports::summaryShowsTheCount()
+{
+    TestDatabase t(TestDatabase::Content::Demo);
+    addBatch(t.db(), reportBatch, true);
+    addReceipt(t.db(), {.sequence = 1, .revenue = 2, .total = u"250.00"_s, .payment = u"D"_s});
+    const QString without =
+        folded(pdfPages(resumoCaixa(t.db(), reportBatch, moment).prepared.pdf).join(u' '));
+    QVERIFY(!without.contains(u"CONFERÊNCIA DO CAIXA"_s));
+
+    storeCounts(t.db());
+    const ReportResult r = resumoCaixa(t.db(), reportBatch, moment);
+    QCOMPARE(r.outcome, Outcome::Prepared);
+    const QString text = folded(pdfPages(r.prepared.pdf).join(u' '));
+    for (const QString& expected :
+         {u"CONFERÊNCIA DO CAIXA:"_s, u"R$ 100,00: 2 200,00"_s, u"Cheques: 0,00"_s,
+          u"Total contado: 200,00"_s, u"Esperado: 250,00"_s, u"Diferença: -50,00"_s,
+          u"Motivo: Nota falsa recolhida"_s, u"Conferido por: ADMIN em 02/05/2024 17:40:00"_s})
+        QVERIFY2(text.contains(expected), qPrintable(expected + u"\n in: "_s + text));
+    QVERIFY(!text.contains(u"Conferido antes de reabrir"_s));
+    // The summary itself is unchanged above the block.
+    QVERIFY(text.startsWith(without.left(without.indexOf(u"Sistema de Orvalis"_s)).trimmed()));
+}
+
+void TstDrawerCountReports::differencesPerCashierAndDay()
+{
+    TestDatabase t(TestDatabase::Content::Demo);
+    storeCounts(t.db());
+
+    const ReportResult r = diferencasCaixa(t.db(), QDate(2024, 5, 1), QDate(2024, 5, 5), moment);
+
+    QCOMPARE(r.outcome, Outcome::Prepared);
+    QCOMPARE(r.title, u"RELATÓRIO DE DIFERENÇAS DE CAIXA"_s);
+    QCOMPARE(pdfTitle(r.prepared.pdf), r.title);
+    const QString text = folded(pdfPages(r.prepared.pdf).join(u' '));
+    const QStringList inOrder{
+        u"RELATÓRIO DE DIFERENÇAS DE CAIXA"_s,
+        u"Período: 01/05/2024 a 05/05/2024"_s,
+        u"Data Caixa Esperado Contado Diferença Motivo"_s,
+        u"Operador: 001 - MARIA APARECIDA SOUZA"_s,
+        u"03/05/2024 002 90,00 100,00 10,00 Sobra sem explicação"_s,
+        u"Total do operador: 90,00 100,00 10,00"_s,
+        u"Operador: 002 - JOSÉ CARLOS PEREIRA"_s,
+        u"02/05/2024 001 250,00 200,00 -50,00 Nota falsa recolhida"_s,
+        u"03/05/2024 001 300,00 300,00 0,00"_s,
+        u"Total do operador: 550,00 500,00 -50,00"_s,
+        u"TOTAL DO PERÍODO: 640,00 600,00 -40,00"_s,
+    };
+    qsizetype at = 0;
+    for (const QString& expected : inOrder) {
+        const qsizetype found = text.indexOf(expected, at);
+        QVERIFY2(found >= 0,
+                 qPrintable(expected + u"\n after position "_s + QString::number(at) + u" in: "_s + text));
+        at = found + expected.size();
+    }
+    QVERIFY(!text.contains(u"Fora do período"_s));
+    QVERIFY(!text.contains(u"Conferido antes de reabrir"_s));
+}
+
+void TstDrawerCountReports::nothingCountedInThePeriod()
+{
+    TestDatabase t(TestDatabase::Content::Demo);
+    storeCounts(t.db());
+    QCOMPARE(diferencasCaixa(t.db(), QDate(2024, 6, 1), QDate(2024, 6, 30), moment).outcome, Outcome::NoRows);
+    // A database whose count tables were never added has nothing counted.
+    TestDatabase older(TestDatabase::Content::Demo);
+    older.db().exec(u"DROP TABLE caixa_conferencia"_s);
+    QCOMPARE(diferencasCaixa(older.db(), QDate(2024, 5, 1), QDate(2024, 5, 5), moment).outcome,
+             Outcome::NoRows);
+}
+
+void TstDrawerCountReports::administrationCommandWritesIt()
+{
+    TestDatabase t(TestDatabase::Content::Demo);
+    storeCounts(t.db());
+    t.db().commit();
+    QTemporaryDir dir;
+    const QString out = dir.filePath(u"diferencas.pdf"_s);
+    const QStringList base{
+        u"--config"_s, dir.filePath(u"caixa.ini"_s), u"--database"_s, t.path(), u"report"_s, u"diferencas"_s};
+
+    const AdminRun run =
+        admin(base + QStringList{u"--from"_s, u"01/05/2024"_s, u"--to"_s, u"05/05/2024"_s, u"--out"_s, out});
+
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    QCOMPARE(json.value(u"report"_s).toString(), u"diferencas"_s);
+    QCOMPARE(json.value(u"title"_s).toString(), u"RELATÓRIO DE DIFERENÇAS DE CAIXA"_s);
+    QVERIFY(folded(pdfPages(readAll(out)).join(u' ')).contains(u"TOTAL DO PERÍODO: 640,00 600,00 -40,00"_s));
+
+    const AdminRun withoutEnd =
+        admin(base + QStringList{u"--from"_s, u"01/05/2024"_s, u"--out"_s, out + u"2"_s});
+    QCOMPARE(withoutEnd.status, 2);
+    QVERIFY2(withoutEnd.err.contains(u"diferencas needs --from and --to"_s), qPrintable(withoutEnd.err));
+    const AdminRun nothing = admin(base + QStringList{u"--from"_s, u"01/06/2024"_s, u"--to"_s,
+                                                      u"30/06/2024"_s, u"--out"_s, out + u"3"_s});
+    QCOMPARE(nothing.status, 1);
+    QVERIFY(!QFile::exists(out + u"3"_s));
+}
+
+QTEST_MAIN(TstDrawerCountReports)
+#include "tst_drawercountreports.moc"
