@@ -1,6 +1,7 @@
 #include "app/ReportMenu.h"
 
 #include "app/UPrincipal.h"
+#include "reports/URelatDiferencasCaixa.h"
 #include "reports/URelatLanctosCaixaContribuinte.h"
 #include "reports/URelatLanctosCaixaValor.h"
 #include "reports/URelatLanctosHULB.h"
@@ -23,6 +24,8 @@ void connectReportWindows(TfrmPrincipal& window, SessionSettings& session)
     main->setWindowOpener(QStringLiteral("RelatResumoCaixa"), [main, &session] {
         TfrmRelatResumoCaixa(main->database(), session, main).exec();
     });
+    main->setWindowOpener(QStringLiteral("RelatDiferencasCaixa"),
+                          [main] { TfrmRelatDiferencasCaixa(main->database(), main).exec(); });
     main->setWindowOpener(QStringLiteral("LanamentosdoHULB1"),
                           [main] { TfrmRelatLanctosHULB(main->database(), main).exec(); });
     main->setWindowOpener(QStringLiteral("LanamentosdoCaixaporValor1"),

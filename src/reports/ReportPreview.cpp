@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,8 +21,10 @@
 #include <QPdfSearchModel>
 #include <QPdfView>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -33,7 +36,6 @@ namespace {
 constexpr qreal zoomStep = 1.25;
 constexpr qreal minimumZoom = 0.1;
 constexpr qreal maximumZoom = 8.0;
-// Pages go to the printer as pictures of this resolution: sharp on paper, one page in memory at a time.
 constexpr qreal printDpi = 300;
 
 const QString pdfFilter = QStringLiteral("Arquivos PDF (*.pdf)");
@@ -58,6 +60,96 @@ QString chooseOpenName(QWidget* parent)
     return QFileDialog::getOpenFileName(parent, QStringLiteral("Abrir Relatório"), QString(), pdfFilter);
 }
 
+PrinterAccess& printerOverrides()
+{
+    static PrinterAccess overrides;
+    return overrides;
+}
+
+QStringList installedPrinters()
+{
+    if (printerOverrides().installed)
+        return printerOverrides().installed();
+    return QPrinterInfo::availablePrinterNames();
+}
+
+QString defaultPrinterName()
+{
+    if (printerOverrides().defaultPrinter)
+        return printerOverrides().defaultPrinter();
+    return QPrinterInfo::defaultPrinterName();
+}
+
+std::unique_ptr<QPagedPaintDevice> setUpPrinter(QWidget* parent)
+{
+    if (printerOverrides().setUp)
+        return printerOverrides().setUp(parent);
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    QPageSetupDialog setup(printer.get(), parent);
+    if (setup.exec() != QDialog::Accepted)
+        return nullptr;
+    return printer;
+}
+
+// " na impressora "NAME"" when the device is a named printer.
+QString onPrinter(const QPagedPaintDevice& device)
+{
+    const auto* printer = dynamic_cast<const QPrinter*>(&device);
+    if (!printer || printer->printerName().isEmpty())
+        return {};
+    return QStringLiteral(" na impressora \"%1\"").arg(printer->printerName());
+}
+
+// What a printer tells of itself after a failed step, as the message's second line.
+QString printerDetail(const QPagedPaintDevice& device)
+{
+    const auto* printer = dynamic_cast<const QPrinter*>(&device);
+    if (!printer)
+        return {};
+    if (!printer->isValid())
+        return QStringLiteral("\rA impressora não está disponível.");
+    switch (printer->printerState()) {
+    case QPrinter::Error:
+        return QStringLiteral("\rA impressora informou um erro.");
+    case QPrinter::Aborted:
+        return QStringLiteral("\rA impressão foi cancelada.");
+    default:
+        return {};
+    }
+}
+
+// Every page of the document, one at a time; what went wrong, or empty when every page went.
+QString printPages(QPdfDocument& document, QPagedPaintDevice& device)
+{
+    const QString where = onPrinter(device);
+    QPainter painter;
+    if (!painter.begin(&device))
+        return QStringLiteral("Não foi possível iniciar a impressão%1.").arg(where) + printerDetail(device);
+    const QRectF target(0, 0, device.width(), device.height());
+    const int pages = document.pageCount();
+    // A failure returns at once: the painter ends as it goes out of scope.
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0 && !device.newPage())
+            return QStringLiteral("A impressão%1 foi interrompida na página %2 de %3.")
+                       .arg(where)
+                       .arg(page + 1)
+                       .arg(pages) +
+                   printerDetail(device);
+        // Pages go to the printer as pictures: sharp on paper, one page in memory at a time.
+        const QImage image = document.render(page, (document.pagePointSize(page) * printDpi / 72).toSize());
+        if (image.isNull())
+            return QStringLiteral("Não foi possível preparar a página %1 de %2 para a impressão.")
+                .arg(page + 1)
+                .arg(pages);
+        QSizeF fitted = image.size();
+        fitted.scale(target.size(), Qt::KeepAspectRatio);
+        painter.drawImage(QRectF(QPointF(0, 0), fitted), image);
+    }
+    if (!painter.end())
+        return QStringLiteral("A impressão%1 não foi concluída.").arg(where) + printerDetail(device);
+    return {};
+}
+
 QString suggestedName(const QString& title)
 {
     QString name = title.isEmpty() ? QStringLiteral("Relatorio") : title;
@@ -71,7 +163,152 @@ PreviewOpener& previewOpener()
     return opener;
 }
 
+// The mark paints over the page by multiplying: white turns to the mark's colour, the text stays dark.
+const QColor markColour(255, 214, 0);
+
 } // namespace
+
+// The pages as the view lays them out, the mark of the text found over them, and the page keys left to the
+// window. Qt 6.4's view tells neither where its pages lie nor where a search result is, so the layout is
+// worked out here as the view works it out: pages one below the other, centred, at the screen's
+// resolution times the zoom.
+class PreviewPdfView : public QPdfView
+{
+public:
+    using QPdfView::QPdfView;
+
+    // In the view's whole scrolled area.
+    QRect pageArea(int page) const;
+    void scrollToPageTop(int page) { verticalScrollBar()->setValue(pageArea(page).top()); }
+
+    // The rectangles are in points of the page.
+    void setMark(int page, const QList<QRectF>& rectangles);
+    void clearMark();
+    QRect markArea() const;
+    QRect markInViewport() const;
+    void scrollToMark();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QSize pageSize(int page) const;
+    QList<QRect> markRects() const;
+
+    int m_markPage = -1;
+    QList<QRectF> m_mark;
+};
+
+QSize PreviewPdfView::pageSize(int page) const
+{
+    const qreal resolution = QGuiApplication::primaryScreen()->logicalDotsPerInch() / 72.0;
+    const QSizeF points = document()->pagePointSize(page);
+    const QSize natural = QSizeF(points * resolution).toSize();
+    const QMargins margins = documentMargins();
+    switch (zoomMode()) {
+    case ZoomMode::FitToWidth:
+        return natural * (qreal(viewport()->width() - margins.left() - margins.right()) / natural.width());
+    case ZoomMode::FitInView:
+        return natural.scaled(viewport()->size() - QSize(margins.left() + margins.right(), pageSpacing()),
+                              Qt::KeepAspectRatio);
+    case ZoomMode::Custom:
+        break;
+    }
+    return QSizeF(points * resolution * zoomFactor()).toSize();
+}
+
+QRect PreviewPdfView::pageArea(int page) const
+{
+    const QMargins margins = documentMargins();
+    int top = margins.top();
+    int widest = 0;
+    QSize size;
+    for (int p = 0; p < document()->pageCount(); ++p) {
+        const QSize s = pageSize(p);
+        widest = std::max(widest, s.width());
+        if (p < page)
+            top += s.height() + pageSpacing();
+        else if (p == page)
+            size = s;
+    }
+    const int width = std::max(widest + margins.left() + margins.right(), viewport()->width());
+    return {QPoint((width - size.width()) / 2, top), size};
+}
+
+void PreviewPdfView::setMark(int page, const QList<QRectF>& rectangles)
+{
+    m_markPage = page;
+    m_mark = rectangles;
+    viewport()->update();
+}
+
+void PreviewPdfView::clearMark()
+{
+    m_markPage = -1;
+    m_mark.clear();
+    viewport()->update();
+}
+
+QList<QRect> PreviewPdfView::markRects() const
+{
+    QList<QRect> rects;
+    if (m_markPage < 0 || m_markPage >= document()->pageCount())
+        return rects;
+    const QRect page = pageArea(m_markPage);
+    const qreal scale = page.width() / document()->pagePointSize(m_markPage).width();
+    for (const QRectF& r : m_mark)
+        rects << QRectF(page.topLeft() + r.topLeft() * scale, r.size() * scale).toAlignedRect();
+    return rects;
+}
+
+QRect PreviewPdfView::markArea() const
+{
+    QRect area;
+    for (const QRect& r : markRects())
+        area |= r;
+    return area;
+}
+
+QRect PreviewPdfView::markInViewport() const
+{
+    return markArea().translated(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+}
+
+void PreviewPdfView::scrollToMark()
+{
+    const QRect mark = markArea();
+    if (mark.isEmpty())
+        return;
+    // On the line 40 % down the view, where the view reads which page is the current one: the page shown as
+    // current is the one the text was found on.
+    verticalScrollBar()->setValue(mark.center().y() - viewport()->height() * 2 / 5);
+    const int left = horizontalScrollBar()->value();
+    if (mark.left() < left || mark.right() > left + viewport()->width())
+        horizontalScrollBar()->setValue(mark.center().x() - viewport()->width() / 2);
+}
+
+void PreviewPdfView::paintEvent(QPaintEvent* event)
+{
+    QPdfView::paintEvent(event);
+    if (m_markPage < 0)
+        return;
+    QPainter painter(viewport());
+    painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+    const QPoint scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    for (const QRect& r : markRects())
+        painter.fillRect(r.translated(-scroll), markColour);
+}
+
+// The scroll area would move by a screenful; the window moves by pages.
+void PreviewPdfView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_PageDown || event->key() == Qt::Key_PageUp) {
+        event->ignore();
+        return;
+    }
+    QPdfView::keyPressEvent(event);
+}
 
 void showPreview(QWidget* parent, const ReportResult& result, PreviewFiles files)
 {
@@ -115,6 +352,11 @@ void ReportPreview::setFileChoosers(FileChoosers choosers)
     chooserOverrides() = std::move(choosers);
 }
 
+void ReportPreview::setPrinterAccess(PrinterAccess access)
+{
+    printerOverrides() = std::move(access);
+}
+
 QToolButton* ReportPreview::addTool(const QString& name, const QString& text, const QString& hint)
 {
     auto* button = new QToolButton(this);
@@ -127,7 +369,7 @@ QToolButton* ReportPreview::addTool(const QString& name, const QString& text, co
 
 void ReportPreview::createLayout()
 {
-    m_view = new QPdfView(this);
+    m_view = new PreviewPdfView(this);
     m_view->setObjectName(QStringLiteral("PdfView"));
     m_view->setDocument(m_document);
     m_view->setPageMode(QPdfView::PageMode::MultiPage);
@@ -198,15 +440,15 @@ void ReportPreview::createLayout()
     EdtLocalizar->setMinimumWidth(120);
     EdtLocalizar->setMaximumWidth(180);
     connect(EdtLocalizar, &QLineEdit::textChanged, this, guarded(this, &ReportPreview::EdtLocalizarChanged));
-    connect(EdtLocalizar, &QLineEdit::returnPressed, this, guarded(this, [this] { findNext(); }));
+    connect(EdtLocalizar, &QLineEdit::returnPressed, this, guarded(this, [this] { find(false); }));
     add(EdtLocalizar);
     QToolButton* previous = addTool(QStringLiteral("BtnLocalizarAnterior"), QStringLiteral("<"),
                                     QStringLiteral("Localizar anterior"));
-    connect(previous, &QToolButton::clicked, this, guarded(this, [this] { findNext(true); }));
+    connect(previous, &QToolButton::clicked, this, guarded(this, [this] { find(true); }));
     add(previous);
     QToolButton* next = addTool(QStringLiteral("BtnLocalizarProximo"), QStringLiteral(">"),
                                 QStringLiteral("Localizar próximo"));
-    connect(next, &QToolButton::clicked, this, guarded(this, [this] { findNext(); }));
+    connect(next, &QToolButton::clicked, this, guarded(this, [this] { find(false); }));
     add(next);
     bar->addStretch();
 
@@ -272,6 +514,7 @@ void ReportPreview::loadPdf(const QByteArray& pdf)
     m_view->setZoomFactor(1.0);
     m_hitPage = -1;
     m_hitIndex = -1;
+    m_view->clearMark();
     m_search->setSearchString(EdtLocalizar->text());
 
     m_outline->clear();
@@ -281,6 +524,16 @@ void ReportPreview::loadPdf(const QByteArray& pdf)
     if (!title.isEmpty())
         setWindowTitle(QStringLiteral("ORV - Visualização do Relatório - ") + title);
     updateControls();
+}
+
+QPdfView* ReportPreview::view() const
+{
+    return m_view;
+}
+
+QRect ReportPreview::markedArea() const
+{
+    return m_view->markInViewport();
 }
 
 int ReportPreview::pageCount() const
@@ -304,6 +557,8 @@ void ReportPreview::goToPage(int page)
         return;
     page = std::clamp(page, 0, pageCount() - 1);
     m_view->pageNavigator()->jump(page, QPointF(), m_view->zoomFactor());
+    // The view scrolls only when the page number changes, and then to where it last put that page.
+    m_view->scrollToPageTop(page);
     updateControls();
 }
 
@@ -328,6 +583,13 @@ void ReportPreview::EdtLocalizarChanged()
     m_search->setSearchString(EdtLocalizar->text());
     m_hitPage = -1;
     m_hitIndex = -1;
+    m_view->clearMark();
+}
+
+void ReportPreview::find(bool backwards)
+{
+    if (!EdtLocalizar->text().isEmpty() && !findNext(backwards))
+        showMessage(this, QStringLiteral("Texto não encontrado."), MsgIcon::Error);
 }
 
 bool ReportPreview::findNext(bool backwards)
@@ -344,6 +606,8 @@ bool ReportPreview::findNext(bool backwards)
             m_hitPage = page;
             m_hitIndex = index;
             m_view->pageNavigator()->jump(page, hits[index].location(), m_view->zoomFactor());
+            m_view->setMark(page, hits[index].rectangles());
+            m_view->scrollToMark();
             updateControls();
             return true;
         }
@@ -351,6 +615,7 @@ bool ReportPreview::findNext(bool backwards)
         hits = m_search->resultsOnPage(page);
         index = backwards ? int(hits.size()) - 1 : 0;
     }
+    m_view->clearMark();
     return false;
 }
 
@@ -377,8 +642,15 @@ void ReportPreview::keyPressEvent(QKeyEvent* event)
         }
         break;
     case Qt::Key_F3:
-        findNext(event->modifiers() & Qt::ShiftModifier);
+        find(event->modifiers() & Qt::ShiftModifier);
         return;
+    case Qt::Key_Escape:
+        // Esc leaves the find box for the pages; only from elsewhere does it close the preview.
+        if (EdtLocalizar->hasFocus()) {
+            m_view->setFocus();
+            return;
+        }
+        break;
     case Qt::Key_F:
         if (ctrl) {
             EdtLocalizar->setFocus();
@@ -413,26 +685,26 @@ void ReportPreview::keyPressEvent(QKeyEvent* event)
 
 void ReportPreview::BtnImprimirClick()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    QPageSetupDialog setup(&printer, this);
-    if (setup.exec() != QDialog::Accepted)
-        return;
-    BusyCursor busy;
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        showMessage(this, QStringLiteral("Não foi possível imprimir na impressora padrão."), MsgIcon::Error);
+    // Said before the page set-up, which would otherwise come up for a printer that is not there.
+    if (installedPrinters().isEmpty()) {
+        showMessage(this, QStringLiteral("Não há impressora instalada neste computador."), MsgIcon::Error);
         return;
     }
-    const QRectF target = printer.pageLayout().paintRectPixels(printer.resolution());
-    for (int page = 0; page < pageCount(); ++page) {
-        if (page > 0)
-            printer.newPage();
-        const QSize size = (m_document->pagePointSize(page) * printDpi / 72).toSize();
-        const QImage image = m_document->render(page, size);
-        QSizeF fitted = image.size();
-        fitted.scale(target.size(), Qt::KeepAspectRatio);
-        painter.drawImage(QRectF(QPointF(0, 0), fitted), image);
+    if (defaultPrinterName().isEmpty()) {
+        showMessage(this, QStringLiteral("Nenhuma impressora foi definida como padrão neste computador."),
+                    MsgIcon::Error);
+        return;
     }
+    const std::unique_ptr<QPagedPaintDevice> device = setUpPrinter(this);
+    if (!device)
+        return;
+    QString failure;
+    {
+        BusyCursor busy;
+        failure = printPages(*m_document, *device);
+    }
+    if (!failure.isEmpty())
+        showMessage(this, failure, MsgIcon::Error);
 }
 
 void ReportPreview::BtnSalvarClick()

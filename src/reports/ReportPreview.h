@@ -5,10 +5,12 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QPagedPaintDevice;
 class QPdfDocument;
 class QPdfSearchModel;
 class QPdfView;
@@ -33,6 +35,17 @@ struct FileChoosers
     std::function<QString(QWidget* parent)> open;
 };
 
+// How the preview reaches the printer; tests put a file in its place. An empty part puts the real one back.
+struct PrinterAccess
+{
+    std::function<QStringList()> installed;  // the names of the installed printers
+    std::function<QString()> defaultPrinter; // empty when none is the default
+    // The page set-up of the default printer, then the device the pages go to; null when it is cancelled.
+    std::function<std::unique_ptr<QPagedPaintDevice>(QWidget* parent)> setUp;
+};
+
+class PreviewPdfView;
+
 // The prepared report on screen, modal, at 100 %: pages, zoom, find, outline of the pages, print, save or
 // export, load.
 class ReportPreview : public QDialog
@@ -45,18 +58,21 @@ public:
 
     // Replaces the file dialogs of every preview (tests); an empty chooser puts its dialog back.
     static void setFileChoosers(FileChoosers choosers);
+    static void setPrinterAccess(PrinterAccess access);
 
     int pageCount() const;
     int currentPage() const; // from 0
     qreal zoomFactor() const;
-    QPdfView* view() const { return m_view; }
+    QPdfView* view() const;
     QPdfDocument* document() const { return m_document; }
     const QByteArray& pdf() const { return m_pdf; }
 
     void goToPage(int page);
-    // Moves to the next (or previous) place the text is found, from the last one found; false when the
-    // report does not hold the text.
+    // Moves to the next (or previous) place the text is found, from the last one found, and marks it; false
+    // when the report does not hold the text.
     bool findNext(bool backwards = false);
+    // Where the mark of the text found lies in the view's viewport; empty when nothing is marked.
+    QRect markedArea() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -71,13 +87,14 @@ private:
     void BtnSalvarClick();
     void BtnAbrirClick();
     void EdtLocalizarChanged();
+    void find(bool backwards);
 
     PreviewFiles m_files;
     QByteArray m_pdf;
     QBuffer m_buffer;
     QPdfDocument* m_document = nullptr;
     QPdfSearchModel* m_search = nullptr;
-    QPdfView* m_view = nullptr;
+    PreviewPdfView* m_view = nullptr;
     QListWidget* m_outline = nullptr;
     QLineEdit* EdtLocalizar = nullptr;
     QLineEdit* EdtPagina = nullptr;

@@ -20,7 +20,11 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPdfDocument>
 #include <QPdfView>
+#include <QPdfWriter>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -89,7 +93,61 @@ QByteArray threePages()
     return prepare(report, QDateTime::currentDateTime()).pdf;
 }
 
+// Where the view puts the top of a page in its scrolled area: pages one below the other from the top margin,
+// at the screen's resolution times the zoom.
+int pageTop(const QPdfView* view, int page)
+{
+    const qreal perPoint = view->screen()->logicalDotsPerInch() / 72.0 * view->zoomFactor();
+    int top = view->documentMargins().top();
+    for (int p = 0; p < page; ++p)
+        top += QSizeF(view->document()->pagePointSize(p) * perPoint).toSize().height() + view->pageSpacing();
+    return top;
+}
+
+// The view's pixels inside an area: how many carry the mark's colour, how many are dark (text).
+struct MarkPixels
+{
+    int marked = 0;
+    int dark = 0;
+};
+MarkPixels pixelsIn(QWidget* viewport, const QRect& area)
+{
+    const QImage image = viewport->grab().toImage();
+    MarkPixels counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 200 && c.green() > 150 && c.blue() < 80)
+                ++counts.marked;
+            else if (c.lightness() < 100)
+                ++counts.dark;
+        }
+    return counts;
+}
+
+// A PDF file that refuses to begin one of its pages (numbered from 1), as a printer that fails mid-way.
+class RefusingWriter : public QPdfWriter
+{
+public:
+    RefusingWriter(const QString& file, int refusedPage) : QPdfWriter(file), m_refused(refusedPage) {}
+    bool newPage() override { return ++m_page != m_refused && QPdfWriter::newPage(); }
+
+private:
+    int m_refused;
+    int m_page = 1;
+};
+
+enum class PrintDevice
+{
+    Cancelled,  // the page set-up is cancelled
+    Unwritable, // a file in a folder that does not exist
+    Refusing,   // the third page is refused
+    File,
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(PrintDevice)
 
 class TstReportWindows : public QObject
 {
@@ -297,6 +355,154 @@ private slots:
         preview.findChild<QLineEdit*>(u"EdtLocalizar"_s)->setText(u"Registro 999"_s);
         QVERIFY(!preview.findNext());
         QCOMPARE(preview.currentPage(), 1);
+    }
+
+    // What a person does with the keys, sent where the focus is: the pages, the find box.
+    void previewPageKeysPutThePageTopAtTheTop()
+    {
+        ReportPreview preview(threePages(), PreviewFiles::SaveAndLoad);
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowActive(&preview));
+        QCOMPARE(focusName(), u"PdfView"_s);
+        QScrollBar* scroll = preview.view()->verticalScrollBar();
+        QVERIFY(scroll->maximum() >= pageTop(preview.view(), 2));
+        const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+        press(Qt::Key_PageDown);
+        QCOMPARE(scroll->value(), pageTop(preview.view(), 1));
+        QCOMPARE(preview.currentPage(), 1);
+        press(Qt::Key_PageDown);
+        QCOMPARE(scroll->value(), pageTop(preview.view(), 2));
+        QCOMPARE(preview.findChild<QLineEdit*>(u"EdtPagina"_s)->text(), u"3"_s);
+        press(Qt::Key_PageUp);
+        QCOMPARE(scroll->value(), pageTop(preview.view(), 1));
+        // From the middle of the first page, back to its top.
+        scroll->setValue(pageTop(preview.view(), 0) + 200);
+        QCOMPARE(preview.currentPage(), 0);
+        press(Qt::Key_PageUp);
+        QCOMPARE(scroll->value(), pageTop(preview.view(), 0));
+        scroll->setValue(pageTop(preview.view(), 0) + 300);
+        press(Qt::Key_Home);
+        QCOMPARE(scroll->value(), pageTop(preview.view(), 0));
+        QTest::keyClick(&preview, Qt::Key_F, Qt::ControlModifier);
+        press(Qt::Key_PageDown);
+        QCOMPARE(scroll->value(), pageTop(preview.view(), 1));
+    }
+
+    void previewFindMarksTheTextAndMovesToIt()
+    {
+        ScriptedMessages messages;
+        ReportPreview preview(threePages(), PreviewFiles::SaveAndLoad);
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowActive(&preview));
+        QWidget* viewport = preview.view()->viewport();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(focusName(), u"EdtLocalizar"_s);
+        // Near the foot of the first page, below what the view shows at first.
+        QTest::keyClicks(QApplication::focusWidget(), u"Registro 050"_s);
+        QVERIFY(preview.view()->verticalScrollBar()->value() == 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(preview.currentPage(), 0);
+        const QRect mark = preview.markedArea();
+        QVERIFY(!mark.isEmpty());
+        QVERIFY2(
+            viewport->rect().contains(mark),
+            qPrintable(u"%1,%2 %3x%4"_s.arg(mark.x()).arg(mark.y()).arg(mark.width()).arg(mark.height())));
+        // The mark lies on the text the view painted there (the pages are painted as they are rendered).
+        QTRY_VERIFY(pixelsIn(viewport, mark).dark > 0);
+        QVERIFY(pixelsIn(viewport, mark).marked > mark.width() * mark.height() / 4);
+        QCOMPARE(messages.boxes().size(), 0);
+
+        // Found on the last page: moved there, marked there.
+        auto* find = preview.findChild<QLineEdit*>(u"EdtLocalizar"_s);
+        find->setText(u"Registro 150"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(preview.currentPage(), 2);
+        QVERIFY(viewport->rect().contains(preview.markedArea()));
+        QTRY_VERIFY(pixelsIn(viewport, preview.markedArea()).dark > 0);
+
+        find->setText(u"Registro 999"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(messages.texts(), QStringList{u"Texto não encontrado."_s});
+        QCOMPARE(messages.boxes()[0].icon, MsgIcon::Error);
+        QVERIFY(preview.markedArea().isEmpty());
+        QCOMPARE(preview.currentPage(), 2);
+        QCOMPARE(focusName(), u"EdtLocalizar"_s);
+
+        // Esc leaves the find box for the pages; only then does it close the preview.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(preview.isVisible());
+        QCOMPARE(focusName(), u"PdfView"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!preview.isVisible());
+    }
+
+    void previewPrints_data()
+    {
+        QTest::addColumn<QStringList>("installed");
+        QTest::addColumn<QString>("defaultPrinter");
+        QTest::addColumn<PrintDevice>("device");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("printedPages"); // -1: no file written
+        const QStringList one{u"Laser"_s};
+        QTest::newRow("no printer installed: said before the page set-up")
+            << QStringList() << QString() << PrintDevice::File
+            << u"Não há impressora instalada neste computador."_s << -1;
+        QTest::newRow("none is the default")
+            << one << QString() << PrintDevice::File
+            << u"Nenhuma impressora foi definida como padrão neste computador."_s << -1;
+        QTest::newRow("page set-up cancelled")
+            << one << u"Laser"_s << PrintDevice::Cancelled << QString() << -1;
+        QTest::newRow("the device does not start") << one << u"Laser"_s << PrintDevice::Unwritable
+                                                   << u"Não foi possível iniciar a impressão."_s << -1;
+        QTest::newRow("a later page refused") << one << u"Laser"_s << PrintDevice::Refusing
+                                              << u"A impressão foi interrompida na página 3 de 3."_s << 2;
+        QTest::newRow("every page") << one << u"Laser"_s << PrintDevice::File << QString() << 3;
+    }
+    void previewPrints()
+    {
+        QFETCH(QStringList, installed);
+        QFETCH(QString, defaultPrinter);
+        QFETCH(PrintDevice, device);
+        QFETCH(QString, message);
+        QFETCH(int, printedPages);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"impresso.pdf"_s);
+        bool setUpShown = false;
+        const auto setUp = [&](QWidget*) -> std::unique_ptr<QPagedPaintDevice> {
+            setUpShown = true;
+            switch (device) {
+            case PrintDevice::Cancelled:
+                return nullptr;
+            case PrintDevice::Unwritable:
+                return std::make_unique<QPdfWriter>(dir.filePath(u"nao-existe/impresso.pdf"_s));
+            case PrintDevice::Refusing:
+                return std::make_unique<RefusingWriter>(file, 3);
+            case PrintDevice::File:
+                break;
+            }
+            return std::make_unique<QPdfWriter>(file);
+        };
+        ReportPreview::setPrinterAccess({[&] { return installed; }, [&] { return defaultPrinter; }, setUp});
+        ScriptedMessages messages;
+        {
+            ReportPreview preview(threePages(), PreviewFiles::ExportPdf);
+            preview.show();
+            QVERIFY(QTest::qWaitForWindowActive(&preview));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
+            QVERIFY(preview.isVisible());
+        }
+        ReportPreview::setPrinterAccess({});
+        QCOMPARE(messages.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        for (const ScriptedMessages::Box& box : messages.boxes())
+            QCOMPARE(box.icon, MsgIcon::Error);
+        QCOMPARE(setUpShown, !installed.isEmpty() && !defaultPrinter.isEmpty());
+        QFile printed(file);
+        QCOMPARE(printed.exists(), printedPages >= 0);
+        if (printedPages >= 0) {
+            QVERIFY(printed.open(QIODevice::ReadOnly));
+            const QStringList pages = pdfPages(printed.readAll());
+            QCOMPARE(pages.size(), printedPages);
+        }
     }
 
     void previewSavesAndLoads()

@@ -576,6 +576,7 @@ void TestPrincipal::menuItemsInOrder()
         "  Lançamentos do Caixa por Contribuinte",
         "  -N6",
         "  &Resumo do Caixa",
+        "  &Diferenças de Caixa",
         "&Ferramentas",
         "  &Gerar Lote de Pagamentos FEBRABAN",
         "  Baixar Lançamentos do Protocolo",
@@ -778,6 +779,8 @@ void TestPrincipal::reportItemsOpenTheirWindows_data()
                                       << "Relatório [Código de Barras]";
     QTest::newRow("cash summary") << "RelatResumoCaixa"
                                   << "ORV - Relatório [Resumo]";
+    QTest::newRow("drawer count differences") << "RelatDiferencasCaixa"
+                                              << "ORV - Relatório [Diferenças de Caixa]";
     QTest::newRow("water authority") << "LanamentosdoHULB1"
                                      << "Relatório de Lançtos do HULB";
     QTest::newRow("by value") << "LanamentosdoCaixaporValor1"

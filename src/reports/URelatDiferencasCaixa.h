@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDialog>
+
+class QPushButton;
+
+namespace orv {
+class Database;
+class DateEdit;
+} // namespace orv
+
+namespace orv::reports {
+
+// The drawer counts of a period: the differences per cashier and day, with totals.
+class TfrmRelatDiferencasCaixa : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmRelatDiferencasCaixa(Database& db, QWidget* parent = nullptr);
+
+private:
+    void BtnEmitirClick();
+
+    Database& m_db;
+    DateEdit* DateEdtInicial = nullptr;
+    DateEdit* DateEdtFinal = nullptr;
+    QPushButton* BtnEmitir = nullptr;
+    QPushButton* BtnFechar = nullptr;
+};
+
+} // namespace orv::reports
