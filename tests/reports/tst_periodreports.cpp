@@ -100,12 +100,38 @@ private slots:
             QCOMPARE(page.contains(amount + u' '), listed.contains(amount));
     }
 
+    // A bound left out leaves that end open, and the title says what the list holds.
+    void byValueTitle_data()
+    {
+        QTest::addColumn<QString>("initial");
+        QTest::addColumn<QString>("final");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("both amounts, both dates")
+            << u"1000"_s << u"2500.5"_s << day1 << day2
+            << u"Valores entre: R$ 1.000,00 a R$ 2.500,50   Período: 04/03/2024 a 05/03/2024"_s;
+        QTest::newRow("initial amount alone")
+            << u"30"_s << u"0"_s << QDate() << QDate() << u"Valores a partir de R$ 30,00   "_s;
+        QTest::newRow("final amount alone")
+            << u"0"_s << u"500"_s << QDate() << QDate() << u"Valores até R$ 500,00   "_s;
+        QTest::newRow("initial date alone")
+            << u"0"_s << u"0"_s << day1 << QDate() << u"   Período a partir de 04/03/2024"_s;
+        QTest::newRow("final date alone") << u"30"_s << u"0"_s << QDate() << day2
+                                          << u"Valores a partir de R$ 30,00   Período até 05/03/2024"_s;
+    }
     void byValueTitle()
     {
-        const ValueFilter filter{Money::fromReais(1000), Money::parse(u"2500.5").value(), day1, day2};
-        QCOMPARE(valueTitle(filter), u"Valores entre: R$ 1.000,00 a R$ 2.500,50   Período: 04/03/2024 a 05/03/2024"_s);
+        QFETCH(QString, initial);
+        QFETCH(QString, final);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        const ValueFilter filter{Money::parse(initial).value(), Money::parse(final).value(), from, to};
+        QTEST(valueTitle(filter), "title");
         Fixture f;
-        QCOMPARE(lancamentosPorValor(f.db, filter, moment).outcome, Outcome::NoRows);
+        const ReportResult r = lancamentosPorValor(f.db, filter, moment);
+        if (r.outcome == Outcome::Prepared)
+            QVERIFY_IN(folded(valueTitle(filter)), onlyPage(r));
     }
 
     void byPeriod()

@@ -40,8 +40,13 @@ QString dateAt(const Row& row, int index)
     return v.isNull() ? QString() : dateText(v.toDate());
 }
 
+// A range with one bound is open at the other end, and its title says so.
 QString periodPart(const QDate& from, const QDate& to)
 {
+    if (!to.isValid())
+        return QStringLiteral("Período a partir de ") + formatDate(from);
+    if (!from.isValid())
+        return QStringLiteral("Período até ") + formatDate(to);
     return QStringLiteral("Período: ") + formatDate(from) + QStringLiteral(" a ") + formatDate(to);
 }
 
@@ -185,8 +190,12 @@ double addHulbCaptions(Band& band, double y)
 QString valueTitle(const ValueFilter& f)
 {
     QString values;
-    if (!f.initial.isZero() || !f.final.isZero())
+    if (!f.initial.isZero() && !f.final.isZero())
         values = QStringLiteral("Valores entre: R$ ") + formatN(f.initial) + QStringLiteral(" a R$ ") + formatN(f.final);
+    else if (!f.initial.isZero())
+        values = QStringLiteral("Valores a partir de R$ ") + formatN(f.initial);
+    else if (!f.final.isZero())
+        values = QStringLiteral("Valores até R$ ") + formatN(f.final);
     const QString period = hasPeriod(f.from, f.to) ? periodPart(f.from, f.to) : QString();
     return values + QStringLiteral("   ") + period;
 }
