@@ -347,9 +347,12 @@ void TfrmCadPadrao::pageChanged(int index)
         const auto policy = i == index ? QSizePolicy::Preferred : QSizePolicy::Ignored;
         PageControl->widget(i)->setSizePolicy(policy, policy);
     }
+    const int before = height();
     if (m_pageHeights.contains(index))
         setFixedHeight(m_pageHeights.value(index));
-    recenter();
+    // A shown window whose height stays stays where it is: centring it again would move it by its frame.
+    if (!isVisible() || height() != before)
+        recenter();
 }
 
 void TfrmCadPadrao::recenter()

@@ -1025,6 +1025,9 @@ void TstParametros::sizeKeptWhenPagesChange()
     WindowFixture f(TestDatabase::Content::Demo, orgCode);
     QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
     auto* pages = f.find<QTabWidget>("PageControl");
+    // Where the user (or the window manager, which adds its frame) put it, it stays.
+    f.window->move(f.window->pos() + QPoint(23, 17));
+    QApplication::processEvents();
     const QRect opened = f.window->geometry();
     QVERIFY(opened.height() > 0);
     QList<int> visible;
