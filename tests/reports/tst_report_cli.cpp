@@ -116,6 +116,45 @@ private slots:
         QVERIFY(!QFile::exists(f.out));
     }
 
+    // The demonstration of organization 0392 has paid slips of its slip register to list, each with its tax,
+    // year, instalment and taxpayer, and a receipt keyed by its revenue without them.
+    void demo0392ListsTaxpayers_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("listed");
+        const QString keyed = u"09/03/2026 TAXA DE EXPEDIENTE 35,50 35,50"_s;
+        const QString iptu1 = u"09/03/2026 1 2026 01 4521 IPTU 120,00 120,00"_s;
+        const QString iss = u"09/03/2026 2 2026 03 7788 ISSQN 345,60 345,60"_s;
+        const QString debt = u"10/03/2026 1 2025 05 10342 DÍVIDA ATIVA 98,40 98,40"_s;
+        const QString iptu2 = u"10/03/2026 1 2026 02 4521 IPTU 120,00 120,00"_s;
+        const QString licence = u"10/03/2026 4 2026 01 7788 TAXA DE LICENÇA 512,00 512,00"_s;
+        QTest::newRow("every receipt") << QStringList{u"contribuinte"_s}
+                                       << QStringList{keyed, iptu1, iss, debt, iptu2, licence}.join(u' ');
+        QTest::newRow("one taxpayer")
+            << QStringList{u"contribuinte"_s, u"--taxpayer"_s, u"7788"_s} << iss + u' ' + licence;
+        QTest::newRow("tax and year")
+            << QStringList{u"contribuinte"_s, u"--tax"_s, u"1"_s, u"--year"_s, u"2026"_s}
+            << iptu1 + u' ' + iptu2;
+        QTest::newRow("a year of debt") << QStringList{u"contribuinte"_s, u"--year"_s, u"2025"_s} << debt;
+        QTest::newRow("values up to")
+            << QStringList{u"valor"_s, u"--max"_s, u"500,00"_s} << u"Valores até R$ 500,00 "_s;
+    }
+    void demo0392ListsTaxpayers()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, listed);
+        QTemporaryDir dir;
+        const QStringList where{u"--config"_s, dir.filePath(u"caixa.ini"_s), u"--database"_s,
+                                dir.filePath(u"DEMO.FDB"_s)};
+        const AdminRun created = admin(where + QStringList{u"init-db"_s, u"--demo"_s, u"--org"_s, u"0392"_s});
+        QVERIFY2(created.status == 0, qPrintable(created.err));
+        const QString out = dir.filePath(u"relatorio.pdf"_s);
+        const AdminRun run = admin(where + QStringList{u"report"_s} + args + QStringList{u"--out"_s, out});
+        QVERIFY2(run.status == 0, qPrintable(run.err));
+        const QString page = folded(pdfPages(readAll(out)).value(0));
+        QVERIFY2(page.contains(listed), qPrintable(page));
+    }
+
     void wrongUsage_data()
     {
         QTest::addColumn<QStringList>("args");
