@@ -163,6 +163,7 @@ private slots:
     void ldamFolderIsChecked_data();
     void ldamFolderIsChecked();
     void startUpWithoutOrganizationOpensTheParametersWindow();
+    void startUpAddsTheDrawerCountTablesToAnOlderDatabase();
     void registerItemsOpenTheirWindows_data();
     void registerItemsOpenTheirWindows();
     void reportItemsOpenTheirWindows_data();
@@ -739,6 +740,24 @@ void TestPrincipal::startUpWithoutOrganizationOpensTheParametersWindow()
     QCOMPARE(messages.texts(),
              (QStringList{noCompanyText, QStringLiteral("Registro inserido com sucesso!")}));
     QCOMPARE(station.session.orgCode, QStringLiteral("0442"));
+}
+
+void TestPrincipal::startUpAddsTheDrawerCountTablesToAnOlderDatabase()
+{
+    Station station;
+    station.data.db().exec(QStringLiteral("DROP TABLE caixa_conferencia"));
+    station.data.db().exec(QStringLiteral("DROP TABLE controle_conferencia"));
+    const QString tables =
+        QStringLiteral("SELECT COUNT(*) AS n FROM rdb$relations WHERE rdb$relation_name IN "
+                       "('CAIXA_CONFERENCIA', 'CONTROLE_CONFERENCIA')");
+    QCOMPARE(station.count(tables), 0);
+    ScriptedMessages messages;
+    TfrmPrincipal window(station.config, station.session, station.users);
+
+    QVERIFY(window.initialise());
+
+    QCOMPARE(station.count(tables), 2);
+    QVERIFY(messages.boxes().isEmpty());
 }
 
 void TestPrincipal::registerItemsOpenTheirWindows_data()
