@@ -1,5 +1,6 @@
 #include "data/Database.h"
 
+#include "data/DatabaseActivity.h"
 #include "data/FbOwner.h"
 #include "data/SqlParameters.h"
 
@@ -17,6 +18,8 @@ using namespace Firebird;
 namespace orv {
 
 namespace {
+
+DatabaseActivity activity;
 
 IMaster* master()
 {
@@ -597,6 +600,7 @@ std::unique_ptr<Database> Database::attach(const ConnectionSettings& settings)
     } catch (const FbException& e) {
         throw toError(e, settings.database);
     }
+    ++activity.attachments;
     return std::unique_ptr<Database>(new Database(std::move(impl), settings));
 }
 
@@ -616,6 +620,7 @@ std::unique_ptr<Database> Database::create(const ConnectionSettings& settings)
     } catch (const FbException& e) {
         throw toError(e, settings.database);
     }
+    ++activity.attachments;
     return std::unique_ptr<Database>(new Database(std::move(impl), settings));
 }
 
@@ -660,6 +665,7 @@ void Database::forEachRow(const QString& sql, const Params& params,
         FbStatus st;
         std::vector<unsigned char> out(p.output->getMessageLength(&st));
         ITransaction* tra = d->activeTransaction();
+        ++activity.statements;
         if (!isReadStatement(p.type)) {
             // EXECUTE PROCEDURE answers one row of outputs.
             p.statement->execute(&st, tra, p.input.get(), in.data(), p.output.get(), out.data());
@@ -687,6 +693,7 @@ qint64 Database::exec(const QString& sql, const Params& params, CommitMode mode)
         d->buildInput(p, params, in);
         FbStatus st;
         std::vector<unsigned char> out(p.output->getMessageLength(&st));
+        ++activity.statements;
         p.statement->execute(&st, d->activeTransaction(), p.input.get(), in.data(), p.output.get(),
                              out.data());
         if (p.type == isc_info_sql_stmt_insert || p.type == isc_info_sql_stmt_update ||
@@ -729,6 +736,7 @@ void Database::commit()
     } catch (const FbException& e) {
         throw checked(toError(e, QStringLiteral("commit")));
     }
+    ++activity.commits;
 }
 
 void Database::commitRetaining()
@@ -741,6 +749,7 @@ void Database::commitRetaining()
     } catch (const FbException& e) {
         throw checked(toError(e, QStringLiteral("commit retaining")));
     }
+    ++activity.commits;
 }
 
 void Database::rollback()
@@ -839,6 +848,11 @@ QDate Database::serverDate()
 int Database::preparedStatementCount() const
 {
     return int(d->statements.size());
+}
+
+DatabaseActivity databaseActivity()
+{
+    return activity;
 }
 
 void keepAttachmentsOnSignals()
