@@ -1,5 +1,6 @@
 #include "admin/AdminCli.h"
 #include "common/ProgramFolder.h"
+#include "data/Database.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -9,6 +10,9 @@
 
 int main(int argc, char* argv[])
 {
+    // First, so that it goes last: a failed backup or restore may leave a service thread of the engine
+    // running, which must end before the libraries unload.
+    orv::EngineShutdown engine;
     // The report command paints its pages with Qt Gui; on the offscreen platform it needs no display.
     bool paints = false;
     for (int i = 1; i < argc; ++i)

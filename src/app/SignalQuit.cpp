@@ -3,11 +3,16 @@
 #include "data/Database.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace orv {
 
@@ -59,8 +64,19 @@ SignalQuit::~SignalQuit()
 void SignalQuit::readPipe()
 {
     char number = 0;
-    while (::read(signalPipe[0], &number, 1) == 1)
-        emit received(int(number));
+    while (::read(signalPipe[0], &number, 1) == 1) {
+        const int signal = int(number);
+        static bool bounded = false;
+        if (!std::exchange(bounded, true)) {
+            std::thread([signal] {
+                std::this_thread::sleep_for(std::chrono::seconds(endWithinSeconds));
+                std::_Exit(128 + signal);
+            }).detach();
+        }
+        // Not from inside the notifier's activation: the embedded engine's last detach, run there, never
+        // returned (it spun on its own files, holding the database).
+        QTimer::singleShot(0, this, [this, signal] { emit received(signal); });
+    }
 }
 
 } // namespace orv

@@ -41,6 +41,8 @@ public:
 
 int main(int argc, char* argv[])
 {
+    // First, so that it goes last: after the window has detached from the database.
+    orv::EngineShutdown engine;
     orv::OrvApplication app(argc, argv);
     // Before the first attachment, so the database client never takes these signals for itself.
     orv::SignalQuit signalQuit;

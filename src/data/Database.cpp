@@ -9,6 +9,8 @@
 
 #include <ibase.h>
 
+#include <dlfcn.h>
+
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -866,6 +868,20 @@ void keepAttachmentsOnSignals()
     }();
     if (!registered)
         qWarning("the database client would still end its attachments on a signal");
+}
+
+EngineShutdown::EngineShutdown()
+{
+    // A failed embedded restore leaves the engine a thread of its own that is still finishing when the
+    // shutdown unloads the engine's library: kept loaded, the library's data outlives that thread.
+    ::dlopen(ORV_FIREBIRD_SYSTEM_ROOT "/plugins/libEngine12.so", RTLD_NOW | RTLD_NODELETE);
+}
+
+EngineShutdown::~EngineShutdown()
+{
+    // Bounded: an engine that cannot stop its threads in time is left to the process's end.
+    if (fb_shutdown(10000, fb_shutrsn_app_stopped) != 0)
+        qWarning("the database engine did not shut down in time");
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -254,6 +254,19 @@ private:
 // which still needs the database), so the client is told to leave its attachments alone on a signal.
 void keepAttachmentsOnSignals();
 
+// Ends the database engine when it goes: every attachment must be gone by then. Declared first in main, so
+// that it outlives everything that holds an attachment, it shuts the engine down (waiting for its threads,
+// a service's included) before the process returns and the libraries unload; an engine thread still
+// running then would crash the process after it chose its exit status.
+class EngineShutdown
+{
+public:
+    EngineShutdown();
+    ~EngineShutdown();
+    EngineShutdown(const EngineShutdown&) = delete;
+    EngineShutdown& operator=(const EngineShutdown&) = delete;
+};
+
 // Points the engine at a Firebird root of the program's own (ServerMode SuperClassic, so the program and
 // the administration command line can share an embedded database file). Call before the first attach;
 // does nothing when FIREBIRD is already set.

@@ -6,6 +6,9 @@
 
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace Firebird;
 
 namespace orv {
@@ -158,12 +161,29 @@ private:
     IService* m_service = nullptr;
 };
 
+// The embedded engine runs the service in this process, and a backup file that ends too early makes it ask
+// the process's console for the next one ("Press return to reopen that file"): with a terminal or an open
+// pipe there, the service would wait for ever. No one answers it: standard input reads as empty.
+void keepConsoleFromEmbeddedService(const ConnectionSettings& settings)
+{
+    static bool done = false;
+    if (done || Database::isRemote(settings.database))
+        return;
+    const int empty = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (empty >= 0) {
+        ::dup2(empty, STDIN_FILENO);
+        ::close(empty);
+    }
+    done = true;
+}
+
 // `lastWords`: the verbose line the service writes once its work is complete. The embedded engine reports
 // some failures (a backup file cut short) only on the process's console and then ends as if it had
 // succeeded; without these words the service did not finish.
 void runService(const ConnectionSettings& settings, const std::vector<unsigned char>& spb,
                 const ServiceLineSink& onLine, const QString& where, const QString& lastWords)
 {
+    keepConsoleFromEmbeddedService(settings);
     QStringList lines;
     try {
         ServiceAttachment service(settings);
