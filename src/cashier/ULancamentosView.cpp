@@ -410,7 +410,10 @@ void TfrmLancamentos::syncGridCursor()
         return;
     }
     DBGrid1->setCurrentIndex(m_gridModel->index(row, std::max(0, DBGrid1->currentIndex().column())));
-    DBGrid1->scrollTo(DBGrid1->currentIndex());
+    // Scrolling lays out the whole grid at once; a grid behind the entry page scrolls to its current row
+    // when it is shown.
+    if (DBGrid1->isVisible())
+        DBGrid1->scrollTo(DBGrid1->currentIndex());
 }
 
 QWidget* TfrmLancamentos::fieldFor(EntryField field) const

@@ -3,6 +3,7 @@
 
 #include "TestMoney.h"
 #include "cashier/EntryScreenTesting.h"
+#include "cashier/receipt/ReceiptStore.h"
 #include "closing/summary/CashSummary.h"
 #include "closing/summary/SummaryReader.h"
 #include "ui/Edits.h"
@@ -144,6 +145,7 @@ private slots:
     void gridTitleSortsWithinTheBatch();
     void gridChoiceShowsTheReceipt_data();
     void gridChoiceShowsTheReceipt();
+    void gridShownStandsOnTheReceiptRecorded();
     void receiptNavigationButtons();
     void summaryAndListWindows();
     void paidValuesWindowSetsThePaidValue();
@@ -721,6 +723,37 @@ void TstLotes::gridChoiceShowsTheReceipt()
     QCOMPARE(screen.label("LblCodSequencia"), QStringLiteral("00002"));
     QCOMPARE(screen.label("LblValorTotal"), QStringLiteral("R$ 10,00"));
     QVERIFY(screen.label("LblValAutenticado").contains(u"-0002-"));
+}
+
+// The grid lies behind the entry page while receipts are typed; shown, it stands on the receipt just recorded
+// however long the batch is.
+void TstLotes::gridShownStandsOnTheReceiptRecorded()
+{
+    EntryScreen screen;
+    insertBatch(screen, 1, day, QStringLiteral("A"));
+    cashier::ReceiptStore store(screen.db());
+    for (int sequence = 1; sequence <= 80; ++sequence) {
+        cashier::NewReceipt receipt;
+        receipt.batch = {1, 2, day};
+        receipt.sequence = sequence;
+        receipt.revenue = 2;
+        receipt.operation = QStringLiteral("CB");
+        receipt.movement = QStringLiteral("N");
+        receipt.accumMark = QStringLiteral("IF");
+        store.insert(receipt);
+    }
+    reopenScreenOn(screen);
+    record(screen, 1000);
+
+    auto* tabs = screen.get<QTabWidget>("PageControl");
+    tabs->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    QTableView* view = receiptGrid(screen);
+    QCOMPARE(view->currentIndex().row(), 80);
+    QCOMPARE(gridSequences(screen).value(80), 81);
+    const QRect shown = view->visualRect(view->currentIndex());
+    QVERIFY(!shown.isEmpty());
+    QVERIFY(view->viewport()->rect().contains(shown.center()));
 }
 
 void TstLotes::receiptNavigationButtons()
