@@ -93,7 +93,7 @@ void TfrmLancamentos::connectHandlers()
     // The grid follows the session's rows: a recording puts one row, it never rebuilds the grid.
     connect(m_entry.get(), &EntrySession::rowsReset, this, [this] { m_gridModel->setRows(m_entry->rows()); });
     connect(m_entry.get(), &EntrySession::rowPut, this,
-            [this](int index) { m_gridModel->putRow(m_entry->rows()[index], u"cla_sequencia"); });
+            [this](int index) { m_gridModel->putRowAt(index, m_entry->rows()[index]); });
 }
 
 // The keys, checked in this order; the first row whose key and condition match takes the key.

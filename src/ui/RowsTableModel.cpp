@@ -61,12 +61,17 @@ void RowsTableModel::setRows(Rows rows)
 
 int RowsTableModel::putRow(const Row& row, QStringView keyField)
 {
+    const int index = findRow(keyField, row.value(keyField));
+    return putRowAt(index >= 0 ? index : int(m_rows.size()), row);
+}
+
+int RowsTableModel::putRowAt(int index, const Row& row)
+{
     if (!m_rows.columns) {
         setRows(Rows{QSharedPointer<const Columns>::create(row.columns().names()), {row}});
         return 0;
     }
-    const int index = findRow(keyField, row.value(keyField));
-    if (index >= 0) {
+    if (index >= 0 && index < m_rows.size()) {
         m_rows.rows[index] = row;
         emit dataChanged(this->index(index, 0), this->index(index, columnCount() - 1));
         return index;

@@ -45,6 +45,9 @@ public:
     // value of `keyField`, or appends it; returns its index. Keeps a long grid current without fetching
     // every row again.
     int putRow(const Row& row, QStringView keyField);
+    // The same where the caller knows the row's place (its rows mirror another list): in place of the row
+    // at `index`, or appended when `index` is the row count. No search, however long the grid.
+    int putRowAt(int index, const Row& row);
     // The index of the row whose `keyField` holds `key`, or -1.
     int findRow(QStringView keyField, const SqlValue& key) const;
     const Rows& rows() const { return m_rows; }

@@ -99,6 +99,14 @@ void TestRowsTableModel::rowFetchedAgainReplacesItsOwnOrIsAppended()
     QCOMPARE(model.findRow(u"ope_codigo", qint64(4)), 3);
     QCOMPARE(model.findRow(u"ope_codigo", qint64(9)), -1);
 
+    // Put where the caller says: in place, or appended at the end.
+    QCOMPARE(model.putRowAt(0, one(3)), 0);
+    QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("ZÉ"));
+    QCOMPARE(model.rowCount(), 4);
+    QCOMPARE(model.putRowAt(4, one(2)), 4);
+    QCOMPARE(model.rowCount(), 5);
+    QCOMPARE(model.index(4, 1).data().toString(), QStringLiteral("JOÃO PAULO"));
+
     // An empty grid takes the row's columns.
     RowsTableModel empty({grid::text("OPE_NOME", "Nome")});
     QCOMPARE(empty.putRow(one(3), u"ope_codigo"), 0);

@@ -637,7 +637,11 @@ int EntrySession::putRow(const Row& row)
         setRows(Rows{QSharedPointer<const Columns>::create(row.columns().names()), {row}});
         return 0;
     }
-    int index = findRow(int(row.toInt(u"cla_sequencia")));
+    const int sequence = int(row.toInt(u"cla_sequencia"));
+    // A receipt just stored comes after every row of a grid in sequence order: nothing to search for.
+    const bool after = m_rowsOrderedBySequence && !m_rows.isEmpty() &&
+                       sequence > m_rows.rows.constLast().toInt(u"cla_sequencia");
+    int index = after ? -1 : findRow(sequence);
     if (index >= 0) {
         m_rows.rows[index] = row;
     } else {
