@@ -564,6 +564,7 @@ void EntrySession::unmarkOwnBatch()
 
 void EntrySession::refreshTotals()
 {
+    m_totalsFailed = false;
     try {
         const closing::BatchTotals totals = closing::SummaryReader(m_db).totals(m_batch, m_rules.panelTotals);
         if (m_rules.panelTotals == closing::TotalsProcedure::TotalDiscriminado) {
@@ -574,6 +575,7 @@ void EntrySession::refreshTotals()
                                     totals.figure(QStringLiteral("R_VRCAIXA")).value};
         }
     } catch (const DatabaseError& error) {
+        m_totalsFailed = true;
         m_prompter.error(
             QStringLiteral("Não foi possível carregar o resumo do lote.\rOcorreu o seguinte erro:\r\r") +
                 error.message(),
@@ -598,6 +600,11 @@ void EntrySession::reload(ReloadMode mode, std::initializer_list<int> changedSeq
         m_rowsOrderedBySequence = true;
         showRow(0);
     }
+    showReloaded(mode);
+}
+
+void EntrySession::showReloaded(ReloadMode mode)
+{
     if (m_rows.isEmpty()) {
         clearForm();
         if (mode == ReloadMode::First)

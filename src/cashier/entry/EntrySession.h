@@ -281,6 +281,8 @@ protected:
     };
     // Batch totals and rows; after a recording only the rows that changed are fetched again.
     void reload(ReloadMode mode, std::initializer_list<int> changedSequences = {});
+    // What a reload shows once the rows are read; on its own, the rows and totals as last read.
+    void showReloaded(ReloadMode mode);
     void reloadRowsUnordered();
     void refreshTotals();
     void showRow(int row);
@@ -380,6 +382,7 @@ protected:
     BatchFields m_batchFields;
     EntryPhase m_phase = EntryPhase::BatchPanel;
     std::optional<BatchFigures> m_totals;
+    bool m_totalsFailed = false; // the last read of the totals was reported failed
 
     BatchKey m_batch; // batchDesk, batchOperator, batchDate
     BatchSituation m_situation = BatchSituation::None;

@@ -243,7 +243,12 @@ void KvlEntrySession::finishRecording(bool)
         return;
     if (m_automaticBlocks)
         return startBlock();
-    reload(ReloadMode::AfterRecording, {m_currentSequence});
+    // Read right after the insert, with nothing written since: shown again as read. A failed read of the
+    // totals is tried, and reported, again.
+    if (m_totalsFailed)
+        reload(ReloadMode::AfterRecording, {m_currentSequence});
+    else
+        showReloaded(ReloadMode::AfterRecording);
     payingStarts();
 }
 
