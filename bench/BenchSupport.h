@@ -7,11 +7,40 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define ORV_TOGGLE_PROFILE() CALLGRIND_TOGGLE_COLLECT
+#else
+#define ORV_TOGGLE_PROFILE()
+#endif
 
 #include <algorithm>
 #include <functional>
 
 namespace orv::bench {
+
+// Under callgrind started with --collect-atstart=no, only what a benchmark times is profiled: the database
+// set up and the typing between two receipts stay out. Outside valgrind nothing happens.
+inline void profile(bool on)
+{
+    static bool collecting = false;
+    if (on != collecting) {
+        ORV_TOGGLE_PROFILE();
+        collecting = on;
+    }
+}
+
+inline void pauseTiming(benchmark::State& state)
+{
+    profile(false);
+    state.PauseTiming();
+}
+
+inline void resumeTiming(benchmark::State& state)
+{
+    state.ResumeTiming();
+    profile(true);
+}
 
 // A day of bar-code receipts with every one of their 63 values, as the entry screen stores them, spread over
 // ten desks; written by the server in one statement (a recursive CTE goes 1,024 deep at most: two of them

@@ -4,10 +4,19 @@
 // the same database as the floor, and beside fetching the whole batch again (the cost a reload after every
 // receipt would add). The client-variant screen's recording and a customer block of 50 receipts beside them.
 //
+// The counters say what each step asks of the server, per receipt: statements and commits of the timed
+// recording, and of the payment typed after it (not timed).
+//
 //   build/bench/orv-bench-entryscreen --benchmark_min_time=2
+//
+// Profiled, the timed part only:
+//   valgrind --tool=callgrind --collect-atstart=no build/bench/orv-bench-entryscreen
+//            --benchmark_filter='BM_RecordReceipt/10$' --benchmark_min_time=0.5
 
+#include "BenchSupport.h"
 #include "cashier/EntryScreenTesting.h"
 #include "cashier/receipt/ReceiptStore.h"
+#include "data/DatabaseActivity.h"
 
 #include <QApplication>
 
@@ -15,10 +24,39 @@
 
 using namespace orv;
 using namespace orv::test;
+using orv::bench::pauseTiming;
+using orv::bench::profile;
+using orv::bench::resumeTiming;
 
 namespace {
 
 const QDate batchDate(2026, 12, 1);
+
+// The statements and commits of one kind of step, summed over the steps measured.
+class StepActivity
+{
+public:
+    void begin() { m_start = databaseActivity(); }
+    void end()
+    {
+        const DatabaseActivity now = databaseActivity();
+        m_statements += now.statements - m_start.statements;
+        m_commits += now.commits - m_start.commits;
+    }
+    // Per iteration, as counters named after the step.
+    void report(benchmark::State& state, const std::string& step) const
+    {
+        state.counters["stmts_" + step] =
+            benchmark::Counter(double(m_statements), benchmark::Counter::kAvgIterations);
+        state.counters["commits_" + step] =
+            benchmark::Counter(double(m_commits), benchmark::Counter::kAvgIterations);
+    }
+
+private:
+    DatabaseActivity m_start;
+    qint64 m_statements = 0;
+    qint64 m_commits = 0;
+};
 
 // `count` receipts of the batch desk 1, operator 2, stored in one transaction.
 void fillBatch(Database& db, int count)
@@ -68,17 +106,26 @@ void BM_RecordReceipt(benchmark::State& state)
     fillBatch(screen.db(), int(state.range(0)));
     screen.open();
     screen.openBatch(1, 2, batchDate); // resumes the open batch: the grid holds every receipt
+    StepActivity recording;
+    StepActivity payment;
     for (auto _ : state) {
-        state.PauseTiming();
+        pauseTiming(state);
         typeUpToExtra3(screen);
-        state.ResumeTiming();
+        recording.begin();
+        resumeTiming(state);
         screen.enter(); // leaves Extra3: records, reloads, logs and prints
-        state.PauseTiming();
+        pauseTiming(state);
+        recording.end();
+        payment.begin();
         screen.type(QStringLiteral("200")); // the paid value, then the payment kind and its question
         screen.enter();
+        payment.end();
         screen.clearPrinted();
-        state.ResumeTiming();
+        resumeTiming(state);
     }
+    profile(false);
+    recording.report(state, "recording");
+    payment.report(state, "payment");
     state.counters["receipts"] =
         double(screen.count(QStringLiteral("select count(*) from caixa_lancamentos")));
 }
@@ -95,21 +142,30 @@ void BM_RecordReceiptClientVariant(benchmark::State& state)
     screen.openVariant();
     screen.openBatch(1, 2, batchDate);
     const QString slip = Collection().org(QStringLiteral("3248")).value(12345).due(QStringLiteral("20261210")).code();
+    StepActivity recording;
+    StepActivity payment;
     for (auto _ : state) {
-        state.PauseTiming();
+        pauseTiming(state);
         screen.key(Qt::Key_Insert);
         screen.type(slip);
         while (screen.focused() && screen.focused()->objectName() != u"CurrencyEdtJuros")
             screen.enter();
-        state.ResumeTiming();
+        recording.begin();
+        resumeTiming(state);
         screen.enter(); // leaves Juros: records, reloads, logs and prints
-        state.PauseTiming();
+        pauseTiming(state);
+        recording.end();
+        payment.begin();
         screen.type(QStringLiteral("200")); // cash
         screen.type(QStringLiteral("0"));   // cheque; "Valor Pago" reached
         screen.enter();                     // "Realizar novo lançamento?" Sim
+        payment.end();
         screen.clearPrinted();
-        state.ResumeTiming();
+        resumeTiming(state);
     }
+    profile(false);
+    recording.report(state, "recording");
+    payment.report(state, "payment");
     state.counters["receipts"] =
         double(screen.count(QStringLiteral("select count(*) from caixa_lancamentos")));
 }
@@ -129,7 +185,7 @@ void BM_CustomerBlockOf50(benchmark::State& state)
     QObject::connect(&screen.window()->entry(), &cashier::EntrySession::rowsReset, [&resets] { ++resets; });
     const QString slip = Collection().org(QStringLiteral("3248")).value(1000).due(QStringLiteral("20261210")).code();
     for (auto _ : state) {
-        state.PauseTiming();
+        pauseTiming(state);
         screen.key(Qt::Key_Insert);
         screen.key(Qt::Key_F9); // the block starts
         for (int receipt = 0; receipt < 50; ++receipt) {
@@ -139,15 +195,16 @@ void BM_CustomerBlockOf50(benchmark::State& state)
                 screen.enter();
             screen.enter();
         }
-        state.ResumeTiming();
+        resumeTiming(state);
         screen.key(Qt::Key_F9);             // the block ends: its last row marked, the payment open
         screen.type(QStringLiteral("600")); // cash
         screen.type(QStringLiteral("0"));   // cheque; "Valor Pago" reached
         screen.enter();                     // stored, end slip printed
-        state.PauseTiming();
+        pauseTiming(state);
         screen.clearPrinted();
-        state.ResumeTiming();
+        resumeTiming(state);
     }
+    profile(false);
     state.counters["gridResets"] = resets;
 }
 BENCHMARK(BM_CustomerBlockOf50)->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -164,10 +221,12 @@ void BM_BareInsertCommit(benchmark::State& state)
     receipt.movement = QStringLiteral("N");
     receipt.accumMark = QStringLiteral("IF");
     int sequence = 0;
+    profile(true);
     for (auto _ : state) {
         receipt.sequence = ++sequence;
         store.insert(receipt);
     }
+    profile(false);
 }
 BENCHMARK(BM_BareInsertCommit)->Unit(benchmark::kMillisecond);
 
