@@ -41,13 +41,16 @@ void open(EntryScreen& screen, Screen which)
     screen.boxes().clear();
 }
 
-// The count window once it is up and active; nullptr when another window came.
+// The count window once it is up and active; nullptr (and whatever came closed, so the test fails instead of
+// waiting) when another window came.
 QWidget* countWindow()
 {
     QWidget* window = QApplication::activeModalWidget();
-    if (!window || window->objectName() != u"frmConferenciaCaixa" || !QTest::qWaitForWindowActive(window))
-        return nullptr;
-    return window;
+    if (window && window->objectName() == u"frmConferenciaCaixa" && QTest::qWaitForWindowActive(window))
+        return window;
+    if (window)
+        window->close();
+    return nullptr;
 }
 
 void press(QWidget* window, Qt::Key key)
