@@ -663,7 +663,7 @@ void TfrmCadParametrosSistema::BtnGravarClick()
     setRecordState(RecordState::RecordLoaded);
     p.writeCountSetting(db());
     p.writeStation(m_station, m_orgCode);
-    showMessage(this, u"Registro inserido com sucesso!"_s, MsgIcon::Warning);
+    showMessage(this, u"Registro inserido com sucesso!"_s, MsgIcon::Information);
     afterSave();
 }
 
@@ -682,7 +682,7 @@ void TfrmCadParametrosSistema::BtnAlterarClick()
     }
     p.writeCountSetting(db());
     p.writeStation(m_station, m_orgCode);
-    showMessage(this, u"Registro alterado com sucesso!"_s, MsgIcon::Warning);
+    showMessage(this, u"Registro alterado com sucesso!"_s, MsgIcon::Information);
     afterSave();
     accept();
 }

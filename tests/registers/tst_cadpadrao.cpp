@@ -333,7 +333,7 @@ void TstCadPadrao::alterar()
     QCOMPARE(messages.boxes().first().defaultButton, MsgButton::Yes);
     if (texts.size() > 1)
         QCOMPARE(messages.boxes().last().icon,
-                 newName.isEmpty() || removedElsewhere ? MsgIcon::Error : MsgIcon::Warning);
+                 newName.isEmpty() || removedElsewhere ? MsgIcon::Error : MsgIcon::Information);
     QCOMPARE(d.storedName(1), stored);
     QCOMPARE(d.window.recordState(), State::RecordLoaded);
 }

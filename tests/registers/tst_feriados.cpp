@@ -262,7 +262,7 @@ void TestFeriados::gravarThenAlterar()
     f.kind()->setCurrentText(QStringLiteral("Outros"));
     f.button("BtnAlterar")->click(); // no confirmation: an unscripted question would stop the test
     QCOMPARE(messages.texts(), QStringList{QStringLiteral("Alterações efetuadas com successo!")});
-    QCOMPARE(messages.boxes()[0].icon, MsgIcon::Warning);
+    QCOMPARE(messages.boxes()[0].icon, MsgIcon::Information);
     QCOMPARE(f.stored(QStringLiteral("2030-05-01")), QStringLiteral("01/05/2030|TRABALHADOR|02/05/2030|O"));
     QCOMPARE(f.window->recordState(), TfrmCadPadrao::RecordState::RecordLoaded);
 }

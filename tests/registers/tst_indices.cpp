@@ -343,7 +343,7 @@ void TestIndices::alterar()
     if (answer == MsgButton::Yes)
         texts << QStringLiteral("Alterações efetuadas com successo!");
     QCOMPARE(messages.texts(), texts);
-    QCOMPARE(messages.boxes().last().icon, answer == MsgButton::Yes ? MsgIcon::Warning : MsgIcon::Question);
+    QCOMPARE(messages.boxes().last().icon, answer == MsgButton::Yes ? MsgIcon::Information : MsgIcon::Question);
     QCOMPARE(f.stored(3, 2025), stored);
     QCOMPARE(f.window->recordState(), RecordLoaded);
 }

@@ -555,7 +555,7 @@ void TstParametros::emptyTableOpensNewRecordAndFirstSaveGetsCodeOne()
     f.press("BtnGravar");
 
     QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Registro inserido com sucesso!")});
-    QCOMPARE(f.messages.boxes().first().icon, MsgIcon::Warning);
+    QCOMPARE(f.messages.boxes().first().icon, MsgIcon::Information);
     QCOMPARE(f.find<QLineEdit>("EdtCodigo")->text(), QStringLiteral("001"));
     QVERIFY(f.recordLoaded());
     const Row row = controleRow(f.db.db());
@@ -695,6 +695,7 @@ void TstParametros::febrabanFolderInRowAndStationFile()
     f.change();
 
     QCOMPARE(f.messages.texts().last(), QStringLiteral("Registro alterado com sucesso!"));
+    QCOMPARE(f.messages.boxes().last().icon, MsgIcon::Information);
     QVERIFY(!f.window->isVisible());
     QCOMPARE(controleRow(f.db.db()).toString(u"ct_pathfebraban"), stored);
     const IniFile& ini = f.station.file();
