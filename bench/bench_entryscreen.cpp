@@ -230,6 +230,24 @@ void BM_BareInsertCommit(benchmark::State& state)
 }
 BENCHMARK(BM_BareInsertCommit)->Unit(benchmark::kMillisecond);
 
+// The receipt's second forced write: the payment's UPDATE + COMMIT of a stored row (rows taken in turn, so
+// no row piles up versions).
+void BM_BarePaymentCommit(benchmark::State& state)
+{
+    TestDatabase database(TestDatabase::Content::Demo);
+    fillBatch(database.db(), 5000);
+    cashier::ReceiptStore store(database.db());
+    int sequence = 0;
+    profile(true);
+    for (auto _ : state) {
+        sequence = sequence % 5000 + 1;
+        store.storePayment({1, 2, batchDate}, sequence, QStringLiteral("D"), Money::fromUnits(765500),
+                           Money::fromUnits(2000000));
+    }
+    profile(false);
+}
+BENCHMARK(BM_BarePaymentCommit)->Unit(benchmark::kMillisecond);
+
 // What the grid would cost on every receipt if it fetched the whole batch again.
 void BM_FetchWholeBatch(benchmark::State& state)
 {
