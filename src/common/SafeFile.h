@@ -1,18 +1,26 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 
 #include <optional>
 
 namespace orv {
 
-// Who may read a file the program creates. An existing file keeps the permissions it has.
+// Who may read a file the program creates. An existing file keeps the mode it has, exactly, on every
+// rewrite.
 enum class FileAccess
 {
-    Umask,  // as the process's umask says: exports, logs, printouts
-    Private // owner and group only: files holding passwords or their hashes
+    Umask,  // as the process's umask says: logs, printouts, files every user of the workstation shares
+    Private // owner and group only (privateFileMode): passwords, receipts (reports, bank files, backups)
 };
+
+inline constexpr unsigned privateFileMode = 0640;
+
+// Gives a file just opened for writing at `path` (a QSaveFile's new file, say) the mode the file at `path`
+// has now, or, when there is none, the mode `access` asks for. False, with errno set, when it cannot.
+bool applyFileAccess(QFileDevice& file, const QString& path, FileAccess access);
 
 // Settings and user files are small; anything larger is not one (a link to a device, a wrong file).
 inline constexpr qint64 settingsFileCap = 1024 * 1024;

@@ -8,7 +8,12 @@
 #include <QStringEncoder>
 #include <QTest>
 
+#include <atomic>
+#include <thread>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using orv::IniFile;
 using orv::IniFileError;
@@ -45,6 +50,100 @@ private slots:
         QVERIFY(m_dir.isValid());
         m_path = m_dir.filePath(QStringLiteral("caixa.ini"));
         QFile::remove(m_path);
+    }
+
+    // A pipe, a folder or a device in place of the file is refused at once; opening a pipe waited for a
+    // writer for ever.
+    void refusesWhatIsNotARegularFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("link to a FIFO") << "link";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("character device") << "device";
+    }
+
+    void refusesWhatIsNotARegularFile()
+    {
+        QFETCH(QString, kind);
+        const QString fifo = m_dir.filePath(QStringLiteral("pipe"));
+        QFile::remove(fifo);
+        if (kind == u"fifo" || kind == u"link") {
+            QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+            if (kind == u"fifo")
+                QVERIFY(QFile::rename(fifo, m_path));
+            else
+                QVERIFY(QFile::link(fifo, m_path));
+        } else if (kind == u"folder") {
+            QVERIFY(QDir().mkdir(m_path));
+        } else {
+            QVERIFY(QFile::link(QStringLiteral("/dev/null"), m_path));
+        }
+        std::atomic<bool> done = false;
+        QString error;
+        std::thread reader([&] {
+            try {
+                IniFile(m_path).value(QStringLiteral("Banco"), QStringLiteral("CaixaBD"));
+            } catch (const IniFileError& e) {
+                error = QString::fromUtf8(e.what());
+            }
+            done = true;
+        });
+        QTest::qWaitFor([&] { return bool(done); }, 10000);
+        if (!done) {
+            // Lets a reader blocked on the pipe go, so the test can end.
+            const int writer = ::open(QFile::encodeName(m_path).constData(), O_WRONLY);
+            reader.join();
+            ::close(writer);
+        } else {
+            reader.join();
+        }
+        if (kind == u"folder")
+            QDir().rmdir(m_path);
+        else
+            QFile::remove(m_path);
+        QFile::remove(fifo);
+        QVERIFY2(done, "the read waited on the file");
+        QVERIFY2(error.contains(QStringLiteral("não é um arquivo comum")), qPrintable(error));
+        QVERIFY2(error.contains(m_path), qPrintable(error));
+    }
+
+    // Every rewrite keeps the file's mode exactly: an administrator's read-only file stays read-only, a
+    // shared one stays shared. A new private file is 0640 whatever the umask.
+    void rewriteKeepsTheFileMode_data()
+    {
+        QTest::addColumn<uint>("mode");
+        QTest::newRow("read-only 0444") << 0444u;
+        QTest::newRow("owner only 0600") << 0600u;
+        QTest::newRow("group shares 0660") << 0660u;
+        QTest::newRow("everyone reads 0644") << 0644u;
+    }
+
+    void rewriteKeepsTheFileMode()
+    {
+        QFETCH(uint, mode);
+        if (!(mode & 0200) && ::geteuid() != 0)
+            QSKIP("only the superuser can rewrite a file without the owner's write permission");
+        writeFile("[Banco]\nPorta=LPT1\n");
+        QCOMPARE(::chmod(QFile::encodeName(m_path).constData(), mode), 0);
+        IniFile(m_path).setValue(QStringLiteral("Banco"), QStringLiteral("Porta"), QStringLiteral("LPT2"));
+        IniFile(m_path, orv::FileAccess::Umask)
+            .setValue(QStringLiteral("Banco"), QStringLiteral("X"), QStringLiteral("1"));
+        struct stat info = {};
+        QCOMPARE(::stat(QFile::encodeName(m_path).constData(), &info), 0);
+        QCOMPARE(uint(info.st_mode & 07777), mode);
+        QCOMPARE(IniFile(m_path).value(QStringLiteral("Banco"), QStringLiteral("Porta")),
+                 QStringLiteral("LPT2"));
+    }
+
+    void newPrivateFileIsForOwnerAndGroup()
+    {
+        const mode_t previous = ::umask(0);
+        IniFile(m_path).setValue(QStringLiteral("Banco"), QStringLiteral("Porta"), QStringLiteral("LPT1"));
+        ::umask(previous);
+        struct stat info = {};
+        QCOMPARE(::stat(QFile::encodeName(m_path).constData(), &info), 0);
+        QCOMPARE(uint(info.st_mode & 07777), 0640u);
     }
 
     void readsValues_data()
