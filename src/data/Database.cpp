@@ -602,7 +602,6 @@ std::unique_ptr<Database> Database::attach(const ConnectionSettings& settings)
     } catch (const FbException& e) {
         throw toError(e, settings.database);
     }
-    ++activity.attachments;
     return std::unique_ptr<Database>(new Database(std::move(impl), settings));
 }
 
@@ -622,7 +621,6 @@ std::unique_ptr<Database> Database::create(const ConnectionSettings& settings)
     } catch (const FbException& e) {
         throw toError(e, settings.database);
     }
-    ++activity.attachments;
     return std::unique_ptr<Database>(new Database(std::move(impl), settings));
 }
 

@@ -4,13 +4,12 @@
 
 namespace orv {
 
-// What the process has asked of the database so far: statements run, transactions committed and attachments
-// made (a lost connection or a restore attaches again). The benchmarks count a step's statements with it.
+// What the process has asked of the database so far: statements run and transactions committed. The
+// benchmarks count a step's statements with it.
 struct DatabaseActivity
 {
     qint64 statements = 0;
     qint64 commits = 0;
-    qint64 attachments = 0;
 };
 
 DatabaseActivity databaseActivity();
