@@ -1,12 +1,18 @@
 #include "data/Services.h"
 
+#include "common/SafeFile.h"
+
 #include <firebird/Interface.h>
 
+#include <QFile>
 #include <QRegularExpression>
 
 #include <vector>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Firebird;
@@ -215,10 +221,42 @@ QString serviceManagerOf(const QString& database)
     return m.hasMatch() ? m.captured(1) + QStringLiteral(":service_mgr") : QStringLiteral("service_mgr");
 }
 
+namespace {
+
+// The copy holds every receipt the database does: it is never readable by more people than the database
+// file, and never by anyone beyond the owner and the owner's group.
+mode_t backupModeFor(const QString& database)
+{
+    struct stat info = {};
+    if (!Database::isRemote(database) && ::stat(QFile::encodeName(database).constData(), &info) == 0)
+        return info.st_mode & privateFileMode;
+    return privateFileMode;
+}
+
+// The engine creates the copy with the process's umask; made first with its own mode, it is never
+// readable by others, not even while it is written. Only for the embedded engine: a server writes its
+// files as its own user.
+void createBackupFile(const QString& backupFile, mode_t mode)
+{
+    const int fd = ::open(QFile::encodeName(backupFile).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0)
+        throw DatabaseError(QStringLiteral("O arquivo %1 não pôde ser criado: %2")
+                                .arg(backupFile, QString::fromLocal8Bit(std::strerror(errno))),
+                            QStringLiteral("backup service"));
+    ::fchmod(fd, mode);
+    ::close(fd);
+}
+
+} // namespace
+
 void runBackupService(const ConnectionSettings& settings, const QString& backupFile,
                       const ServiceLineSink& onLine)
 {
     prepareFirebirdEnvironment();
+    const mode_t mode = backupModeFor(settings.database);
+    if (!Database::isRemote(settings.database))
+        createBackupFile(backupFile, mode);
     std::vector<unsigned char> spb;
     try {
         spb = block(IXpbBuilder::SPB_START, [&](IXpbBuilder* b, ThrowStatusWrapper* st) {
@@ -232,6 +270,9 @@ void runBackupService(const ConnectionSettings& settings, const QString& backupF
     }
     runService(settings, spb, onLine, QStringLiteral("backup of %1 to %2").arg(settings.database, backupFile),
                QStringLiteral("closing file, committing, and finishing"));
+    // Should the engine have made the file anew, it still gets the mode.
+    if (!Database::isRemote(settings.database))
+        ::chmod(QFile::encodeName(backupFile).constData(), mode);
 }
 
 void runRestoreService(const ConnectionSettings& settings, const QString& backupFile,

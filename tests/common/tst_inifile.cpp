@@ -89,8 +89,7 @@ private slots:
             }
             done = true;
         });
-        QTest::qWaitFor([&] { return bool(done); }, 10000);
-        if (!done) {
+        if (!QTest::qWaitFor([&] { return bool(done); }, 10000)) {
             // Lets a reader blocked on the pipe go, so the test can end.
             const int writer = ::open(QFile::encodeName(m_path).constData(), O_WRONLY);
             reader.join();
