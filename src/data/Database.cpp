@@ -129,6 +129,39 @@ bool DatabaseError::isConnectionLost() const
     return false;
 }
 
+QString connectionLostMeaning(const QList<qint64>& codes)
+{
+    static const std::pair<qint64, const char*> meanings[] = {
+        {isc_net_read_err, "Erro ao ler dados da conexão com o servidor."},
+        {isc_net_write_err, "Erro ao enviar dados pela conexão com o servidor."},
+        {isc_network_error, "Erro de rede: não foi possível falar com o servidor do banco de dados."},
+        {isc_connect_reject, "O servidor recusou a conexão."},
+        {isc_att_shutdown, "A conexão foi encerrada pelo servidor."},
+        {isc_shutdown, "O banco de dados foi desligado no servidor."},
+        {isc_shutinprog, "O banco de dados está sendo desligado no servidor."},
+        {isc_net_server_shutdown, "O servidor do banco de dados foi desligado."},
+        {isc_lost_db_connection, "A conexão com o banco de dados caiu."},
+        {isc_conn_lost, "A conexão com o banco de dados caiu."},
+        {isc_bad_db_handle, "A conexão com o banco de dados não vale mais."},
+    };
+    for (const qint64 code : codes)
+        for (const auto& [known, meaning] : meanings)
+            if (code == known)
+                return QString::fromUtf8(meaning);
+    return {};
+}
+
+namespace {
+
+// The Portuguese meaning first, the client's own text after it.
+QString lostDetail(const DatabaseError& error)
+{
+    const QString meaning = connectionLostMeaning(error.codes());
+    return meaning.isEmpty() ? error.serverText() : meaning + QLatin1Char('\r') + error.serverText();
+}
+
+} // namespace
+
 bool DatabaseError::isConflict() const
 {
     // The engine says a row was erased under a statement changing it by a bare text, with no code of its own.
@@ -801,7 +834,7 @@ void Database::reconnect()
             QStringLiteral("Não foi possível restabelecer a conexão com o banco de dados.\r\rVerifique a "
                            "rede e o servidor; uma nova tentativa será feita na próxima operação.\r\r"
                            "Erro ocorrido:\r") +
-                error.serverText(),
+                lostDetail(error),
             error.where(), error.codes());
     }
     d = std::move(fresh->d);
@@ -819,7 +852,7 @@ DatabaseError Database::checked(DatabaseError error)
         QStringLiteral("A conexão com o banco de dados foi perdida: o servidor pode ter sido reiniciado ou a "
                        "rede, interrompida.\r\rA conexão será refeita na próxima operação.\r\r"
                        "Erro ocorrido:\r") +
-            error.serverText(),
+            lostDetail(error),
         error.where(), error.codes());
 }
 

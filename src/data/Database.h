@@ -249,6 +249,10 @@ private:
     bool m_done = false;
 };
 
+// What a lost connection's code means, in Portuguese, for the box that reports it; the first code of
+// `codes` known here wins. Empty when none is known (the client's own text is then all there is).
+QString connectionLostMeaning(const QList<qint64>& codes);
+
 // Firebird's client ends every attachment of the process when it catches SIGINT or SIGTERM, and the process
 // then goes on with none. The program handles those signals itself (ending through its normal close path,
 // which still needs the database), so the client is told to leave its attachments alone on a signal.

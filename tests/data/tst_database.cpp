@@ -8,6 +8,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <ibase.h>
+
 using namespace orv;
 using orv::test::money;
 using orv::test::TestDatabase;
@@ -33,6 +35,8 @@ private slots:
     void scriptSplitting();
     void remoteDatabaseNames_data();
     void remoteDatabaseNames();
+    void lostConnectionMeaningInPortuguese_data();
+    void lostConnectionMeaningInPortuguese();
 
     void createRefusesAnExistingFile();
     void typedValuesRoundTrip();
@@ -393,6 +397,28 @@ void TestDatabaseLayer::anotherProcessSharesTheEmbeddedFile()
     const auto row = t.db().queryOne(QStringLiteral("SELECT name FROM sample WHERE id = 2"));
     QVERIFY(row);
     QCOMPARE(row->toString(u"name"), QStringLiteral("second process"));
+}
+
+void TestDatabaseLayer::lostConnectionMeaningInPortuguese_data()
+{
+    QTest::addColumn<QList<qint64>>("codes");
+    QTest::addColumn<QString>("meaning");
+    QTest::newRow("read error") << QList<qint64>{isc_net_read_err}
+                                << "Erro ao ler dados da conexão com o servidor.";
+    QTest::newRow("write error, then the network's") << QList<qint64>{isc_net_write_err, isc_network_error}
+                                                     << "Erro ao enviar dados pela conexão com o servidor.";
+    QTest::newRow("shut down by the server")
+        << QList<qint64>{isc_att_shutdown} << "A conexão foi encerrada pelo servidor.";
+    QTest::newRow("unknown code, then a known one")
+        << QList<qint64>{isc_random, isc_lost_db_connection} << "A conexão com o banco de dados caiu.";
+    QTest::newRow("no known code") << QList<qint64>{isc_random} << "";
+}
+
+void TestDatabaseLayer::lostConnectionMeaningInPortuguese()
+{
+    QFETCH(QList<qint64>, codes);
+    QFETCH(QString, meaning);
+    QCOMPARE(connectionLostMeaning(codes), meaning);
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseLayer)

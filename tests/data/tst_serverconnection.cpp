@@ -46,6 +46,12 @@ void TestServerConnection::aLostConnectionIsSaidAndTheNextStatementAttachesAgain
         } catch (const DatabaseError& error) {
             QVERIFY2(error.isConnectionLost(), error.what());
             QVERIFY2(QString::fromUtf8(error.what()).startsWith(QString::fromUtf8(start)), error.what());
+            // The detail in Portuguese, then the client's own text.
+            const QString meaning = connectionLostMeaning(error.codes());
+            QVERIFY2(!meaning.isEmpty(), error.what());
+            QVERIFY2(QString::fromUtf8(error.what())
+                         .contains(QStringLiteral("Erro ocorrido:\r") + meaning + QLatin1Char('\r')),
+                     error.what());
             return;
         }
         QFAIL("the statement did not fail");
