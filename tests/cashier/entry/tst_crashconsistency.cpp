@@ -26,6 +26,35 @@ int setting(const char* name, int fallback)
     return ok && value > 0 ? value : fallback;
 }
 
+// A line is whole when it is as long as the log's layout makes the line of the receipt it names: every
+// piece has a fixed width but the authentication text and a bar code longer than its field, which are
+// written as stored (receipt 10,000's authentication is one character longer than receipt 9,999's).
+QString wholeLineProblem(Database& db, const BatchKey& key, const QByteArray& line)
+{
+    bool ok = false;
+    const int sequence = line.simplified().split(' ').value(1).toInt(&ok);
+    if (!ok || !line.endsWith('\r'))
+        return QStringLiteral("is no receipt's line");
+    const std::optional<Row> row =
+        db.queryOne(QStringLiteral("SELECT * FROM caixa_lancamentos WHERE cla_caixa = :p_caixa AND "
+                                   "cla_operador = :p_operador AND cla_data = :p_data AND "
+                                   "cla_sequencia = :p_sequencia"),
+                    {{"p_caixa", key.desk},
+                     {"p_operador", key.operatorCode},
+                     {"p_data", key.date},
+                     {"p_sequencia", sequence}});
+    if (!row)
+        return QStringLiteral("names receipt %1, which is not stored").arg(sequence);
+    const qsizetype expected =
+        cashier::logLine(cashier::LogEntry::fromRow(*row), cashier::LogLayout::Standard, QTime(0, 0)).size();
+    if (line.size() - 1 != expected)
+        return QStringLiteral("has %1 characters where the layout gives receipt %2 %3")
+            .arg(line.size() - 1)
+            .arg(sequence)
+            .arg(expected);
+    return {};
+}
+
 } // namespace
 
 class TstCrashConsistency : public QObject
@@ -88,9 +117,11 @@ void TstCrashConsistency::killedDeskLosesNothing()
         const QList<QByteArray> lines = text.split('\n');
         QVERIFY2(text.isEmpty() || lines.value(1) == cashier::logRule().toLatin1() + '\r',
                  qPrintable(QStringLiteral("after run %1: no header").arg(run)));
-        for (int i = 3; i < lines.size() - 1; ++i)
-            QVERIFY2(lines[i].size() == lines[2].size(),
-                     qPrintable(QStringLiteral("after run %1: line %2 is not whole").arg(run).arg(i + 1)));
+        for (int i = 2; i < lines.size() - 1; ++i) {
+            const QString problem = wholeLineProblem(*db, key, lines[i]);
+            QVERIFY2(problem.isEmpty(),
+                     qPrintable(QStringLiteral("after run %1: line %2 %3").arg(run).arg(i + 1).arg(problem)));
+        }
     }
 
     // Every receipt after the first one logged is logged, and none twice.
