@@ -9,6 +9,8 @@
 //   "E <sequence> <reversed sequence>"                                  a reversal
 //   "T"                        another desk took the sequence: the typed receipt is recorded again
 //   "D"                        the receipts asked for are all recorded
+//   "W"                        started with ORV_STATION_TOGETHER: the batch is open, and the desk waits for
+//                              a line on standard input before its first receipt
 
 #include "cashier/SlipCodes.h"
 #include "cashier/entry/EntrySession.h"
@@ -121,6 +123,14 @@ inline int runStation(const QStringList& args)
             entry.batchDateLeft();
         }
         prompter.opening = false;
+        // Desks measured together start recording together: a desk that attached late would otherwise
+        // record alone, after the others had finished.
+        if (qEnvironmentVariableIsSet("ORV_STATION_TOGETHER")) {
+            say(QStringLiteral("W"));
+            char go[8];
+            if (!std::fgets(go, sizeof go, stdin))
+                return 7;
+        }
 
         std::uniform_int_distribution<qint64> cents(100, 99999);
         std::uniform_int_distribution<int> dice(1, 6);
@@ -237,11 +247,13 @@ struct Reported
 // A desk's process, started from this test executable.
 inline std::unique_ptr<QProcess> startStation(const QString& database, const QString& password,
                                               const BatchKey& key, const QString& folder, int receipts,
-                                              quint32 seed, bool shared = false)
+                                              quint32 seed, bool shared = false, bool together = false)
 {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("ORV_STATION_PASSWORD"), password);
+    if (together)
+        environment.insert(QStringLiteral("ORV_STATION_TOGETHER"), QStringLiteral("1"));
     process->setProcessEnvironment(environment);
     QStringList args{QStringLiteral("--station"),
                      database,

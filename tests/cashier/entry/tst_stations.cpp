@@ -25,6 +25,7 @@ struct Desk
     BatchKey key;
     std::unique_ptr<QProcess> process;
     Reported reported;
+    QByteArray output; // read before the desk ended
 };
 
 // Desks 11 to 18 beside the demonstration's, all worked by operator 1.
@@ -48,7 +49,9 @@ private slots:
 
 private:
     // Starts one desk per key on a fresh database and waits for all of them; empty when every one ended well.
-    QString run(const QString& file, const QList<BatchKey>& keys, int receipts, std::vector<Desk>& desks);
+    // `together`: every desk opens its batch, then all start recording at once.
+    QString run(const QString& file, const QList<BatchKey>& keys, int receipts, std::vector<Desk>& desks,
+                bool together = false);
 
     std::unique_ptr<TestServer> m_server;
     QTemporaryDir m_folders;
@@ -61,7 +64,7 @@ void TstStations::initTestCase()
 }
 
 QString TstStations::run(const QString& file, const QList<BatchKey>& keys, int receipts,
-                         std::vector<Desk>& desks)
+                         std::vector<Desk>& desks, bool together)
 {
     {
         auto db = Database::create(m_server->settings(file));
@@ -74,14 +77,28 @@ QString TstStations::run(const QString& file, const QList<BatchKey>& keys, int r
         QDir().mkpath(folder);
         desks.push_back({keys[i],
                          startStation(m_server->databaseName(file), m_server->password(), keys[i], folder,
-                                      receipts, quint32(i + 1), keys.count(keys[i]) > 1),
+                                      receipts, quint32(i + 1), keys.count(keys[i]) > 1, together),
+                         {},
                          {}});
     }
     QString problems;
+    if (together) {
+        for (Desk& desk : desks) {
+            while (!desk.output.startsWith("W\n") && desk.process->state() == QProcess::Running) {
+                desk.process->waitForReadyRead(1000);
+                desk.output += desk.process->readAllStandardOutput();
+            }
+        }
+        // Written out at once: QProcess sends only when waited on, and this one is waited on last.
+        for (Desk& desk : desks)
+            desk.process->write("go\n");
+        for (Desk& desk : desks)
+            desk.process->waitForBytesWritten(10000);
+    }
     for (Desk& desk : desks) {
         if (!desk.process->waitForFinished(600000))
             problems += QStringLiteral("desk %1 never ended\n").arg(desk.key.desk);
-        const QByteArray output = desk.process->readAllStandardOutput();
+        const QByteArray output = desk.output + desk.process->readAllStandardOutput();
         desk.reported.read(output);
         if (desk.process->exitStatus() != QProcess::NormalExit || desk.process->exitCode() != 0 ||
             !desk.reported.done)
@@ -141,7 +158,7 @@ void TstStations::receiptsPerSecond()
             keys.append({11 + i, 1, batchDate});
         std::vector<Desk> desks;
         const QString file = QStringLiteral("BENCH%1.FDB").arg(count);
-        const QString problems = run(file, keys, receipts, desks);
+        const QString problems = run(file, keys, receipts, desks, true);
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
 
         // Only the span in which every desk was recording: starting and attaching are not receipts.
@@ -158,7 +175,12 @@ void TstStations::receiptsPerSecond()
         for (const Desk& desk : desks)
             for (const qint64 end : desk.reported.endedAt)
                 inSpan += end > from && end <= to;
-        const double rate = to > from ? inSpan * 1e6 / double(to - from) : 0;
+        // A round in which no receipt ended while every desk was recording measured nothing.
+        QVERIFY2(to > from && inSpan > 0,
+                 qPrintable(QStringLiteral("%1 desk(s): no receipt was recorded while all of them were "
+                                           "recording")
+                                .arg(count)));
+        const double rate = inSpan * 1e6 / double(to - from);
         std::sort(took.begin(), took.end());
         double mean = 0;
         for (const qint64 t : took)
