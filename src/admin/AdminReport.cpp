@@ -206,7 +206,7 @@ int reportCommand(const Invocation& inv, AdminIo& io)
     if (const QString problem = outputPathProblem(path); !problem.isEmpty())
         failure = problem;
     else
-        failure = replaceFile(path, result.prepared.pdf, FileAccess::Umask);
+        failure = replaceFile(path, result.prepared.pdf, FileAccess::Private);
     if (failure) {
         io.err << "report: " << path << " could not be written: " << *failure << Qt::endl;
         return 1;

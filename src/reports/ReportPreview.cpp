@@ -716,7 +716,7 @@ void ReportPreview::BtnSalvarClick()
     if (!name.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         name += QStringLiteral(".pdf");
     // Whole or not at all, never through a link: an earlier file stays whole until the new one is.
-    if (!outputPathProblem(name).isEmpty() || replaceFile(name, m_pdf, FileAccess::Umask))
+    if (!outputPathProblem(name).isEmpty() || replaceFile(name, m_pdf, FileAccess::Private))
         showMessage(this, QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(name),
                     MsgIcon::Error);
 }

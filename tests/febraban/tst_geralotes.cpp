@@ -180,6 +180,8 @@ void TestGeraLotes::keysThroughToTheFileBytes()
                                 detail(codeC, "000000123456", "00000004") + "\r\n" + "Z000005" +
                                 "00000000000124506" + blanks(126);
     QCOMPARE(readAll(path), expected);
+    QCOMPARE(QFile::permissions(path),
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadUser | QFile::WriteUser);
     QCOMPARE(QApplication::focusWidget(), w->BtnFechar);
     QVERIFY(!w->PrgBarGeracao->isVisible());
 }

@@ -72,6 +72,9 @@ private slots:
         const QByteArray pdf = readAll(f.out);
         QCOMPARE(pdfTitle(pdf), title);
         QVERIFY(pdfPages(pdf).value(0).contains(u"100,50"_s));
+        // The receipts are not for every user of the machine.
+        QCOMPARE(QFile::permissions(f.out), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                QFile::ReadUser | QFile::WriteUser);
     }
 
     void existingFileReplacedOnlyWithYes()

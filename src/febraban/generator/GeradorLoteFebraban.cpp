@@ -11,6 +11,8 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -303,6 +305,9 @@ private:
         // Unbuffered: a full disk fails the write it happens in, before the file is committed.
         if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             throw std::runtime_error(m_file.errorString().toStdString());
+        // Receipts of the day: kept from the other users of the machine, or as the file replaced was.
+        if (!applyFileAccess(m_file, m_file.fileName(), FileAccess::Private))
+            throw std::runtime_error(std::strerror(errno));
         write(m_plan.header, true);
     }
 
