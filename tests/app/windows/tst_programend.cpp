@@ -36,6 +36,16 @@ using namespace orv;
 namespace {
 
 const char* const childFolderVariable = "ORV_PROGRAM_END_STATION";
+const char* const createVariable = "ORV_PROGRAM_END_CREATE";
+
+int createDatabase(const QString& path)
+{
+    EngineShutdown engine;
+    const std::unique_ptr<Database> db = Database::create({path, QStringLiteral("SYSDBA"), {}});
+    runSqlScript(*db, builtInScript(QStringLiteral("schema")));
+    runSqlScript(*db, builtInScript(QStringLiteral("demo")));
+    return 0;
+}
 
 int childMain(int argc, char** argv)
 {
@@ -107,10 +117,14 @@ void TestProgramEnd::signalOnTheIdleMainWindow()
     QTemporaryDir folder;
     const QString database = folder.filePath(QStringLiteral("ORV.FDB"));
     {
-        // Made and let go before the program starts: its attachment is the only one.
-        const std::unique_ptr<Database> db = Database::create({database, QStringLiteral("SYSDBA"), {}});
-        runSqlScript(*db, builtInScript(QStringLiteral("schema")));
-        runSqlScript(*db, builtInScript(QStringLiteral("demo")));
+        // Made by another process: the program's is then the only one that ever had the database open.
+        QProcess maker;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(createVariable), database);
+        maker.setProcessEnvironment(env);
+        maker.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(maker.waitForFinished(60000));
+        QVERIFY2(maker.exitCode() == 0, maker.readAllStandardError().constData());
     }
     {
         access::UserStore users(folder.filePath(QString::fromUtf16(access::userFileName)));
@@ -158,6 +172,10 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsSet(childFolderVariable))
         return childMain(argc, argv);
+    if (qEnvironmentVariableIsSet(createVariable)) {
+        QCoreApplication app(argc, argv);
+        return createDatabase(qEnvironmentVariable(createVariable));
+    }
     QApplication app(argc, argv);
     TestProgramEnd test;
     return QTest::qExec(&test, argc, argv);
