@@ -148,6 +148,9 @@ void TestProgramEnd::signalOnTheIdleMainWindow()
         QVERIFY2(child.waitForReadyRead(60000), child.readAllStandardError().constData());
     QCOMPARE(child.readLine(), QByteArray("ready\n"));
 
+    // Idle for a while, as a program left on its main window is: only then did the engine's last detach,
+    // run inside the signal's notifier, never return.
+    QTest::qWait(4000);
     ::kill(pid_t(child.processId()), signal);
     // A hang check with a generous bound, not a measure of time.
     const bool ended = child.waitForFinished(20000);
