@@ -11,6 +11,7 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -21,7 +22,13 @@ namespace orv {
 
 namespace {
 
-DatabaseActivity activity;
+// Atomic: a backup or restore runs its statements on a worker thread while the window's thread may run its
+// own.
+struct
+{
+    std::atomic<qint64> statements{0};
+    std::atomic<qint64> commits{0};
+} activity;
 
 IMaster* master()
 {
@@ -698,7 +705,7 @@ void Database::forEachRow(const QString& sql, const Params& params,
         FbStatus st;
         std::vector<unsigned char> out(p.output->getMessageLength(&st));
         ITransaction* tra = d->activeTransaction();
-        ++activity.statements;
+        activity.statements.fetch_add(1, std::memory_order_relaxed);
         if (!isReadStatement(p.type)) {
             // EXECUTE PROCEDURE answers one row of outputs.
             p.statement->execute(&st, tra, p.input.get(), in.data(), p.output.get(), out.data());
@@ -726,7 +733,7 @@ qint64 Database::exec(const QString& sql, const Params& params, CommitMode mode)
         d->buildInput(p, params, in);
         FbStatus st;
         std::vector<unsigned char> out(p.output->getMessageLength(&st));
-        ++activity.statements;
+        activity.statements.fetch_add(1, std::memory_order_relaxed);
         p.statement->execute(&st, d->activeTransaction(), p.input.get(), in.data(), p.output.get(),
                              out.data());
         if (p.type == isc_info_sql_stmt_insert || p.type == isc_info_sql_stmt_update ||
@@ -769,7 +776,7 @@ void Database::commit()
     } catch (const FbException& e) {
         throw checked(toError(e, QStringLiteral("commit")));
     }
-    ++activity.commits;
+    activity.commits.fetch_add(1, std::memory_order_relaxed);
 }
 
 void Database::commitRetaining()
@@ -782,7 +789,7 @@ void Database::commitRetaining()
     } catch (const FbException& e) {
         throw checked(toError(e, QStringLiteral("commit retaining")));
     }
-    ++activity.commits;
+    activity.commits.fetch_add(1, std::memory_order_relaxed);
 }
 
 void Database::rollback()
@@ -885,7 +892,8 @@ int Database::preparedStatementCount() const
 
 DatabaseActivity databaseActivity()
 {
-    return activity;
+    return {activity.statements.load(std::memory_order_relaxed),
+            activity.commits.load(std::memory_order_relaxed)};
 }
 
 void keepAttachmentsOnSignals()

@@ -30,28 +30,19 @@ QString whoAndWhen(const closing::StoredCount& stored)
 
 // ---- the period report ----------------------------------------------------------------------------------
 
-struct Column
-{
-    double x;
-    double w;
-    Qt::Alignment align;
-};
 // Data, Caixa, Esperado, Contado, Diferença, Motivo
-const std::array<Column, 6> columns{{{0, 20, Qt::AlignLeft | Qt::AlignVCenter},
-                                     {20, 14, Qt::AlignCenter},
-                                     {34, 28, Qt::AlignRight | Qt::AlignVCenter},
-                                     {62, 28, Qt::AlignRight | Qt::AlignVCenter},
-                                     {90, 28, Qt::AlignRight | Qt::AlignVCenter},
-                                     {121, 69, Qt::AlignLeft | Qt::AlignVCenter}}};
+const std::array<ListColumn, 6> columns{{{0, 20, Qt::AlignLeft | Qt::AlignVCenter},
+                                         {20, 14, Qt::AlignCenter},
+                                         {34, 28, Qt::AlignRight | Qt::AlignVCenter},
+                                         {62, 28, Qt::AlignRight | Qt::AlignVCenter},
+                                         {90, 28, Qt::AlignRight | Qt::AlignVCenter},
+                                         {121, 69, Qt::AlignLeft | Qt::AlignVCenter}}};
 
 double addCaptions(Band& band, double y)
 {
     const std::array<QString, 6> captions{u"Data"_s,    u"Caixa"_s,     u"Esperado"_s,
                                           u"Contado"_s, u"Diferença"_s, u"Motivo"_s};
-    for (size_t i = 0; i < captions.size(); ++i)
-        band.text(QRectF(columns[i].x, y, columns[i].w, 5), captions[i], bold.withAlign(columns[i].align));
-    band.rule(QLineF(0, y + 5.5, width, y + 5.5));
-    return 6.5;
+    return addColumnCaptions(band, y, columns, captions, bold, width);
 }
 
 // What one line of the list shows: a cashier's name, a batch's count, or a cashier's or the period's totals.

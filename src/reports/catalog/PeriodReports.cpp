@@ -55,21 +55,15 @@ QString periodPart(const QDate& from, const QDate& to)
 
 constexpr double width = 190;
 
-struct Column
-{
-    double x;
-    double w;
-    Qt::Alignment align;
-};
 // Data, Trib., Ano, Parc., Cód. Contr., Receita, Valor Lançado, Valor Total
-const std::array<Column, 8> listColumns{{{0, 18, Qt::AlignLeft | Qt::AlignVCenter},
-                                         {18, 10, Qt::AlignCenter},
-                                         {28, 12, Qt::AlignCenter},
-                                         {40, 10, Qt::AlignCenter},
-                                         {51, 20, Qt::AlignLeft | Qt::AlignVCenter},
-                                         {72, 60, Qt::AlignLeft | Qt::AlignVCenter},
-                                         {132, 28, Qt::AlignRight | Qt::AlignVCenter},
-                                         {160, 30, Qt::AlignRight | Qt::AlignVCenter}}};
+const std::array<ListColumn, 8> listColumns{{{0, 18, Qt::AlignLeft | Qt::AlignVCenter},
+                                             {18, 10, Qt::AlignCenter},
+                                             {28, 12, Qt::AlignCenter},
+                                             {40, 10, Qt::AlignCenter},
+                                             {51, 20, Qt::AlignLeft | Qt::AlignVCenter},
+                                             {72, 60, Qt::AlignLeft | Qt::AlignVCenter},
+                                             {132, 28, Qt::AlignRight | Qt::AlignVCenter},
+                                             {160, 30, Qt::AlignRight | Qt::AlignVCenter}}};
 
 double addListCaptions(Band& band, double y)
 {
@@ -77,11 +71,7 @@ double addListCaptions(Band& band, double y)
                                           QStringLiteral("Ano"),         QStringLiteral("Parc."),
                                           QStringLiteral("Cód. Contr."), QStringLiteral("Receita"),
                                           QStringLiteral("Valor Lançado"), QStringLiteral("Valor Total")};
-    for (size_t i = 0; i < captions.size(); ++i)
-        band.text(QRectF(listColumns[i].x, y, listColumns[i].w, 5), captions[i],
-                  caption.withAlign(listColumns[i].align));
-    band.rule(QLineF(0, y + 5.5, width, y + 5.5));
-    return 6.5;
+    return addColumnCaptions(band, y, listColumns, captions, caption, width);
 }
 
 const TextStyle dateTimeStyle = plain(8).withAlign(Qt::AlignRight | Qt::AlignVCenter);
@@ -167,11 +157,11 @@ void addPeriod(QString& sql, Params& params, const QDate& from, const QDate& to,
 
 constexpr double hulbWidth = 185; // margins of 15 mm at the left and 10 mm at the right
 
-const std::array<Column, 5> hulbColumns{{{0, 22, Qt::AlignLeft | Qt::AlignVCenter},
-                                         {22, 70, Qt::AlignLeft | Qt::AlignVCenter},
-                                         {92, 20, Qt::AlignCenter},
-                                         {112, 36, Qt::AlignRight | Qt::AlignVCenter},
-                                         {148, 36, Qt::AlignRight | Qt::AlignVCenter}}};
+const std::array<ListColumn, 5> hulbColumns{{{0, 22, Qt::AlignLeft | Qt::AlignVCenter},
+                                             {22, 70, Qt::AlignLeft | Qt::AlignVCenter},
+                                             {92, 20, Qt::AlignCenter},
+                                             {112, 36, Qt::AlignRight | Qt::AlignVCenter},
+                                             {148, 36, Qt::AlignRight | Qt::AlignVCenter}}};
 
 double addHulbCaptions(Band& band, double y)
 {

@@ -72,6 +72,15 @@ double addCompanyHeading(Band& band, const CompanyHeading& company, QSizeF logoM
     return std::max(y, logoMm.height()) + 1.5;
 }
 
+double addColumnCaptions(Band& band, double y, std::span<const ListColumn> columns,
+                         std::span<const QString> captions, const TextStyle& style, double widthMm)
+{
+    for (size_t i = 0; i < captions.size(); ++i)
+        band.text(QRectF(columns[i].x, y, columns[i].w, 5), captions[i], style.withAlign(columns[i].align));
+    band.rule(QLineF(0, y + 5.5, widthMm, y + 5.5));
+    return 6.5;
+}
+
 double addTitleBar(Band& band, double y, const QString& title, const TextStyle& style, const QColor& background,
                    double widthMm)
 {

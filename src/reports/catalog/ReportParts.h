@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <optional>
+#include <span>
 
 namespace orv::reports {
 
@@ -64,6 +65,16 @@ double addTitleBar(Band& band, double y, const QString& title, const TextStyle& 
 // "Caixa:", "Abertura:", "Situação:" over "Operador:", "Fechamento:", values bold; the state text
 // "Aberto" green or "Fechado" red.
 double addBatchBlock(Band& band, double y, const Row& batch);
+// A column of a list, in millimetres from the band's left.
+struct ListColumn
+{
+    double x;
+    double w;
+    Qt::Alignment align;
+};
+// The captions over a list's columns, each aligned as its column, and a rule below them.
+double addColumnCaptions(Band& band, double y, std::span<const ListColumn> columns,
+                         std::span<const QString> captions, const TextStyle& style, double widthMm);
 // A rule, "Sistema de Orvalis - ORV" at the left and `right` (an expression) at the right.
 Band pageFooter(double widthMm, const QString& right);
 // One line of a heading text and a rule below it.
