@@ -1,6 +1,7 @@
 #include "data/Database.h"
 
 #include "data/DatabaseActivity.h"
+#include "data/FbError.h"
 #include "data/FbOwner.h"
 #include "data/SqlParameters.h"
 
@@ -29,26 +30,6 @@ struct
     std::atomic<qint64> statements{0};
     std::atomic<qint64> commits{0};
 } activity;
-
-IMaster* master()
-{
-    static IMaster* instance = fb_get_master_interface();
-    return instance;
-}
-
-DatabaseError toError(const FbException& e, const QString& where)
-{
-    char buffer[2048];
-    master()->getUtilInterface()->formatStatus(buffer, sizeof buffer, e.getStatus());
-    QList<qint64> codes;
-    for (const intptr_t* v = e.getStatus()->getErrors(); v && *v != isc_arg_end;) {
-        const intptr_t kind = *v++;
-        if (kind == isc_arg_gds)
-            codes.append(qint64(*v));
-        ++v;
-    }
-    return DatabaseError(QString::fromUtf8(buffer).trimmed(), where, codes);
-}
 
 constexpr unsigned charsetUtf8 = 4;
 
@@ -609,22 +590,20 @@ namespace {
 
 std::vector<unsigned char> connectionBlock(const ConnectionSettings& s, bool forCreate)
 {
-    FbStatus st;
-    FbOwner<IXpbBuilder> dpb(master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0));
-    dpb->insertString(&st, isc_dpb_user_name, s.user.toUtf8().constData());
-    if (!s.password.isEmpty())
-        dpb->insertString(&st, isc_dpb_password, s.password.toUtf8().constData());
-    dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
-    dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
-    // Covers the answer too: a server that accepts the connection and never answers is given up on.
-    if (s.connectTimeoutSeconds > 0)
-        dpb->insertInt(&st, isc_dpb_connect_timeout, s.connectTimeoutSeconds);
-    if (forCreate) {
-        dpb->insertString(&st, isc_dpb_set_db_charset, "UTF8");
-        dpb->insertInt(&st, isc_dpb_page_size, 8192);
-    }
-    const unsigned char* buffer = dpb->getBuffer(&st);
-    return std::vector<unsigned char>(buffer, buffer + dpb->getBufferLength(&st));
+    return parameterBlock(IXpbBuilder::DPB, [&](IXpbBuilder* dpb, ThrowStatusWrapper* st) {
+        dpb->insertString(st, isc_dpb_user_name, s.user.toUtf8().constData());
+        if (!s.password.isEmpty())
+            dpb->insertString(st, isc_dpb_password, s.password.toUtf8().constData());
+        dpb->insertString(st, isc_dpb_lc_ctype, "UTF8");
+        dpb->insertInt(st, isc_dpb_sql_dialect, 3);
+        // Covers the answer too: a server that accepts the connection and never answers is given up on.
+        if (s.connectTimeoutSeconds > 0)
+            dpb->insertInt(st, isc_dpb_connect_timeout, s.connectTimeoutSeconds);
+        if (forCreate) {
+            dpb->insertString(st, isc_dpb_set_db_charset, "UTF8");
+            dpb->insertInt(st, isc_dpb_page_size, 8192);
+        }
+    });
 }
 
 } // namespace
@@ -636,11 +615,11 @@ std::unique_ptr<Database> Database::attach(const ConnectionSettings& settings)
     try {
         FbStatus st;
         const auto dpb = connectionBlock(settings, false);
-        FbOwner<IProvider> provider(master()->getDispatcher());
+        FbOwner<IProvider> provider(fbMaster()->getDispatcher());
         impl->attachment.reset(provider->attachDatabase(&st, settings.database.toUtf8().constData(),
                                                         unsigned(dpb.size()), dpb.data()));
     } catch (const FbException& e) {
-        throw toError(e, settings.database);
+        throw toDatabaseError(e, settings.database);
     }
     return std::unique_ptr<Database>(new Database(std::move(impl), settings));
 }
@@ -655,11 +634,11 @@ std::unique_ptr<Database> Database::create(const ConnectionSettings& settings)
     try {
         FbStatus st;
         const auto dpb = connectionBlock(settings, true);
-        FbOwner<IProvider> provider(master()->getDispatcher());
+        FbOwner<IProvider> provider(fbMaster()->getDispatcher());
         impl->attachment.reset(provider->createDatabase(&st, settings.database.toUtf8().constData(),
                                                         unsigned(dpb.size()), dpb.data()));
     } catch (const FbException& e) {
-        throw toError(e, settings.database);
+        throw toDatabaseError(e, settings.database);
     }
     return std::unique_ptr<Database>(new Database(std::move(impl), settings));
 }
@@ -719,7 +698,7 @@ void Database::forEachRow(const QString& sql, const Params& params,
             onRow(p.columns, Impl::readRow(p.output.get(), out.data()));
         cursor.finish([&](IResultSet* c) { c->close(&st); });
     } catch (const FbException& e) {
-        throw checked(toError(e, shortSql(sql)));
+        throw checked(toDatabaseError(e, shortSql(sql)));
     }
 }
 
@@ -744,7 +723,7 @@ qint64 Database::exec(const QString& sql, const Params& params, CommitMode mode)
     } catch (const FbException& e) {
         if (m_scopeDepth > 0)
             m_scopeFailed = true;
-        throw checked(toError(e, shortSql(sql)));
+        throw checked(toDatabaseError(e, shortSql(sql)));
     }
     if (m_scopeDepth == 0) {
         try {
@@ -774,7 +753,7 @@ void Database::commit()
         FbStatus st;
         d->transaction.finish([&](ITransaction* t) { t->commit(&st); });
     } catch (const FbException& e) {
-        throw checked(toError(e, QStringLiteral("commit")));
+        throw checked(toDatabaseError(e, QStringLiteral("commit")));
     }
     activity.commits.fetch_add(1, std::memory_order_relaxed);
 }
@@ -787,7 +766,7 @@ void Database::commitRetaining()
         FbStatus st;
         d->transaction->commitRetaining(&st);
     } catch (const FbException& e) {
-        throw checked(toError(e, QStringLiteral("commit retaining")));
+        throw checked(toDatabaseError(e, QStringLiteral("commit retaining")));
     }
     activity.commits.fetch_add(1, std::memory_order_relaxed);
 }
@@ -800,7 +779,7 @@ void Database::rollback()
         FbStatus st;
         d->transaction.finish([&](ITransaction* t) { t->rollback(&st); });
     } catch (const FbException& e) {
-        throw checked(toError(e, QStringLiteral("rollback")));
+        throw checked(toDatabaseError(e, QStringLiteral("rollback")));
     }
 }
 
@@ -813,7 +792,7 @@ void Database::drop()
             d->transaction.finish([&](ITransaction* t) { t->rollback(&st); });
         d->attachment.finish([&](IAttachment* a) { a->dropDatabase(&st); });
     } catch (const FbException& e) {
-        throw toError(e, QStringLiteral("drop database"));
+        throw toDatabaseError(e, QStringLiteral("drop database"));
     }
 }
 

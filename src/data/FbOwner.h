@@ -5,8 +5,16 @@
 #include <firebird/Interface.h>
 
 #include <utility>
+#include <vector>
 
 namespace orv {
+
+// The client library's one entry point.
+inline Firebird::IMaster* fbMaster()
+{
+    static Firebird::IMaster* instance = Firebird::fb_get_master_interface();
+    return instance;
+}
 
 // How a Firebird interface is let go when its owner gives up on it: the orderly end first (a statement
 // freed, a cursor closed, a transaction rolled back, an attachment or service detached), and where that
@@ -20,7 +28,7 @@ template <typename T> struct FbDisposal
 class FbStatus
 {
 public:
-    FbStatus() : m_wrapper(Firebird::fb_get_master_interface()->getStatus()) {}
+    FbStatus() : m_wrapper(fbMaster()->getStatus()) {}
     ~FbStatus() { m_wrapper.dispose(); }
     FbStatus(const FbStatus&) = delete;
     FbStatus& operator=(const FbStatus&) = delete;
@@ -32,16 +40,24 @@ private:
 
 namespace fbdetail {
 
-// `end` releases the interface when it succeeds; when it throws, the reference is dropped by hand.
-template <typename T, typename End> void endOrRelease(T* object, End end)
+// Writes "`what` failed" and the engine's reason on standard error: a disposal has no caller to tell.
+void warnFailed(const char* what, const Firebird::FbException& e);
+
+// `end` releases the interface when it succeeds; when it throws, the reference is dropped by hand, and
+// where `what` names the end, the failure is written on standard error.
+template <typename T, typename End> void endOrRelease(T* object, End end, const char* what = nullptr)
 {
     try {
         FbStatus st;
         end(object, &st);
-    } catch (const Firebird::FbException&) {
+    } catch (const Firebird::FbException& e) {
+        if (what)
+            warnFailed(what, e);
         object->release();
     }
 }
+
+inline constexpr auto detach = [](auto* o, auto* st) { o->detach(st); };
 
 } // namespace fbdetail
 
@@ -71,17 +87,14 @@ template <> struct FbDisposal<Firebird::ITransaction>
 
 template <> struct FbDisposal<Firebird::IAttachment>
 {
-    static void dispose(Firebird::IAttachment* a)
-    {
-        fbdetail::endOrRelease(a, [](auto* o, auto* st) { o->detach(st); });
-    }
+    static void dispose(Firebird::IAttachment* a) { fbdetail::endOrRelease(a, fbdetail::detach, "detach"); }
 };
 
 template <> struct FbDisposal<Firebird::IService>
 {
     static void dispose(Firebird::IService* s)
     {
-        fbdetail::endOrRelease(s, [](auto* o, auto* st) { o->detach(st); });
+        fbdetail::endOrRelease(s, fbdetail::detach, "service detach");
     }
 };
 
@@ -130,5 +143,16 @@ public:
 private:
     T* m_object = nullptr;
 };
+
+// A parameter block of the kind given (IXpbBuilder::DPB, SPB_ATTACH, ...), filled by `fill(builder, status)`.
+template <typename Fill> std::vector<unsigned char> parameterBlock(unsigned kind, Fill fill)
+{
+    FbStatus st;
+    FbOwner<Firebird::IXpbBuilder> builder(
+        fbMaster()->getUtilInterface()->getXpbBuilder(&st, kind, nullptr, 0));
+    fill(builder.get(), &st);
+    const unsigned char* buffer = builder->getBuffer(&st);
+    return std::vector<unsigned char>(buffer, buffer + builder->getBufferLength(&st));
+}
 
 } // namespace orv

@@ -1,6 +1,8 @@
 #include "data/Services.h"
 
 #include "common/SafeFile.h"
+#include "data/FbError.h"
+#include "data/FbOwner.h"
 
 #include <firebird/Interface.h>
 
@@ -21,39 +23,6 @@ namespace orv {
 
 namespace {
 
-IMaster* master()
-{
-    static IMaster* instance = fb_get_master_interface();
-    return instance;
-}
-
-class Status
-{
-public:
-    Status() : m_wrapper(master()->getStatus()) {}
-    ~Status() { m_wrapper.dispose(); }
-    Status(const Status&) = delete;
-    Status& operator=(const Status&) = delete;
-    ThrowStatusWrapper* operator&() { return &m_wrapper; }
-
-private:
-    ThrowStatusWrapper m_wrapper;
-};
-
-DatabaseError toError(const FbException& e, const QString& where)
-{
-    char buffer[2048];
-    master()->getUtilInterface()->formatStatus(buffer, sizeof buffer, e.getStatus());
-    QList<qint64> codes;
-    for (const intptr_t* v = e.getStatus()->getErrors(); v && *v != isc_arg_end;) {
-        const intptr_t kind = *v++;
-        if (kind == isc_arg_gds)
-            codes.append(qint64(*v));
-        ++v;
-    }
-    return DatabaseError(QString::fromUtf8(buffer).trimmed(), where, codes);
-}
-
 // "host:" or "host/port:" in front of a server's database.
 const QRegularExpression& serverPrefix()
 {
@@ -61,60 +30,26 @@ const QRegularExpression& serverPrefix()
     return prefix;
 }
 
-// A parameter block of the kind given, filled by `fill`.
-template <typename Fill> std::vector<unsigned char> block(unsigned kind, Fill fill)
-{
-    Status st;
-    IXpbBuilder* builder = master()->getUtilInterface()->getXpbBuilder(&st, kind, nullptr, 0);
-    try {
-        fill(builder, &st);
-        const unsigned char* buffer = builder->getBuffer(&st);
-        std::vector<unsigned char> bytes(buffer, buffer + builder->getBufferLength(&st));
-        builder->dispose();
-        return bytes;
-    } catch (...) {
-        builder->dispose();
-        throw;
-    }
-}
-
-// Detaches on every way out.
+// The service's attachment, detached on every way out.
 class ServiceAttachment
 {
 public:
     explicit ServiceAttachment(const ConnectionSettings& s)
     {
-        const auto spb = block(IXpbBuilder::SPB_ATTACH, [&](IXpbBuilder* b, ThrowStatusWrapper* st) {
+        const auto spb = parameterBlock(IXpbBuilder::SPB_ATTACH, [&](IXpbBuilder* b, ThrowStatusWrapper* st) {
             b->insertString(st, isc_spb_user_name, s.user.toUtf8().constData());
             if (!s.password.isEmpty())
                 b->insertString(st, isc_spb_password, s.password.toUtf8().constData());
         });
-        Status st;
-        IProvider* provider = master()->getDispatcher();
-        try {
-            m_service = provider->attachServiceManager(&st, serviceManagerOf(s.database).toUtf8().constData(),
-                                                       unsigned(spb.size()), spb.data());
-        } catch (...) {
-            provider->release();
-            throw;
-        }
-        provider->release();
+        FbStatus st;
+        FbOwner<IProvider> provider(fbMaster()->getDispatcher());
+        m_service.reset(provider->attachServiceManager(&st, serviceManagerOf(s.database).toUtf8().constData(),
+                                                       unsigned(spb.size()), spb.data()));
     }
-    ~ServiceAttachment()
-    {
-        try {
-            Status st;
-            m_service->detach(&st);
-        } catch (const FbException&) {
-            m_service->release();
-        }
-    }
-    ServiceAttachment(const ServiceAttachment&) = delete;
-    ServiceAttachment& operator=(const ServiceAttachment&) = delete;
 
     void start(const std::vector<unsigned char>& spb)
     {
-        Status st;
+        FbStatus st;
         m_service->start(&st, unsigned(spb.size()), spb.data());
     }
 
@@ -127,7 +62,7 @@ public:
         // An info buffer's length is 16 bits: 64 KiB would read as none at all.
         std::vector<unsigned char> buffer(32 * 1024);
         for (;;) {
-            Status st;
+            FbStatus st;
             m_service->query(&st, 0, nullptr, sizeof wanted, wanted, unsigned(buffer.size()), buffer.data());
             const unsigned char* p = buffer.data();
             const unsigned char* end = p + buffer.size();
@@ -164,7 +99,7 @@ public:
     }
 
 private:
-    IService* m_service = nullptr;
+    FbOwner<IService> m_service;
 };
 
 // The embedded engine runs the service in this process, and a backup file that ends too early makes it ask
@@ -196,7 +131,7 @@ void runService(const ConnectionSettings& settings, const std::vector<unsigned c
         service.start(spb);
         service.readOutput(onLine, where, lines);
     } catch (const FbException& e) {
-        throw toError(e, where);
+        throw toDatabaseError(e, where);
     }
     for (const QString& line : lines)
         if (line.contains(lastWords))
@@ -259,14 +194,14 @@ void runBackupService(const ConnectionSettings& settings, const QString& backupF
         createBackupFile(backupFile, mode);
     std::vector<unsigned char> spb;
     try {
-        spb = block(IXpbBuilder::SPB_START, [&](IXpbBuilder* b, ThrowStatusWrapper* st) {
+        spb = parameterBlock(IXpbBuilder::SPB_START, [&](IXpbBuilder* b, ThrowStatusWrapper* st) {
             b->insertTag(st, isc_action_svc_backup);
             b->insertString(st, isc_spb_dbname, databaseFileOf(settings.database).toUtf8().constData());
             b->insertString(st, isc_spb_bkp_file, backupFile.toUtf8().constData());
             b->insertTag(st, isc_spb_verbose);
         });
     } catch (const FbException& e) {
-        throw toError(e, QStringLiteral("backup service"));
+        throw toDatabaseError(e, QStringLiteral("backup service"));
     }
     runService(settings, spb, onLine, QStringLiteral("backup of %1 to %2").arg(settings.database, backupFile),
                QStringLiteral("closing file, committing, and finishing"));
@@ -281,7 +216,7 @@ void runRestoreService(const ConnectionSettings& settings, const QString& backup
     prepareFirebirdEnvironment();
     std::vector<unsigned char> spb;
     try {
-        spb = block(IXpbBuilder::SPB_START, [&](IXpbBuilder* b, ThrowStatusWrapper* st) {
+        spb = parameterBlock(IXpbBuilder::SPB_START, [&](IXpbBuilder* b, ThrowStatusWrapper* st) {
             b->insertTag(st, isc_action_svc_restore);
             b->insertString(st, isc_spb_bkp_file, backupFile.toUtf8().constData());
             b->insertString(st, isc_spb_dbname, databaseFileOf(settings.database).toUtf8().constData());
@@ -289,7 +224,7 @@ void runRestoreService(const ConnectionSettings& settings, const QString& backup
             b->insertTag(st, isc_spb_verbose);
         });
     } catch (const FbException& e) {
-        throw toError(e, QStringLiteral("restore service"));
+        throw toDatabaseError(e, QStringLiteral("restore service"));
     }
     runService(settings, spb, onLine,
                QStringLiteral("restore of %1 to %2").arg(backupFile, settings.database),
