@@ -4,9 +4,10 @@
 #include "cashier/receipt/ReceiptStore.h"
 #include "febraban/generator/GeradorLoteFebraban.h"
 
+#include "ScriptedPrompter.h"
 #include "TestDatabase.h"
-#include "cashier/SlipCodes.h"
 #include "TestMoney.h"
+#include "cashier/SlipCodes.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,8 +16,9 @@
 using namespace orv;
 using namespace orv::cashier;
 using orv::test::Collection;
-using orv::test::money;
 using orv::test::moduloTen;
+using orv::test::money;
+using orv::test::ScriptedPrompter;
 using orv::test::TestDatabase;
 
 namespace {
@@ -164,40 +166,9 @@ QString ruleText(CheckRule rule)
 
 // ---- The cashier's side ----
 
-class ScriptedPrompter final : public Prompter
-{
-public:
-    struct Box
-    {
-        QString text;
-        QString title;
-        bool question = false;
-        bool yesIsDefault = false;
-    };
-
-    bool ask(const QString& text, const QString& title, bool yesIsDefault) override
-    {
-        boxes.append({text, title, true, yesIsDefault});
-        return answers.isEmpty() ? true : answers.takeFirst();
-    }
-    void error(const QString& text, const QString& title) override
-    {
-        boxes.append({text, title, false, false});
-    }
-
-    QStringList texts() const
-    {
-        QStringList list;
-        for (const Box& box : boxes)
-            list.append(box.text);
-        return list;
-    }
-
-    QList<bool> answers; // "Sim" once they run out
-    QList<Box> boxes;
-};
-
 const QDateTime testNow(QDate(2026, 12, 12), QTime(10, 30));
+const QString anotherOrganization =
+    QStringLiteral("Este débito não pertence a esta empresa. Deseja realmente continuar?");
 
 ReadingContext contextFor(const QString& org, SlipOperation operation = SlipOperation::Collection)
 {
@@ -687,6 +658,8 @@ void TestBarcode::zeroValueSetsNoAmountAndFindsNoRevenue()
 {
     for (const QString& slipOrg : {QStringLiteral("9999"), QStringLiteral("1234")}) {
         Reader reader;
+        if (slipOrg != u"9999")
+            reader.prompter.answer(anotherOrganization, true);
         const ReadingOutcome outcome =
             reader.read(Collection().value(0).org(slipOrg).code(), contextFor(QStringLiteral("9999")));
         QCOMPARE(outcome.end, ReadingEnd::Read);
@@ -695,29 +668,28 @@ void TestBarcode::zeroValueSetsNoAmountAndFindsNoRevenue()
         QVERIFY(!outcome.charges);
         QCOMPARE(outcome.revenueLookup, RevenueLookup::NotDone);
         QCOMPARE(outcome.focus, FocusTarget::Unchanged);
-        QCOMPARE(reader.prompter.boxes.size(), slipOrg == u"9999" ? 0 : 1);
+        QCOMPARE(reader.prompter.boxes().size(), slipOrg == u"9999" ? 0 : 1);
     }
 }
 
 void TestBarcode::slipOfAnotherOrganizationAsksFirst()
 {
     const QString code = Collection().org("1234").code();
-    const QString question =
-        QStringLiteral("Este débito não pertence a esta empresa. Deseja realmente continuar?");
     {
         Reader reader;
-        reader.prompter.answers = {false};
+        reader.prompter.answer({false});
         const ReadingOutcome outcome = reader.read(code, contextFor(QStringLiteral("9999")));
         QCOMPARE(outcome.end, ReadingEnd::EntryReset);
         QCOMPARE(outcome.focus, FocusTarget::MovementCombo);
-        QCOMPARE(reader.prompter.texts(), QStringList{question});
-        QVERIFY(!reader.prompter.boxes[0].yesIsDefault);
+        QCOMPARE(reader.prompter.texts(), QStringList{anotherOrganization});
+        QVERIFY(!reader.prompter.boxes()[0].yesIsDefault);
         QVERIFY(!outcome.charges);
     }
     Reader reader;
+    reader.prompter.answer({true});
     const ReadingOutcome outcome = reader.read(code, contextFor(QStringLiteral("9999")));
     QCOMPARE(outcome.end, ReadingEnd::Read);
-    QCOMPARE(reader.prompter.texts().value(0), question);
+    QCOMPARE(reader.prompter.texts().value(0), anotherOrganization);
     QVERIFY(outcome.charges);
     QCOMPARE(outcome.charges->charged, money("123.45"));
     QCOMPARE(outcome.revenueLookup, RevenueLookup::NotFound);
@@ -730,15 +702,16 @@ void TestBarcode::accountOfAnotherYearAsksOrganization0777()
         QStringLiteral("Esta conta não pertence ao EXERCÍCIO CORRENTE (2026).\rDeseja continuar?");
     {
         Reader reader;
-        reader.prompter.answers = {false};
+        reader.prompter.answer({false});
         const ReadingOutcome outcome = reader.read(code, contextFor(QStringLiteral("0777")));
         QCOMPARE(outcome.end, ReadingEnd::EntryAbandoned);
         QCOMPARE(outcome.focus, FocusTarget::BarcodeField);
         QCOMPARE(reader.prompter.texts(), QStringList{question});
-        QCOMPARE(reader.prompter.boxes[0].title, QStringLiteral("Confirmação"));
-        QVERIFY(!reader.prompter.boxes[0].yesIsDefault);
+        QCOMPARE(reader.prompter.boxes()[0].title, QStringLiteral("Confirmação"));
+        QVERIFY(!reader.prompter.boxes()[0].yesIsDefault);
     }
     Reader reader;
+    reader.prompter.answer({true});
     const ReadingOutcome outcome = reader.read(code, contextFor(QStringLiteral("0777")));
     QCOMPARE(outcome.end, ReadingEnd::Read);
     QCOMPARE(describe(outcome.reading), QStringLiteral("012345|000|20|1|03|2025 kind 1 R$ 123.4500 RI"));
@@ -766,7 +739,7 @@ void TestBarcode::entryBeingEditedIsNotReadAgain()
     Reader reader;
     const ReadingOutcome outcome = reader.read(Collection().code(), context);
     QCOMPARE(outcome.end, ReadingEnd::Ignored);
-    QVERIFY(reader.prompter.boxes.isEmpty());
+    QVERIFY(reader.prompter.boxes().isEmpty());
 }
 
 // ---- Typed lines of collection slips ----
@@ -815,6 +788,8 @@ void TestBarcode::typedLineReadsAsItsCode()
     for (const QString& org : {QStringLiteral("9999"), QStringLiteral("3248"), QStringLiteral("1125")}) {
         Reader typed;
         Reader scanned;
+        for (Reader* reader : {&typed, &scanned})
+            reader->prompter.answer(anotherOrganization, true);
         const ReadingOutcome fromLine = typed.read(line, contextFor(org));
         const ReadingOutcome fromCode = scanned.read(code, contextFor(org));
         QCOMPARE(fromLine.end, ReadingEnd::Read);
@@ -977,7 +952,7 @@ void TestBarcode::bankSlipBothFormsGiveTheSameReading()
         QVERIFY(outcome.charges);
         QCOMPARE(outcome.charges->charged, money("250.50"));
         QCOMPARE(outcome.revenueLookup, RevenueLookup::NotDone);
-        QVERIFY(reader.prompter.boxes.isEmpty());
+        QVERIFY(reader.prompter.boxes().isEmpty());
     }
     Reader reader;
     const ReadingOutcome inUf = reader.read(bankSlip(1000, 10000, defaultFreeField, QStringLiteral("0338")),
@@ -1067,7 +1042,7 @@ void TestBarcode::org3248Classification()
     QCOMPARE(outcome.focus, FocusTarget::ChargedField);
     QVERIFY(outcome.charges);
     QCOMPARE(outcome.charges->charged, outcome.reading.value);
-    QVERIFY2(reader.prompter.boxes.isEmpty(), qPrintable(reader.prompter.texts().join(u'\n')));
+    QVERIFY2(reader.prompter.boxes().isEmpty(), qPrintable(reader.prompter.texts().join(u'\n')));
 }
 
 void TestBarcode::org3248ZeroValueGoesToRevenue18WithFocusOnTheValue()
@@ -1090,16 +1065,17 @@ void TestBarcode::org3248CancelledInstalmentAsks()
     const QString code = Collection().org("3248").due("20261110").free("00090000001000000").code();
     {
         Reader reader(&t.db());
-        reader.prompter.answers = {false};
+        reader.prompter.answer({false});
         const ReadingOutcome outcome = reader.read(code, contextFor(QStringLiteral("3248")));
         QCOMPARE(outcome.end, ReadingEnd::EntryAbandoned);
         QCOMPARE(outcome.focus, FocusTarget::MovementCombo);
         QCOMPARE(reader.prompter.texts(),
                  QStringList{QStringLiteral(
                      "ATENÇÃO:\r\rEsta parcela está CANCELADA. Deseja realmente prosseguir?")});
-        QVERIFY(reader.prompter.boxes[0].yesIsDefault);
+        QVERIFY(reader.prompter.boxes()[0].yesIsDefault);
     }
     Reader reader(&t.db());
+    reader.prompter.answer({true});
     const ReadingOutcome outcome = reader.read(code, contextFor(QStringLiteral("3248")));
     QCOMPARE(outcome.end, ReadingEnd::Read);
     QCOMPARE(outcome.revenue.code, 76);
@@ -1107,7 +1083,7 @@ void TestBarcode::org3248CancelledInstalmentAsks()
     t.db().exec(QStringLiteral("UPDATE caixa_arrec SET carr_situacao = 'P'"));
     Reader paid(&t.db());
     QCOMPARE(paid.read(code, contextFor(QStringLiteral("3248"))).revenue.code, 76);
-    QVERIFY(paid.prompter.boxes.isEmpty());
+    QVERIFY(paid.prompter.boxes().isEmpty());
 }
 
 void TestBarcode::org3248SlipOfAnotherOrganizationAsks()
@@ -1117,19 +1093,19 @@ void TestBarcode::org3248SlipOfAnotherOrganizationAsks()
     const QString code = Collection().org("1111").due("20261110").code();
     {
         Reader reader(&t.db());
-        reader.prompter.answers = {false};
+        reader.prompter.answer({false});
         const ReadingOutcome outcome = reader.read(code, contextFor(QStringLiteral("3248")));
         QCOMPARE(outcome.end, ReadingEnd::EntryReset);
         QCOMPARE(outcome.focus, FocusTarget::BarcodeField);
     }
     Reader reader(&t.db());
+    reader.prompter.answer({true});
     const ReadingOutcome outcome = reader.read(code, contextFor(QStringLiteral("3248")));
     QCOMPARE(outcome.end, ReadingEnd::Read);
     QCOMPARE(describe(outcome.reading), QStringLiteral("0|0|0||0|2000 kind 0 R$ 123.4500 "));
     QCOMPARE(
         reader.prompter.texts(),
-        (QStringList{QStringLiteral("Este débito não pertence a esta empresa. Deseja realmente continuar?"),
-                     QStringLiteral("Não há receita cadastrada para este documento.")}));
+        (QStringList{anotherOrganization, QStringLiteral("Não há receita cadastrada para este documento.")}));
     QCOMPARE(outcome.revenueLookup, RevenueLookup::NotFound);
     QCOMPARE(outcome.focus, FocusTarget::RevenueField);
 }
@@ -1143,18 +1119,19 @@ void TestBarcode::org3248Organization0704AsksAboutEarlierYears()
         QStringLiteral("O ANO de vencimento da conta é inferior à data do LOTE.\r\rDeseja continuar?");
     {
         Reader reader(&t.db());
-        reader.prompter.answers = {false};
+        reader.prompter.answer({false});
         const ReadingOutcome outcome =
             reader.read(slip.due("20251110").code(), contextFor(QStringLiteral("3248")));
         QCOMPARE(outcome.end, ReadingEnd::EntryReset);
         QCOMPARE(outcome.focus, FocusTarget::BarcodeField);
         QCOMPARE(reader.prompter.texts(), QStringList{question});
-        QCOMPARE(reader.prompter.boxes[0].title, QStringLiteral("Ano de vencimento inferior à data do lote"));
+        QCOMPARE(reader.prompter.boxes()[0].title,
+                 QStringLiteral("Ano de vencimento inferior à data do lote"));
     }
     Reader reader(&t.db());
     const ReadingOutcome outcome =
         reader.read(slip.due("20261110").code(), contextFor(QStringLiteral("3248")));
-    QVERIFY(reader.prompter.boxes.isEmpty());
+    QVERIFY(reader.prompter.boxes().isEmpty());
     QCOMPARE(describe(outcome.reading), QStringLiteral("12345|0|67||31|2012 kind 0 R$ 123.4500 "));
     QCOMPARE(outcome.revenue.code, 1);
 }
@@ -1196,7 +1173,7 @@ void TestBarcode::linkedRevenueIsFoundOrAskedFor()
     QCOMPARE(found.revenueLookup, RevenueLookup::Found);
     QCOMPARE(found.revenue, (RevenueRow{2, QStringLiteral("IPTU")}));
     QCOMPARE(found.focus, FocusTarget::ChargedField);
-    QVERIFY(reader.prompter.boxes.isEmpty());
+    QVERIFY(reader.prompter.boxes().isEmpty());
 
     const ReadingOutcome missing =
         reader.read(Collection().free("01234567802001226").code(), contextFor("9999"));
@@ -1285,7 +1262,7 @@ void TestBarcode::revenueFieldWithoutLinking()
     const QString code = Collection().org("0704").code();
     Reader reader(&t.db());
     const BarcodeReading read = reader.read(Collection().code(), contextFor("9999")).reading;
-    reader.prompter.boxes.clear();
+    reader.prompter.clear();
     const QList<std::pair<ReadingContext, LinkInput>> noLinking{
         {contextFor("0392", SlipOperation::BankSlip), linkInput("2", bankSlip(), read)},
         {contextFor("3248"), linkInput("2", Collection().org("3248").code(), read)},
@@ -1301,7 +1278,7 @@ void TestBarcode::revenueFieldWithoutLinking()
     QVERIFY(!linkRow(t.db(), "9999", 1, 1));
     QCOMPARE(reader.reader().learnRevenueLink(linkInput(" ", code, read), contextFor("9999")).lookup,
              RevenueLookup::NotDone);
-    QVERIFY(reader.prompter.boxes.isEmpty());
+    QVERIFY(reader.prompter.boxes().isEmpty());
 }
 
 // ---- Paid and cancelled ----
@@ -1318,24 +1295,24 @@ void TestBarcode::paidTaxIsAskedAboutForOrganization1125()
     {
         Reader reader(&t.db());
         QCOMPARE(reader.read(code, context).end, ReadingEnd::Read); // only a reversed receipt so far
-        QVERIFY(reader.prompter.boxes.isEmpty());
+        QVERIFY(reader.prompter.boxes().isEmpty());
     }
     addReceipt(t.db(), 2, {QString(), 12345, 678, 1, 0, 2026, "1125", QDate(2026, 12, 1), std::nullopt});
     Reader reader(&t.db());
-    reader.prompter.answers = {false};
+    reader.prompter.answer({false});
     const ReadingOutcome outcome = reader.read(code, context);
     QCOMPARE(outcome.end, ReadingEnd::EntryAbandoned);
     QCOMPARE(outcome.focus, FocusTarget::BarcodeField);
     QCOMPARE(
         reader.prompter.texts(),
         QStringList{QStringLiteral("Este lançamento consta como PAGO em 01/12/2026. Deseja continuar?")});
-    QCOMPARE(reader.prompter.boxes[0].title, QStringLiteral("CONTA PAGA"));
-    QVERIFY(!reader.prompter.boxes[0].yesIsDefault);
+    QCOMPARE(reader.prompter.boxes()[0].title, QStringLiteral("CONTA PAGA"));
+    QVERIFY(!reader.prompter.boxes()[0].yesIsDefault);
 
     context.paidBarcodeFlag = QStringLiteral("N");
     Reader unchecked(&t.db());
     QCOMPARE(unchecked.read(code, context).end, ReadingEnd::Read);
-    QVERIFY(unchecked.prompter.boxes.isEmpty());
+    QVERIFY(unchecked.prompter.boxes().isEmpty());
 }
 
 void TestBarcode::cancelledInstalmentPlanIsAskedAbout()
@@ -1346,12 +1323,12 @@ void TestBarcode::cancelledInstalmentPlanIsAskedAbout()
         QStringLiteral("INSERT INTO caixa_parctos_cancelados VALUES (7801, 123456, 1226, '2026-11-30')"));
     const QString code = Collection().org("1125").free("91234567801001226").code();
     Reader reader(&t.db());
-    reader.prompter.answers = {false};
+    reader.prompter.answer({false});
     const ReadingOutcome outcome = reader.read(code, contextFor("1125"));
     QCOMPARE(outcome.end, ReadingEnd::EntryAbandoned);
-    QCOMPARE(reader.prompter.boxes.last().text,
+    QCOMPARE(reader.prompter.boxes().last().text,
              QStringLiteral("Este parcelamento consta como CANCELADO em 30/11/2026. Deseja continuar?"));
-    QCOMPARE(reader.prompter.boxes.last().title, QStringLiteral("PARCELAMENTO CANCELADO"));
+    QCOMPARE(reader.prompter.boxes().last().title, QStringLiteral("PARCELAMENTO CANCELADO"));
     // Other organizations never look.
     Reader other(&t.db());
     QCOMPARE(other.read(Collection().free("91234567801001226").code(), contextFor("9999")).end,
@@ -1366,7 +1343,7 @@ void TestBarcode::paidBarcodeIsAskedAboutOnTheClientVariantScreen()
     ReadingContext context = contextFor("0392");
     context.paidBarcodeFlag = QStringLiteral("S");
     Reader reader(&t.db());
-    reader.prompter.answers = {false};
+    reader.prompter.answer({false});
     const ReadingOutcome outcome = reader.read(code, context);
     QCOMPARE(outcome.end, ReadingEnd::EntryAbandoned);
     QCOMPARE(reader.prompter.texts().last(),
@@ -1501,7 +1478,7 @@ void TestBarcode::org3248ReadingsByHand()
     QCOMPARE(outcome.reading.chargeRevenue, revenue);
     QCOMPARE(outcome.revenue.code, revenue);
     QVERIFY(outcome.charges);
-    QVERIFY2(reader.prompter.boxes.isEmpty(), qPrintable(reader.prompter.texts().join(u'\n')));
+    QVERIFY2(reader.prompter.boxes().isEmpty(), qPrintable(reader.prompter.texts().join(u'\n')));
 }
 
 void TestBarcode::org3248MissingIndexResetsBeforeTheRevenue()
@@ -1532,18 +1509,19 @@ void TestBarcode::org3248PaidBarcodeIsAskedAbout()
     const ReadingContext context = withPaid3248Slip(t.db(), code);
     {
         Reader reader(&t.db());
-        const ReadingOutcome outcome = reader.read(code, context); // "Sim"
+        reader.prompter.answer({true});
+        const ReadingOutcome outcome = reader.read(code, context);
         QCOMPARE(outcome.end, ReadingEnd::Read);
         QCOMPARE(outcome.revenue.code, 76);
         QCOMPARE(outcome.focus, FocusTarget::ChargedField);
         QCOMPARE(reader.prompter.texts(),
                  QStringList{
                      QStringLiteral("Este lançamento consta como PAGO em 02/12/2026.\rDeseja continuar?")});
-        QCOMPARE(reader.prompter.boxes[0].title, QStringLiteral("CONTA PAGA"));
-        QVERIFY(!reader.prompter.boxes[0].yesIsDefault);
+        QCOMPARE(reader.prompter.boxes()[0].title, QStringLiteral("CONTA PAGA"));
+        QVERIFY(!reader.prompter.boxes()[0].yesIsDefault);
     }
     Reader reader(&t.db());
-    reader.prompter.answers = {false};
+    reader.prompter.answer({false});
     const ReadingOutcome outcome = reader.read(code, context);
     QCOMPARE(outcome.end, ReadingEnd::EntryAbandoned);
     QCOMPARE(outcome.focus, FocusTarget::BarcodeField);
@@ -1592,7 +1570,7 @@ void TestBarcode::paidGuideAndCancelledPlanOf1125()
     const Collection guide = Collection().org("1125").due("20261212").free("01234567801239626");
     {
         Reader reader(&t.db());
-        reader.prompter.answers = {false};
+        reader.prompter.answer({false});
         const ReadingOutcome outcome = reader.read(guide.code(), context);
         QCOMPARE(outcome.end, ReadingEnd::EntryAbandoned);
         QCOMPARE(outcome.focus, FocusTarget::BarcodeField);
@@ -1603,21 +1581,21 @@ void TestBarcode::paidGuideAndCancelledPlanOf1125()
     {
         Reader reader(&t.db()); // the value is part of the guide's key
         QCOMPARE(reader.read(Collection(guide).value(12346).code(), context).end, ReadingEnd::Read);
-        QVERIFY(reader.prompter.boxes.isEmpty());
+        QVERIFY(reader.prompter.boxes().isEmpty());
     }
     {
         // Identification 512345678 has no unit: the tax search is left out, without an error.
         Reader reader(&t.db());
         QCOMPARE(reader.read(Collection().org("1125").free("51234567801001226").code(), context).end,
                  ReadingEnd::Read);
-        QVERIFY(reader.prompter.boxes.isEmpty());
+        QVERIFY(reader.prompter.boxes().isEmpty());
     }
     // Paid (answered "Sim"), then the cancelled plan: tax 7801, process 123456, year 1226.
     addReceipt(t.db(), 2, {QString(), 123456, 78, 1, 0, 2026, "1125", QDate(2026, 12, 1), std::nullopt});
     t.db().exec(
         QStringLiteral("INSERT INTO caixa_parctos_cancelados VALUES (7801, 123456, 1226, '2026-11-30')"));
     Reader reader(&t.db());
-    reader.prompter.answers = {true, false};
+    reader.prompter.answer({true, false});
     const ReadingOutcome outcome =
         reader.read(Collection().org("1125").free("91234567801001226").code(), context);
     QCOMPARE(outcome.end, ReadingEnd::EntryAbandoned);
@@ -1625,8 +1603,8 @@ void TestBarcode::paidGuideAndCancelledPlanOf1125()
              (QStringList{QStringLiteral("Este lançamento consta como PAGO em 01/12/2026. Deseja continuar?"),
                           QStringLiteral(
                               "Este parcelamento consta como CANCELADO em 30/11/2026. Deseja continuar?")}));
-    QCOMPARE(reader.prompter.boxes[1].title, QStringLiteral("PARCELAMENTO CANCELADO"));
-    QVERIFY(!reader.prompter.boxes[1].yesIsDefault);
+    QCOMPARE(reader.prompter.boxes()[1].title, QStringLiteral("PARCELAMENTO CANCELADO"));
+    QVERIFY(!reader.prompter.boxes()[1].yesIsDefault);
 }
 
 QTEST_GUILESS_MAIN(TestBarcode)

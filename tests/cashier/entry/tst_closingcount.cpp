@@ -2,6 +2,7 @@
 // written with the closing in one transaction, printed after the summary's totals; and closing as before
 // where it does not.
 
+#include "ScriptedPrompter.h"
 #include "TestDatabase.h"
 #include "cashier/SlipCodes.h"
 #include "cashier/entry/EntrySession.h"
@@ -23,19 +24,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const BatchKey batch{1, 2, QDate(2026, 12, 1)};
-
-// "Sim" to every question; errors kept.
-class YesPrompter final : public Prompter
-{
-public:
-    bool ask(const QString& text, const QString&, bool) override
-    {
-        texts << text;
-        return true;
-    }
-    void error(const QString& text, const QString&) override { texts << u"!"_s + text; }
-    QStringList texts;
-};
 
 // One desk on a fresh demonstration database, the clock on 01/12/2026 10:30:15, the printer a file. The
 // count, when asked, is answered with `answer` and the expected amount it was asked with is kept.
@@ -79,12 +67,19 @@ public:
         fields.dateBlank = false;
         m_entry->deskLeft();
         m_entry->operatorLeft();
+        m_prompter.answer({true}); // "Confirma a ABERTURA?"
         m_entry->batchDateLeft();
         QFile::remove(m_files.filePath(u"printer.bin"_s));
     }
 
     Database& db() { return m_db.db(); }
     EntrySession& entry() { return *m_entry; }
+    // "Deseja realmente FECHAR este lote?" answered "Sim".
+    void closeBatch()
+    {
+        m_prompter.answer(u"Deseja realmente FECHAR este lote?"_s, true);
+        m_entry->closeBatch();
+    }
 
     // Receipts of the batch as a screen leaves them: (revenue, total, payment kind).
     void store(const QList<std::tuple<int, const char*, const char*>>& receipts)
@@ -123,7 +118,7 @@ private:
     QTemporaryDir m_files;
     SessionSettings m_settings;
     PrinterPortMap m_ports;
-    YesPrompter m_prompter;
+    ScriptedPrompter m_prompter;
     std::unique_ptr<EntrySession> m_entry;
 };
 
@@ -171,7 +166,7 @@ void TstClosingCount::closingAsBeforeWhenNotCounting()
     desk.store({{2, "100.00", "D"}});
     desk.answer = shortCount();
 
-    desk.entry().closeBatch();
+    desk.closeBatch();
 
     QVERIFY(desk.asked.isEmpty());
     QCOMPARE(desk.situation(), u"F"_s);
@@ -198,8 +193,8 @@ void TstClosingCount::countWrittenAndPrintedWithTheClosing()
         d->store({{2, "100.00", "D"}, {6, "50.50", "C"}, {14, "20.00", "D"}, {7, "9.99", "O"}});
     desk.answer = shortCount();
 
-    before.entry().closeBatch();
-    desk.entry().closeBatch();
+    before.closeBatch();
+    desk.closeBatch();
 
     QCOMPARE(desk.asked, QList<Money>{Money::fromUnits(1305000)}); // 100,00 + 50,50 - 20,00
     QCOMPARE(desk.situation(), u"F"_s);
@@ -240,7 +235,7 @@ void TstClosingCount::givingUpLeavesTheBatchOpen()
     desk.store({{2, "100.00", "D"}});
     desk.answer.reset();
 
-    desk.entry().closeBatch();
+    desk.closeBatch();
 
     QCOMPARE(desk.asked.size(), 1);
     QCOMPARE(desk.situation(), u"A"_s);
@@ -269,7 +264,7 @@ void TstClosingCount::failureWhileClosingLeavesTheBatchOpenAndNothingCounted()
     desk.db().exec(trigger);
     desk.answer = shortCount();
 
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, desk.entry().closeBatch());
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, desk.closeBatch());
 
     QCOMPARE(desk.situation(), u"A"_s);
     QVERIFY(desk.db().queryOne(u"SELECT clo_data_fecha FROM caixa_lotes"_s)->isNull(u"clo_data_fecha"));

@@ -1,6 +1,7 @@
 // The entry session without a window: the batch life cycle, recording, payment and change, accumulation,
 // reversal and correction, checked through the stored rows, the printer's bytes and the daily log.
 
+#include "ScriptedPrompter.h"
 #include "TcpRelay.h"
 #include "TestDatabase.h"
 #include "TestServer.h"
@@ -42,31 +43,6 @@ const QByteArray feed("\033a0\n");
 const QString confirmOpening = QStringLiteral("Confirma a ABERTURA?");
 const QString anotherCopy = QStringLiteral("Deseja autenticar outra via do documento?");
 
-// Answers the session's questions from a queue ("Não" once it runs dry) and keeps every text it was shown.
-class ScriptedPrompter final : public Prompter
-{
-public:
-    bool ask(const QString& text, const QString&, bool) override
-    {
-        m_texts << text;
-        return m_answers.isEmpty() ? false : m_answers.takeFirst();
-    }
-    bool askAfterError(const QString& text, bool yesIsDefault) override
-    {
-        return ask(text, {}, yesIsDefault);
-    }
-    void error(const QString& text, const QString&) override { m_texts << QStringLiteral("!") + text; }
-    void warning(const QString& text) override { m_texts << QStringLiteral("*") + text; }
-
-    void answer(const QList<bool>& answers) { m_answers << answers; }
-    QStringList take() { return std::exchange(m_texts, {}); }
-    int pending() const { return int(m_answers.size()); }
-
-private:
-    QList<bool> m_answers;
-    QStringList m_texts;
-};
-
 // One station on a fresh demonstration database: the printer mapped to a file, the log in a temporary
 // folder, the clock fixed on 01/12/2026 10:30:15.
 class Station
@@ -104,6 +80,17 @@ public:
     Database& db() { return m_given ? *m_given : m_database->db(); }
     EntrySession& entry() { return *m_entry; }
     ScriptedPrompter& prompter() { return m_prompter; }
+    // The texts shown since the last call, an error's marked "!" and a warning's "*".
+    QStringList said()
+    {
+        QStringList texts;
+        for (const ScriptedPrompter::Box& box : m_prompter.takeBoxes())
+            texts << (box.kind == ScriptedPrompter::Kind::Error     ? QStringLiteral("!")
+                      : box.kind == ScriptedPrompter::Kind::Warning ? QStringLiteral("*")
+                                                                    : QString()) +
+                         box.text;
+        return texts;
+    }
     ScopedFixedClock& clock() { return m_clock; }
 
     // The batch panel typed and its date left; the opening's questions take `answers`.
@@ -179,7 +166,7 @@ public:
     void clearOutput()
     {
         QFile::remove(m_files.path() + QStringLiteral("/printer.bin"));
-        m_prompter.take();
+        m_prompter.clear();
     }
     std::optional<Row> receipt(int sequence)
     {
@@ -296,11 +283,11 @@ void TstEntrySession::receiptCutOffByALostConnectionIsStoredOnce()
 
     // The cashier leaves Extra3 again and answers "Sim" to whatever comes first: the receipt is looked up
     // before anything is stored.
-    station.prompter().take();
+    station.prompter().clear();
     station.prompter().answer({true, false});
     station.entry().recordReceipt();
     QCOMPARE(storedReceipts(), 2);
-    const QStringList said = station.prompter().take();
+    const QStringList said = station.said();
     QVERIFY2(!said.isEmpty(), "nothing said");
     QCOMPARE(said.first().startsWith(QStringLiteral("*O lançamento 00002 foi gravado")), storedBeforeTheCut);
     QCOMPARE(said.contains(QStringLiteral("Confirma a autenticação?")), !storedBeforeTheCut);
@@ -337,7 +324,7 @@ void TstEntrySession::openingABatch()
 
     station.openBatch(1, 2, QDate(2026, 12, 1), {confirmed});
 
-    const QStringList texts = station.prompter().take();
+    const QStringList texts = station.said();
     QVERIFY2(texts.value(0).startsWith(question), qPrintable(texts.value(0)));
     QCOMPARE(station.entry().situation(), situation);
     QCOMPARE(station.entry().holdsBatch(), confirmed);
@@ -358,8 +345,8 @@ void TstEntrySession::batchMarkedElsewhereIsRefused()
 
     station.openBatch(1, 2, QDate(2026, 12, 1), {});
 
-    QVERIFY(station.prompter().take().value(0).startsWith(QStringLiteral("!ATENÇÃO:\r\rEste lote já está em "
-                                                                         "EXECUÇÃO.")));
+    QVERIFY(station.said().value(0).startsWith(QStringLiteral("!ATENÇÃO:\r\rEste lote já está em "
+                                                              "EXECUÇÃO.")));
     QVERIFY(!station.entry().batchSet());
     QVERIFY(!station.entry().holdsBatch());
     QCOMPARE(station.count(QStringLiteral("select count(*) from caixa_lotes")), 0);
@@ -381,7 +368,7 @@ void TstEntrySession::closedBatchIsOnlyViewed()
 
     station.openBatch(1, 2, QDate(2026, 12, 1), {});
 
-    QVERIFY(station.prompter().take().value(0).contains(QStringLiteral("Este lote está FECHADO")));
+    QVERIFY(station.said().value(0).contains(QStringLiteral("Este lote está FECHADO")));
     QCOMPARE(station.entry().situation(), BatchSituation::Closed);
     QCOMPARE(station.entry().screen().situationShown, BatchSituation::Closed);
     QCOMPARE(station.entry().screen().mode, EntryMode::Viewing);
@@ -422,7 +409,7 @@ void TstEntrySession::leavingAndClosing()
     // A closed batch is left unchanged, without a question.
     station.clearOutput();
     station.entry().closeBatch();
-    QVERIFY(station.prompter().take().isEmpty());
+    QVERIFY(station.said().isEmpty());
 }
 
 void TstEntrySession::recordingStoresPrintsAndLogs_data()
@@ -549,7 +536,7 @@ void TstEntrySession::newReceiptDuringThePaymentFinishesIt()
     station.prompter().answer(answers);
     station.entry().newReceipt();
 
-    QCOMPARE(station.prompter().take(), QStringList{QStringLiteral("Realizar novo lançamento?")});
+    QCOMPARE(station.said(), QStringList{QStringLiteral("Realizar novo lançamento?")});
     const std::optional<Row> row = station.receipt(1);
     if (stored) {
         QCOMPARE(row->toMoney(u"cla_vr_pago"), money("150,00"));
@@ -657,8 +644,7 @@ void TstEntrySession::accumulationRefusedOutsideAnOpenBatch()
 {
     Station station;
     station.entry().toggleAccumulation();
-    QVERIFY(
-        station.prompter().take().value(0).startsWith(QStringLiteral("!Não é possível iniciar o acúmulo.")));
+    QVERIFY(station.said().value(0).startsWith(QStringLiteral("!Não é possível iniciar o acúmulo.")));
     QVERIFY(!station.entry().accumulation().on);
     QVERIFY(station.printed().isEmpty());
 }
@@ -705,7 +691,7 @@ void TstEntrySession::reversal()
 
     station.reverse(reversal, sequence, answers);
 
-    const QStringList texts = station.prompter().take();
+    const QStringList texts = station.said();
     QVERIFY2(texts.value(0).startsWith(message), qPrintable(texts.value(0)));
     QStringList found;
     for (const Row& row : station.db().query(

@@ -1,3 +1,4 @@
+#include "ScriptedPrompter.h"
 #include "TestDatabase.h"
 
 #include "febraban/generator/GeradorLoteFebraban.h"
@@ -11,12 +12,15 @@
 
 using namespace orv;
 using namespace orv::febraban;
+using orv::test::ScriptedPrompter;
 using orv::test::TestDatabase;
 
 namespace {
 
 const QDate batchDate(2026, 12, 11);
 const QDate today(2026, 12, 12);
+const QString replaceFile = QStringLiteral("O nome de arquivo especificado já existe no local "
+                                           "indicado.\rDeseja continuar com a geração do arquivo?");
 
 // Collection codes: only their place in the file matters here.
 const QString codeA = QStringLiteral("81690000000100032482026121100000000000000001");
@@ -104,19 +108,6 @@ QList<QByteArray> records(const QByteArray& file)
 {
     return file.split('\n');
 }
-
-class ScriptedPrompter : public Prompter
-{
-public:
-    bool answer = true;
-    QStringList questions;
-    bool ask(const QString& text, const QString&, bool) override
-    {
-        questions << text;
-        return answer;
-    }
-    void error(const QString& text, const QString&) override { questions << text; }
-};
 
 } // namespace
 
@@ -208,7 +199,7 @@ void TestGerador::threeReceiptsGiveFiveRecordsWithoutFinalLineEnd()
     QCOMPARE(result.message,
              QStringLiteral("Arquivo gerado com êxito em: ") + request.path +
                  QStringLiteral("\r\rTotal de registros: 3\rTotal geral:            R$ 1.245,06"));
-    QVERIFY(m_prompter.questions.isEmpty());
+    QVERIFY(m_prompter.texts().isEmpty());
 }
 
 void TestGerador::standardSelection_data()
@@ -326,6 +317,7 @@ void TestGerador::variantCompanyOnly()
 
     request.kind = FileKind::Unificado;
     request.desk = request.operatorCode = 0;
+    m_prompter.answer(replaceFile, true);
     QCOMPARE(generate(request).outcome, Outcome::Generated);
     lines = records(readAll(request.path));
     QCOMPARE(lines[0].mid(2, 6) + lines[0].mid(42, 3), "000000000");
@@ -424,19 +416,17 @@ void TestGerador::nothingSelectedWritesNothing()
     add(db(), {.date = today, .sequence = 1, .barCode = codeB}); // another day
     BatchFileRequest request = individual();
     request.orgCode = orgCode;
-    if (existingFile)
+    if (existingFile) {
         writeFile(request.path, "previous file");
+        m_prompter.answer(replaceFile, true);
+    }
 
     const BatchFileResult result = generate(request);
 
     QCOMPARE(result.outcome, Outcome::NothingSelected);
     QCOMPARE(result.icon, MessageIcon::Error);
     QCOMPARE(result.message, QStringLiteral("Nenhum registro encontrado. Arquivo não gerado."));
-    QCOMPARE(m_prompter.questions,
-             existingFile
-                 ? QStringList{QStringLiteral("O nome de arquivo especificado já existe no local "
-                                              "indicado.\rDeseja continuar com a geração do arquivo?")}
-                 : QStringList{});
+    QCOMPARE(m_prompter.texts(), existingFile ? QStringList{replaceFile} : QStringList{});
     QCOMPARE(QFile::exists(request.path), !left.isEmpty());
     QCOMPARE(readAll(request.path), left);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).size(), left.isEmpty() ? 0 : 1);
@@ -447,7 +437,7 @@ void TestGerador::declinedOverwriteLeavesTheFileAndRunsNothing()
     add(db(), {.sequence = 1, .barCode = codeA});
     const BatchFileRequest request = individual();
     writeFile(request.path, "previous file");
-    m_prompter.answer = false;
+    m_prompter.answer(replaceFile, false);
     const BatchFileResult result = generate(request);
     QCOMPARE(result.outcome, Outcome::Declined);
     QVERIFY(result.message.isEmpty());
@@ -480,10 +470,12 @@ void TestGerador::failureLeavesNothingNewAndKeepsAnExistingFile()
     db().exec(QStringLiteral("DROP TABLE caixa_arrec"));
     BatchFileRequest request = individual();
     request.orgCode = orgCode;
-    if (missingFolder)
+    if (missingFolder) {
         request.path = m_dir->filePath(QStringLiteral("nao-existe/11122026.txt"));
-    else
+    } else {
         writeFile(request.path, "previous file");
+        m_prompter.answer(replaceFile, true);
+    }
 
     const BatchFileResult result = generate(request);
 
