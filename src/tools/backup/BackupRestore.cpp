@@ -33,11 +33,29 @@ std::optional<QString> replaceFile(const QString& source, const QString& target)
     return std::nullopt;
 }
 
-// A file a failed service left behind; a leftover of an earlier failure is removed before starting.
-bool removeIfPresent(const QString& path)
+// A file a failed service left behind; a leftover of an earlier failure is removed before starting. False,
+// with the system's reason in `reason`, when it stays.
+bool removeIfPresent(const QString& path, QString* reason = nullptr)
 {
     const QFileInfo info(path);
-    return (!info.exists() && !info.isSymLink()) || QFile::remove(path);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    QFile file(path);
+    if (file.remove())
+        return true;
+    if (reason)
+        *reason = file.errorString();
+    return false;
+}
+
+// The caller reports the failure that left the file; one that cannot be removed is named on standard error.
+// It never stands under the final name: only a finished file is renamed there.
+void discardPending(const QString& pending)
+{
+    QString reason;
+    if (!removeIfPresent(pending, &reason))
+        qWarning("the temporary file %s could not be removed: %s", qUtf8Printable(pending),
+                 qUtf8Printable(reason));
 }
 
 // The engine's published error codes this module tells apart; the client library stays in the data layer.
@@ -154,11 +172,11 @@ ServiceOutcome backupDatabase(const ConnectionSettings& settings, const QString&
     try {
         runBackupService(settings, pending, onLine);
     } catch (const std::exception& e) {
-        QFile::remove(pending);
+        discardPending(pending);
         return failure(e, Service::Backup);
     }
     if (const std::optional<QString> error = replaceFile(pending, target)) {
-        QFile::remove(pending);
+        discardPending(pending);
         return {false, *error};
     }
     return {true, {}};
@@ -188,21 +206,21 @@ ServiceOutcome restoreDatabase(const ConnectionSettings& settings, const QString
         runRestoreService(fresh, backupFile, onLine);
         forgetSessions(fresh);
     } catch (const std::exception& e) {
-        QFile::remove(pending);
+        discardPending(pending);
         return failure(e, Service::Restore);
     }
     try {
         if (replacing && otherAttachments(settings) > 0) {
-            QFile::remove(pending);
+            discardPending(pending);
             return {false,
                     QStringLiteral("Há outras conexões abertas no banco de dados, que não foi alterado.")};
         }
     } catch (const std::exception& e) {
-        QFile::remove(pending);
+        discardPending(pending);
         return failure(e, Service::Restore);
     }
     if (const std::optional<QString> error = replaceFile(pending, live)) {
-        QFile::remove(pending);
+        discardPending(pending);
         return {false, *error};
     }
     return {true, {}};
