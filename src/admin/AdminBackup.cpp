@@ -11,34 +11,6 @@ namespace orv::admin {
 
 namespace {
 
-struct Options
-{
-    QString path; // --out DIR or --from FILE
-    bool yes = false;
-    bool verbose = false;
-};
-
-Options parseOptions(const QString& command, const QStringList& args, const QString& pathOption,
-                     bool takesYes)
-{
-    Options o;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == pathOption && i + 1 < args.size())
-            o.path = args[++i];
-        else if (a == u"--yes" && takesYes)
-            o.yes = true;
-        else if (a == u"--verbose")
-            o.verbose = true;
-        else
-            throw UsageError(
-                QStringLiteral("%1: unknown option or missing value: %2").arg(command, a).toStdString());
-    }
-    if (o.path.isEmpty())
-        throw UsageError(QStringLiteral("%1: %2 is required").arg(command, pathOption).toStdString());
-    return o;
-}
-
 // The program's own guard: nobody may be logged in while the database is saved or replaced.
 bool refuseWhenUsersLoggedIn(const ConnectionSettings& settings, const QString& command, AdminIo& io)
 {
@@ -64,16 +36,17 @@ ServiceLineSink linesTo(AdminIo& io, bool verbose)
 
 int backupCommand(const Invocation& inv, AdminIo& io)
 {
-    const Options o = parseOptions(QStringLiteral("backup"), inv.options, QStringLiteral("--out"), false);
+    const CommandLine line(inv, {.flags = {QStringLiteral("verbose")}, .valued = {QStringLiteral("out")}});
+    const QString folder = QFileInfo(line.required(QStringLiteral("out"))).absoluteFilePath();
     const ConnectionSettings settings = connectionSettings(inv);
-    const QString folder = QFileInfo(o.path).absoluteFilePath();
     if (!tools::folderReady(folder, true)) {
         io.err << "backup: " << folder << " is not a folder this user can write to" << Qt::endl;
         return 1;
     }
     if (refuseWhenUsersLoggedIn(settings, QStringLiteral("backup"), io))
         return 1;
-    const tools::ServiceOutcome outcome = tools::backupDatabase(settings, folder, linesTo(io, o.verbose));
+    const tools::ServiceOutcome outcome =
+        tools::backupDatabase(settings, folder, linesTo(io, line.isSet(QStringLiteral("verbose"))));
     if (!outcome.ok) {
         io.err << "backup: Não foi possível efetuar o backup. " << outcome.reason.simplified() << Qt::endl;
         return 1;
@@ -88,14 +61,15 @@ int backupCommand(const Invocation& inv, AdminIo& io)
 
 int restoreCommand(const Invocation& inv, AdminIo& io)
 {
-    const Options o = parseOptions(QStringLiteral("restore"), inv.options, QStringLiteral("--from"), true);
+    const CommandLine line(inv, {.flags = {QStringLiteral("yes"), QStringLiteral("verbose")},
+                                 .valued = {QStringLiteral("from")}});
+    const QString file = QFileInfo(line.required(QStringLiteral("from"))).absoluteFilePath();
     const ConnectionSettings settings = connectionSettings(inv);
-    const QString file = QFileInfo(o.path).absoluteFilePath();
     if (!QFileInfo(file).isFile()) {
         io.err << "restore: " << file << " is not a backup file" << Qt::endl;
         return 1;
     }
-    if (!o.yes) {
+    if (!line.isSet(QStringLiteral("yes"))) {
         io.err << "restore: every change made to " << settings.database
                << " after the backup would be lost; --yes confirms" << Qt::endl;
         return 1;
@@ -105,7 +79,8 @@ int restoreCommand(const Invocation& inv, AdminIo& io)
     const bool lost = !live.exists() && !live.isSymLink();
     if (!lost && refuseWhenUsersLoggedIn(settings, QStringLiteral("restore"), io))
         return 1;
-    const tools::ServiceOutcome outcome = tools::restoreDatabase(settings, file, linesTo(io, o.verbose));
+    const tools::ServiceOutcome outcome =
+        tools::restoreDatabase(settings, file, linesTo(io, line.isSet(QStringLiteral("verbose"))));
     if (!outcome.ok) {
         io.err << "restore: Não foi possível restaurar o backup. " << outcome.reason.simplified() << Qt::endl;
         return 1;

@@ -8,7 +8,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 
 #include <memory>
 #include <optional>
@@ -21,55 +20,22 @@ namespace {
 
 struct BarcodeOptions
 {
-    std::optional<QString> orgCode;
-    std::optional<int> currentYear;
-    std::optional<QDate> today;
+    QString orgCode;     // empty: the database's
+    QString currentYear; // empty: the database's, else this year's
+    QDate today;         // invalid: today
     bool bankSlip = false;
     QString text;
 };
 
-void requireMatch(const QString& value, const QString& pattern, const char* what)
+BarcodeOptions parseOptions(const Invocation& inv)
 {
-    // Anchored on the whole text: "$" alone would let a trailing line break through.
-    if (!QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(value).hasMatch())
-        throw UsageError(std::string("barcode: ") + what);
-}
-
-BarcodeOptions parseOptions(const QStringList& options)
-{
-    BarcodeOptions parsed;
-    bool haveText = false;
-    for (qsizetype i = 0; i < options.size(); ++i) {
-        const QString& option = options[i];
-        auto value = [&]() -> QString {
-            if (i + 1 >= options.size())
-                throw UsageError("barcode: missing value after " + option.toStdString());
-            return options[++i];
-        };
-        if (option == u"--org") {
-            parsed.orgCode = value();
-            requireMatch(*parsed.orgCode, QStringLiteral("[0-9]{4}"),
-                         "the organization code has four digits");
-        } else if (option == u"--current-year") {
-            const QString year = value();
-            requireMatch(year, QStringLiteral("[0-9]{4}"), "the current year has four digits");
-            parsed.currentYear = year.toInt();
-        } else if (option == u"--today") {
-            parsed.today = parseDate(value());
-            if (!parsed.today->isValid())
-                throw UsageError("barcode: --today takes a date DD/MM/YYYY");
-        } else if (option == u"--bankslip") {
-            parsed.bankSlip = true;
-        } else if (option.startsWith(u"--") || haveText) {
-            throw UsageError("barcode: unexpected " + option.toStdString());
-        } else {
-            parsed.text = option;
-            haveText = true;
-        }
-    }
-    if (!haveText || parsed.text.trimmed().isEmpty())
-        throw UsageError("barcode: no code given");
-    return parsed;
+    const CommandLine line(
+        inv, {.flags = {QStringLiteral("bankslip")},
+              .valued = {QStringLiteral("org"), QStringLiteral("current-year"), QStringLiteral("today")},
+              .arguments = {QStringLiteral("code")},
+              .required = 1});
+    return {line.fourDigits(QStringLiteral("org")), line.fourDigits(QStringLiteral("current-year")),
+            line.date(QStringLiteral("today")), line.isSet(QStringLiteral("bankslip")), line.argument(0)};
 }
 
 // A missing database file means no database: the code is still read, and the look-ups find nothing.
@@ -95,12 +61,12 @@ SessionSettings organizationSettings(Database* db)
 ReadingContext readingContext(const BarcodeOptions& options, Database* db)
 {
     SessionSettings session = organizationSettings(db);
-    if (options.orgCode)
-        session.orgCode = *options.orgCode;
+    if (!options.orgCode.isEmpty())
+        session.orgCode = options.orgCode;
     const QDateTime clock = Clock::now();
-    const QDateTime now = options.today ? QDateTime(*options.today, clock.time()) : clock;
-    if (options.currentYear)
-        session.currentYear = *options.currentYear;
+    const QDateTime now = options.today.isValid() ? QDateTime(options.today, clock.time()) : clock;
+    if (!options.currentYear.isEmpty())
+        session.currentYear = options.currentYear.toInt();
     else if (session.currentYear == 0)
         session.currentYear = now.date().year();
     // The batch a screen would open today.
@@ -188,7 +154,7 @@ bool refused(const ReadingOutcome& outcome)
 
 int barcodeCommand(const Invocation& inv, AdminIo& io)
 {
-    const BarcodeOptions options = parseOptions(inv.options);
+    const BarcodeOptions options = parseOptions(inv);
     const std::unique_ptr<Database> db = openDatabase(inv);
     const ReadingContext context = readingContext(options, db.get());
 

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <functional>
 #include <map>
@@ -62,32 +61,6 @@ const char usageText[] =
     "                   replace the database with the backup FILE; the database is left as it was\n"
     "                   unless the whole restore succeeds with nobody attached; prints JSON\n";
 
-Invocation parse(const QStringList& arguments)
-{
-    Invocation inv;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& a = arguments[i];
-        auto next = [&]() -> QString {
-            if (i + 1 >= arguments.size())
-                throw UsageError("missing value after " + a.toStdString());
-            return arguments[++i];
-        };
-        if (inv.command.isEmpty() && a == u"--config")
-            inv.configFile = next();
-        else if (inv.command.isEmpty() && a == u"--database")
-            inv.database = next();
-        else if (inv.command.isEmpty() && a.startsWith(u"--"))
-            throw UsageError("unknown option " + a.toStdString());
-        else if (inv.command.isEmpty())
-            inv.command = a;
-        else
-            inv.options.append(a);
-    }
-    if (inv.command.isEmpty())
-        throw UsageError("no command given");
-    return inv;
-}
-
 const QStringList clientVariantDemos{QStringLiteral("0392"), QStringLiteral("0777"), QStringLiteral("3248")};
 
 // The demonstration station starts without the port warning and prints where a newcomer can read it: its
@@ -116,22 +89,13 @@ void setUpDemoStation(const Invocation& inv, const QString& database, AdminIo& i
 
 int initDb(const Invocation& inv, AdminIo& io)
 {
-    bool demo = false;
-    QString org;
-    for (qsizetype i = 0; i < inv.options.size(); ++i) {
-        if (inv.options[i] == u"--demo")
-            demo = true;
-        else if (inv.options[i] == u"--org" && i + 1 < inv.options.size())
-            org = inv.options[++i];
-        else
-            throw UsageError("init-db: unknown option " + inv.options[i].toStdString());
-    }
-    // Anchored on the whole text: "$" alone would let a trailing line break through.
-    static const QRegularExpression fourDigits(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{4}")));
+    const CommandLine line(inv, {.flags = {QStringLiteral("demo")}, .valued = {QStringLiteral("org")}});
+    const bool demo = line.isSet(QStringLiteral("demo"));
+    const QString org = line.value(QStringLiteral("org"));
     if (!org.isEmpty() && !demo)
-        throw UsageError("init-db: --org goes with --demo");
-    if (!org.isEmpty() && !fourDigits.match(org).hasMatch())
-        throw UsageError("init-db: the organization code has four digits");
+        line.fail(QStringLiteral("--org goes with --demo"));
+    if (!org.isEmpty())
+        line.fourDigits(QStringLiteral("org"));
 
     const ConnectionSettings settings = connectionSettings(inv);
     // A database left half-built (a full disk, a failed script) would be refused by the next init-db as
@@ -194,8 +158,7 @@ int initDb(const Invocation& inv, AdminIo& io)
 
 int setDbPassword(const Invocation& inv, AdminIo& io)
 {
-    if (!inv.options.isEmpty())
-        throw UsageError("set-db-password takes no options; the password comes from standard input");
+    const CommandLine line(inv, {.extraArguments = passwordNotOnCommandLine});
     const QString password = io.in.readLine();
     if (password.isEmpty()) {
         io.err << "set-db-password: no password on standard input" << Qt::endl;
@@ -225,10 +188,16 @@ int runAdmin(const QStringList& arguments, AdminIo io)
             io.out << usageText;
             return 0;
         }
-        const Invocation inv = parse(arguments);
+        const CommandLine line(QString(), arguments,
+                               {.valued = {QStringLiteral("config"), QStringLiteral("database")},
+                                .arguments = {QStringLiteral("command")},
+                                .required = 1,
+                                .rest = true});
+        const Invocation inv{line.value(QStringLiteral("config")), line.value(QStringLiteral("database")),
+                             line.argument(0), line.arguments().mid(1)};
         const auto it = commands.find(inv.command);
         if (it == commands.end())
-            throw UsageError("unknown command " + inv.command.toStdString());
+            line.fail(QStringLiteral("unknown command %1").arg(inv.command));
         return it->second(inv, io);
     } catch (const UsageError& e) {
         io.err << "orv-caixa-admin: " << e.what() << "\n\n" << usageText;

@@ -1,12 +1,70 @@
 #include "admin/AdminCommands.h"
 
+#include "common/Format.h"
 #include "common/ProgramFolder.h"
 #include "data/StationConfig.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace orv::admin {
+
+CommandLine::CommandLine(const QString& command, const QStringList& arguments, const Syntax& syntax)
+    : m_command(command)
+{
+    for (const QString& flag : syntax.flags)
+        m_parser.addOption(QCommandLineOption(flag));
+    for (const QString& option : syntax.valued)
+        m_parser.addOption(QCommandLineOption(option, QString(), option.toUpper()));
+    if (syntax.rest)
+        m_parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    // The parser takes the first argument for the program's name.
+    if (!m_parser.parse(QStringList{command} + arguments))
+        fail(m_parser.errorText());
+    const QStringList given = m_parser.positionalArguments();
+    for (qsizetype i = 0; i < syntax.required; ++i)
+        if (given.value(i).trimmed().isEmpty())
+            fail(QStringLiteral("no %1 given").arg(syntax.arguments[i]));
+    if (!syntax.rest && given.size() > syntax.arguments.size())
+        fail(syntax.extraArguments.isEmpty()
+                 ? QStringLiteral("unexpected %1").arg(given[syntax.arguments.size()])
+                 : syntax.extraArguments);
+}
+
+void CommandLine::fail(const QString& text) const
+{
+    throw UsageError((m_command.isEmpty() ? text : m_command + QStringLiteral(": ") + text).toStdString());
+}
+
+QString CommandLine::required(const QString& option) const
+{
+    const QString text = value(option);
+    if (text.isEmpty())
+        fail(QStringLiteral("--%1 is required").arg(option));
+    return text;
+}
+
+QDate CommandLine::date(const QString& option) const
+{
+    return converted(option, QStringLiteral("a date DD/MM/YYYY"),
+                     [](const QString& text) {
+                         const QDate date = parseDate(text);
+                         return date.isValid() ? std::optional(date) : std::nullopt;
+                     })
+        .value_or(QDate());
+}
+
+QString CommandLine::fourDigits(const QString& option) const
+{
+    // Anchored on the whole text: "$" alone would let a trailing line break through.
+    static const QRegularExpression digits(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{4}")));
+    return converted(option, QStringLiteral("four digits"),
+                     [](const QString& text) {
+                         return digits.match(text).hasMatch() ? std::optional(text) : std::nullopt;
+                     })
+        .value_or(QString());
+}
 
 QString configFilePath(const Invocation& inv)
 {

@@ -5,9 +5,13 @@
 #include "admin/AdminCli.h"
 #include "data/Database.h"
 
+#include <QCommandLineParser>
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
+#include <limits>
+#include <optional>
 #include <stdexcept>
 
 namespace orv::admin {
@@ -25,6 +29,80 @@ class UsageError : public std::runtime_error
 {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// What a command takes after its name.
+struct Syntax
+{
+    QStringList flags{};      // options without a value: "yes" for --yes
+    QStringList valued{};     // options with a value: "out" for --out FILE
+    QStringList arguments{};  // what each positional argument is, in order: "user name"
+    qsizetype required = 0;   // how many of them must be given
+    bool rest = false;        // what follows the arguments is left as it is, options included
+    QString extraArguments{}; // said of an argument too many instead of echoing it (a password)
+};
+
+// Said of an argument too many where a password may have been typed, so as not to echo it.
+inline const QString passwordNotOnCommandLine =
+    QStringLiteral("the password is read from standard input, never from the command line");
+
+// A command line read by QCommandLineParser. Each wrong use is a UsageError worded alike for every command:
+// "COMMAND: what is wrong".
+class CommandLine
+{
+public:
+    CommandLine(const QString& command, const QStringList& arguments, const Syntax& syntax);
+    CommandLine(const Invocation& inv, const Syntax& syntax) : CommandLine(inv.command, inv.options, syntax)
+    {
+    }
+
+    [[noreturn]] void fail(const QString& text) const;
+
+    bool isSet(const QString& option) const { return m_parser.isSet(option); }
+    // The last value given; empty when none.
+    QString value(const QString& option) const { return m_parser.value(option); }
+    // The options given, in order.
+    QStringList optionNames() const { return m_parser.optionNames(); }
+    // The value, which may be neither missing nor empty.
+    QString required(const QString& option) const;
+    // The positional argument; empty when left out.
+    QString argument(qsizetype index) const { return m_parser.positionalArguments().value(index); }
+    QStringList arguments() const { return m_parser.positionalArguments(); }
+
+    // Every value given converted, the last one returned; one that `convert` refuses fails with
+    // "--OPTION takes TAKES".
+    template <typename Convert>
+    auto converted(const QString& option, const QString& takes, Convert convert) const
+        -> decltype(convert(QString()))
+    {
+        decltype(convert(QString())) last;
+        for (const QString& text : m_parser.values(option)) {
+            last = convert(text);
+            if (!last)
+                fail(QStringLiteral("--%1 takes %2").arg(option, takes));
+        }
+        return last;
+    }
+    // DD/MM/YYYY; invalid when not given.
+    QDate date(const QString& option) const;
+    // Four digits (an organization code, a year); empty when not given.
+    QString fourDigits(const QString& option) const;
+    // Written in digits, above 0.
+    template <typename Int = qint64> std::optional<Int> number(const QString& option) const
+    {
+        return converted(
+            option, QStringLiteral("a positive whole number"), [](const QString& text) -> std::optional<Int> {
+                bool ok = false;
+                const qint64 n = text.toLongLong(&ok);
+                if (!ok || n <= 0 || n > std::numeric_limits<Int>::max() || !text.front().isDigit())
+                    return std::nullopt;
+                return Int(n);
+            });
+    }
+
+private:
+    QString m_command;
+    QCommandLineParser m_parser;
 };
 
 // The station's caixa.ini: --config, else caixa.ini in the program folder (ORV_CAIXA_DIR, the machine's

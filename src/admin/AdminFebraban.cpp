@@ -1,7 +1,6 @@
 #include "admin/AdminCommands.h"
 
 #include "common/Clock.h"
-#include "common/Format.h"
 #include "febraban/generator/GeradorLoteFebraban.h"
 
 #include <QFileInfo>
@@ -29,69 +28,26 @@ struct FebrabanOptions
     QString out;
 };
 
-[[noreturn]] void usage(const QString& text)
-{
-    throw UsageError(QStringLiteral("febraban: %1").arg(text).toStdString());
-}
-
-QDate dateOption(const QString& option, const QString& text)
-{
-    const QDate date = parseDate(text);
-    if (!date.isValid())
-        usage(QStringLiteral("%1 takes a date DD/MM/YYYY").arg(option));
-    return date;
-}
-
-int codeOption(const QString& option, const QString& text)
-{
-    bool ok = false;
-    const int code = text.toInt(&ok);
-    if (!ok || code <= 0 || !text.front().isDigit())
-        usage(QStringLiteral("%1 takes a positive code").arg(option));
-    return code;
-}
-
-FebrabanOptions parseOptions(const QStringList& args)
+FebrabanOptions parseOptions(const CommandLine& line)
 {
     FebrabanOptions o;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        const auto value = [&]() -> QString {
-            if (i + 1 >= args.size())
-                usage(QStringLiteral("missing value after %1").arg(a));
-            return args[++i];
-        };
-        if (a == u"--date")
-            o.date = dateOption(a, value());
-        else if (a == u"--desk")
-            o.desk = codeOption(a, value());
-        else if (a == u"--operator")
-            o.operatorCode = codeOption(a, value());
-        else if (a == u"--unified")
-            o.unified = true;
-        else if (a == u"--include-r")
-            o.includeRegistrations = true;
-        else if (a == u"--company-only")
-            o.companyOnly = true;
-        else if (a == u"--today")
-            o.today = dateOption(a, value());
-        else if (a == u"--yes")
-            o.replace = true;
-        else if (a == u"--out")
-            o.out = value();
-        else
-            usage(QStringLiteral("unknown option %1").arg(a));
-    }
+    o.date = line.date(QStringLiteral("date"));
+    o.desk = line.number<int>(QStringLiteral("desk"));
+    o.operatorCode = line.number<int>(QStringLiteral("operator"));
+    o.unified = line.isSet(QStringLiteral("unified"));
+    o.includeRegistrations = line.isSet(QStringLiteral("include-r"));
+    o.companyOnly = line.isSet(QStringLiteral("company-only"));
+    o.today = line.date(QStringLiteral("today"));
+    o.replace = line.isSet(QStringLiteral("yes"));
     if (!o.date.isValid())
-        usage(QStringLiteral("--date is required"));
+        line.fail(QStringLiteral("--date is required"));
     if (o.unified ? (o.desk || o.operatorCode) : !(o.desk && o.operatorCode))
-        usage(QStringLiteral("give --desk and --operator, or --unified"));
-    if (o.out.isEmpty())
-        usage(QStringLiteral("--out is required"));
+        line.fail(QStringLiteral("give --desk and --operator, or --unified"));
+    o.out = line.required(QStringLiteral("out"));
     return o;
 }
 
-BatchFileRequest requestFor(const FebrabanOptions& o, const Row& organization)
+BatchFileRequest requestFor(const FebrabanOptions& o, const Row& organization, const CommandLine& line)
 {
     BatchFileRequest r;
     r.kind = o.unified ? FileKind::Unificado : FileKind::Individual;
@@ -105,9 +61,9 @@ BatchFileRequest requestFor(const FebrabanOptions& o, const Row& organization)
     r.orgCode = organization.toString(u"ct_cod_febraban");
     r.orgAcronym = organization.toString(u"ct_sigla");
     if (GeradorLoteFebraban::isVariant(r.orgCode) && o.includeRegistrations)
-        usage(QStringLiteral("--include-r does not apply to organization %1").arg(r.orgCode));
+        line.fail(QStringLiteral("--include-r does not apply to organization %1").arg(r.orgCode));
     if (!GeradorLoteFebraban::isVariant(r.orgCode) && o.companyOnly)
-        usage(QStringLiteral("--company-only applies only to organization 3248"));
+        line.fail(QStringLiteral("--company-only applies only to organization 3248"));
     return r;
 }
 
@@ -153,7 +109,12 @@ int report(const BatchFileResult& result, const BatchFileRequest& request, Admin
 
 int febrabanCommand(const Invocation& inv, AdminIo& io)
 {
-    const FebrabanOptions options = parseOptions(inv.options);
+    const CommandLine line(
+        inv, {.flags = {QStringLiteral("unified"), QStringLiteral("include-r"),
+                        QStringLiteral("company-only"), QStringLiteral("yes")},
+              .valued = {QStringLiteral("date"), QStringLiteral("desk"), QStringLiteral("operator"),
+                         QStringLiteral("today"), QStringLiteral("out")}});
+    const FebrabanOptions options = parseOptions(line);
     std::unique_ptr<Database> db;
     std::optional<Row> organization;
     try {
@@ -169,7 +130,7 @@ int febrabanCommand(const Invocation& inv, AdminIo& io)
         io.err << "febraban: the database has no organization row (CONTROLE, ct_codigo 1)" << Qt::endl;
         return 1;
     }
-    const BatchFileRequest request = requestFor(options, *organization);
+    const BatchFileRequest request = requestFor(options, *organization, line);
     FixedAnswerPrompter prompter(options.replace); // the overwrite question is answered by --yes
     return report(GeradorLoteFebraban(*db, prompter).generate(request), request, io);
 }

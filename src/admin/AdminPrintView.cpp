@@ -31,21 +31,15 @@ QString stationPrinterFile(const Invocation& inv)
 
 int printViewCommand(const Invocation& inv, AdminIo& io)
 {
-    QString file;
-    int last = 0;
-    for (qsizetype i = 0; i < inv.options.size(); ++i) {
-        const QString& option = inv.options[i];
-        if (option == u"--last") {
-            bool ok = false;
-            last = i + 1 < inv.options.size() ? inv.options[++i].toInt(&ok) : 0;
-            if (!ok || last <= 0)
-                throw UsageError("print-view: --last takes a number of print jobs above 0");
-        } else if (option.startsWith(u"--") || !file.isEmpty()) {
-            throw UsageError("print-view: unexpected " + option.toStdString());
-        } else {
-            file = option;
-        }
-    }
+    const CommandLine line(inv, {.valued = {QStringLiteral("last")}, .arguments = {QStringLiteral("file")}});
+    QString file = line.argument(0);
+    const int last = line.converted(QStringLiteral("last"), QStringLiteral("a number of print jobs above 0"),
+                                    [](const QString& text) {
+                                        bool ok = false;
+                                        const int n = text.toInt(&ok);
+                                        return ok && n > 0 ? std::optional(n) : std::nullopt;
+                                    })
+                         .value_or(0);
     if (file.isEmpty()) {
         file = stationPrinterFile(inv);
         if (!QFileInfo::exists(file)) { // the station has printed nothing yet

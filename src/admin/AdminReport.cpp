@@ -21,11 +21,6 @@ namespace {
 
 using namespace orv::reports;
 
-[[noreturn]] void usage(const QString& text)
-{
-    throw UsageError(QStringLiteral("report: %1").arg(text).toStdString());
-}
-
 struct ReportOptions
 {
     QString name;
@@ -43,102 +38,66 @@ struct ReportOptions
     QString out;
 };
 
-QDate dateOption(const QString& option, const QString& text)
-{
-    const QDate date = parseDate(text);
-    if (!date.isValid())
-        usage(QStringLiteral("%1 takes a date DD/MM/YYYY").arg(option));
-    return date;
-}
-
-qint64 numberOption(const QString& option, const QString& text)
-{
-    bool ok = false;
-    const qint64 n = text.toLongLong(&ok);
-    if (!ok || n <= 0 || !text.front().isDigit())
-        usage(QStringLiteral("%1 takes a positive whole number").arg(option));
-    return n;
-}
-
-Money amountOption(const QString& option, const QString& text)
-{
-    const std::optional<Money> amount = parseMoney(text);
-    if (!amount || amount->isNegative())
-        usage(QStringLiteral("%1 takes an amount such as 1.234,56").arg(option));
-    return *amount;
-}
-
 // Which options each report takes.
 const std::map<QString, QStringList> reportOptions{
     {QStringLiteral("lancamentos"),
-     {QStringLiteral("--desk"), QStringLiteral("--operator"), QStringLiteral("--date")}},
+     {QStringLiteral("desk"), QStringLiteral("operator"), QStringLiteral("date")}},
     {QStringLiteral("codigo-barras"),
-     {QStringLiteral("--desk"), QStringLiteral("--operator"), QStringLiteral("--date")}},
-    {QStringLiteral("resumo"),
-     {QStringLiteral("--desk"), QStringLiteral("--operator"), QStringLiteral("--date")}},
+     {QStringLiteral("desk"), QStringLiteral("operator"), QStringLiteral("date")}},
+    {QStringLiteral("resumo"), {QStringLiteral("desk"), QStringLiteral("operator"), QStringLiteral("date")}},
     {QStringLiteral("valor"),
-     {QStringLiteral("--min"), QStringLiteral("--max"), QStringLiteral("--from"), QStringLiteral("--to")}},
+     {QStringLiteral("min"), QStringLiteral("max"), QStringLiteral("from"), QStringLiteral("to")}},
     {QStringLiteral("contribuinte"),
-     {QStringLiteral("--tax"), QStringLiteral("--year"), QStringLiteral("--taxpayer"),
-      QStringLiteral("--from"), QStringLiteral("--to")}},
-    {QStringLiteral("hulb"), {QStringLiteral("--from"), QStringLiteral("--to")}},
-    {QStringLiteral("diferencas"), {QStringLiteral("--from"), QStringLiteral("--to")}},
+     {QStringLiteral("tax"), QStringLiteral("year"), QStringLiteral("taxpayer"), QStringLiteral("from"),
+      QStringLiteral("to")}},
+    {QStringLiteral("hulb"), {QStringLiteral("from"), QStringLiteral("to")}},
+    {QStringLiteral("diferencas"), {QStringLiteral("from"), QStringLiteral("to")}},
 };
 
-ReportOptions parseOptions(const QStringList& args)
+ReportOptions parseOptions(const Invocation& inv)
 {
-    if (args.isEmpty())
-        usage(QStringLiteral(
-            "name the report: lancamentos, codigo-barras, resumo, valor, contribuinte, hulb or diferencas"));
+    QStringList valued{QStringLiteral("out")};
+    for (const auto& report : reportOptions)
+        for (const QString& option : report.second)
+            if (!valued.contains(option))
+                valued.append(option);
+    const CommandLine line(inv, {.flags = {QStringLiteral("yes")},
+                                 .valued = valued,
+                                 .arguments = {QStringLiteral("report name")},
+                                 .required = 1});
     ReportOptions o;
-    o.name = args.front();
+    o.name = line.argument(0);
     const auto known = reportOptions.find(o.name);
     if (known == reportOptions.end())
-        usage(QStringLiteral("unknown report %1").arg(o.name));
-    for (qsizetype i = 1; i < args.size(); ++i) {
-        const QString& a = args[i];
-        const auto value = [&]() -> QString {
-            if (i + 1 >= args.size())
-                usage(QStringLiteral("missing value after %1").arg(a));
-            return args[++i];
-        };
-        if (a == u"--yes") {
-            o.replace = true;
-            continue;
-        }
-        if (a == u"--out") {
-            o.out = value();
-            continue;
-        }
-        if (!known->second.contains(a))
-            usage(QStringLiteral("%1 does not apply to report %2").arg(a, o.name));
-        if (a == u"--desk")
-            o.desk = int(numberOption(a, value()));
-        else if (a == u"--operator")
-            o.operatorCode = int(numberOption(a, value()));
-        else if (a == u"--date")
-            o.date = dateOption(a, value());
-        else if (a == u"--from")
-            o.from = dateOption(a, value());
-        else if (a == u"--to")
-            o.to = dateOption(a, value());
-        else if (a == u"--min")
-            o.minimum = amountOption(a, value());
-        else if (a == u"--max")
-            o.maximum = amountOption(a, value());
-        else if (a == u"--tax")
-            o.tax = numberOption(a, value());
-        else if (a == u"--year")
-            o.year = numberOption(a, value());
-        else if (a == u"--taxpayer")
-            o.taxpayer = numberOption(a, value());
-    }
-    if (known->second.contains(QStringLiteral("--desk")) && !(o.desk && o.operatorCode && o.date.isValid()))
-        usage(QStringLiteral("%1 needs --desk, --operator and --date").arg(o.name));
+        line.fail(QStringLiteral("unknown report %1").arg(o.name));
+    for (const QString& option : line.optionNames())
+        if (option != u"yes" && option != u"out" && !known->second.contains(option))
+            line.fail(QStringLiteral("--%1 does not apply to report %2").arg(option, o.name));
+    const auto amount = [&line](const QString& option) {
+        return line
+            .converted(option, QStringLiteral("an amount such as 1.234,56"),
+                       [](const QString& text) {
+                           const std::optional<Money> parsed = parseMoney(text);
+                           return parsed && !parsed->isNegative() ? parsed : std::nullopt;
+                       })
+            .value_or(Money());
+    };
+    o.desk = line.number<int>(QStringLiteral("desk"));
+    o.operatorCode = line.number<int>(QStringLiteral("operator"));
+    o.date = line.date(QStringLiteral("date"));
+    o.from = line.date(QStringLiteral("from"));
+    o.to = line.date(QStringLiteral("to"));
+    o.minimum = amount(QStringLiteral("min"));
+    o.maximum = amount(QStringLiteral("max"));
+    o.tax = line.number(QStringLiteral("tax")).value_or(0);
+    o.year = line.number(QStringLiteral("year")).value_or(0);
+    o.taxpayer = line.number(QStringLiteral("taxpayer")).value_or(0);
+    o.replace = line.isSet(QStringLiteral("yes"));
+    if (known->second.contains(QStringLiteral("desk")) && !(o.desk && o.operatorCode && o.date.isValid()))
+        line.fail(QStringLiteral("%1 needs --desk, --operator and --date").arg(o.name));
     if ((o.name == u"hulb" || o.name == u"diferencas") && !(o.from.isValid() && o.to.isValid()))
-        usage(QStringLiteral("%1 needs --from and --to").arg(o.name));
-    if (o.out.isEmpty())
-        usage(QStringLiteral("--out is required"));
+        line.fail(QStringLiteral("%1 needs --from and --to").arg(o.name));
+    o.out = line.required(QStringLiteral("out"));
     return o;
 }
 
@@ -180,7 +139,7 @@ QString outcomeMessage(const ReportResult& result, const QString& name)
 
 int reportCommand(const Invocation& inv, AdminIo& io)
 {
-    const ReportOptions options = parseOptions(inv.options);
+    const ReportOptions options = parseOptions(inv);
     const QString path = QFileInfo(options.out).absoluteFilePath();
     if (QFileInfo::exists(path) && !options.replace) {
         io.err << "report: " << path << " already exists; --yes replaces it" << Qt::endl;

@@ -28,29 +28,17 @@ struct AddUserOptions
     bool administrator = false;
 };
 
-AddUserOptions parseAddUser(const QStringList& options)
+AddUserOptions parseAddUser(const Invocation& inv)
 {
-    AddUserOptions parsed;
-    for (qsizetype i = 0; i < options.size(); ++i) {
-        const QString& option = options[i];
-        if (option == u"--admin")
-            parsed.administrator = true;
-        else if (option == u"--group" && i + 1 < options.size())
-            parsed.group = options[++i];
-        else if (option == u"--group")
-            throw UsageError("add-user: missing value after --group");
-        else if (option.startsWith(u"--"))
-            throw UsageError("add-user: unknown option " + option.toStdString());
-        else if (parsed.name.isEmpty())
-            parsed.name = option;
-        else
-            throw UsageError(
-                "add-user: the password is read from standard input, never from the command line");
-    }
-    if (parsed.name.trimmed().isEmpty())
-        throw UsageError("add-user: no user name given");
+    const CommandLine line(inv, {.flags = {QStringLiteral("admin")},
+                                 .valued = {QStringLiteral("group")},
+                                 .arguments = {QStringLiteral("user name")},
+                                 .required = 1,
+                                 .extraArguments = passwordNotOnCommandLine});
+    const AddUserOptions parsed{line.argument(0), line.value(QStringLiteral("group")),
+                                line.isSet(QStringLiteral("admin"))};
     if (!parsed.administrator && parsed.group.isEmpty())
-        throw UsageError("add-user: a user who is not an administrator needs --group GROUP");
+        line.fail(QStringLiteral("a user who is not an administrator needs --group GROUP"));
     return parsed;
 }
 
@@ -134,7 +122,7 @@ QString refusalOf(access::EditError error, const AddUserOptions& options)
 
 int addUserCommand(const Invocation& inv, AdminIo& io)
 {
-    const AddUserOptions options = parseAddUser(inv.options);
+    const AddUserOptions options = parseAddUser(inv);
     access::UserStore store(QDir(stationFolder(inv)).filePath(QString::fromUtf16(access::userFileName)));
     if (!store.usable()) {
         io.err << "add-user: the user file is refused and was left as it is: " << store.problem()
