@@ -11,6 +11,7 @@
 #include "common/Clock.h"
 #include "common/Format.h"
 #include "data/Database.h"
+#include "data/Organization.h"
 #include "data/SessionSettings.h"
 #include "data/StationConfig.h"
 #include "ui/ConnectingWait.h"
@@ -369,8 +370,8 @@ void TfrmPrincipal::applyOrganizationRules()
         if (QAction* a = action(QString::fromUtf16(name)))
             a->setVisible(false);
     };
-    const QString& org = m_session.orgCode;
-    if (org == u"0392") {
+    const Organization org(m_session.orgCode);
+    if (org.listsEntriesByValueAndTaxpayer()) {
         action(QStringLiteral("N8"))->setVisible(true);
         action(QStringLiteral("N6"))->setVisible(true); // hidden by an earlier organization's rules
     } else {
@@ -378,19 +379,17 @@ void TfrmPrincipal::applyOrganizationRules()
         hide(u"LanamentosdoCaixaporContribuinte1");
         hide(u"N6");
     }
-    if (org == u"3248") {
-        hide(u"ControledeAnistias1");
-    } else {
+    if (!org.collectsHulbTariffs())
         hide(u"LanamentosdoHULB1");
+    if (!org.settlesProtocolEntries())
         hide(u"BaixarLanctosProtocolo");
-    }
-    if (org == u"0777")
+    if (!org.controlsAmnesties())
         hide(u"ControledeAnistias1");
 }
 
 void TfrmPrincipal::checkLdamFolder()
 {
-    if (m_session.orgCode != u"0777")
+    if (!Organization(m_session.orgCode).hasLdamFolder())
         return;
     const QString advice =
         QStringLiteral("Vá em 'Configurações - Parâmetros do Sistema' e defina o caminho.");

@@ -1,5 +1,7 @@
 #include "app/UTeclasAtalho.h"
 
+#include "data/Organization.h"
+
 #include <QListWidget>
 #include <QVBoxLayout>
 
@@ -47,7 +49,7 @@ QStringList allLines()
 QStringList TfrmTeclasAtalho::lines(const QString& orgCode)
 {
     QStringList result = allLines();
-    if (orgCode == QLatin1String("3248"))
+    if (Organization(orgCode).listsAutomaticAccumulationKey())
         result[automaticAccumulationLine] = QStringLiteral("F7 - Inicia/Finaliza Acúmulo Automático");
     else
         result.removeAt(automaticAccumulationLine);

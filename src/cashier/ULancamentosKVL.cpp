@@ -6,6 +6,7 @@
 #include "closing/UResumoCaixa.h"
 #include "closing/UResumoCaixaKVL.h"
 #include "common/Format.h"
+#include "data/Organization.h"
 #include "data/SessionSettings.h"
 #include "ui/Edits.h"
 #include "ui/UiFuncoes.h"
@@ -339,7 +340,7 @@ void TfrmLancamentosKVL::markFocusedArea(QWidget* now)
 // Organization 3248 has a summary of its own (RESUMO_KVL); 0392 and 0777 the standard one.
 void TfrmLancamentosKVL::openCashSummary()
 {
-    if (m_session.orgCode == u"3248") {
+    if (Organization(m_session.orgCode).hasOwnSummary()) {
         closing::TfrmResumoCaixaKVL(m_db, m_session, m_ports, m_entry->batchKey(),
                                     m_entry->batchFields().operatorName, this)
             .exec();

@@ -1,6 +1,7 @@
 #include "closing/URegistraValoresPagos.h"
 
 #include "data/Database.h"
+#include "data/Organization.h"
 #include "ui/Edits.h"
 #include "ui/Guarded.h"
 #include "ui/Messages.h"
@@ -30,11 +31,6 @@ const QString kindLetters = QStringLiteral("CDO");
 
 constexpr int textLength = 19;
 
-bool isClientVariant(const QString& orgCode)
-{
-    return orgCode == u"3248" || orgCode == u"0392" || orgCode == u"0777";
-}
-
 QLineEdit* widenedForCapitals(QLineEdit* edit)
 {
     // Wide enough for the 19 capitals it takes, so a full number or bank name stays readable whole: the
@@ -61,7 +57,7 @@ TfrmRegistraValoresPagos::TfrmRegistraValoresPagos(Database& db, const QString& 
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setModal(true);
     createLayout();
-    applyDefaults(isClientVariant(orgCode));
+    applyDefaults(Organization(orgCode).isClientVariant());
     installKeyRules(this, {.enterMovesFocus = true, .paintFocusedEdit = true});
     centerOnScreen(this);
 }

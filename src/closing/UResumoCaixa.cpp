@@ -1,5 +1,6 @@
 #include "closing/UResumoCaixa.h"
 
+#include "data/Organization.h"
 #include "data/SessionSettings.h"
 
 namespace orv::closing {
@@ -15,7 +16,8 @@ SummaryWindowDesign design(const QString& orgCode)
 {
     return {QStringLiteral("frmResumoCaixa"),
             false,
-            orgCode == u"0392" ? TotalsProcedure::TotalDiscriminado : TotalsProcedure::CaixaResumo,
+            Organization(orgCode).itemisesCashTotals() ? TotalsProcedure::TotalDiscriminado
+                                                       : TotalsProcedure::CaixaResumo,
             {{Side::Left, 0, QStringLiteral("Estornos:"), QStringLiteral("LblQtdEstorno"),
               QStringLiteral("LblVrEstorno")},
              {Side::Right, 0, QStringLiteral("Registros:"), QStringLiteral("LblQtdRegistros"),

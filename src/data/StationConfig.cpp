@@ -1,6 +1,7 @@
 #include "data/StationConfig.h"
 
 #include "common/U_Funcoes.h"
+#include "data/Organization.h"
 #include "data/SessionSettings.h"
 
 #include <QDir>
@@ -59,7 +60,7 @@ StationStartup StationConfig::readStartup()
 
 QString StationConfig::readLdamFolder(const QString& orgCode)
 {
-    if (orgCode != QLatin1String("0777"))
+    if (!Organization(orgCode).hasLdamFolder())
         return {};
     return m_file.readOrCreate(caixaIni::section, caixaIni::ldamFolderKey, QString());
 }

@@ -2,6 +2,7 @@
 
 #include "common/Clock.h"
 #include "data/Database.h"
+#include "data/Organization.h"
 #include "data/SessionSettings.h"
 #include "registers/RegisterWindows.h"
 #include "registers/UBuscaCaixa.h"
@@ -90,7 +91,7 @@ BatchFileWindow::BatchFileWindow(bool variant, Database& db, const SessionSettin
     // After the key rules, so that this window sees its keys and focus changes first.
     qApp->installEventFilter(this);
     if (ChkBxMvtoTipoR)
-        ChkBxMvtoTipoR->setChecked(session.orgCode == u"1125");
+        ChkBxMvtoTipoR->setChecked(Organization(session.orgCode).includesRegistrationsByDefault());
 }
 
 void BatchFileWindow::createLayout()

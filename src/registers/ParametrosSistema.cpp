@@ -2,6 +2,7 @@
 
 #include "closing/summary/DrawerCountStore.h"
 #include "common/U_Funcoes.h"
+#include "data/Organization.h"
 #include "data/SessionSettings.h"
 #include "data/StationConfig.h"
 
@@ -88,9 +89,9 @@ ParametrosSistema ParametrosSistema::fromStation(const StationConfig& station, c
     ParametrosSistema p;
     p.pathFebraban = withTrailingSeparator(iniValue(station, caixaIni::febrabanFolderKey));
     p.porta = iniValue(station, caixaIni::printerPortKey);
-    if (orgCode == orgCodes::kvl)
+    if (Organization(orgCode).choosesPrinterModel())
         p.modeloImpressora = printerModel(iniValue(station, caixaIni::printerModelKey));
-    if (orgCode == orgCodes::ldam)
+    if (Organization(orgCode).hasLdamFolder())
         p.dirLdam = iniValue(station, caixaIni::ldamFolderKey);
     return p;
 }
@@ -269,9 +270,9 @@ void ParametrosSistema::writeStation(StationConfig& station, const QString& orgC
     IniFile& ini = station.file();
     ini.setValue(caixaIni::section, caixaIni::febrabanFolderKey, febrabanFolder());
     ini.setValue(caixaIni::section, caixaIni::printerPortKey, porta);
-    if (orgCode == orgCodes::kvl)
+    if (Organization(orgCode).choosesPrinterModel())
         ini.setValue(caixaIni::section, caixaIni::printerModelKey, QString::number(modeloImpressora));
-    if (orgCode == orgCodes::ldam)
+    if (Organization(orgCode).hasLdamFolder())
         ini.setValue(caixaIni::section, caixaIni::ldamFolderKey, dirLdam);
 }
 

@@ -13,13 +13,6 @@ namespace orv {
 class StationConfig;
 struct SessionSettings;
 
-// The organizations whose parameters window and station keys differ from everyone else's.
-namespace orgCodes {
-inline const QString kvl = QStringLiteral("3248");     // printer model, HULB fee, protocol database
-inline const QString byValue = QStringLiteral("0392"); // protocol database
-inline const QString ldam = QStringLiteral("0777");    // folder of LDAM.DBF
-} // namespace orgCodes
-
 // The protocol kinds of ct_protprotocolo.
 inline const QString protocolLocal = QStringLiteral("L");
 inline const QString protocolRemote = QStringLiteral("R");

@@ -2,6 +2,7 @@
 
 #include "common/U_Funcoes.h"
 #include "common/Win1252.h"
+#include "data/Organization.h"
 #include "data/SessionSettings.h"
 #include "data/StationConfig.h"
 #include "registers/USelecionaDiretorio.h"
@@ -468,15 +469,16 @@ QWidget* TfrmCadParametrosSistema::createProtocoloPage()
 
 void TfrmCadParametrosSistema::applyOrganizationLayout(const QString& orgCode)
 {
-    const bool kvl = orgCode == orgCodes::kvl;
-    PageControl->setTabVisible(PageControl->indexOf(TabProtocolo), kvl || orgCode == orgCodes::byValue);
-    LblTaxaHULB->setVisible(kvl);
-    CurrencyEdtTaxaHULB->setVisible(kvl);
-    GrpBxImpressora->setVisible(kvl);
-    GrpBxPorta->setVisible(!kvl);
-    GrpBxLDAM->setVisible(orgCode == orgCodes::ldam);
-    DirectoryEdtLotesFebraban->setFixedWidth(kvl ? 559 : 424);
-    GrpBxLotesFebraban->setFixedWidth(kvl ? 600 : 461);
+    const Organization org(orgCode);
+    const bool printerModel = org.choosesPrinterModel();
+    PageControl->setTabVisible(PageControl->indexOf(TabProtocolo), org.hasProtocolDatabase());
+    LblTaxaHULB->setVisible(org.collectsHulbTariffs());
+    CurrencyEdtTaxaHULB->setVisible(org.collectsHulbTariffs());
+    GrpBxImpressora->setVisible(printerModel);
+    GrpBxPorta->setVisible(!printerModel);
+    GrpBxLDAM->setVisible(org.hasLdamFolder());
+    DirectoryEdtLotesFebraban->setFixedWidth(printerModel ? 559 : 424);
+    GrpBxLotesFebraban->setFixedWidth(printerModel ? 600 : 461);
 }
 
 // ---- Fields and record -----------------------------------------------------------------------------------
@@ -516,7 +518,7 @@ void TfrmCadParametrosSistema::showParametros(const ParametrosSistema& p)
     EdtDiretorio->setText(p.dirArquivoSalvar);
     CbBoxMascara->setCurrentIndex(int(logPatterns.indexOf(p.mascaraSalvar)));
     DirectoryEdtLotesFebraban->setText(p.pathFebraban);
-    (m_orgCode == orgCodes::kvl ? EdtPortaP : EdtPorta)->setText(p.porta);
+    (Organization(m_orgCode).choosesPrinterModel() ? EdtPortaP : EdtPorta)->setText(p.porta);
     showAmount(CurrencyEdtTaxaHULB, p.taxaHulb);
     CbBxModeloImpressora->setCurrentIndex(p.modeloImpressora < printerModels.size() ? p.modeloImpressora
                                                                                     : -1);
@@ -566,7 +568,7 @@ ParametrosSistema TfrmCadParametrosSistema::typedParametros() const
     p.dirArquivoSalvar = EdtDiretorio->text();
     p.mascaraSalvar = CbBoxMascara->currentText();
     p.pathFebraban = DirectoryEdtLotesFebraban->text();
-    p.porta = (m_orgCode == orgCodes::kvl ? EdtPortaP : EdtPorta)->text();
+    p.porta = (Organization(m_orgCode).choosesPrinterModel() ? EdtPortaP : EdtPorta)->text();
     p.taxaHulb = amountOf(CurrencyEdtTaxaHULB);
     p.modeloImpressora = CbBxModeloImpressora->currentIndex();
     p.dirLdam = JvDirectoryEdtLDAM->text();

@@ -3,6 +3,7 @@
 #include "cashier/barcode/BarcodeCheck.h"
 #include "cashier/barcode/ReaderRun.h"
 #include "cashier/barcode/SlipText.h"
+#include "data/Organization.h"
 
 namespace orv::cashier {
 
@@ -30,7 +31,7 @@ BankSlipFields bankSlipFields(const QString& s)
 void BarcodeReader::readBankSlip(Run& run)
 {
     const QString& s = run.text;
-    if (slipDigits(s, 1, 3) != u"033" || run.orgCode() != u"0392") {
+    if (slipDigits(s, 1, 3) != u"033" || !Organization(run.orgCode()).readsBankSlips()) {
         m_prompter.error(QStringLiteral("Boleto bancário não válido para esta empresa."));
         run.end(ReadingEnd::NotForThisOrganization, FocusTarget::MovementCombo);
         return;

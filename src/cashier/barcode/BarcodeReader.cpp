@@ -3,6 +3,7 @@
 #include "cashier/barcode/BarcodeCheck.h"
 #include "cashier/barcode/ReaderRun.h"
 #include "cashier/barcode/SlipText.h"
+#include "data/Organization.h"
 
 namespace orv::cashier {
 
@@ -13,9 +14,7 @@ QString operationCode(SlipOperation operation)
 
 EntryScreen entryScreenFor(const QString& orgCode)
 {
-    static const QStringList clientVariant{QStringLiteral("3248"), QStringLiteral("0392"),
-                                           QStringLiteral("0777")};
-    return clientVariant.contains(orgCode) ? EntryScreen::ClientVariant : EntryScreen::Standard;
+    return Organization(orgCode).isClientVariant() ? EntryScreen::ClientVariant : EntryScreen::Standard;
 }
 
 ReadingContext ReadingContext::from(const SessionSettings& session, SlipOperation operation,
@@ -59,7 +58,7 @@ ReadingOutcome BarcodeReader::read(const QString& barcodeText, const ReadingCont
     interpret(run);
     if (run.ended())
         return run.outcome;
-    if (collection && !run.clientVariant() && run.orgCode() == u"1125")
+    if (collection && !run.clientVariant() && Organization(run.orgCode()).checksPaidTaxes())
         checkPaidTaxes(run);
     else if (run.clientVariant() && context.paidBarcodeFlag == u"S")
         checkPaidBarcode(run);
@@ -103,7 +102,7 @@ void BarcodeReader::interpret(Run& run)
     run.outcome.end = ReadingEnd::Read;
     if (run.context.operation == SlipOperation::BankSlip)
         readBankSlip(run); // a bank slip is never read as a collection code, organization 3248 included
-    else if (run.orgCode() == u"3248")
+    else if (Organization(run.orgCode()).revenueFromSlipCode())
         readOrg3248(run);
     else
         readCollectionCode(run);

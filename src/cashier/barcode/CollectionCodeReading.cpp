@@ -2,6 +2,7 @@
 
 #include "cashier/barcode/ReaderRun.h"
 #include "cashier/barcode/SlipText.h"
+#include "data/Organization.h"
 
 namespace orv::cashier {
 
@@ -27,7 +28,7 @@ public:
     void adjust();
     bool yearQuestionApplies() const
     {
-        return org == u"0777" && (at(40, 41) == u"00" || at(40, 41) == u"20");
+        return org.asksAboutOtherYears() && (at(40, 41) == u"00" || at(40, 41) == u"20");
     }
     QString yearOnSlip() const { return at(34, 37); }
     void readCurrentYearAccount();
@@ -51,7 +52,7 @@ private:
     void adjustOrg1125();
 
     const QString& s;
-    const QString& org;
+    const Organization org;
     const QString currentYear;
     BarcodeReading& r;
 };
@@ -79,7 +80,7 @@ void CollectionCode::readIdentification()
         r.identification = realOnly() ? at(39, 44) : at(28, 33);
         r.layout = QStringLiteral("RI");
         r.debtKind = 1;
-        if (org == u"1125" && !realOnly()) {
+        if (org.readsFiscalUnitDebts() && !realOnly()) {
             if (at(43, 44) == u"91") {
                 setAmount(Currency::FiscalUnit);
                 r.unit = QStringLiteral("00");
@@ -88,12 +89,12 @@ void CollectionCode::readIdentification()
                 setAmount(Currency::Real);
             }
         }
-        if (org == u"1125" && at(41, 42) == u"08")
+        if (org.readsFiscalUnitDebts() && at(41, 42) == u"08")
             setAmount(Currency::FiscalUnit);
-        if (org == u"1125" && at(43, 44) == u"00")
+        if (org.readsFiscalUnitDebts() && at(43, 44) == u"00")
             setAmount(Currency::Real);
     } else if (first == u'9') {
-        setAmount(org == u"1125" ? Currency::FiscalUnit : Currency::Real);
+        setAmount(org.readsFiscalUnitDebts() ? Currency::FiscalUnit : Currency::Real);
         r.unit = at(35, 36);
         r.identification = at(29, 34);
         r.layout = QStringLiteral("RI");
@@ -107,7 +108,7 @@ void CollectionCode::readIdentification()
 
 void CollectionCode::adjust()
 {
-    if (org == u"0442" && slipChar(s, 2) == u'2') {
+    if (org.hasOwnSlipPositions() && slipChar(s, 2) == u'2') {
         r.instalment = at(38, 39);
         r.year = at(34, 37);
         r.tax = QStringLiteral("20");
@@ -116,7 +117,7 @@ void CollectionCode::adjust()
         r.debtKind = 40;
         r.value = hundredths(printed());
     }
-    if (org == u"0392" && at(40, 41) == u"51") {
+    if (org.hasTaxCode51() && at(40, 41) == u"51") {
         r.tax = QStringLiteral("51");
         r.debtKind = 51;
     }
@@ -126,7 +127,7 @@ void CollectionCode::adjust()
         r.subTax = QStringLiteral("00");
         r.year = at(33, 34);
     }
-    if (org == u"1125" && !realOnly())
+    if (org.readsFiscalUnitDebts() && !realOnly())
         adjustOrg1125();
 }
 
@@ -166,7 +167,7 @@ void CollectionCode::writeFields()
     r.slipTaxCode = r.tax;
     if (at(41, 42) != u"96")
         return;
-    if (org == u"0442") {
+    if (org.hasOwnSlipPositions()) {
         r.tax = r.slipTaxCode = at(37, 38);
         r.instalment = at(39, 40);
         r.year = at(36, 37);
@@ -232,8 +233,8 @@ void BarcodeReader::finishCollectionCode(Run& run)
         return;
     }
     findLinkedRevenue(run);
-    if (run.orgCode() == u"0777" && run.outcome.revenueLookup == RevenueLookup::Found &&
-        run.outcome.revenue.code == 16) {
+    if (Organization(run.orgCode()).postponesRevenue16() &&
+        run.outcome.revenueLookup == RevenueLookup::Found && run.outcome.revenue.code == 16) {
         if (r.dueDate == QDate(2017, 2, 10))
             r.dueDate = QDate(2017, 2, 20);
         else if (r.dueDate == QDate(2019, 2, 10))

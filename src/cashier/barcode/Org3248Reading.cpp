@@ -2,6 +2,7 @@
 
 #include "cashier/barcode/ReaderRun.h"
 #include "cashier/barcode/SlipText.h"
+#include "data/Organization.h"
 
 namespace orv::cashier {
 
@@ -157,11 +158,11 @@ void BarcodeReader::readOrg3248(Run& run)
 
     const Org3248Parts reader(s, read, run.context.parameters.ufValue, m_chargeLookups);
     SlipParts parts;
-    if (r.slipOrgCode == u"3248") {
+    if (r.slipOrgCode == run.orgCode()) {
         if (!classify3248(run, parts))
             return;
         reader.readByRevenue(parts);
-    } else if (r.slipOrgCode == u"0704" || !isCaseOne(s)) {
+    } else if (Organization(r.slipOrgCode).isUnchargedSlipOrigin() || !isCaseOne(s)) {
         if (!readOtherOrganization3248(run, parts))
             return;
     } else {
@@ -216,7 +217,7 @@ bool BarcodeReader::readOtherOrganization3248(Run& run, SlipParts& parts)
 {
     const QString& s = run.text;
     const qint64 printed = slipNumber(s, 5, 15);
-    if (run.reading().slipOrgCode != u"0704") {
+    if (!Organization(run.reading().slipOrgCode).isUnchargedSlipOrigin()) {
         parts = {0, 0, 0, 0, 0, hundredths(printed), 0};
         if (m_prompter.ask(readerText::notThisOrganization, QStringLiteral("Orvalis"), false))
             return true;

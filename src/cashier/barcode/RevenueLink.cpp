@@ -2,6 +2,7 @@
 
 #include "cashier/barcode/ReaderRun.h"
 #include "cashier/barcode/SlipText.h"
+#include "data/Organization.h"
 
 namespace orv::cashier {
 
@@ -21,8 +22,9 @@ LinkOutcome BarcodeReader::learnRevenueLink(const LinkInput& input, const Readin
     outcome.lookup = RevenueLookup::Found;
     outcome.revenue = *revenue;
     const QString barcode = input.barcodeText.trimmed();
-    if (context.operation == SlipOperation::BankSlip || context.orgCode() == u"3248" || barcode.isEmpty() ||
-        barcode.mid(15, 4) == u"0704")
+    if (context.operation == SlipOperation::BankSlip ||
+        Organization(context.orgCode()).revenueFromSlipCode() || barcode.isEmpty() ||
+        Organization(barcode.mid(15, 4)).isUnchargedSlipOrigin())
         return outcome;
     linkRevenue(input, context, outcome);
     return outcome;

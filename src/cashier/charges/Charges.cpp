@@ -1,6 +1,7 @@
 #include "cashier/charges/Charges.h"
 
 #include "data/Database.h"
+#include "data/Organization.h"
 
 #include <algorithm>
 
@@ -47,7 +48,7 @@ struct Entry
     int daysLateAsRead; // late days counted from the due date as read
     Money base;         // the charged amount
 
-    bool isOrg(const char16_t* code) const { return parameters.orgCode == QStringView(code); }
+    Organization organization() const { return Organization(parameters.orgCode); }
     bool fineOverInterest() const { return parameters.fineInterestFlag == u"S"_s; }
     bool late() const { return today > shifted; }
     InterestType type() const { return interestType(parameters.interestType); }
@@ -96,7 +97,7 @@ Money standardInterest(const Entry& entry, int daysLate, Money on)
     case InterestType::Daily:
         return entry.interestFor(daysLate, on);
     case InterestType::Monthly:
-        if (entry.isOrg(u"0442"))
+        if (entry.organization().monthlyInterestByCalendarMonth())
             return entry.today.month() == entry.shifted.month() ? Money() : entry.interestFor(months, on);
         return daysLate <= 30 ? Money() : entry.interestFor(months, on);
     case InterestType::None:
@@ -132,7 +133,7 @@ Charges standardCharges(const Entry& entry)
         const Money interestBase = entry.fineOverInterest() ? entry.base + charges.fine : entry.base;
         charges.interest = standardInterest(entry, daysLate, interestBase);
     }
-    if (entry.isOrg(u"1125")) {
+    if (entry.organization().hasOwnStandardCharges()) {
         charges.fine = fine1125(entry, daysLate);
         charges.interest = interest1125(entry, daysLate);
     }
@@ -164,7 +165,7 @@ bool amnestyCovers(const AmnestyProgramme& programme, int debtKind)
 
 Rebates amnestyRebates(const Entry& entry, ChargeLookups& lookups)
 {
-    if (!entry.isOrg(u"0392"))
+    if (!entry.organization().grantsAmnesties())
         return {};
     const std::optional<AmnestyProgramme> programme = lookups.amnestyInForce(entry.today);
     if (!programme || !amnestyCovers(*programme, entry.input.debtKind))
@@ -200,10 +201,11 @@ Money clientFine(const Entry& entry, int daysLate, Money interest)
     if (daysLate < 1)
         return {};
     const Money on = entry.fineOverInterest() ? entry.base + interest : entry.base;
-    if (entry.isOrg(u"0392"))
+    if (entry.organization().finesByDelay())
         return on * (daysLate <= 30 ? TwoPercent : FivePercent);
     const int revenue = entry.input.revenue;
-    if (entry.isOrg(u"0777") || (entry.isOrg(u"3248") && (revenue == 18 || revenue == 76)))
+    if (entry.organization().finesAtRate() ||
+        (entry.organization().hasOwnClientCharges() && (revenue == 18 || revenue == 76)))
         return on * entry.parameters.fineRate;
     return {};
 }
@@ -280,7 +282,7 @@ ChargeResult clientVariantCharges(const Entry& entry, ChargeLookups& lookups)
     const Money interest = entry.late() ? interestSinceDue(entry, daysLate, entry.base) : Money();
     charges.interest = afterRebate(interest, rebates.interest);
     charges.fine = afterRebate(clientFine(entry, daysLate, charges.interest), rebates.fine);
-    if (entry.isOrg(u"3248"))
+    if (entry.organization().hasOwnClientCharges())
         return rules3248(entry, charges, lookups);
     return {ChargeFailure::None, charges};
 }
@@ -300,7 +302,7 @@ ChargeResult computeCharges(const ChargeInput& input, const ChargeParameters& pa
                       shiftedDueDate(input.dueDate, today.year(), lookups),
                       daysLateSince(input.dueDate, today),
                       baseAmount(input, parameters)};
-    if (input.slipOrgCode == u"0704"_s)
+    if (Organization(input.slipOrgCode).isUnchargedSlipOrigin())
         return {ChargeFailure::None, {entry.base, {}, {}, {}}};
     if (input.screen == EntryScreen::Standard)
         return {ChargeFailure::None, standardCharges(entry)};

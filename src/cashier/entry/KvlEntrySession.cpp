@@ -4,6 +4,7 @@
 #include "cashier/printer/Printouts.h"
 #include "common/Clock.h"
 #include "data/Database.h"
+#include "data/Organization.h"
 #include "data/SessionSettings.h"
 
 namespace orv::cashier {
@@ -67,7 +68,7 @@ void KvlEntrySession::batchResumed()
 // tariffs and no transfer is not closed.
 bool KvlEntrySession::mayClose(const BatchKey& key)
 {
-    if (m_session.orgCode != u"3248")
+    if (!Organization(m_session.orgCode).collectsHulbTariffs())
         return true;
     auto count = [this, &key](int revenue) {
         const std::optional<Row> row = m_db.queryOne(
@@ -90,7 +91,7 @@ bool KvlEntrySession::printClosingSummary(const BatchKey& key)
 {
     if (!EntrySession::printClosingSummary(key))
         return false;
-    if (m_session.orgCode == u"3248")
+    if (Organization(m_session.orgCode).collectsHulbTariffs())
         printTransferReceipt(key);
     return true;
 }

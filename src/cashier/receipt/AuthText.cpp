@@ -2,6 +2,7 @@
 
 #include "common/Format.h"
 #include "common/U_Funcoes.h"
+#include "data/Organization.h"
 
 namespace orv::cashier {
 
@@ -43,7 +44,7 @@ QString kvlAuthText(const AuthFields& fields)
 
 QString clientVariantAuthText(QStringView orgCode, const AuthFields& fields, AuthPurpose purpose)
 {
-    if (orgCode == u"0392" || orgCode == u"0777") {
+    if (Organization(orgCode).authenticatesAsStandardScreen()) {
         return authText(fields,
                         purpose == AuthPurpose::Recording ? AmountGrouping::Thousands : AmountGrouping::None);
     }

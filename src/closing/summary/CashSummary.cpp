@@ -5,6 +5,7 @@
 #include "common/PrinterPort.h"
 #include "common/U_Funcoes.h"
 #include "common/Win1252.h"
+#include "data/Organization.h"
 
 #include <functional>
 #include <initializer_list>
@@ -271,17 +272,18 @@ QList<PrintPiece> printedTotals(const BatchTotals& totals)
 
 TotalsProcedure partialSummaryTotals(const QString& orgCode)
 {
-    if (orgCode == u"3248")
+    const Organization org(orgCode);
+    if (org.hasOwnSummary())
         return TotalsProcedure::ResumoKvl;
-    return orgCode == u"0392" ? TotalsProcedure::TotalDiscriminado : TotalsProcedure::CaixaResumo;
+    return org.itemisesCashTotals() ? TotalsProcedure::TotalDiscriminado : TotalsProcedure::CaixaResumo;
 }
 
 TotalsProcedure closingSummaryTotals(const QString& orgCode)
 {
-    if (orgCode == u"3248")
+    const Organization org(orgCode);
+    if (org.hasOwnSummary())
         return TotalsProcedure::ResumoKvl;
-    return orgCode == u"0392" || orgCode == u"0777" ? TotalsProcedure::TotalDiscriminado
-                                                    : TotalsProcedure::CaixaResumo;
+    return org.isClientVariant() ? TotalsProcedure::TotalDiscriminado : TotalsProcedure::CaixaResumo;
 }
 
 QString procedureName(TotalsProcedure procedure)

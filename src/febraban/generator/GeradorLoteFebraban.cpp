@@ -4,6 +4,7 @@
 #include "common/Format.h"
 #include "common/SafeFile.h"
 #include "common/Win1252.h"
+#include "data/Organization.h"
 #include "febraban/generator/FebrabanRecords.h"
 
 #include <QFile>
@@ -29,8 +30,6 @@ const QString standardFailureMessage = QStringLiteral(
     "Não foi possível gerar o arquivo.\rVerifique o nome do arquivo ou se a unidade especificada "
     "está correta.\r\rMensagem de erro: ");
 const QString variantFailureMessage = QStringLiteral("Erro na geração do arquivo.");
-
-const QString slipRegisterOrgCode = QStringLiteral("0392");
 
 // How a writer numbers its details (positions 101-108).
 enum class Numbering
@@ -88,7 +87,7 @@ Plan standardPlan(const BatchFileRequest& r)
     const QString bank = isIndividual(r) ? u'9' + deskDigits(r.desk).mid(1) : QStringLiteral("900");
     plan.header = header(r, bank, r.today.isValid() ? r.today : Clock::today());
     plan.numbering = isIndividual(r) ? Numbering::Sequence : Numbering::Written;
-    plan.fromSlipRegister = r.orgCode == slipRegisterOrgCode;
+    plan.fromSlipRegister = Organization(r.orgCode).rebuildsBarcodesFromSlipRegister();
     return plan;
 }
 
@@ -394,7 +393,7 @@ GeradorLoteFebraban::GeradorLoteFebraban(Database& db, Prompter& prompter)
 
 bool GeradorLoteFebraban::isVariant(const QString& orgCode)
 {
-    return orgCode == u"3248";
+    return Organization(orgCode).writesVariantFebrabanBatch();
 }
 
 BatchFileResult GeradorLoteFebraban::generate(const BatchFileRequest& request)

@@ -1,6 +1,7 @@
 #include "reports/catalog/BatchReports.h"
 
 #include "closing/summary/DrawerCountStore.h"
+#include "data/Organization.h"
 #include "reports/catalog/DrawerCountReports.h"
 #include "reports/engine/ReportFormats.h"
 
@@ -93,7 +94,7 @@ EntrySums readEntrySums(Database& db, const BatchKey& key)
 
 Money readValorCaixa(Database& db, const QString& orgCode, const BatchKey& key)
 {
-    if (orgCode == u"0392")
+    if (Organization(orgCode).itemisesCashTotals())
         return sumOf(db, QStringLiteral("SELECT R_VRTOTCX FROM TOTAL_DISCRIMINADO(:p_caixa, :p_operador, :p_data)"),
                      batchParams(key));
     return sumOf(db, QStringLiteral("SELECT R_VRCAIXA FROM CAIXA_RESUMO(:p_caixa, :p_operador, :p_data)"),
