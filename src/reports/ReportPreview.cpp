@@ -29,6 +29,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace orv::reports {
 
 namespace {
@@ -367,6 +369,84 @@ QToolButton* ReportPreview::addTool(const QString& name, const QString& text, co
     return button;
 }
 
+// The commands in the order of their buttons. The first key row that matches takes the key: Shift+F3 finds
+// backwards before F3, with any other modifiers, finds forwards.
+void ReportPreview::createCommands()
+{
+    const auto notFinding = [this] { return !EdtLocalizar->hasFocus(); };
+    const auto held = [](int key, Qt::KeyboardModifiers modifiers, std::function<bool()> when = {}) {
+        return KeyBinding{key, modifiers, true, std::move(when)};
+    };
+    const auto ctrl = [&](int key) { return held(key, Qt::ControlModifier); };
+    const auto any = [&](int key, std::function<bool()> when = {}) {
+        return held(key, Qt::NoModifier, std::move(when));
+    };
+    // The find box types these keys: there they are the window's only with Ctrl.
+    const auto notTyped = [&](int key) { return QList<KeyBinding>{ctrl(key), any(key, notFinding)}; };
+    // clang-format off
+    m_commands = {
+        {Place::Files, u"BtnImprimir"_s, u"&Imprimir"_s, u"Imprimir"_s,
+         {ctrl(Qt::Key_P)}, [this] { BtnImprimirClick(); }},
+        {Place::Files, u"BtnAbrir"_s, u"&Abrir"_s, u"Abrir relatório salvo"_s,
+         {}, [this] { BtnAbrirClick(); }, PreviewFiles::SaveAndLoad},
+        {Place::Files, u"BtnSalvar"_s, u"&Salvar"_s, u"Salvar relatório preparado"_s,
+         {}, [this] { BtnSalvarClick(); }, PreviewFiles::SaveAndLoad},
+        {Place::Files, u"BtnExportarPdf"_s, u"&Exportar PDF"_s, u"Exportar para PDF"_s,
+         {}, [this] { BtnSalvarClick(); }, PreviewFiles::ExportPdf},
+        {Place::View, u"BtnZoomMenos"_s, u"-"_s, u"Reduzir"_s,
+         notTyped(Qt::Key_Minus), [this] { zoomBy(1 / zoomStep); }},
+        {Place::View, u"BtnZoomMais"_s, u"+"_s, u"Ampliar"_s,
+         notTyped(Qt::Key_Plus) + notTyped(Qt::Key_Equal), [this] { zoomBy(zoomStep); }},
+        {Place::View, u"BtnLarguraPagina"_s, u"Largura da página"_s, u"Largura da página"_s,
+         {}, [this] { m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth); }},
+        {Place::View, u"BtnPaginaInteira"_s, u"Página inteira"_s, u"Página inteira"_s,
+         {}, [this] { m_view->setZoomMode(QPdfView::ZoomMode::FitInView); }},
+        {Place::View, u"BtnEstrutura"_s, u"Estrutura"_s, u"Mostrar a estrutura do relatório"_s,
+         {}, {}, std::nullopt, m_outline},
+        {Place::KeysOnly, {}, {}, {},
+         {ctrl(Qt::Key_F)}, [this] { EdtLocalizar->setFocus(); EdtLocalizar->selectAll(); }},
+        // Esc leaves the find box for the pages; only from elsewhere does it close the preview.
+        {Place::KeysOnly, {}, {}, {},
+         {any(Qt::Key_Escape, [this] { return EdtLocalizar->hasFocus(); })}, [this] { m_view->setFocus(); }},
+        {Place::Find, u"BtnLocalizarAnterior"_s, u"<"_s, u"Localizar anterior"_s,
+         {held(Qt::Key_F3, Qt::ShiftModifier)}, [this] { find(true); }},
+        {Place::Find, u"BtnLocalizarProximo"_s, u">"_s, u"Localizar próximo"_s,
+         {any(Qt::Key_F3)}, [this] { find(false); }},
+        {Place::PagesBack, u"BtnPrimeira"_s, u"|<"_s, u"Primeira página"_s,
+         notTyped(Qt::Key_Home), [this] { goToPage(0); }},
+        {Place::PagesBack, u"BtnAnterior"_s, u"<<"_s, u"Página anterior"_s,
+         {any(Qt::Key_PageUp)}, [this] { goToPage(currentPage() - 1); }},
+        {Place::PagesOn, u"BtnProxima"_s, u">>"_s, u"Próxima página"_s,
+         {any(Qt::Key_PageDown)}, [this] { goToPage(currentPage() + 1); }},
+        {Place::PagesOn, u"BtnUltima"_s, u">|"_s, u"Última página"_s,
+         notTyped(Qt::Key_End), [this] { goToPage(pageCount() - 1); }},
+    };
+    // clang-format on
+    m_commands.removeIf(
+        [this](const Command& command) { return command.files && *command.files != m_files; });
+    for (const Command& command : std::as_const(m_commands))
+        for (KeyBinding key : command.keys) {
+            key.action = command.action;
+            m_keys << key;
+        }
+}
+
+void ReportPreview::addTools(QBoxLayout* bar, Place place)
+{
+    for (const Command& command : std::as_const(m_commands)) {
+        if (command.place != place)
+            continue;
+        QToolButton* button = addTool(command.name, command.text, command.hint);
+        if (command.shows) {
+            button->setCheckable(true);
+            connect(button, &QToolButton::toggled, command.shows, &QWidget::setVisible);
+        } else {
+            connect(button, &QToolButton::clicked, this, guarded(this, command.action));
+        }
+        bar->addWidget(button);
+    }
+}
+
 void ReportPreview::createLayout()
 {
     m_view = new PreviewPdfView(this);
@@ -386,53 +466,6 @@ void ReportPreview::createLayout()
                     goToPage(row);
             }));
 
-    auto* bar = new QHBoxLayout;
-    const auto add = [&](QWidget* w) { bar->addWidget(w); };
-    QToolButton* print =
-        addTool(QStringLiteral("BtnImprimir"), QStringLiteral("&Imprimir"), QStringLiteral("Imprimir"));
-    connect(print, &QToolButton::clicked, this, guarded(this, &ReportPreview::BtnImprimirClick));
-    add(print);
-    if (m_files == PreviewFiles::SaveAndLoad) {
-        QToolButton* open = addTool(QStringLiteral("BtnAbrir"), QStringLiteral("&Abrir"),
-                                    QStringLiteral("Abrir relatório salvo"));
-        connect(open, &QToolButton::clicked, this, guarded(this, &ReportPreview::BtnAbrirClick));
-        add(open);
-        QToolButton* save = addTool(QStringLiteral("BtnSalvar"), QStringLiteral("&Salvar"),
-                                    QStringLiteral("Salvar relatório preparado"));
-        connect(save, &QToolButton::clicked, this, guarded(this, &ReportPreview::BtnSalvarClick));
-        add(save);
-    } else {
-        QToolButton* exportPdf = addTool(QStringLiteral("BtnExportarPdf"), QStringLiteral("&Exportar PDF"),
-                                         QStringLiteral("Exportar para PDF"));
-        connect(exportPdf, &QToolButton::clicked, this, guarded(this, &ReportPreview::BtnSalvarClick));
-        add(exportPdf);
-    }
-    bar->addSpacing(12);
-    QToolButton* zoomOut =
-        addTool(QStringLiteral("BtnZoomMenos"), QStringLiteral("-"), QStringLiteral("Reduzir"));
-    connect(zoomOut, &QToolButton::clicked, this, guarded(this, [this] { zoomBy(1 / zoomStep); }));
-    add(zoomOut);
-    QToolButton* zoomIn =
-        addTool(QStringLiteral("BtnZoomMais"), QStringLiteral("+"), QStringLiteral("Ampliar"));
-    connect(zoomIn, &QToolButton::clicked, this, guarded(this, [this] { zoomBy(zoomStep); }));
-    add(zoomIn);
-    QToolButton* pageWidth = addTool(QStringLiteral("BtnLarguraPagina"), QStringLiteral("Largura da página"),
-                                     QStringLiteral("Largura da página"));
-    connect(pageWidth, &QToolButton::clicked, this,
-            guarded(this, [this] { m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth); }));
-    add(pageWidth);
-    QToolButton* wholePage = addTool(QStringLiteral("BtnPaginaInteira"), QStringLiteral("Página inteira"),
-                                     QStringLiteral("Página inteira"));
-    connect(wholePage, &QToolButton::clicked, this,
-            guarded(this, [this] { m_view->setZoomMode(QPdfView::ZoomMode::FitInView); }));
-    add(wholePage);
-    QToolButton* outline = addTool(QStringLiteral("BtnEstrutura"), QStringLiteral("Estrutura"),
-                                   QStringLiteral("Mostrar a estrutura do relatório"));
-    outline->setCheckable(true);
-    connect(outline, &QToolButton::toggled, m_outline, &QWidget::setVisible);
-    add(outline);
-    bar->addSpacing(12);
-
     EdtLocalizar = new QLineEdit(this);
     EdtLocalizar->setObjectName(QStringLiteral("EdtLocalizar"));
     EdtLocalizar->setPlaceholderText(QStringLiteral("Localizar"));
@@ -441,50 +474,35 @@ void ReportPreview::createLayout()
     EdtLocalizar->setMaximumWidth(180);
     connect(EdtLocalizar, &QLineEdit::textChanged, this, guarded(this, &ReportPreview::EdtLocalizarChanged));
     connect(EdtLocalizar, &QLineEdit::returnPressed, this, guarded(this, [this] { find(false); }));
-    add(EdtLocalizar);
-    QToolButton* previous = addTool(QStringLiteral("BtnLocalizarAnterior"), QStringLiteral("<"),
-                                    QStringLiteral("Localizar anterior"));
-    connect(previous, &QToolButton::clicked, this, guarded(this, [this] { find(true); }));
-    add(previous);
-    QToolButton* next = addTool(QStringLiteral("BtnLocalizarProximo"), QStringLiteral(">"),
-                                QStringLiteral("Localizar próximo"));
-    connect(next, &QToolButton::clicked, this, guarded(this, [this] { find(false); }));
-    add(next);
-    bar->addStretch();
-
-    QToolButton* first =
-        addTool(QStringLiteral("BtnPrimeira"), QStringLiteral("|<"), QStringLiteral("Primeira página"));
-    connect(first, &QToolButton::clicked, this, guarded(this, [this] { goToPage(0); }));
-    add(first);
-    QToolButton* back =
-        addTool(QStringLiteral("BtnAnterior"), QStringLiteral("<<"), QStringLiteral("Página anterior"));
-    connect(back, &QToolButton::clicked, this, guarded(this, [this] { goToPage(currentPage() - 1); }));
-    add(back);
     EdtPagina = new QLineEdit(this);
     EdtPagina->setObjectName(QStringLiteral("EdtPagina"));
     EdtPagina->setMaximumWidth(50);
     EdtPagina->setAlignment(Qt::AlignCenter);
     connect(EdtPagina, &QLineEdit::returnPressed, this,
             guarded(this, [this] { goToPage(EdtPagina->text().toInt() - 1); }));
-    add(EdtPagina);
     LblPaginas = new QLabel(this);
     LblPaginas->setObjectName(QStringLiteral("LblPaginas"));
-    add(LblPaginas);
-    QToolButton* forward =
-        addTool(QStringLiteral("BtnProxima"), QStringLiteral(">>"), QStringLiteral("Próxima página"));
-    connect(forward, &QToolButton::clicked, this, guarded(this, [this] { goToPage(currentPage() + 1); }));
-    add(forward);
-    QToolButton* last =
-        addTool(QStringLiteral("BtnUltima"), QStringLiteral(">|"), QStringLiteral("Última página"));
-    connect(last, &QToolButton::clicked, this, guarded(this, [this] { goToPage(pageCount() - 1); }));
-    add(last);
     auto* close = new QPushButton(QStringLiteral("&Fechar"), this);
     close->setObjectName(QStringLiteral("BtnFechar"));
     close->setAutoDefault(false);
     close->setFocusPolicy(Qt::NoFocus);
     connect(close, &QPushButton::clicked, this, guarded(this, &QDialog::accept));
+    createCommands();
+
+    auto* bar = new QHBoxLayout;
+    addTools(bar, Place::Files);
     bar->addSpacing(12);
-    add(close);
+    addTools(bar, Place::View);
+    bar->addSpacing(12);
+    bar->addWidget(EdtLocalizar);
+    addTools(bar, Place::Find);
+    bar->addStretch();
+    addTools(bar, Place::PagesBack);
+    bar->addWidget(EdtPagina);
+    bar->addWidget(LblPaginas);
+    addTools(bar, Place::PagesOn);
+    bar->addSpacing(12);
+    bar->addWidget(close);
 
     auto* body = new QHBoxLayout;
     body->addWidget(m_outline);
@@ -621,64 +639,9 @@ bool ReportPreview::findNext(bool backwards)
 
 void ReportPreview::keyPressEvent(QKeyEvent* event)
 {
-    const bool ctrl = event->modifiers() & Qt::ControlModifier;
-    switch (event->key()) {
-    case Qt::Key_PageDown:
-        goToPage(currentPage() + 1);
+    if (const KeyBinding* binding = bindingFor(m_keys, event)) {
+        binding->action();
         return;
-    case Qt::Key_PageUp:
-        goToPage(currentPage() - 1);
-        return;
-    case Qt::Key_Home:
-        if (ctrl || !EdtLocalizar->hasFocus()) {
-            goToPage(0);
-            return;
-        }
-        break;
-    case Qt::Key_End:
-        if (ctrl || !EdtLocalizar->hasFocus()) {
-            goToPage(pageCount() - 1);
-            return;
-        }
-        break;
-    case Qt::Key_F3:
-        find(event->modifiers() & Qt::ShiftModifier);
-        return;
-    case Qt::Key_Escape:
-        // Esc leaves the find box for the pages; only from elsewhere does it close the preview.
-        if (EdtLocalizar->hasFocus()) {
-            m_view->setFocus();
-            return;
-        }
-        break;
-    case Qt::Key_F:
-        if (ctrl) {
-            EdtLocalizar->setFocus();
-            EdtLocalizar->selectAll();
-            return;
-        }
-        break;
-    case Qt::Key_Plus:
-    case Qt::Key_Equal:
-        if (ctrl || !EdtLocalizar->hasFocus()) {
-            zoomBy(zoomStep);
-            return;
-        }
-        break;
-    case Qt::Key_Minus:
-        if (ctrl || !EdtLocalizar->hasFocus()) {
-            zoomBy(1 / zoomStep);
-            return;
-        }
-        break;
-    case Qt::Key_P:
-        if (ctrl) {
-            BtnImprimirClick();
-            return;
-        }
-        break;
-    default:
-        break;
     }
     QDialog::keyPressEvent(event);
 }

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "ui/KeyTable.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QDialog>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
+class QBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -78,7 +82,34 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Where a command's button stands in the bar.
+    enum class Place
+    {
+        KeysOnly,
+        Files,
+        View,
+        Find,
+        PagesBack,
+        PagesOn
+    };
+    // One command of the preview: its button, the keys that run it as well, and what it does.
+    struct Command
+    {
+        Place place = Place::KeysOnly;
+        QString name; // the button's object name
+        QString text;
+        QString hint;
+        QList<KeyBinding> keys; // their action is the command's
+        std::function<void()> action;
+        // Offered only with these files.
+        std::optional<PreviewFiles> files = std::nullopt;
+        // A checkable button that shows this widget while it is checked, in place of the action.
+        QWidget* shows = nullptr;
+    };
+
+    void createCommands();
     void createLayout();
+    void addTools(QBoxLayout* bar, Place place);
     QToolButton* addTool(const QString& name, const QString& text, const QString& hint);
     void loadPdf(const QByteArray& pdf);
     void updateControls();
@@ -101,6 +132,8 @@ private:
     QLabel* LblPaginas = nullptr;
     int m_hitPage = -1;
     int m_hitIndex = -1;
+    QList<Command> m_commands;
+    QList<KeyBinding> m_keys;
 };
 
 // Shows a prepared report in the preview, modally. Tests replace the opener to look at the PDF instead.
