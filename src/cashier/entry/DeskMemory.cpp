@@ -37,18 +37,16 @@ void warn(const QString& text)
 
 // Every user of the workstation works with the same desk: the file is as shared as the folder. It is never
 // written through a link nor in place of something that is not a file.
-bool write(IniFile& file, const QList<std::pair<QString, QString>>& values)
+void write(IniFile& file, const QList<std::pair<QString, QString>>& values)
 {
     if (const QString problem = outputPathProblem(file.path()); !problem.isEmpty()) {
         warn(problem);
-        return false;
+        return;
     }
     try {
         file.setValues(section, values);
-        return true;
     } catch (const IniFileError& error) {
         warn(QString::fromUtf8(error.what()));
-        return false;
     }
 }
 
@@ -81,7 +79,7 @@ RememberedDesk DeskMemory::recall()
     return desk;
 }
 
-bool DeskMemory::remember(const RememberedDesk& desk)
+void DeskMemory::remember(const RememberedDesk& desk)
 {
     IniFile file(m_path, FileAccess::Umask);
     QList<std::pair<QString, QString>> changed;
@@ -94,9 +92,10 @@ bool DeskMemory::remember(const RememberedDesk& desk)
         }
     } catch (const IniFileError& error) {
         warn(QString::fromUtf8(error.what()));
-        return false;
+        return;
     }
-    return changed.isEmpty() || write(file, changed);
+    if (!changed.isEmpty())
+        write(file, changed);
 }
 
 } // namespace orv::cashier

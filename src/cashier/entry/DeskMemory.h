@@ -16,8 +16,9 @@ struct RememberedDesk
 
 // The client-variant screen's memory of its desk and operator between runs and batches: a small settings
 // file in the program folder, shared by every user of the machine ("[Orv-CX]" with "codcaixa", "nomecaixa",
-// "codoperador", "nomeoperador"). A file that cannot be read or written is left as it is: the screen opens
-// without the values, and nothing is ever written over a file that could not be read.
+// "codoperador", "nomeoperador"). A file that cannot be read or written is left as it is, and a line on
+// standard error names it and the reason: the screen opens without the values, and nothing is ever written
+// over a file that could not be read.
 class DeskMemory
 {
 public:
@@ -29,8 +30,7 @@ public:
     // The values kept; the ones missing are written empty. Empty values when the file cannot be read.
     RememberedDesk recall();
     // Writes the values that differ from the file, in one replacement of it; nothing when none differs.
-    // false when the file could not be read or written.
-    bool remember(const RememberedDesk& desk);
+    void remember(const RememberedDesk& desk);
 
 private:
     QString m_path;
