@@ -4,6 +4,7 @@
 #include "common/IniFile.h"
 #include "common/PrinterPort.h"
 #include "data/Database.h"
+#include "data/Organization.h"
 #include "data/SchemaScript.h"
 #include "data/StationConfig.h"
 
@@ -60,8 +61,6 @@ const char usageText[] =
     "  restore --from FILE --yes [--verbose]\n"
     "                   replace the database with the backup FILE; the database is left as it was\n"
     "                   unless the whole restore succeeds with nobody attached; prints JSON\n";
-
-const QStringList clientVariantDemos{QStringLiteral("0392"), QStringLiteral("0777"), QStringLiteral("3248")};
 
 // The demonstration station starts without the port warning and prints where a newcomer can read it: its
 // port goes to a file beside caixa.ini (print-view shows it). Keys already set are kept.
@@ -132,7 +131,7 @@ int initDb(const Invocation& inv, AdminIo& io)
                 scope.commit();
                 // The client-variant organizations read their slips and work out their charges from data
                 // of their own: revenues, links by guide code, indices, amnesties.
-                if (clientVariantDemos.contains(org))
+                if (Organization(org).isClientVariant())
                     runSqlScript(*db, builtInScript(QStringLiteral("demo_") + org));
             }
         }

@@ -103,7 +103,7 @@ QString variantSql(const BatchFileRequest& r)
     sql << QStringLiteral("cx.cla_data = :p_data AND cx.cla_movimento = 'N' AND cx.cla_estorno IS NULL");
     if (r.content == Content::SomenteEmpresa)
         sql << QStringLiteral(
-            "AND cx.cla_barra IS NOT NULL AND SUBSTRING(cx.cla_barra FROM 16 FOR 4) = '3248' "
+            "AND cx.cla_barra IS NOT NULL AND SUBSTRING(cx.cla_barra FROM 16 FOR 4) = :p_org "
             "AND cr.cr_cod NOT IN (20)");
     sql << QStringLiteral("ORDER BY cx.cla_caixa, cx.cla_operador, cx.cla_sequencia");
     return sql.join(u'\n');
@@ -114,6 +114,9 @@ Plan variantPlan(const BatchFileRequest& r)
     Plan plan;
     plan.sql = variantSql(r);
     plan.params = selectionParams(r);
+    // The company's own slips: those that carry the station's organization.
+    if (r.content == Content::SomenteEmpresa)
+        plan.params.append({"p_org", r.orgCode});
     QString bank = isIndividual(r) ? deskDigits(r.desk) : QStringLiteral("000");
     std::reverse(bank.begin(), bank.end());
     plan.header = header(r, bank, r.date);
