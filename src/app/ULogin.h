@@ -45,13 +45,6 @@ public:
 
     const LoginOutcome& outcome() const { return m_outcome; }
 
-    QLabel* LblDigite;
-    QLineEdit* EdtNomeUsuario;
-    QLineEdit* EdtSenha;
-    QLineEdit* EdtPorta;
-    QPushButton* BtnOk;
-    QPushButton* BtnCancelar;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -60,6 +53,13 @@ private:
     void BtnOkClick();
     bool validateFields();
     bool loadOrganization(const QDate& serverDate);
+
+    QLabel* LblDigite;
+    QLineEdit* EdtNomeUsuario;
+    QLineEdit* EdtSenha;
+    QLineEdit* EdtPorta;
+    QPushButton* BtnOk;
+    QPushButton* BtnCancelar;
 
     Database& m_db;
     SessionSettings& m_session;

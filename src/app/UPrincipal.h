@@ -58,15 +58,6 @@ public:
     // window leaves the system without asking and the program ends.
     void endOnSignal();
 
-    QAction* action(const QString& name) const;
-
-    QToolBar* ToolBar1;
-    QToolButton* RDSpBtnLancamentos;
-    QToolButton* RDSpBtnSair;
-    QFrame* logotipo;
-    QLabel* statusPanels[4];
-    QTimer* Timer1;
-
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -80,6 +71,14 @@ private:
     void checkLdamFolder();
     void Timer1Timer();
     void open(const QString& actionName);
+    QAction* action(const QString& name) const;
+
+    QToolBar* ToolBar1;
+    QToolButton* RDSpBtnLancamentos;
+    QToolButton* RDSpBtnSair;
+    QFrame* logotipo;
+    QLabel* statusPanels[4];
+    QTimer* Timer1;
 
     StationConfig& m_station;
     SessionSettings& m_session;

@@ -32,27 +32,6 @@ public:
     QString defaultPath() const;
     bool isVariant() const { return m_variant; }
 
-    QGroupBox* GrpBxTipoArquivo = nullptr;
-    QRadioButton* RBIndividual = nullptr;
-    QRadioButton* RBUnificado = nullptr;
-    QGroupBox* GroupBoxParametros = nullptr;
-    SearchEdit* CbEdtCaixa = nullptr;
-    SearchEdit* CbEdtOperador = nullptr;
-    DateEdit* DateEdtData = nullptr;
-    QLabel* LblNomeCaixa = nullptr;
-    QLabel* LblNomeOperador = nullptr;
-    QCheckBox* ChkBxMvtoTipoR = nullptr; // standard window only
-    QGroupBox* GrpBxConteudo = nullptr;  // variant only, with the two below
-    QRadioButton* RBCompleto = nullptr;
-    QRadioButton* RBSomenteEmpresa = nullptr;
-    QLabel* LblProtocolo = nullptr;
-    QGroupBox* GroupBoxPath = nullptr;
-    QLineEdit* EdtPath = nullptr;
-    QToolButton* SPBtnSelecionaDir = nullptr;
-    QPushButton* BtnGerar = nullptr;
-    QPushButton* BtnFechar = nullptr;
-    QProgressBar* PrgBarGeracao = nullptr;
-
 protected:
     // `programFolder` stands in for the FEBRABAN folder when none is configured.
     BatchFileWindow(bool variant, Database& db, const SessionSettings& session, const QString& programFolder,
@@ -77,6 +56,27 @@ private:
     void showOutcome(const febraban::BatchFileResult& result);
     void focusFirstParameter();
     QString defaultFolder() const;
+
+    QGroupBox* GrpBxTipoArquivo = nullptr;
+    QRadioButton* RBIndividual = nullptr;
+    QRadioButton* RBUnificado = nullptr;
+    QGroupBox* GroupBoxParametros = nullptr;
+    SearchEdit* CbEdtCaixa = nullptr;
+    SearchEdit* CbEdtOperador = nullptr;
+    DateEdit* DateEdtData = nullptr;
+    QLabel* LblNomeCaixa = nullptr;
+    QLabel* LblNomeOperador = nullptr;
+    QCheckBox* ChkBxMvtoTipoR = nullptr; // standard window only
+    QGroupBox* GrpBxConteudo = nullptr;  // variant only, with the two below
+    QRadioButton* RBCompleto = nullptr;
+    QRadioButton* RBSomenteEmpresa = nullptr;
+    QLabel* LblProtocolo = nullptr;
+    QGroupBox* GroupBoxPath = nullptr;
+    QLineEdit* EdtPath = nullptr;
+    QToolButton* SPBtnSelecionaDir = nullptr;
+    QPushButton* BtnGerar = nullptr;
+    QPushButton* BtnFechar = nullptr;
+    QProgressBar* PrgBarGeracao = nullptr;
 
     const bool m_variant;
     Database& m_db;

@@ -30,12 +30,6 @@ public:
     QString folder() const;
     void setFolder(const QString& folder);
 
-    QLineEdit* unidade = nullptr;
-    QTreeView* pasta = nullptr;
-    QPushButton* b_confirma = nullptr;
-    QPushButton* BitBtn2 = nullptr;
-    QPlainTextEdit* Memo1 = nullptr;
-
 protected:
     BackupWindow(Kind kind, Database& db, const SessionSettings& session, QWidget* parent);
 
@@ -49,6 +43,12 @@ private:
     void b_confirmaClick();
     void runService();
     void appendLog(const QString& line);
+
+    QLineEdit* unidade = nullptr;
+    QTreeView* pasta = nullptr;
+    QPushButton* b_confirma = nullptr;
+    QPushButton* BitBtn2 = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
 
     const Kind m_kind;
     Database& m_db;

@@ -20,6 +20,16 @@ class TfrmConfigurarConta : public QDialog
 public:
     explicit TfrmConfigurarConta(mail::MailSettingsFile& settings, QWidget* parent = nullptr);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void createLayout();
+    void showAccount(const mail::MailAccount& account);
+    void updateLoginFields();
+    void ChkBxAutenticaoClick();
+    void BtnOkClick();
+
     QLineEdit* EdtNomeConta = nullptr;
     QLineEdit* EdtContaEmail = nullptr;
     QLineEdit* EdtEmailSaida = nullptr;
@@ -30,16 +40,6 @@ public:
     QCheckBox* ChkBxLoginSemTLS = nullptr;
     QPushButton* BtnOk = nullptr;
     QPushButton* BtnCancelar = nullptr;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
-    void createLayout();
-    void showAccount(const mail::MailAccount& account);
-    void updateLoginFields();
-    void ChkBxAutenticaoClick();
-    void BtnOkClick();
 
     mail::MailSettingsFile& m_settings;
     QLabel* m_lblUsuario = nullptr;

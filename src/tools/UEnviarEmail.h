@@ -39,21 +39,6 @@ public:
     QStringList attachments() const;
     bool isSending() const { return m_sending; }
 
-    QLineEdit* EdtPara = nullptr;
-    QLineEdit* EdtCc = nullptr;
-    QLineEdit* EdtAssunto = nullptr;
-    QCheckBox* ChkBxSolicitarConfirmacao = nullptr;
-    QPlainTextEdit* MemoMensagem = nullptr;
-    QListWidget* ListViewArquivos = nullptr;
-    QToolButton* SPBtnAnexarArquivo = nullptr;
-    QToolButton* SpBtnExcluirArquivo = nullptr;
-    QLabel* JvBehaviorLblEnviando = nullptr;
-    QPushButton* BtnEnviar = nullptr;
-    QPushButton* BtnFechar = nullptr;
-    QAction* Enviar1 = nullptr;
-    QAction* Fechar1 = nullptr;
-    QAction* Conta1 = nullptr;
-
 public slots:
     void reject() override;
 
@@ -74,6 +59,21 @@ private:
     void attachFile();
     void removeSelectedFile();
     void openAccount();
+
+    QLineEdit* EdtPara = nullptr;
+    QLineEdit* EdtCc = nullptr;
+    QLineEdit* EdtAssunto = nullptr;
+    QCheckBox* ChkBxSolicitarConfirmacao = nullptr;
+    QPlainTextEdit* MemoMensagem = nullptr;
+    QListWidget* ListViewArquivos = nullptr;
+    QToolButton* SPBtnAnexarArquivo = nullptr;
+    QToolButton* SpBtnExcluirArquivo = nullptr;
+    QLabel* JvBehaviorLblEnviando = nullptr;
+    QPushButton* BtnEnviar = nullptr;
+    QPushButton* BtnFechar = nullptr;
+    QAction* Enviar1 = nullptr;
+    QAction* Fechar1 = nullptr;
+    QAction* Conta1 = nullptr;
 
     mail::MailSettingsFile m_settings;
     QString m_febrabanFolder;

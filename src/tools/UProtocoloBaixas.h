@@ -20,14 +20,14 @@ class TfrmProtocoloBaixas : public QDialog
 public:
     TfrmProtocoloBaixas(Database& db, const SessionSettings& session, QWidget* parent = nullptr);
 
+private:
+    void createLayout();
+    void BtnBaixarClick();
+
     DateEdit* DateEdit1 = nullptr;
     QPushButton* BtnBaixar = nullptr;
     QPushButton* BtnFechar = nullptr;
     QStatusBar* StatusBar1 = nullptr;
-
-private:
-    void createLayout();
-    void BtnBaixarClick();
 
     Database& m_db;
     const SessionSettings& m_session;

@@ -1,3 +1,4 @@
+#include "Controls.h"
 #include "TestDatabase.h"
 
 #include "common/Clock.h"
@@ -24,6 +25,7 @@
 #include <functional>
 
 using namespace orv;
+using orv::test::child;
 using orv::test::TestDatabase;
 
 namespace {
@@ -115,15 +117,18 @@ template <typename Window> std::unique_ptr<Window> openWindow(Day& day)
 // Desk, operator and date typed, each field left with Enter as the cashier does.
 void typeBatch(BatchFileWindow& w, const char* desk, const char* operatorCode, const char* date)
 {
-    QCOMPARE(QApplication::focusWidget(), w.CbEdtCaixa);
-    QTest::keyClicks(w.CbEdtCaixa, QString::fromLatin1(desk));
-    QTest::keyClick(w.CbEdtCaixa, Qt::Key_Return);
-    QTest::keyClicks(w.CbEdtOperador, QString::fromLatin1(operatorCode));
-    QTest::keyClick(w.CbEdtOperador, Qt::Key_Return);
-    QCOMPARE(QApplication::focusWidget(), w.DateEdtData);
-    QTest::keyClick(w.DateEdtData, Qt::Key_Home);
-    QTest::keyClicks(w.DateEdtData, QString::fromLatin1(date));
-    QTest::keyClick(w.DateEdtData, Qt::Key_Return);
+    auto* deskField = child<SearchEdit>(&w, "CbEdtCaixa");
+    auto* operatorField = child<SearchEdit>(&w, "CbEdtOperador");
+    auto* dateField = child<DateEdit>(&w, "DateEdtData");
+    QCOMPARE(QApplication::focusWidget(), deskField);
+    QTest::keyClicks(deskField, QString::fromLatin1(desk));
+    QTest::keyClick(deskField, Qt::Key_Return);
+    QTest::keyClicks(operatorField, QString::fromLatin1(operatorCode));
+    QTest::keyClick(operatorField, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), dateField);
+    QTest::keyClick(dateField, Qt::Key_Home);
+    QTest::keyClicks(dateField, QString::fromLatin1(date));
+    QTest::keyClick(dateField, Qt::Key_Return);
 }
 
 } // namespace
@@ -156,19 +161,19 @@ void TestGeraLotes::keysThroughToTheFileBytes()
     const auto w = openWindow<TfrmGeraLotesFebraban>(day);
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), QStringLiteral("ORV - Lotes de Pagamentos"));
-    QCOMPARE(w->DateEdtData->text(), QStringLiteral("14/12/2026")); // today
+    QCOMPARE(child<DateEdit>(w.get(), "DateEdtData")->text(), QStringLiteral("14/12/2026")); // today
     typeBatch(*w, "1", "1", "11122026");
-    QCOMPARE(w->LblNomeCaixa->text(), QStringLiteral("CAIXA 01 - TESOURARIA"));
-    QCOMPARE(w->LblNomeOperador->text(), QStringLiteral("MARIA APARECIDA SOUZA"));
-    QCOMPARE(QApplication::focusWidget(), w->ChkBxMvtoTipoR);
-    QTest::keyClick(w->ChkBxMvtoTipoR, Qt::Key_Return);
-    QCOMPARE(QApplication::focusWidget(), w->EdtPath);
+    QCOMPARE(child<QLabel>(w.get(), "LblNomeCaixa")->text(), QStringLiteral("CAIXA 01 - TESOURARIA"));
+    QCOMPARE(child<QLabel>(w.get(), "LblNomeOperador")->text(), QStringLiteral("MARIA APARECIDA SOUZA"));
+    QCOMPARE(QApplication::focusWidget(), child<QCheckBox>(w.get(), "ChkBxMvtoTipoR"));
+    QTest::keyClick(child<QCheckBox>(w.get(), "ChkBxMvtoTipoR"), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(w.get(), "EdtPath"));
     const QString path = day.file("11122026.txt");
-    QCOMPARE(w->EdtPath->text(), path);
-    QTest::keyClick(w->EdtPath, Qt::Key_Tab);
-    QTest::keyClick(w->SPBtnSelecionaDir, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), w->BtnGerar);
-    QTest::keyClick(w->BtnGerar, Qt::Key_Return);
+    QCOMPARE(child<QLineEdit>(w.get(), "EdtPath")->text(), path);
+    QTest::keyClick(child<QLineEdit>(w.get(), "EdtPath"), Qt::Key_Tab);
+    QTest::keyClick(child<QToolButton>(w.get(), "SPBtnSelecionaDir"), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), child<QPushButton>(w.get(), "BtnGerar"));
+    QTest::keyClick(child<QPushButton>(w.get(), "BtnGerar"), Qt::Key_Return);
 
     QCOMPARE(messages.texts(),
              QStringList{QStringLiteral("Arquivo gerado com êxito em: ") + path +
@@ -182,8 +187,8 @@ void TestGeraLotes::keysThroughToTheFileBytes()
     QCOMPARE(readAll(path), expected);
     QCOMPARE(QFile::permissions(path),
              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadUser | QFile::WriteUser);
-    QCOMPARE(QApplication::focusWidget(), w->BtnFechar);
-    QVERIFY(!w->PrgBarGeracao->isVisible());
+    QCOMPARE(QApplication::focusWidget(), child<QPushButton>(w.get(), "BtnFechar"));
+    QVERIFY(!child<QProgressBar>(w.get(), "PrgBarGeracao")->isVisible());
 }
 
 void TestGeraLotes::overwriteQuestion_data()
@@ -208,9 +213,9 @@ void TestGeraLotes::overwriteQuestion()
     const auto w = openWindow<TfrmGeraLotesFebraban>(day);
     QVERIFY(w);
     typeBatch(*w, "1", "1", "11122026");
-    w->ChkBxMvtoTipoR->setChecked(true);
-    w->EdtPath->setText(path);
-    QTest::mouseClick(w->BtnGerar, Qt::LeftButton);
+    child<QCheckBox>(w.get(), "ChkBxMvtoTipoR")->setChecked(true);
+    child<QLineEdit>(w.get(), "EdtPath")->setText(path);
+    QTest::mouseClick(child<QPushButton>(w.get(), "BtnGerar"), Qt::LeftButton);
 
     QCOMPARE(
         messages.texts().first(),
@@ -225,7 +230,7 @@ void TestGeraLotes::overwriteQuestion()
     } else {
         QCOMPARE(messages.boxes().size(), 1);
         QCOMPARE(readAll(path), QByteArray("the file of yesterday"));
-        QCOMPARE(QApplication::focusWidget(), w->CbEdtCaixa);
+        QCOMPARE(QApplication::focusWidget(), child<SearchEdit>(w.get(), "CbEdtCaixa"));
     }
 }
 
@@ -236,15 +241,16 @@ void TestGeraLotes::variantProposesTheDeskInTheNameAndWritesItsHeader()
     const auto w = openWindow<TfrmGeraLotesFebrabanKVL>(day);
     QVERIFY(w);
     QVERIFY(!w->findChild<QCheckBox*>(QStringLiteral("ChkBxMvtoTipoR")));
-    QVERIFY(w->RBCompleto->isChecked());
-    QCOMPARE(w->LblProtocolo->text(), QStringLiteral("( Não incluído lançamentos do HULB\n  e Protocolo )"));
+    QVERIFY(child<QRadioButton>(w.get(), "RBCompleto")->isChecked());
+    QCOMPARE(child<QLabel>(w.get(), "LblProtocolo")->text(),
+             QStringLiteral("( Não incluído lançamentos do HULB\n  e Protocolo )"));
     typeBatch(*w, "1", "1", "11122026");
-    QCOMPARE(QApplication::focusWidget(), w->RBCompleto);
-    QTest::keyClick(w->RBCompleto, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), w->EdtPath);
+    QCOMPARE(QApplication::focusWidget(), child<QRadioButton>(w.get(), "RBCompleto"));
+    QTest::keyClick(child<QRadioButton>(w.get(), "RBCompleto"), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(w.get(), "EdtPath"));
     const QString path = day.file("11122026_1.txt");
-    QCOMPARE(w->EdtPath->text(), path);
-    QTest::mouseClick(w->BtnGerar, Qt::LeftButton);
+    QCOMPARE(child<QLineEdit>(w.get(), "EdtPath")->text(), path);
+    QTest::mouseClick(child<QPushButton>(w.get(), "BtnGerar"), Qt::LeftButton);
 
     // Completo: the receipt of revenue 1 without a bar code is written with zeros; numbers run per receipt.
     QCOMPARE(messages.texts(),
@@ -256,11 +262,11 @@ void TestGeraLotes::variantProposesTheDeskInTheNameAndWritesItsHeader()
     QVERIFY(file.endsWith("Z000004" + QByteArray("00000000000125206") + blanks(126)));
 
     // The kind of file comes last in the tab order, and Enter there stays put.
-    w->BtnFechar->setFocus();
-    QTest::keyClick(w->BtnFechar, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), w->RBIndividual);
-    QTest::keyClick(w->RBIndividual, Qt::Key_Return);
-    QCOMPARE(QApplication::focusWidget(), w->RBIndividual);
+    child<QPushButton>(w.get(), "BtnFechar")->setFocus();
+    QTest::keyClick(child<QPushButton>(w.get(), "BtnFechar"), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), child<QRadioButton>(w.get(), "RBIndividual"));
+    QTest::keyClick(child<QRadioButton>(w.get(), "RBIndividual"), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), child<QRadioButton>(w.get(), "RBIndividual"));
 }
 
 void TestGeraLotes::unificadoEmptiesTheCodesAndIndividualRequiresThemAgain()
@@ -270,19 +276,23 @@ void TestGeraLotes::unificadoEmptiesTheCodesAndIndividualRequiresThemAgain()
     const auto w = openWindow<TfrmGeraLotesFebraban>(day);
     QVERIFY(w);
     typeBatch(*w, "1", "1", "11122026");
-    QTest::mouseClick(w->RBUnificado, Qt::LeftButton);
-    QVERIFY(w->CbEdtCaixa->text().isEmpty() && w->CbEdtOperador->text().isEmpty());
-    QVERIFY(w->LblNomeCaixa->text().isEmpty() && w->LblNomeOperador->text().isEmpty());
-    QVERIFY(!w->CbEdtCaixa->isEnabled() && !w->CbEdtOperador->isEnabled());
+    QTest::mouseClick(child<QRadioButton>(w.get(), "RBUnificado"), Qt::LeftButton);
+    QVERIFY(child<SearchEdit>(w.get(), "CbEdtCaixa")->text().isEmpty() &&
+            child<SearchEdit>(w.get(), "CbEdtOperador")->text().isEmpty());
+    QVERIFY(child<QLabel>(w.get(), "LblNomeCaixa")->text().isEmpty() &&
+            child<QLabel>(w.get(), "LblNomeOperador")->text().isEmpty());
+    QVERIFY(!child<SearchEdit>(w.get(), "CbEdtCaixa")->isEnabled() &&
+            !child<SearchEdit>(w.get(), "CbEdtOperador")->isEnabled());
     QCOMPARE(w->defaultPath(), day.file("11122026.txt"));
 
-    QTest::mouseClick(w->RBIndividual, Qt::LeftButton);
-    QVERIFY(w->CbEdtCaixa->isEnabled() && w->CbEdtCaixa->text().isEmpty());
+    QTest::mouseClick(child<QRadioButton>(w.get(), "RBIndividual"), Qt::LeftButton);
+    QVERIFY(child<SearchEdit>(w.get(), "CbEdtCaixa")->isEnabled() &&
+            child<SearchEdit>(w.get(), "CbEdtCaixa")->text().isEmpty());
     QVERIFY(w->defaultPath().isEmpty());
-    w->EdtPath->setText(day.file("x.txt"));
-    QTest::mouseClick(w->BtnGerar, Qt::LeftButton);
+    child<QLineEdit>(w.get(), "EdtPath")->setText(day.file("x.txt"));
+    QTest::mouseClick(child<QPushButton>(w.get(), "BtnGerar"), Qt::LeftButton);
     QCOMPARE(messages.texts(), QStringList{QStringLiteral("É necessário informar o caixa.")});
-    QCOMPARE(QApplication::focusWidget(), w->CbEdtCaixa);
+    QCOMPARE(QApplication::focusWidget(), child<SearchEdit>(w.get(), "CbEdtCaixa"));
     QVERIFY(!QFile::exists(day.file("x.txt")));
 }
 
@@ -338,12 +348,12 @@ void TestGeraLotes::validation()
     ScriptedMessages messages;
     const auto w = openWindow<TfrmGeraLotesFebraban>(day);
     QVERIFY(w);
-    w->BtnGerar->setFocus(); // the fields are filled without being left
-    w->CbEdtCaixa->setText(desk);
-    w->CbEdtOperador->setText(operatorCode);
-    w->DateEdtData->setText(date);
-    w->EdtPath->setText(path.isEmpty() ? path : day.file("a.txt"));
-    QTest::mouseClick(w->BtnGerar, Qt::LeftButton);
+    child<QPushButton>(w.get(), "BtnGerar")->setFocus(); // the fields are filled without being left
+    child<SearchEdit>(w.get(), "CbEdtCaixa")->setText(desk);
+    child<SearchEdit>(w.get(), "CbEdtOperador")->setText(operatorCode);
+    child<DateEdit>(w.get(), "DateEdtData")->setText(date);
+    child<QLineEdit>(w.get(), "EdtPath")->setText(path.isEmpty() ? path : day.file("a.txt"));
+    QTest::mouseClick(child<QPushButton>(w.get(), "BtnGerar"), Qt::LeftButton);
     QCOMPARE(messages.texts(), QStringList{message});
     QCOMPARE(messages.boxes().first().icon, MsgIcon::Error);
     QCOMPARE(QApplication::focusWidget()->objectName(), focus);
@@ -379,10 +389,12 @@ void TestGeraLotes::codesLeftUnregisteredOrZero()
         messages.queueAnswer(MsgButton::No);
     const auto w = openWindow<TfrmGeraLotesFebraban>(day);
     QVERIFY(w);
-    SearchEdit* field = operatorField ? w->CbEdtOperador : w->CbEdtCaixa;
-    QLabel* name = operatorField ? w->LblNomeOperador : w->LblNomeCaixa;
+    SearchEdit* field = operatorField ? child<SearchEdit>(w.get(), "CbEdtOperador")
+                                      : child<SearchEdit>(w.get(), "CbEdtCaixa");
+    QLabel* name =
+        operatorField ? child<QLabel>(w.get(), "LblNomeOperador") : child<QLabel>(w.get(), "LblNomeCaixa");
     if (operatorField)
-        QTest::keyClick(w->CbEdtCaixa, Qt::Key_Return);
+        QTest::keyClick(child<SearchEdit>(w.get(), "CbEdtCaixa"), Qt::Key_Return);
     name->setText(QStringLiteral("an older name"));
     QTest::keyClicks(field, code + QStringLiteral("x-"));
     QCOMPARE(field->text(), code); // digits only
@@ -401,15 +413,17 @@ void TestGeraLotes::nothingSelectedEmptiesTheRequest()
     const auto w = openWindow<TfrmGeraLotesFebraban>(day);
     QVERIFY(w);
     typeBatch(*w, "2", "1", "11122026");
-    QTest::keyClick(w->ChkBxMvtoTipoR, Qt::Key_Return);
-    const QString path = w->EdtPath->text();
-    QTest::mouseClick(w->BtnGerar, Qt::LeftButton);
+    QTest::keyClick(child<QCheckBox>(w.get(), "ChkBxMvtoTipoR"), Qt::Key_Return);
+    const QString path = child<QLineEdit>(w.get(), "EdtPath")->text();
+    QTest::mouseClick(child<QPushButton>(w.get(), "BtnGerar"), Qt::LeftButton);
     QCOMPARE(messages.texts(),
              QStringList{QStringLiteral("Nenhum registro encontrado. Arquivo não gerado.")});
     QVERIFY(!QFile::exists(path));
-    QVERIFY(w->CbEdtCaixa->text().isEmpty() && w->CbEdtOperador->text().isEmpty());
-    QVERIFY(w->EdtPath->text().isEmpty() && w->LblNomeCaixa->text().isEmpty());
-    QCOMPARE(QApplication::focusWidget(), w->CbEdtCaixa);
+    QVERIFY(child<SearchEdit>(w.get(), "CbEdtCaixa")->text().isEmpty() &&
+            child<SearchEdit>(w.get(), "CbEdtOperador")->text().isEmpty());
+    QVERIFY(child<QLineEdit>(w.get(), "EdtPath")->text().isEmpty() &&
+            child<QLabel>(w.get(), "LblNomeCaixa")->text().isEmpty());
+    QCOMPARE(QApplication::focusWidget(), child<SearchEdit>(w.get(), "CbEdtCaixa"));
 }
 
 void TestGeraLotes::folderDialogKeepsTheFileName_data()
@@ -430,16 +444,17 @@ void TestGeraLotes::folderDialogKeepsTheFileName()
     ScriptedMessages messages;
     const auto w = openWindow<TfrmGeraLotesFebraban>(day);
     QVERIFY(w);
-    w->DateEdtData->setDate(batchDate);
-    w->EdtPath->setText(path);
+    child<DateEdit>(w.get(), "DateEdtData")->setDate(batchDate);
+    child<QLineEdit>(w.get(), "EdtPath")->setText(path);
     QTemporaryDir chosen;
     whenOpen<TfrmSelecionaDiretorio>([&chosen](TfrmSelecionaDiretorio* dialog) {
         dialog->setCurrentFolder(chosen.path());
         dialog->accept();
     });
-    QTest::mouseClick(w->SPBtnSelecionaDir, Qt::LeftButton);
-    QCOMPARE(w->EdtPath->text(), QDir(chosen.path()).filePath(name));
-    QCOMPARE(w->focusWidget(), w->EdtPath); // the window's own, as it gets active again
+    QTest::mouseClick(child<QToolButton>(w.get(), "SPBtnSelecionaDir"), Qt::LeftButton);
+    QCOMPARE(child<QLineEdit>(w.get(), "EdtPath")->text(), QDir(chosen.path()).filePath(name));
+    QCOMPARE(w->focusWidget(),
+             child<QLineEdit>(w.get(), "EdtPath")); // the window's own, as it gets active again
 }
 
 void TestGeraLotes::typeRBoxFollowsTheOrganization_data()
@@ -457,7 +472,7 @@ void TestGeraLotes::typeRBoxFollowsTheOrganization()
     Day day(orgCode);
     const auto w = openWindow<TfrmGeraLotesFebraban>(day);
     QVERIFY(w);
-    QCOMPARE(w->ChkBxMvtoTipoR->isChecked(), checked);
+    QCOMPARE(child<QCheckBox>(w.get(), "ChkBxMvtoTipoR")->isChecked(), checked);
 }
 
 QTEST_MAIN(TestGeraLotes)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Controls.h"
 #include "TestDatabase.h"
 #include "registers/UCadPadrao.h"
 #include "ui/Messages.h"
@@ -33,14 +34,6 @@ public:
         return true;
     }
 };
-
-template <class T> T* child(const QObject* parent, const char* name)
-{
-    T* found = parent->findChild<T*>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("no control %s", name);
-    return found;
-}
 
 inline QLineEdit* edit(const QObject* window, const char* name)
 {

@@ -1,3 +1,4 @@
+#include "Controls.h"
 #include "Receipts.h"
 #include "TestDatabase.h"
 
@@ -17,6 +18,7 @@
 #include <QTest>
 
 using namespace orv;
+using orv::test::child;
 using orv::test::TestDatabase;
 
 namespace {
@@ -55,8 +57,8 @@ void open(BackupWindow& window, const QString& folder)
 {
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    window.unidade->setFocus();
-    window.unidade->setText(folder);
+    child<QLineEdit>(&window, "unidade")->setFocus();
+    child<QLineEdit>(&window, "unidade")->setText(folder);
 }
 
 std::unique_ptr<BackupWindow> windowOf(bool restore, Desk& desk)
@@ -92,13 +94,13 @@ void TestBackupWindows::backupWritesTheFileLogsTheServiceAndReopensTheConnection
     TF_Backup window(desk.db(), desk.session);
     QCOMPARE(window.windowTitle(), QStringLiteral("ORV - Efetuar Cópia de Segurança"));
     open(window, desk.folder.path());
-    QTest::mouseClick(window.b_confirma, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&window, "b_confirma"), Qt::LeftButton);
 
     QCOMPARE(messages.texts(), QStringList{QStringLiteral("Backup efetuado com sucesso em: \r") +
                                            QDir::toNativeSeparators(desk.backupFile())});
     QCOMPARE(messages.boxes().first().icon, MsgIcon::Information);
     QVERIFY(readAll(desk.backupFile()).size() > 1024);
-    QVERIFY(window.Memo1->toPlainText().contains(QStringLiteral("gbak:")));
+    QVERIFY(child<QPlainTextEdit>(&window, "Memo1")->toPlainText().contains(QStringLiteral("gbak:")));
     QVERIFY(!window.isVisible());
     QVERIFY(desk.db().isConnected());
     QCOMPARE(test::receiptRows(desk.db()).size(), 40);
@@ -125,14 +127,14 @@ void TestBackupWindows::restoreAnsweredSimBringsTheBackupBack()
     TF_Restore window(desk.db(), desk.session);
     QCOMPARE(window.windowTitle(), QStringLiteral("ORV - Restaurar Cópia de Segurança"));
     open(window, desk.folder.path());
-    QTest::mouseClick(window.b_confirma, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&window, "b_confirma"), Qt::LeftButton);
 
     QCOMPARE(messages.texts(),
              (QStringList{restoreQuestion, QStringLiteral("Restauração efetuada com sucesso em: \r") +
                                                QDir::toNativeSeparators(desk.fixture.folder())}));
     QCOMPARE(messages.boxes().first().defaultButton, MsgButton::No); // it destroys what came after
     QCOMPARE(messages.boxes().last().icon, MsgIcon::Information);
-    QVERIFY(!window.Memo1->toPlainText().isEmpty());
+    QVERIFY(!child<QPlainTextEdit>(&window, "Memo1")->toPlainText().isEmpty());
     QVERIFY(!window.isVisible());
     QCOMPARE(test::receiptRows(desk.db()), saved);
     const auto column = [&](const QString& sql) {
@@ -153,14 +155,14 @@ void TestBackupWindows::restoreFromAFolderWithoutACopyAsksNothing()
     ScriptedMessages messages;
     TF_Restore window(desk.db(), desk.session);
     open(window, desk.folder.path());
-    QTest::mouseClick(window.b_confirma, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&window, "b_confirma"), Qt::LeftButton);
 
     QCOMPARE(messages.texts(),
              QStringList{QStringLiteral("A cópia de segurança ORV.FBK não foi encontrada na pasta:\r") +
                          QDir::toNativeSeparators(desk.folder.path())});
     QCOMPARE(messages.boxes().first().icon, MsgIcon::Error);
     QVERIFY(window.isVisible());
-    QCOMPARE(QApplication::focusWidget(), window.unidade);
+    QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(&window, "unidade"));
     QVERIFY(desk.db().isConnected());
 }
 
@@ -178,7 +180,7 @@ void TestBackupWindows::restoreAnsweredNaoLeavesEverythingAsItWas()
     messages.queueAnswer(MsgButton::No);
     TF_Restore window(desk.db(), desk.session);
     open(window, desk.folder.path());
-    QTest::mouseClick(window.b_confirma, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&window, "b_confirma"), Qt::LeftButton);
 
     QCOMPARE(messages.texts(), QStringList{restoreQuestion});
     QVERIFY(!window.isVisible());
@@ -213,14 +215,14 @@ void TestBackupWindows::anotherUserLoggedInStopsBeforeTheConnectionIsClosed()
     ScriptedMessages messages;
     const auto window = windowOf(restore, desk);
     open(*window, desk.folder.path());
-    QTest::mouseClick(window->b_confirma, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(window.get(), "b_confirma"), Qt::LeftButton);
 
     QCOMPARE(messages.texts(), QStringList{message});
     QCOMPARE(messages.boxes().first().icon, MsgIcon::Error);
     QVERIFY(!window->isVisible());
     QCOMPARE(desk.db().preparedStatementCount(), prepared + 1);
     QCOMPARE(readAll(desk.backupFile()), before);
-    QVERIFY(window->Memo1->toPlainText().isEmpty());
+    QVERIFY(child<QPlainTextEdit>(window.get(), "Memo1")->toPlainText().isEmpty());
 }
 
 void TestBackupWindows::aFolderThatIsNotReadyKeepsTheFocus_data()
@@ -261,13 +263,13 @@ void TestBackupWindows::aFolderThatIsNotReadyKeepsTheFocus()
     const auto window = windowOf(restore, desk);
     open(*window, chosen);
     if (byTab)
-        QTest::keyClick(window->unidade, Qt::Key_Tab);
+        QTest::keyClick(child<QLineEdit>(window.get(), "unidade"), Qt::Key_Tab);
     else
-        QTest::mouseClick(window->b_confirma, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(window.get(), "b_confirma"), Qt::LeftButton);
 
     QCOMPARE(messages.texts(), QStringList{message});
     QVERIFY(window->isVisible());
-    QCOMPARE(QApplication::focusWidget(), window->unidade);
+    QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(window.get(), "unidade"));
     QVERIFY(desk.db().isConnected());
 }
 
@@ -284,7 +286,7 @@ void TestBackupWindows::failedBackupTellsWhyAndKeepsThePreviousCopy()
     ScriptedMessages messages;
     TF_Backup window(desk.db(), desk.session);
     open(window, desk.folder.path());
-    QTest::mouseClick(window.b_confirma, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&window, "b_confirma"), Qt::LeftButton);
 
     QCOMPARE(messages.boxes().size(), 1);
     QVERIFY2(messages.texts().first().startsWith(QStringLiteral("Não foi possível efetuar o backup.\r\r")),
@@ -309,7 +311,7 @@ void TestBackupWindows::failedRestoreTellsWhyAndLeavesTheDatabase()
     messages.queueAnswer(MsgButton::Yes);
     TF_Restore window(desk.db(), desk.session);
     open(window, desk.folder.path());
-    QTest::mouseClick(window.b_confirma, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&window, "b_confirma"), Qt::LeftButton);
 
     QCOMPARE(messages.boxes().size(), 2);
     // What happened in Portuguese, then the engine's own words.

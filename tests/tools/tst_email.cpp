@@ -1,3 +1,4 @@
+#include "Controls.h"
 #include "SmtpTestServer.h"
 #include "registers/ShownWindow.h"
 
@@ -80,25 +81,32 @@ struct Composer : ShownWindow<TfrmEnviarEmail>
         QStringList queue = paths;
         window->setFileChooser([&queue](QWidget*, const QString&) { return queue.takeFirst(); });
         for (qsizetype i = 0; i < paths.size(); ++i)
-            window->SPBtnAnexarArquivo->click();
+            test::child<QToolButton>(window.get(), "SPBtnAnexarArquivo")->click();
     }
 
     void fill(const QStringList& files)
     {
-        window->EdtPara->setText(QStringLiteral("contabilidade@banco.com.br, \"Silva, João\" <js@banco.com.br>"));
-        window->EdtCc->setText(QStringLiteral("copia@prefeitura.sj.gov.br"));
-        window->EdtAssunto->setText(QStringLiteral("Remessa de março"));
-        window->ChkBxSolicitarConfirmacao->setChecked(true);
-        window->MemoMensagem->setPlainText(QStringLiteral("Segue o arquivo de remessa.\nAtenção: conferido.\n"));
+        test::child<QLineEdit>(window.get(), "EdtPara")
+            ->setText(QStringLiteral("contabilidade@banco.com.br, \"Silva, João\" <js@banco.com.br>"));
+        test::child<QLineEdit>(window.get(), "EdtCc")->setText(QStringLiteral("copia@prefeitura.sj.gov.br"));
+        test::child<QLineEdit>(window.get(), "EdtAssunto")->setText(QStringLiteral("Remessa de março"));
+        test::child<QCheckBox>(window.get(), "ChkBxSolicitarConfirmacao")->setChecked(true);
+        test::child<QPlainTextEdit>(window.get(), "MemoMensagem")
+            ->setPlainText(QStringLiteral("Segue o arquivo de remessa.\nAtenção: conferido.\n"));
         attach(files);
     }
 
     // Everything typed and attached, to compare before and after a failure.
     QStringList state() const
     {
-        return {window->EdtPara->text(), window->EdtCc->text(), window->EdtAssunto->text(),
-                window->ChkBxSolicitarConfirmacao->isChecked() ? QStringLiteral("receipt") : QString(),
-                window->MemoMensagem->toPlainText(), window->attachments().join(QLatin1Char('|'))};
+        return {test::child<QLineEdit>(window.get(), "EdtPara")->text(),
+                test::child<QLineEdit>(window.get(), "EdtCc")->text(),
+                test::child<QLineEdit>(window.get(), "EdtAssunto")->text(),
+                test::child<QCheckBox>(window.get(), "ChkBxSolicitarConfirmacao")->isChecked()
+                    ? QStringLiteral("receipt")
+                    : QString(),
+                test::child<QPlainTextEdit>(window.get(), "MemoMensagem")->toPlainText(),
+                window->attachments().join(QLatin1Char('|'))};
     }
 };
 
@@ -135,7 +143,7 @@ private slots:
         Composer composer(fixture);
         composer.fill({textFile, binaryFile});
 
-        composer.window->BtnEnviar->click();
+        child<QPushButton>(composer.window.get(), "BtnEnviar")->click();
 
         QCOMPARE(messages.texts(), QStringList{QStringLiteral("E-mail enviado com sucesso!")});
         QCOMPARE(messages.boxes().first().title, QStringLiteral("Informação"));
@@ -168,11 +176,12 @@ private slots:
         QCOMPARE(QByteArray::fromBase64(files[1][u"data"].toString().toLatin1()), everyByte());
 
         // Sent: all but "Para:" cleared, and the recipients remembered.
-        QCOMPARE(composer.state(),
-                 (QStringList{composer.window->EdtPara->text(), {}, {}, {}, {}, {}}));
-        QVERIFY(!composer.window->EdtPara->text().isEmpty());
-        QVERIFY(composer.window->EdtPara->hasFocus());
-        QCOMPARE(fixture.settings.lastTo(), composer.window->EdtPara->text());
+        QCOMPARE(
+            composer.state(),
+            (QStringList{child<QLineEdit>(composer.window.get(), "EdtPara")->text(), {}, {}, {}, {}, {}}));
+        QVERIFY(!child<QLineEdit>(composer.window.get(), "EdtPara")->text().isEmpty());
+        QVERIFY(child<QLineEdit>(composer.window.get(), "EdtPara")->hasFocus());
+        QCOMPARE(fixture.settings.lastTo(), child<QLineEdit>(composer.window.get(), "EdtPara")->text());
         QCOMPARE(fixture.settings.lastCc(), QStringLiteral("copia@prefeitura.sj.gov.br"));
     }
 
@@ -183,10 +192,11 @@ private slots:
         fixture.useServer(server.port());
         ScriptedMessages messages;
         Composer composer(fixture);
-        composer.window->EdtPara->setText(QStringLiteral("a@x.com.br"));
-        composer.window->EdtAssunto->setText(QStringLiteral("Aviso"));
-        composer.window->MemoMensagem->setPlainText(QStringLiteral(".\nlinha de ponto\n") + QString(120, u'ç'));
-        composer.window->BtnEnviar->click();
+        child<QLineEdit>(composer.window.get(), "EdtPara")->setText(QStringLiteral("a@x.com.br"));
+        child<QLineEdit>(composer.window.get(), "EdtAssunto")->setText(QStringLiteral("Aviso"));
+        child<QPlainTextEdit>(composer.window.get(), "MemoMensagem")
+            ->setPlainText(QStringLiteral(".\nlinha de ponto\n") + QString(120, u'ç'));
+        child<QPushButton>(composer.window.get(), "BtnEnviar")->click();
 
         QCOMPARE(messages.texts(), QStringList{QStringLiteral("E-mail enviado com sucesso!")});
         const QJsonObject got = server.message(1);
@@ -220,7 +230,7 @@ private slots:
         composer.fill({file});
         const QStringList before = composer.state();
 
-        composer.window->BtnEnviar->click();
+        child<QPushButton>(composer.window.get(), "BtnEnviar")->click();
 
         QCOMPARE(server.loginAttempts(),
                  QStringList{QStringLiteral("LOGIN tesouraria tls=False ") +
@@ -235,7 +245,7 @@ private slots:
         QCOMPARE(messages.boxes().first().title, QStringLiteral("Erro"));
         QCOMPARE(messages.boxes().first().icon, MsgIcon::Error);
         QCOMPARE(composer.state(), before);
-        QVERIFY(composer.window->BtnEnviar->hasFocus());
+        QVERIFY(child<QPushButton>(composer.window.get(), "BtnEnviar")->hasFocus());
     }
 
     // Without TLS the login is not sent unless the account says so; with STARTTLS it goes encrypted.
@@ -248,7 +258,7 @@ private slots:
         {
             Composer composer(fixture);
             composer.fill({});
-            composer.window->BtnEnviar->click();
+            child<QPushButton>(composer.window.get(), "BtnEnviar")->click();
         }
         QCOMPARE(messages.texts().size(), 1);
         QVERIFY2(messages.texts().first().startsWith(sendFailure + QStringLiteral("O servidor de e-mail não ofereceu "
@@ -262,7 +272,7 @@ private slots:
         messages.clear();
         Composer composer(fixture, {.caFile = secure.certificate()});
         composer.fill({});
-        composer.window->BtnEnviar->click();
+        child<QPushButton>(composer.window.get(), "BtnEnviar")->click();
         QCOMPARE(messages.texts(), QStringList{QStringLiteral("E-mail enviado com sucesso!")});
         QCOMPARE(secure.loginAttempts(), QStringList{QStringLiteral("LOGIN tesouraria tls=True accepted")});
         QVERIFY(secure.message(1)[u"tls"].toBool());
@@ -301,10 +311,10 @@ private slots:
             Composer composer(fixture);
             composer.fill({file});
             before = composer.state();
-            composer.window->BtnEnviar->click();
+            child<QPushButton>(composer.window.get(), "BtnEnviar")->click();
             QCOMPARE(composer.state(), before);
-            QVERIFY(composer.window->JvBehaviorLblEnviando->isHidden());
-            QVERIFY(composer.window->BtnEnviar->isEnabled());
+            QVERIFY(child<QLabel>(composer.window.get(), "JvBehaviorLblEnviando")->isHidden());
+            QVERIFY(child<QPushButton>(composer.window.get(), "BtnEnviar")->isEnabled());
         }
         QCOMPARE(messages.texts().size(), 1);
         const QString text = messages.texts().first();
@@ -312,9 +322,9 @@ private slots:
         QVERIFY2(text.startsWith(sendFailure + reason), qPrintable(text));
 
         Composer again(fixture);
-        QCOMPARE(again.window->EdtPara->text(), before[0]);
-        QCOMPARE(again.window->EdtCc->text(), before[1]);
-        QCOMPARE(again.window->EdtAssunto->text(), QString());
+        QCOMPARE(child<QLineEdit>(again.window.get(), "EdtPara")->text(), before[0]);
+        QCOMPARE(child<QLineEdit>(again.window.get(), "EdtCc")->text(), before[1]);
+        QCOMPARE(child<QLineEdit>(again.window.get(), "EdtAssunto")->text(), QString());
     }
 
     // Each way a sending fails says what happened in Portuguese, the library's own words on the next line.
@@ -426,8 +436,8 @@ private slots:
         ScriptedMessages messages;
         Composer composer(fixture);
         composer.fill({});
-        composer.window->EdtCc->setText(QStringLiteral("contabilidade"));
-        composer.window->BtnEnviar->click();
+        child<QLineEdit>(composer.window.get(), "EdtCc")->setText(QStringLiteral("contabilidade"));
+        child<QPushButton>(composer.window.get(), "BtnEnviar")->click();
         QCOMPARE(messages.texts(), QStringList{sendFailure + QStringLiteral("Endereço de e-mail inválido: "
                                                                             "'contabilidade'")});
         QCOMPARE(server.messageCount(), 0);
@@ -451,17 +461,19 @@ private slots:
             if (!composer.window->isSending())
                 return;
             ++ticks;
-            labelShown = labelShown || composer.window->JvBehaviorLblEnviando->isVisible();
-            buttonsLocked = !composer.window->BtnEnviar->isEnabled() && !composer.window->BtnFechar->isEnabled();
+            labelShown =
+                labelShown || child<QLabel>(composer.window.get(), "JvBehaviorLblEnviando")->isVisible();
+            buttonsLocked = !child<QPushButton>(composer.window.get(), "BtnEnviar")->isEnabled() &&
+                            !child<QPushButton>(composer.window.get(), "BtnFechar")->isEnabled();
             composer.window->close(); // refused while sending
         });
         probe.start();
-        composer.window->BtnEnviar->click();
+        child<QPushButton>(composer.window.get(), "BtnEnviar")->click();
         QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
         QVERIFY(labelShown);
         QVERIFY(buttonsLocked);
         QVERIFY(composer.window->isVisible());
-        QVERIFY(composer.window->JvBehaviorLblEnviando->isHidden());
+        QVERIFY(child<QLabel>(composer.window.get(), "JvBehaviorLblEnviando")->isHidden());
         QCOMPARE(messages.texts(), QStringList{QStringLiteral("E-mail enviado com sucesso!")});
     }
 
@@ -492,12 +504,12 @@ private slots:
         MailFixture fixture;
         ScriptedMessages messages;
         Composer composer(fixture);
-        composer.window->EdtPara->setText(to);
-        composer.window->EdtAssunto->setText(subject);
+        child<QLineEdit>(composer.window.get(), "EdtPara")->setText(to);
+        child<QLineEdit>(composer.window.get(), "EdtAssunto")->setText(subject);
         if (fromMenu)
-            composer.window->Enviar1->trigger();
+            child<QAction>(composer.window.get(), "Enviar1")->trigger();
         else
-            composer.window->BtnEnviar->click();
+            child<QPushButton>(composer.window.get(), "BtnEnviar")->click();
         QCOMPARE(messages.texts(), QStringList{message});
         QCOMPARE(messages.boxes().first().title, QStringLiteral("Atenção"));
         QCOMPARE(messages.boxes().first().icon, icon);
@@ -519,7 +531,7 @@ private slots:
             startedIn = folder;
             return queue.takeFirst();
         });
-        QListWidget* list = composer.window->ListViewArquivos;
+        QListWidget* list = child<QListWidget>(composer.window.get(), "ListViewArquivos");
         list->setFocus();
         QTest::keyClick(list, Qt::Key_Insert);
         QTest::keyClick(list, Qt::Key_Insert);
@@ -541,14 +553,14 @@ private slots:
     {
         MailFixture fixture;
         ShownWindow<TfrmConfigurarConta> account(fixture.settings);
-        QCOMPARE(account.window->EdtNomeConta->text(), QString());
-        QCOMPARE(account.window->EdtContaEmail->text(), QString());
-        QCOMPARE(account.window->EdtEmailSaida->text(), QString());
-        QCOMPARE(account.window->EdtPorta->text(), QStringLiteral("25"));
-        QVERIFY(!account.window->ChkBxAutenticao->isChecked());
-        QVERIFY(!account.window->EdtUsuario->isEnabled());
-        QVERIFY(!account.window->EdtSenha->isEnabled());
-        QTRY_VERIFY(account.window->EdtNomeConta->hasFocus());
+        QCOMPARE(child<QLineEdit>(account.window.get(), "EdtNomeConta")->text(), QString());
+        QCOMPARE(child<QLineEdit>(account.window.get(), "EdtContaEmail")->text(), QString());
+        QCOMPARE(child<QLineEdit>(account.window.get(), "EdtEmailSaida")->text(), QString());
+        QCOMPARE(child<QLineEdit>(account.window.get(), "EdtPorta")->text(), QStringLiteral("25"));
+        QVERIFY(!child<QCheckBox>(account.window.get(), "ChkBxAutenticao")->isChecked());
+        QVERIFY(!child<QLineEdit>(account.window.get(), "EdtUsuario")->isEnabled());
+        QVERIFY(!child<QLineEdit>(account.window.get(), "EdtSenha")->isEnabled());
+        QTRY_VERIFY(child<QLineEdit>(account.window.get(), "EdtNomeConta")->hasFocus());
         QCOMPARE(IniFile(fixture.settings.path()).value(QStringLiteral("Email"), QStringLiteral("Porta")),
                  QStringLiteral("25"));
         QCOMPARE(fileMode(fixture.settings.path()), 0600u);
@@ -561,16 +573,18 @@ private slots:
         QFile::setPermissions(fixture.settingsDir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         {
             ShownWindow<TfrmConfigurarConta> account(fixture.settings);
-            account.window->EdtNomeConta->setText(QStringLiteral("Tesouraria"));
-            account.window->EdtContaEmail->setText(QStringLiteral("caixa@prefeitura.sj.gov.br"));
-            account.window->EdtEmailSaida->setText(QStringLiteral("smtp.prefeitura.sj.gov.br"));
-            account.window->EdtPorta->setText(QStringLiteral("587"));
-            QTest::mouseClick(account.window->ChkBxAutenticao, Qt::LeftButton);
-            QVERIFY(account.window->EdtUsuario->isEnabled());
-            QVERIFY(account.window->EdtUsuario->hasFocus());
-            account.window->EdtUsuario->setText(QStringLiteral("tesouraria"));
-            account.window->EdtSenha->setText(QStringLiteral("s3nh@"));
-            account.window->BtnOk->click();
+            child<QLineEdit>(account.window.get(), "EdtNomeConta")->setText(QStringLiteral("Tesouraria"));
+            child<QLineEdit>(account.window.get(), "EdtContaEmail")
+                ->setText(QStringLiteral("caixa@prefeitura.sj.gov.br"));
+            child<QLineEdit>(account.window.get(), "EdtEmailSaida")
+                ->setText(QStringLiteral("smtp.prefeitura.sj.gov.br"));
+            child<QLineEdit>(account.window.get(), "EdtPorta")->setText(QStringLiteral("587"));
+            QTest::mouseClick(child<QCheckBox>(account.window.get(), "ChkBxAutenticao"), Qt::LeftButton);
+            QVERIFY(child<QLineEdit>(account.window.get(), "EdtUsuario")->isEnabled());
+            QVERIFY(child<QLineEdit>(account.window.get(), "EdtUsuario")->hasFocus());
+            child<QLineEdit>(account.window.get(), "EdtUsuario")->setText(QStringLiteral("tesouraria"));
+            child<QLineEdit>(account.window.get(), "EdtSenha")->setText(QStringLiteral("s3nh@"));
+            child<QPushButton>(account.window.get(), "BtnOk")->click();
             QCOMPARE(account.window->result(), int(QDialog::Accepted));
         }
         const QString stored = fixture.ini();
@@ -586,9 +600,9 @@ private slots:
         QFile::setPermissions(fixture.settings.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
         {
             ShownWindow<TfrmConfigurarConta> account(fixture.settings);
-            QCOMPARE(account.window->EdtSenha->text(), QStringLiteral("s3nh@"));
-            QTest::mouseClick(account.window->ChkBxAutenticao, Qt::LeftButton);
-            account.window->BtnOk->click();
+            QCOMPARE(child<QLineEdit>(account.window.get(), "EdtSenha")->text(), QStringLiteral("s3nh@"));
+            QTest::mouseClick(child<QCheckBox>(account.window.get(), "ChkBxAutenticao"), Qt::LeftButton);
+            child<QPushButton>(account.window.get(), "BtnOk")->click();
         }
         const mail::MailAccount cleared = fixture.settings.account();
         QVERIFY(!cleared.authentication);
@@ -616,8 +630,8 @@ private slots:
         MailFixture fixture;
         ScriptedMessages messages;
         ShownWindow<TfrmConfigurarConta> account(fixture.settings);
-        account.window->EdtContaEmail->setText(address);
-        account.window->BtnOk->click();
+        child<QLineEdit>(account.window.get(), "EdtContaEmail")->setText(address);
+        child<QPushButton>(account.window.get(), "BtnOk")->click();
         QCOMPARE(fixture.settings.account().address, valid ? address : QString());
         if (valid) {
             QVERIFY(messages.texts().isEmpty());
@@ -625,7 +639,7 @@ private slots:
         }
         QCOMPARE(messages.texts(), QStringList{QStringLiteral("Endereço de e-mail inválido.")});
         QCOMPARE(messages.boxes().first().title, QStringLiteral("Atenção"));
-        QVERIFY(account.window->EdtContaEmail->hasFocus());
+        QVERIFY(child<QLineEdit>(account.window.get(), "EdtContaEmail")->hasFocus());
         QVERIFY(account.window->isVisible());
     }
 };

@@ -1,3 +1,4 @@
+#include "Controls.h"
 #include "TestDatabase.h"
 #include "TestServer.h"
 #include "registers/ShownWindow.h"
@@ -167,8 +168,8 @@ private slots:
             ScriptedMessages messages;
             messages.queueAnswer(MsgButton::Yes);
             ShownWindow<TfrmProtocoloBaixas> window(dbs.main.db(), dbs.session);
-            window.window->DateEdit1->setDate(day);
-            window.window->BtnBaixar->click();
+            child<DateEdit>(window.window.get(), "DateEdit1")->setDate(day);
+            child<QPushButton>(window.window.get(), "BtnBaixar")->click();
 
             QCOMPARE(messages.texts(),
                      (QStringList{QStringLiteral("Confirma a baixa dos lançamentos do Protocolo de 05/03/2026?"),
@@ -177,7 +178,7 @@ private slots:
             QCOMPARE(messages.boxes()[0].icon, MsgIcon::Question);
             QCOMPARE(messages.boxes()[1].title, QStringLiteral("Informação"));
             QCOMPARE(messages.boxes()[1].icon, MsgIcon::Information);
-            QVERIFY(window.window->DateEdit1->isBlank());
+            QVERIFY(child<DateEdit>(window.window.get(), "DateEdit1")->isBlank());
             QCOMPARE(dbs.otherProtocolAttachments(), 0);
         }
 
@@ -206,14 +207,14 @@ private slots:
         ScriptedMessages messages;
         messages.queueAnswer(MsgButton::Yes);
         ShownWindow<TfrmProtocoloBaixas> window(dbs.main.db(), dbs.session);
-        window.window->DateEdit1->setDate(QDate(2024, 6, 3));
-        window.window->BtnBaixar->click();
+        child<DateEdit>(window.window.get(), "DateEdit1")->setDate(QDate(2024, 6, 3));
+        child<QPushButton>(window.window.get(), "BtnBaixar")->click();
         QCOMPARE(messages.texts(), (QStringList{QStringLiteral("Confirma a baixa dos lançamentos do Protocolo de "
                                                                "03/06/2024?"),
                                                 QStringLiteral("Nenhum lançamento de Protocolo encontrado.")}));
         QCOMPARE(messages.boxes()[1].title, QStringLiteral("Atenção"));
         QCOMPARE(messages.boxes()[1].icon, MsgIcon::Error);
-        QCOMPARE(window.window->DateEdit1->date(), QDate(2024, 6, 3));
+        QCOMPARE(child<DateEdit>(window.window.get(), "DateEdit1")->date(), QDate(2024, 6, 3));
         QCOMPARE(dbs.otherProtocolAttachments(), 0);
     }
 
@@ -225,12 +226,12 @@ private slots:
         ScriptedMessages messages;
         messages.queueAnswer(MsgButton::No);
         ShownWindow<TfrmProtocoloBaixas> window(dbs.main.db(), dbs.session);
-        window.window->DateEdit1->setDate(day);
-        window.window->BtnBaixar->click();
+        child<DateEdit>(window.window.get(), "DateEdit1")->setDate(day);
+        child<QPushButton>(window.window.get(), "BtnBaixar")->click();
         QCOMPARE(messages.boxes().size(), 1);
         QCOMPARE(dbs.slipState(101).join(QLatin1Char(' ')), QStringLiteral("- - - - -"));
         QCOMPARE(dbs.otherProtocolAttachments(), 0);
-        QCOMPARE(window.window->DateEdit1->date(), day);
+        QCOMPARE(child<DateEdit>(window.window.get(), "DateEdit1")->date(), day);
     }
 
     void emptyDateStopsBeforeConnecting()
@@ -239,11 +240,11 @@ private slots:
         dbs.session.protocolDatabase = dbs.protocol.folder() + QStringLiteral("/nao-existe/PROTOCOLO.FDB");
         ScriptedMessages messages;
         ShownWindow<TfrmProtocoloBaixas> window(dbs.main.db(), dbs.session);
-        window.window->BtnBaixar->click();
+        child<QPushButton>(window.window.get(), "BtnBaixar")->click();
         QCOMPARE(messages.texts(), QStringList{QStringLiteral("Informe a data a ser baixada.")});
         QCOMPARE(messages.boxes()[0].title, QStringLiteral("Atenção"));
         QCOMPARE(messages.boxes()[0].icon, MsgIcon::Error);
-        QVERIFY(window.window->DateEdit1->hasFocus());
+        QVERIFY(child<DateEdit>(window.window.get(), "DateEdit1")->hasFocus());
     }
 
     // A connection that lacks a part names the parameter to fill in, before anything is tried.
@@ -284,8 +285,8 @@ private slots:
         dbs.session.protocolDatabase = protocolDatabase;
         ScriptedMessages messages;
         ShownWindow<TfrmProtocoloBaixas> window(dbs.main.db(), dbs.session);
-        window.window->DateEdit1->setDate(QDate(2026, 3, 10));
-        window.window->BtnBaixar->click();
+        child<DateEdit>(window.window.get(), "DateEdit1")->setDate(QDate(2026, 3, 10));
+        child<QPushButton>(window.window.get(), "BtnBaixar")->click();
         QCOMPARE(messages.texts(), QStringList{expected});
         QCOMPARE(messages.boxes()[0].title, QStringLiteral("Atenção"));
     }
@@ -312,8 +313,8 @@ private slots:
             ScriptedMessages messages;
             messages.answerUnscriptedWithDefault(true);
             ShownWindow<TfrmProtocoloBaixas> window(dbs.main.db(), dbs.session);
-            window.window->DateEdit1->setDate(day);
-            window.window->BtnBaixar->click();
+            child<DateEdit>(window.window.get(), "DateEdit1")->setDate(day);
+            child<QPushButton>(window.window.get(), "BtnBaixar")->click();
             if (password == u"errada") {
                 QCOMPARE(messages.boxes().size(), 1);
                 QCOMPARE(messages.boxes()[0].title, QStringLiteral("Erro na conexão"));
@@ -335,9 +336,10 @@ private slots:
         dbs.session.protocolDatabase = path;
         ScriptedMessages messages;
         ShownWindow<TfrmProtocoloBaixas> window(dbs.main.db(), dbs.session);
-        QCOMPARE(window.window->StatusBar1->currentMessage(), QStringLiteral("BD: ") + path);
-        window.window->DateEdit1->setDate(day);
-        window.window->BtnBaixar->click();
+        QCOMPARE(child<QStatusBar>(window.window.get(), "StatusBar1")->currentMessage(),
+                 QStringLiteral("BD: ") + path);
+        child<DateEdit>(window.window.get(), "DateEdit1")->setDate(day);
+        child<QPushButton>(window.window.get(), "BtnBaixar")->click();
         QCOMPARE(messages.boxes().size(), 1);
         const QString prefix = QStringLiteral("Não foi possível conectar ao banco de dados do protocolo: '") + path +
                                QStringLiteral("'\r\rOcorreu o seguinte erro:\r");

@@ -1,5 +1,7 @@
 // Start-up, login and the main window, on a fresh embedded database and a station folder of their own.
 
+#include "Controls.h"
+
 #include "TestDatabase.h"
 #include "app/EntryMenu.h"
 #include "app/MailProtocolMenu.h"
@@ -32,6 +34,7 @@
 #include <sys/stat.h>
 
 using namespace orv;
+using orv::test::child;
 using orv::test::TestDatabase;
 
 namespace {
@@ -82,11 +85,14 @@ struct Station
 
 void typeLogin(TfrmLogin& login, const QString& user, const QString& password, const QString& port)
 {
-    for (QLineEdit* edit : {login.EdtNomeUsuario, login.EdtSenha, login.EdtPorta})
+    const QList<QLineEdit*> fields{child<QLineEdit>(&login, "EdtNomeUsuario"),
+                                   child<QLineEdit>(&login, "EdtSenha"),
+                                   child<QLineEdit>(&login, "EdtPorta")};
+    for (QLineEdit* edit : fields)
         edit->clear();
-    QTest::keyClicks(login.EdtNomeUsuario, user);
-    QTest::keyClicks(login.EdtSenha, password);
-    QTest::keyClicks(login.EdtPorta, port);
+    QTest::keyClicks(fields[0], user);
+    QTest::keyClicks(fields[1], password);
+    QTest::keyClicks(fields[2], port);
 }
 
 // Answers the modal login dialog that the main window opens.
@@ -95,8 +101,8 @@ void loginWhenShown(const QString& user, const QString& password)
     QTimer::singleShot(0, [user, password] {
         auto* login = qobject_cast<TfrmLogin*>(QApplication::activeModalWidget());
         QVERIFY(login);
-        typeLogin(*login, user, password, login->EdtPorta->text());
-        login->BtnOk->click();
+        typeLogin(*login, user, password, child<QLineEdit>(login, "EdtPorta")->text());
+        child<QPushButton>(login, "BtnOk")->click();
     });
 }
 
@@ -123,8 +129,8 @@ QString modalOpenedBy(TfrmPrincipal& window, const QString& item, QString (QWidg
             modal->close();
         }
     });
-    window.action(item)->setEnabled(true);
-    window.action(item)->trigger();
+    child<QAction>(window.menuBar(), item)->setEnabled(true);
+    child<QAction>(window.menuBar(), item)->trigger();
     return opened;
 }
 
@@ -293,7 +299,7 @@ void TestPrincipal::missingOrganizationOpensTheParameters()
         login.setParametersWindow(parameters);
         login.show();
         typeLogin(login, QStringLiteral("MARIA"), QStringLiteral("SEGREDO"), QStringLiteral("LPT1"));
-        login.BtnOk->click();
+        child<QPushButton>(&login, "BtnOk")->click();
         wentOn = login.result() == QDialog::Accepted;
     } else {
         TfrmPrincipal window(station.config, station.session, station.users);
@@ -372,7 +378,7 @@ void TestPrincipal::loginRefusals()
     login.show();
     QVERIFY(QTest::qWaitForWindowExposed(&login));
     typeLogin(login, user, password, port);
-    login.BtnOk->click();
+    child<QPushButton>(&login, "BtnOk")->click();
 
     QCOMPARE(messages.texts(), QStringList{text});
     QCOMPARE(messages.boxes()[0].title, title);
@@ -397,11 +403,11 @@ void TestPrincipal::loginRecordsTheUserAndFillsTheSession()
     ScriptedMessages messages;
     TfrmLogin login(station.data.db(), station.session, station.config, station.users);
     login.show();
-    QCOMPARE(login.EdtPorta->text(), QStringLiteral("LPT2")); // this station's key
+    QCOMPARE(child<QLineEdit>(&login, "EdtPorta")->text(), QStringLiteral("LPT2")); // this station's key
     typeLogin(login, QStringLiteral(" maria"), QStringLiteral("segredo"), QStringLiteral("lpt3"));
-    QCOMPARE(login.EdtPorta->text(), QStringLiteral("LPT3"));
-    QCOMPARE(login.EdtSenha->displayText(), QStringLiteral("*******"));
-    login.BtnOk->click();
+    QCOMPARE(child<QLineEdit>(&login, "EdtPorta")->text(), QStringLiteral("LPT3"));
+    QCOMPARE(child<QLineEdit>(&login, "EdtSenha")->displayText(), QStringLiteral("*******"));
+    child<QPushButton>(&login, "BtnOk")->click();
 
     QVERIFY(messages.texts().isEmpty());
     QCOMPARE(login.result(), int(QDialog::Accepted));
@@ -439,15 +445,15 @@ void TestPrincipal::loginByKeyboard()
     login.show();
     QVERIFY(QTest::qWaitForWindowActive(&login));
 
-    QCOMPARE(QApplication::focusWidget(), login.EdtNomeUsuario);
-    QTest::keyClicks(login.EdtNomeUsuario, QStringLiteral("maria"));
-    QTest::keyClick(login.EdtNomeUsuario, Qt::Key_Return);
-    QCOMPARE(QApplication::focusWidget(), login.EdtSenha);
-    QTest::keyClicks(login.EdtSenha, QStringLiteral("segredo"));
-    QTest::keyClick(login.EdtSenha, Qt::Key_Enter);
-    QCOMPARE(QApplication::focusWidget(), login.EdtPorta);
+    QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(&login, "EdtNomeUsuario"));
+    QTest::keyClicks(child<QLineEdit>(&login, "EdtNomeUsuario"), QStringLiteral("maria"));
+    QTest::keyClick(child<QLineEdit>(&login, "EdtNomeUsuario"), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(&login, "EdtSenha"));
+    QTest::keyClicks(child<QLineEdit>(&login, "EdtSenha"), QStringLiteral("segredo"));
+    QTest::keyClick(child<QLineEdit>(&login, "EdtSenha"), Qt::Key_Enter);
+    QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(&login, "EdtPorta"));
     QCOMPARE(login.result(), int(QDialog::Rejected)); // nothing pressed yet
-    QTest::keyClick(login.EdtPorta, Qt::Key_Return);
+    QTest::keyClick(child<QLineEdit>(&login, "EdtPorta"), Qt::Key_Return);
 
     QVERIFY(messages.texts().isEmpty());
     QCOMPARE(login.result(), int(QDialog::Accepted));
@@ -456,7 +462,7 @@ void TestPrincipal::loginByKeyboard()
     TfrmLogin again(station.data.db(), station.session, station.config, station.users);
     again.show();
     QVERIFY(QTest::qWaitForWindowActive(&again));
-    QTest::keyClick(again.EdtNomeUsuario, Qt::Key_Escape);
+    QTest::keyClick(child<QLineEdit>(&again, "EdtNomeUsuario"), Qt::Key_Escape);
     QVERIFY(!again.isVisible());
     QCOMPARE(again.result(), int(QDialog::Rejected));
 }
@@ -470,7 +476,7 @@ void TestPrincipal::aSecondLoginReplacesThePresenceRow()
         TfrmLogin login(station.data.db(), station.session, station.config, station.users);
         login.show();
         typeLogin(login, QStringLiteral("MARIA"), QStringLiteral("SEGREDO"), QStringLiteral("LPT1"));
-        login.BtnOk->click();
+        child<QPushButton>(&login, "BtnOk")->click();
         QCOMPARE(login.result(), int(QDialog::Accepted));
         if (i == 0)
             written = inodeOf(station.config.file().path());
@@ -496,7 +502,7 @@ void TestPrincipal::theServerYearRollsTheOrganizationYear()
     TfrmLogin login(station.data.db(), station.session, station.config, station.users);
     login.show();
     typeLogin(login, QStringLiteral("MARIA"), QStringLiteral("SEGREDO"), QStringLiteral("LPT1"));
-    login.BtnOk->click();
+    child<QPushButton>(&login, "BtnOk")->click();
 
     QCOMPARE(station.session.currentYear, serverYear);
     QCOMPARE(station.count(QStringLiteral("SELECT ct_ano AS n FROM controle")), serverYear);
@@ -516,7 +522,7 @@ void TestPrincipal::accessRowTakesDateAndTimeFromOneReading()
     TfrmLogin login(station.data.db(), station.session, station.config, station.users);
     login.show();
     typeLogin(login, QStringLiteral("MARIA"), QStringLiteral("SEGREDO"), QStringLiteral("LPT1"));
-    login.BtnOk->click();
+    child<QPushButton>(&login, "BtnOk")->click();
     QCOMPARE(login.result(), int(QDialog::Accepted));
 
     const Row access = *station.data.db().queryOne(QStringLiteral("SELECT * FROM acessos"));
@@ -597,9 +603,10 @@ void TestPrincipal::menuItemsInOrder()
         "  &Sobre o Sistema",
     };
     QCOMPARE(menuLines(window.menuBar()->actions()), expected);
-    QCOMPARE(window.RDSpBtnLancamentos->text(), QStringLiteral("&Lançamentos"));
-    QCOMPARE(window.RDSpBtnLancamentos->toolTip(), QStringLiteral("Cadastrar/Consultar Lançamentos"));
-    QCOMPARE(window.RDSpBtnSair->text(), QStringLiteral("&Sair"));
+    QCOMPARE(child<QToolButton>(&window, "RDSpBtnLancamentos")->text(), QStringLiteral("&Lançamentos"));
+    QCOMPARE(child<QToolButton>(&window, "RDSpBtnLancamentos")->toolTip(),
+             QStringLiteral("Cadastrar/Consultar Lançamentos"));
+    QCOMPARE(child<QToolButton>(&window, "RDSpBtnSair")->text(), QStringLiteral("&Sair"));
 }
 
 void TestPrincipal::rightsAndOrganizationShapeTheMenu_data()
@@ -641,19 +648,19 @@ void TestPrincipal::rightsAndOrganizationShapeTheMenu()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     for (const QString& name : shown)
-        QVERIFY2(window.action(name)->isVisible(), qPrintable(name));
+        QVERIFY2(child<QAction>(window.menuBar(), name)->isVisible(), qPrintable(name));
     for (const QString& name : hidden)
-        QVERIFY2(!window.action(name)->isVisible(), qPrintable(name));
-    QVERIFY(!window.action(QStringLiteral("Receitas"))->isEnabled());
+        QVERIFY2(!child<QAction>(window.menuBar(), name)->isVisible(), qPrintable(name));
+    QVERIFY(!child<QAction>(window.menuBar(), QStringLiteral("Receitas"))->isEnabled());
     QCOMPARE(station.config.file().value(caixaIni::section, caixaIni::ldamFolderKey).has_value(),
              org == u"0777");
     // The toolbar buttons follow their items: no right on "Lançamentos", full rights on "Sair".
-    QVERIFY(!window.action(QStringLiteral("Lancamentos"))->isVisible());
-    QVERIFY(!window.RDSpBtnLancamentos->isVisible());
-    QVERIFY(!window.RDSpBtnLancamentos->isEnabled());
-    QVERIFY(window.RDSpBtnSair->isVisible());
-    QVERIFY(window.RDSpBtnSair->isEnabled());
-    QCOMPARE(window.RDSpBtnSair->toolTip(), QStringLiteral("Sair do Sistema"));
+    QVERIFY(!child<QAction>(window.menuBar(), QStringLiteral("Lancamentos"))->isVisible());
+    QVERIFY(!child<QToolButton>(&window, "RDSpBtnLancamentos")->isVisible());
+    QVERIFY(!child<QToolButton>(&window, "RDSpBtnLancamentos")->isEnabled());
+    QVERIFY(child<QToolButton>(&window, "RDSpBtnSair")->isVisible());
+    QVERIFY(child<QToolButton>(&window, "RDSpBtnSair")->isEnabled());
+    QCOMPARE(child<QToolButton>(&window, "RDSpBtnSair")->toolTip(), QStringLiteral("Sair do Sistema"));
     QCOMPARE(window.windowTitle(),
              QStringLiteral("ORV - Sistema de Orvalis - CAIXA - PREFEITURA MUNICIPAL DE CORVELINA"));
 
@@ -663,8 +670,8 @@ void TestPrincipal::rightsAndOrganizationShapeTheMenu()
     QCOMPARE(window.windowTitle(), QStringLiteral("ORV - Sistema de Orvalis - CAIXA - NOVA RAZAO"));
     const bool now0392 = station.session.orgCode == u"0392";
     for (const char* name : {"LanamentosdoCaixaporValor1", "LanamentosdoCaixaporContribuinte1", "N6"})
-        QVERIFY2(window.action(QString::fromLatin1(name))->isVisible() == now0392, name);
-    QVERIFY(!window.action(QStringLiteral("Receitas"))->isVisible());
+        QVERIFY2(child<QAction>(window.menuBar(), QString::fromLatin1(name))->isVisible() == now0392, name);
+    QVERIFY(!child<QAction>(window.menuBar(), QStringLiteral("Receitas"))->isVisible());
 }
 
 void TestPrincipal::ldamFolderIsChecked_data()
@@ -897,8 +904,8 @@ void TestPrincipal::entryItemOpensTheEntryScreen()
         QTest::keyClick(entry, Qt::Key(key), modifiers);
         entry->close();
     });
-    window->action(QStringLiteral("Lancamentos"))->setEnabled(true);
-    window->action(QStringLiteral("Lancamentos"))->trigger();
+    child<QAction>(window->menuBar(), QStringLiteral("Lancamentos"))->setEnabled(true);
+    child<QAction>(window->menuBar(), QStringLiteral("Lancamentos"))->trigger();
     QCoreApplication::processEvents(); // the timer runs here when no window opened
     QCOMPARE(opened, caption);
     QCOMPARE(helperOpened, helper);
@@ -933,8 +940,8 @@ void TestPrincipal::mailAndProtocolItemsOpenTheirWindows()
             modal->close();
         }
     });
-    window->action(item)->setEnabled(true);
-    window->action(item)->trigger();
+    child<QAction>(window->menuBar(), item)->setEnabled(true);
+    child<QAction>(window->menuBar(), item)->trigger();
     QCOMPARE(opened, caption);
     QVERIFY(!QApplication::activeModalWidget());
 }
@@ -948,15 +955,17 @@ void TestPrincipal::statusBarShowsTheLongDateAndTheUser()
     QVERIFY(window.initialise());
     loginWhenShown(QStringLiteral("maria"), QStringLiteral("segredo"));
     QVERIFY(window.login());
-    QVERIFY(window.Timer1->isActive());
-    QCOMPARE(window.Timer1->interval(), 1000);
+    auto* timer = child<QTimer>(&window, "Timer1");
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 1000);
     clock.advanceSeconds(1);
-    QMetaObject::invokeMethod(window.Timer1, "timeout");
+    QMetaObject::invokeMethod(timer, "timeout");
 
-    QCOMPARE(window.statusPanels[0]->text(), QStringLiteral(" sábado, 12 de dezembro de 2026"));
-    QCOMPARE(window.statusPanels[1]->text(), QStringLiteral("09:05:08"));
-    QCOMPARE(window.statusPanels[2]->text(), QStringLiteral("Usuário: MARIA"));
-    QCOMPARE(window.statusPanels[3]->text(), QStringLiteral("BD: ") + station.data.path());
+    QCOMPARE(child<QLabel>(&window, "StatusPanel0")->text(),
+             QStringLiteral(" sábado, 12 de dezembro de 2026"));
+    QCOMPARE(child<QLabel>(&window, "StatusPanel1")->text(), QStringLiteral("09:05:08"));
+    QCOMPARE(child<QLabel>(&window, "StatusPanel2")->text(), QStringLiteral("Usuário: MARIA"));
+    QCOMPARE(child<QLabel>(&window, "StatusPanel3")->text(), QStringLiteral("BD: ") + station.data.path());
 }
 
 void TestPrincipal::leavingAsksAndRecordsTheExit()
@@ -970,7 +979,7 @@ void TestPrincipal::leavingAsksAndRecordsTheExit()
     window->show();
 
     messages.queueAnswer(MsgButton::No);
-    window->action(QStringLiteral("Sair"))->trigger();
+    child<QAction>(window->menuBar(), QStringLiteral("Sair"))->trigger();
     QVERIFY(window->isVisible());
     QCOMPARE(messages.texts().last(), QStringLiteral("Deseja realmente sair do sistema?"));
     QCOMPARE(station.count(QStringLiteral("SELECT COUNT(*) AS n FROM ativos")), 1);

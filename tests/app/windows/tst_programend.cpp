@@ -2,6 +2,7 @@
 // sent to the program idle on its main window ends it through its close path, and the database is free for
 // the next process at once. The child process is the program as main() builds it, its login typed.
 
+#include "Controls.h"
 #include "access/UserStore.h"
 #include "app/EntryMenu.h"
 #include "app/MailProtocolMenu.h"
@@ -32,6 +33,7 @@
 #include <cstdio>
 
 using namespace orv;
+using orv::test::child;
 
 namespace {
 
@@ -74,9 +76,9 @@ int childMain(int argc, char** argv)
     QObject::connect(poll, &QTimer::timeout, [poll] {
         if (auto* login = qobject_cast<TfrmLogin*>(QApplication::activeModalWidget())) {
             poll->stop();
-            QTest::keyClicks(login->EdtNomeUsuario, QStringLiteral("MARIA"));
-            QTest::keyClicks(login->EdtSenha, QStringLiteral("SEGREDO"));
-            login->BtnOk->click();
+            QTest::keyClicks(child<QLineEdit>(login, "EdtNomeUsuario"), QStringLiteral("MARIA"));
+            QTest::keyClicks(child<QLineEdit>(login, "EdtSenha"), QStringLiteral("SEGREDO"));
+            child<QPushButton>(login, "BtnOk")->click();
         }
     });
     poll->start(20);

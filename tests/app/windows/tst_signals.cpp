@@ -1,6 +1,7 @@
 // SIGTERM and SIGINT sent to the program (a child process running the program's own classes): it ends
 // through its normal close path, with the batch given back, the exit recorded and the database detached.
 
+#include "Controls.h"
 #include "TestDatabase.h"
 #include "access/UserStore.h"
 #include "app/EntryMenu.h"
@@ -28,6 +29,7 @@
 #include <cstdio>
 
 using namespace orv;
+using orv::test::child;
 using orv::test::TestDatabase;
 
 namespace {
@@ -90,9 +92,9 @@ int childMain(int argc, char** argv)
     if (!window.initialise())
         return 3;
     whenShown<TfrmLogin>([](TfrmLogin* login) {
-        QTest::keyClicks(login->EdtNomeUsuario, QStringLiteral("MARIA"));
-        QTest::keyClicks(login->EdtSenha, QStringLiteral("SEGREDO"));
-        login->BtnOk->click();
+        QTest::keyClicks(child<QLineEdit>(login, "EdtNomeUsuario"), QStringLiteral("MARIA"));
+        QTest::keyClicks(child<QLineEdit>(login, "EdtSenha"), QStringLiteral("SEGREDO"));
+        child<QPushButton>(login, "BtnOk")->click();
     });
     if (!window.login())
         return 4;
@@ -107,7 +109,8 @@ int childMain(int argc, char** argv)
             whenShown<QMessageBox>([](QMessageBox*) { sayReady(); });
             QTest::keyClick(entry, Qt::Key_F10, Qt::AltModifier); // "Deseja SAIR deste lote?"
         });
-        QTimer::singleShot(0, &window, [&window] { window.action(QStringLiteral("Lancamentos"))->trigger(); });
+        QTimer::singleShot(0, &window,
+                           [&window] { child<QAction>(window.menuBar(), "Lancamentos")->trigger(); });
     }
     return app.exec();
 }
