@@ -42,8 +42,9 @@ public:
 
     const QList<Box>& boxes() const { return m_boxes; }
     QStringList texts() const;
-    // The boxes shown so far, forgotten here; the answers still queued stay.
+    // The boxes shown so far, forgotten here.
     QList<Box> takeBoxes();
+    // Forgets the boxes shown; the answers still queued stay.
     void clear() { m_boxes.clear(); }
 
     bool ask(const QString& text, const QString& title, bool yesIsDefault) override;
