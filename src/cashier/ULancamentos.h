@@ -3,6 +3,7 @@
 #include "cashier/entry/EntrySession.h"
 #include "common/PrinterPort.h"
 #include "data/BatchKey.h"
+#include "ui/KeyTable.h"
 #include "ui/MessageBoxPrompter.h"
 
 #include <QDialog>
@@ -44,17 +45,6 @@ struct EntryScreenOpeners
     std::function<void(QWidget* parent, std::optional<BatchKey> batchInUse)> activeDesks;
     // F1: the shortcut-key list.
     std::function<void(QWidget* parent)> shortcutKeys;
-};
-
-// One row of the entry screen's key table: the key (with its modifiers, or whatever modifiers are held),
-// when it applies, and what it does. The first row whose key and condition match takes the key.
-struct KeyBinding
-{
-    int key = 0;
-    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
-    bool anyModifiers = false;
-    std::function<bool()> condition; // empty: always
-    std::function<void()> action;
 };
 
 // The cashier's working window: a view of the entry session. It reads its fields into the session before

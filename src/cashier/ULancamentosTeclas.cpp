@@ -34,13 +34,6 @@ namespace {
 
 constexpr Qt::KeyboardModifiers ctrlAltShift = Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier;
 
-bool matches(const KeyBinding& binding, const QKeyEvent* key)
-{
-    if (key->key() != binding.key)
-        return false;
-    return binding.anyModifiers || (key->modifiers() & ~Qt::KeypadModifier) == binding.modifiers;
-}
-
 } // namespace
 
 void TfrmLancamentos::connectHandlers()
@@ -199,16 +192,14 @@ void TfrmLancamentos::lookUpBatchField(EntrySession::LookUp (EntrySession::*step
 
 bool TfrmLancamentos::previewKey(QWidget* watched, QKeyEvent* key)
 {
-    for (const KeyBinding& binding : std::as_const(m_keys)) {
-        if (matches(binding, key) && (!binding.condition || binding.condition())) {
-            // The helper windows run outside a session step: their errors are caught here, not by Qt.
-            try {
-                binding.action();
-            } catch (const std::exception& error) {
-                showError(this, error);
-            }
-            return true;
+    if (const KeyBinding* binding = bindingFor(m_keys, key)) {
+        // The helper windows run outside a session step: their errors are caught here, not by Qt.
+        try {
+            binding->action();
+        } catch (const std::exception& error) {
+            showError(this, error);
         }
+        return true;
     }
     if (!isEnterPress(key))
         return false;
