@@ -143,11 +143,22 @@ void TestProgramEnd::signalOnTheIdleMainWindow()
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(childFolderVariable), folder.path());
+    // A runtime folder of its own: the one-copy lock of a program running on this desktop is not the child's.
+    QTemporaryDir runtime;
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {});
     QVERIFY(child.waitForStarted());
-    while (!child.canReadLine())
-        QVERIFY2(child.waitForReadyRead(60000), child.readAllStandardError().constData());
+    while (!child.canReadLine()) {
+        if (!child.waitForReadyRead(60000)) {
+            const QByteArray why = child.state() == QProcess::NotRunning
+                                       ? "the program ended before its main window, status " +
+                                             QByteArray::number(child.exitCode()) + ": " +
+                                             child.readAllStandardError()
+                                       : "the program showed no main window in a minute";
+            QFAIL(why.constData());
+        }
+    }
     QCOMPARE(child.readLine(), QByteArray("ready\n"));
 
     // Idle for a while, as a program left on its main window is: only then did the engine's last detach,
