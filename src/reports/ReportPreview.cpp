@@ -640,7 +640,8 @@ bool ReportPreview::findNext(bool backwards)
 void ReportPreview::keyPressEvent(QKeyEvent* event)
 {
     if (const KeyBinding* binding = bindingFor(m_keys, event)) {
-        binding->action();
+        // As its button does: an error is shown over the preview, not left to the event loop.
+        runGuarded(this, binding->action);
         return;
     }
     QDialog::keyPressEvent(event);
