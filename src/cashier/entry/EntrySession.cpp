@@ -501,14 +501,13 @@ void EntrySession::closeBatch()
     }
     const QDate today = Clock::today();
     const QTime now = Clock::time();
-    if (count) {
+    {
         // Never closed without its count, nor counted without the closing.
         WriteScope scope(m_db);
         m_batches.close(key, today, now);
-        counts.insert(key, *count, m_session.loggedUser, today, now);
+        if (count)
+            counts.insert(key, *count, m_session.loggedUser, today, now);
         scope.commit();
-    } else {
-        m_batches.close(key, today, now);
     }
     if (m_markedBatch == key)
         m_markedBatch.reset();
