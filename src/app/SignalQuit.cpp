@@ -20,6 +20,8 @@ namespace {
 
 int signalPipe[2] = {-1, -1};
 
+constexpr int handledSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
 void onSignal(int signal)
 {
     const int saved = errno;
@@ -34,7 +36,7 @@ SignalQuit::SignalQuit(QObject* parent) : QObject(parent)
 {
     keepAttachmentsOnSignals();
     if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        qWarning("no pipe for SIGINT and SIGTERM: they will end the program at once");
+        qWarning("no pipe for SIGINT, SIGTERM and SIGHUP: they will end the program at once");
         return;
     }
     m_notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
@@ -43,7 +45,7 @@ SignalQuit::SignalQuit(QObject* parent) : QObject(parent)
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int signal : {SIGINT, SIGTERM})
+    for (const int signal : handledSignals)
         ::sigaction(signal, &action, nullptr);
 }
 
@@ -53,7 +55,7 @@ SignalQuit::~SignalQuit()
         return;
     struct sigaction standard = {};
     standard.sa_handler = SIG_DFL;
-    for (const int signal : {SIGINT, SIGTERM})
+    for (const int signal : handledSignals)
         ::sigaction(signal, &standard, nullptr);
     delete m_notifier;
     ::close(signalPipe[0]);
@@ -66,8 +68,7 @@ void SignalQuit::readPipe()
     char number = 0;
     while (::read(signalPipe[0], &number, 1) == 1) {
         const int signal = int(number);
-        static bool bounded = false;
-        if (!std::exchange(bounded, true)) {
+        if (!std::exchange(m_bounded, true)) {
             std::thread([signal] {
                 std::this_thread::sleep_for(std::chrono::seconds(endWithinSeconds));
                 std::_Exit(128 + signal);

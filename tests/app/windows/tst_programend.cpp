@@ -110,6 +110,7 @@ void TestProgramEnd::signalOnTheIdleMainWindow_data()
     QTest::addColumn<int>("signal");
     QTest::newRow("SIGTERM") << int(SIGTERM);
     QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
 }
 
 void TestProgramEnd::signalOnTheIdleMainWindow()
