@@ -107,14 +107,8 @@ bool DatabaseError::isUniqueViolation() const
 
 bool DatabaseError::isConnectionLost() const
 {
-    static const qint64 lost[] = {isc_network_error, isc_net_read_err,      isc_net_write_err,
-                                  isc_lost_db_connection, isc_conn_lost, isc_att_shutdown,
-                                  isc_shutdown,      isc_shutinprog,        isc_connect_reject,
-                                  isc_bad_db_handle, isc_net_server_shutdown};
-    for (const qint64 code : lost)
-        if (m_codes.contains(code))
-            return true;
-    return false;
+    // One list: every lost connection has its meaning in Portuguese.
+    return !connectionLostMeaning(m_codes).isEmpty();
 }
 
 QString connectionLostMeaning(const QList<qint64>& codes)
