@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace orv::reports {
 
@@ -57,6 +58,47 @@ QGroupBox* periodGroup(QWidget* parent, DateEdit*& from, DateEdit*& to)
     row->addWidget(to);
     row->addStretch();
     return group;
+}
+
+QGroupBox* dateRangeGroup(QWidget* parent, const QString& title, DateEdit* from, DateEdit* to)
+{
+    auto* group = new QGroupBox(title, parent);
+    auto* row = new QHBoxLayout(group);
+    row->addWidget(new QLabel(QStringLiteral("Inicial"), group));
+    row->addWidget(from);
+    row->addWidget(new QLabel(QStringLiteral("à"), group));
+    row->addWidget(new QLabel(QStringLiteral("Final"), group));
+    row->addWidget(to);
+    return group;
+}
+
+void layOutDateRangeDialog(QDialog* dialog, QGroupBox* group, DateEdit* from, DateEdit* to,
+                           QPushButton*& emitButton, QPushButton*& closeButton, const QString& emitName,
+                           const QString& closeName)
+{
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addWidget(group);
+    layout->addLayout(buttonRow(dialog, emitButton, closeButton, emitName, closeName));
+    QWidget::setTabOrder(from, to);
+    QWidget::setTabOrder(to, emitButton);
+    QWidget::setTabOrder(emitButton, closeButton);
+    installKeyRules(dialog);
+    centerOnScreen(dialog);
+}
+
+bool requireDates(QWidget* window, DateEdit* from, DateEdit* to)
+{
+    if (!from->date().isValid()) {
+        showMessage(window, QStringLiteral("Informe a data inicial."), MsgIcon::Error, atencao);
+        from->setFocus();
+        return false;
+    }
+    if (!to->date().isValid()) {
+        showMessage(window, QStringLiteral("Informe a data final."), MsgIcon::Error, atencao);
+        to->setFocus();
+        return false;
+    }
+    return true;
 }
 
 QLabel* barcodeNote(QWidget* parent)

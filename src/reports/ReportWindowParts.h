@@ -31,6 +31,15 @@ QLineEdit* wholeNumberEdit(QWidget* parent, const QString& name, const QString& 
 qint64 wholeNumber(const QLineEdit* edit);
 // "Período de Pagamento" with `DateEdtDataIni` and `DateEdtDataFim`, both empty.
 QGroupBox* periodGroup(QWidget* parent, DateEdit*& from, DateEdit*& to);
+// "Inicial" `from` "à" "Final" `to` in a group titled `title`.
+QGroupBox* dateRangeGroup(QWidget* parent, const QString& title, DateEdit* from, DateEdit* to);
+// The group over `buttonRow`'s buttons; tab order dates, emit, close; key rules; centred on the screen.
+void layOutDateRangeDialog(QDialog* dialog, QGroupBox* group, DateEdit* from, DateEdit* to,
+                           QPushButton*& emitButton, QPushButton*& closeButton, const QString& emitName,
+                           const QString& closeName);
+// A date typed that is no date counts as none: "Informe a data inicial." / "Informe a data final." (title
+// "Atenção") with the focus on that edit. True when both dates are there.
+bool requireDates(QWidget* window, DateEdit* from, DateEdit* to);
 // The note under the filters: taxpayer codes come only with bar-code receipts.
 QLabel* barcodeNote(QWidget* parent);
 // "&Emitir Relatório" and "&Fechar" at the right.

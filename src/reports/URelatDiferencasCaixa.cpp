@@ -5,14 +5,8 @@
 #include "reports/catalog/DrawerCountReports.h"
 #include "ui/Edits.h"
 #include "ui/Guarded.h"
-#include "ui/Messages.h"
-#include "ui/UiFuncoes.h"
 
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace orv::reports {
 
@@ -23,39 +17,18 @@ TfrmRelatDiferencasCaixa::TfrmRelatDiferencasCaixa(Database& db, QWidget* parent
     DateEdtInicial =
         dateEdit(this, QStringLiteral("DateEdtInicial"), QStringLiteral("Data inicial dos lotes"));
     DateEdtFinal = dateEdit(this, QStringLiteral("DateEdtFinal"), QStringLiteral("Data final dos lotes"));
-    auto* period = new QGroupBox(QStringLiteral("Período dos Lotes"), this);
-    auto* row = new QHBoxLayout(period);
-    row->addWidget(new QLabel(QStringLiteral("Inicial"), period));
-    row->addWidget(DateEdtInicial);
-    row->addWidget(new QLabel(QStringLiteral("à"), period));
-    row->addWidget(new QLabel(QStringLiteral("Final"), period));
-    row->addWidget(DateEdtFinal);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(period);
-    layout->addLayout(
-        buttonRow(this, BtnEmitir, BtnFechar, QStringLiteral("BtnEmitir"), QStringLiteral("BtnFechar")));
+    layOutDateRangeDialog(
+        this, dateRangeGroup(this, QStringLiteral("Período dos Lotes"), DateEdtInicial, DateEdtFinal),
+        DateEdtInicial, DateEdtFinal, BtnEmitir, BtnFechar, QStringLiteral("BtnEmitir"),
+        QStringLiteral("BtnFechar"));
     connect(BtnEmitir, &QPushButton::clicked, this, guarded(this, &TfrmRelatDiferencasCaixa::BtnEmitirClick));
     connect(BtnFechar, &QPushButton::clicked, this, guarded(this, &QDialog::reject));
-    setTabOrder(DateEdtInicial, DateEdtFinal);
-    setTabOrder(DateEdtFinal, BtnEmitir);
-    setTabOrder(BtnEmitir, BtnFechar);
-    installKeyRules(this);
-    centerOnScreen(this);
 }
 
 void TfrmRelatDiferencasCaixa::BtnEmitirClick()
 {
-    if (!DateEdtInicial->date().isValid()) {
-        showMessage(this, QStringLiteral("Informe a data inicial."), MsgIcon::Error, atencao);
-        DateEdtInicial->setFocus();
+    if (!requireDates(this, DateEdtInicial, DateEdtFinal))
         return;
-    }
-    if (!DateEdtFinal->date().isValid()) {
-        showMessage(this, QStringLiteral("Informe a data final."), MsgIcon::Error, atencao);
-        DateEdtFinal->setFocus();
-        return;
-    }
     const QDate from = DateEdtInicial->date();
     const QDate to = DateEdtFinal->date();
     if (produceAndShow(this, [&] { return diferencasCaixa(m_db, from, to, Clock::now()); }) ==
