@@ -58,22 +58,24 @@ StoredCount storedCount(const Row& row)
 
 } // namespace
 
-bool DrawerCountStore::tablesExist()
-{
-    for (const QString& table : countTables) {
-        if (!tableExists(m_db, table))
-            return false;
-    }
-    return true;
-}
-
-void DrawerCountStore::ensureTables()
+QStringList DrawerCountStore::missingTables()
 {
     QStringList missing;
     for (const QString& table : countTables) {
         if (!tableExists(m_db, table))
             missing << table;
     }
+    return missing;
+}
+
+bool DrawerCountStore::tablesExist()
+{
+    return missingTables().isEmpty();
+}
+
+void DrawerCountStore::ensureTables()
+{
+    QStringList missing = missingTables();
     if (missing.isEmpty())
         return;
     for (const QString& statement : splitSqlScript(builtInScript(u"schema"_s))) {
@@ -139,15 +141,12 @@ void DrawerCountStore::insert(const BatchKey& key, const DrawerCount& count, con
     Params params = keyParams(key);
     params << Param("p_seq", (last ? last->toInt(u"ultimo") : 0) + 1);
     // The parameter names are our own table's columns, never outside text.
-    QList<QByteArray> names;
     for (int i = 0; i < denominationCount; ++i) {
         const QString& column = denominations()[size_t(i)].column;
-        names << (u"p_"_s + column).toLatin1();
         columns += u", "_s + column;
         values += u", :p_"_s + column;
+        params << Param((u"p_"_s + column).toLatin1().constData(), count.quantities[size_t(i)]);
     }
-    for (int i = 0; i < denominationCount; ++i)
-        params << Param(names[i].constData(), count.quantities[size_t(i)]);
     columns += u", ccf_vr_cheques, ccf_vr_esperado, ccf_vr_contado, ccf_vr_diferenca, ccf_motivo, "
                u"ccf_usuario, ccf_data_conf, ccf_hora_conf"_s;
     values += u", :p_cheques, :p_esperado, :p_contado, :p_diferenca, :p_motivo, :p_usuario, :p_data_conf, "

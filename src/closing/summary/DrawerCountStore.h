@@ -3,6 +3,7 @@
 #include "closing/summary/DrawerCount.h"
 
 #include <QList>
+#include <QStringList>
 
 #include <optional>
 
@@ -44,6 +45,9 @@ public:
     QList<StoredCount> period(const QDate& from, const QDate& to);
 
 private:
+    // Those of the two tables the database lacks.
+    QStringList missingTables();
+
     Database& m_db;
 };
 
