@@ -55,18 +55,21 @@ struct Line
         CashierTotal,
         PeriodTotal
     } kind;
-    QString text;
-    const closing::StoredCount* count = nullptr;
-    Money expected;
-    Money counted;
-    Money difference;
+    QString text{};
+    Money expected{};
+    Money counted{};
+    Money difference{};
+    // Copied from the count, so a line never points into the list it was made from.
+    QDate date{};
+    int desk = 0;
+    QString reason{};
 };
 
 QList<Line> linesOf(const QList<closing::StoredCount>& counts)
 {
     QList<Line> lines;
-    Line cashier{Line::Kind::CashierTotal, {}, nullptr, {}, {}, {}};
-    Line period{Line::Kind::PeriodTotal, u"TOTAL DO PERÍODO:"_s, nullptr, {}, {}, {}};
+    Line cashier{.kind = Line::Kind::CashierTotal};
+    Line period{.kind = Line::Kind::PeriodTotal, .text = u"TOTAL DO PERÍODO:"_s};
     int current = -1;
     for (const closing::StoredCount& c : counts) {
         if (c.batch.operatorCode != current) {
@@ -74,10 +77,16 @@ QList<Line> linesOf(const QList<closing::StoredCount>& counts)
                 lines << cashier;
             current = c.batch.operatorCode;
             const QString name = QString::number(current).rightJustified(3, u'0') + u" - "_s + c.operatorName;
-            lines << Line{Line::Kind::Cashier, u"Operador: "_s + name, nullptr, {}, {}, {}};
-            cashier = Line{Line::Kind::CashierTotal, u"Total do operador:"_s, nullptr, {}, {}, {}};
+            lines << Line{.kind = Line::Kind::Cashier, .text = u"Operador: "_s + name};
+            cashier = Line{.kind = Line::Kind::CashierTotal, .text = u"Total do operador:"_s};
         }
-        lines << Line{Line::Kind::Count, {}, &c, c.count.expected, c.counted, c.difference};
+        lines << Line{.kind = Line::Kind::Count,
+                      .expected = c.count.expected,
+                      .counted = c.counted,
+                      .difference = c.difference,
+                      .date = c.batch.date,
+                      .desk = c.batch.desk,
+                      .reason = c.count.reason};
         for (Line* total : {&cashier, &period}) {
             total->expected += c.count.expected;
             total->counted += c.counted;
@@ -91,12 +100,9 @@ QList<Line> linesOf(const QList<closing::StoredCount>& counts)
 
 void paintFigures(Canvas& c, const Line& line, const TextStyle& style)
 {
-    c.text(QRectF(columns[2].x, 0, columns[2].w, 4.5), formatN(line.expected),
-           style.withAlign(columns[2].align));
-    c.text(QRectF(columns[3].x, 0, columns[3].w, 4.5), formatN(line.counted),
-           style.withAlign(columns[3].align));
-    c.text(QRectF(columns[4].x, 0, columns[4].w, 4.5), formatN(line.difference),
-           differenceStyle(style, line.difference).withAlign(columns[4].align));
+    paintCell(c, columns[2], formatN(line.expected), style);
+    paintCell(c, columns[3], formatN(line.counted), style);
+    paintCell(c, columns[4], formatN(line.difference), differenceStyle(style, line.difference));
 }
 
 } // namespace
@@ -183,17 +189,13 @@ ReportResult diferencasCaixa(Database& db, const QDate& from, const QDate& to, c
                        case Line::Kind::Cashier:
                            c.text(QRectF(0, 0, width, 4.5), line.text, bold);
                            break;
-                       case Line::Kind::Count: {
-                           const closing::StoredCount& s = *line.count;
-                           c.text(QRectF(columns[0].x, 0, columns[0].w, 4.5), formatDate(s.batch.date),
-                                  plain(8));
-                           c.text(QRectF(columns[1].x, 0, columns[1].w, 4.5),
-                                  QString::number(s.batch.desk).rightJustified(3, u'0'),
-                                  plain(8).withAlign(columns[1].align));
+                       case Line::Kind::Count:
+                           paintCell(c, columns[0], formatDate(line.date), plain(8));
+                           paintCell(c, columns[1], QString::number(line.desk).rightJustified(3, u'0'),
+                                     plain(8));
                            paintFigures(c, line, plain(8));
-                           c.text(QRectF(columns[5].x, 0, columns[5].w, 4.5), s.count.reason, plain(8));
+                           paintCell(c, columns[5], line.reason, plain(8));
                            break;
-                       }
                        case Line::Kind::CashierTotal:
                        case Line::Kind::PeriodTotal:
                            c.rule(QLineF(columns[2].x, 0.2, columns[4].x + columns[4].w, 0.2));

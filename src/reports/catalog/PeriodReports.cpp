@@ -120,8 +120,7 @@ ReportResult listReport(Database& db, const QString& sql, const Params& params, 
                            const QString text = k == 0   ? dateAt(r, cols[k])
                                                 : k >= 6 ? formatN(moneyAt(r, cols[k]))
                                                          : textAt(r, cols[k]);
-                           c.text(QRectF(listColumns[k].x, 0, listColumns[k].w, 4.5), text,
-                                  plain(8).withAlign(listColumns[k].align));
+                           paintCell(c, listColumns[k], text, plain(8));
                        }
                    }};
     report.pageFooter = pageFooter(width, shortPageOfPages);

@@ -81,6 +81,11 @@ double addColumnCaptions(Band& band, double y, std::span<const ListColumn> colum
     return 6.5;
 }
 
+void paintCell(Canvas& c, const ListColumn& column, const QString& text, const TextStyle& style)
+{
+    c.text(QRectF(column.x, 0, column.w, 4.5), text, style.withAlign(column.align));
+}
+
 double addTitleBar(Band& band, double y, const QString& title, const TextStyle& style, const QColor& background,
                    double widthMm)
 {

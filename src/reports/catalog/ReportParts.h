@@ -75,6 +75,8 @@ struct ListColumn
 // The captions over a list's columns, each aligned as its column, and a rule below them.
 double addColumnCaptions(Band& band, double y, std::span<const ListColumn> columns,
                          std::span<const QString> captions, const TextStyle& style, double widthMm);
+// One cell of a list line (4.5 mm high), aligned as its column.
+void paintCell(Canvas& c, const ListColumn& column, const QString& text, const TextStyle& style);
 // A rule, "Sistema de Orvalis - ORV" at the left and `right` (an expression) at the right.
 Band pageFooter(double widthMm, const QString& right);
 // One line of a heading text and a rule below it.
