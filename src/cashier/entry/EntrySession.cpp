@@ -515,9 +515,7 @@ void EntrySession::closeBatch()
     m_phase = EntryPhase::BatchPanel;
     reload(ReloadMode::First);
     focus(EntryField::Desk);
-    m_closingCount = count;
-    printClosingSummary(key);
-    m_closingCount.reset();
+    printClosingSummary(key, count);
 }
 
 bool EntrySession::mayClose(const BatchKey&)
@@ -525,10 +523,10 @@ bool EntrySession::mayClose(const BatchKey&)
     return true;
 }
 
-bool EntrySession::printClosingSummary(const BatchKey& key)
+bool EntrySession::printClosingSummary(const BatchKey& key, const std::optional<closing::DrawerCount>& count)
 {
     closing::CashSummary summary = closing::SummaryReader(m_db).summary(key, m_rules.closingTotals);
-    summary.count = m_closingCount;
+    summary.count = count;
     const closing::PrintoutHeading heading{
         closing::SummaryKind::Closing, false, m_session.orgAcronym, key.date, key.desk, key.operatorCode,
         m_batchFields.operatorName};

@@ -306,8 +306,9 @@ protected:
     virtual void batchOpened(); // a new batch was stored: the opening slip
     virtual void batchResumed() {}
     virtual bool mayClose(const BatchKey& key);
-    // false when the printer failed (reported): nothing more is printed after it.
-    virtual bool printClosingSummary(const BatchKey& key);
+    // false when the printer failed (reported): nothing more is printed after it. count: the closing's drawer
+    // count, if the organization counts.
+    virtual bool printClosingSummary(const BatchKey& key, const std::optional<closing::DrawerCount>& count);
     virtual QString authenticationLine(const AuthFields& fields, AuthPurpose purpose) const;
     // The receipt's columns the form does not give (accumulation), just before the insert; and the session's
     // state once the insert is committed.
@@ -406,8 +407,6 @@ protected:
     std::optional<NewReceipt> m_unsettledReceipt;
 
     DrawerCountAsker m_askDrawerCount;
-    // The count of the closing being printed, if the organization counts.
-    std::optional<closing::DrawerCount> m_closingCount;
 
     Rows m_rows;
     int m_currentRow = -1;

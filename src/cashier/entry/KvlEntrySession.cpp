@@ -87,9 +87,10 @@ bool KvlEntrySession::mayClose(const BatchKey& key)
     return true;
 }
 
-bool KvlEntrySession::printClosingSummary(const BatchKey& key)
+bool KvlEntrySession::printClosingSummary(const BatchKey& key,
+                                          const std::optional<closing::DrawerCount>& count)
 {
-    if (!EntrySession::printClosingSummary(key))
+    if (!EntrySession::printClosingSummary(key, count))
         return false;
     if (Organization(m_session.orgCode).collectsHulbTariffs())
         printTransferReceipt(key);
