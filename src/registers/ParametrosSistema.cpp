@@ -108,6 +108,12 @@ std::optional<ParametrosSistema> ParametrosSistema::load(Database& db, const Sta
     return p;
 }
 
+void ParametrosSistema::prepareCountTables(Database& db) const
+{
+    if (conferirCaixa)
+        closing::DrawerCountStore(db).ensureTables();
+}
+
 void ParametrosSistema::writeCountSetting(Database& db) const
 {
     closing::DrawerCountStore store(db);

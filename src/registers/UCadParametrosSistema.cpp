@@ -2,6 +2,7 @@
 
 #include "common/U_Funcoes.h"
 #include "common/Win1252.h"
+#include "data/Database.h"
 #include "data/Organization.h"
 #include "data/SessionSettings.h"
 #include "data/StationConfig.h"
@@ -661,9 +662,17 @@ void TfrmCadParametrosSistema::BtnGravarClick()
     const ParametrosSistema p = typedParametros();
     if (refuse(p.validate()))
         return;
-    showCode(p.insert(db()));
+    p.prepareCountTables(db());
+    int code = 0;
+    {
+        // The row and the count setting are stored together or not at all.
+        WriteScope scope(db());
+        code = p.insert(db());
+        p.writeCountSetting(db());
+        scope.commit();
+    }
+    showCode(code);
     setRecordState(RecordState::RecordLoaded);
-    p.writeCountSetting(db());
     p.writeStation(m_station, m_orgCode);
     showMessage(this, u"Registro inserido com sucesso!"_s, MsgIcon::Information);
     afterSave();
@@ -677,12 +686,21 @@ void TfrmCadParametrosSistema::BtnAlterarClick()
     const ParametrosSistema p = typedParametros();
     if (refuse(p.validate()))
         return;
-    if (!p.update(db())) {
+    p.prepareCountTables(db());
+    bool updated = false;
+    {
+        // The row and the count setting are stored together or not at all.
+        WriteScope scope(db());
+        updated = p.update(db());
+        if (updated)
+            p.writeCountSetting(db());
+        scope.commit();
+    }
+    if (!updated) {
         // Another station removed the row while this one showed it: saying "changed" would be false.
         showMessage(this, recordGoneMessage, MsgIcon::Error);
         return;
     }
-    p.writeCountSetting(db());
     p.writeStation(m_station, m_orgCode);
     showMessage(this, u"Registro alterado com sucesso!"_s, MsgIcon::Information);
     afterSave();
