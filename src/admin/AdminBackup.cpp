@@ -75,8 +75,7 @@ int restoreCommand(const Invocation& inv, AdminIo& io)
         return 1;
     }
     // A lost database has nobody logged in: the restore creates it again.
-    const QFileInfo live(tools::localDatabaseFile(settings.database));
-    const bool lost = !live.exists() && !live.isSymLink();
+    const bool lost = tools::databaseFileLost(QFileInfo(tools::localDatabaseFile(settings.database)));
     if (!lost && refuseWhenUsersLoggedIn(settings, QStringLiteral("restore"), io))
         return 1;
     const tools::ServiceOutcome outcome =

@@ -159,6 +159,11 @@ QString localDatabaseFile(const QString& database)
     return QDir::cleanPath(databaseFileOf(database));
 }
 
+bool databaseFileLost(const QFileInfo& live)
+{
+    return !live.exists() && !live.isSymLink();
+}
+
 ServiceOutcome backupDatabase(const ConnectionSettings& settings, const QString& folder,
                               const ServiceLineSink& onLine)
 {
@@ -190,7 +195,7 @@ ServiceOutcome restoreDatabase(const ConnectionSettings& settings, const QString
     const QString live = localDatabaseFile(settings.database);
     const QFileInfo liveInfo(live);
     // With the database lost, the backup is all there is: the restore creates the database anew.
-    const bool replacing = liveInfo.exists() || liveInfo.isSymLink();
+    const bool replacing = !databaseFileLost(liveInfo);
     if (!replacing && !QFileInfo(liveInfo.absolutePath()).isDir())
         return {false, missingFolder(liveInfo.absolutePath())};
     if (replacing && !liveInfo.isFile())

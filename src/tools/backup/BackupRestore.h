@@ -6,6 +6,7 @@
 #include "data/Database.h"
 #include "data/Services.h"
 
+#include <QFileInfo>
 #include <QString>
 
 namespace orv::tools {
@@ -47,5 +48,7 @@ QString folderProblem(const QString& folder);
 // The database file as this machine sees it, for the replacement: the path itself for the embedded engine,
 // the server's path for a server (which this machine must see under the same name).
 QString localDatabaseFile(const QString& database);
+// Nothing by the database file's name, not even a dangling link: a restore creates the database anew.
+bool databaseFileLost(const QFileInfo& live);
 
 } // namespace orv::tools
