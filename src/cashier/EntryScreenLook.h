@@ -16,29 +16,6 @@ inline const QColor silver(192, 192, 192);
 inline const QColor teal(0, 128, 128);
 inline const QColor green(0, 128, 0);
 
-// The screen is shown again after every step: a colour already there is not set again (a palette change
-// restyles the widget and its children).
-inline bool hasColour(const QPalette& palette, QPalette::ColorRole role, const QColor& colour)
-{
-    return palette.color(QPalette::Active, role) == colour &&
-           palette.color(QPalette::Inactive, role) == colour &&
-           palette.color(QPalette::Disabled, role) == colour;
-}
-
-inline void setBackground(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
-{
-    if (hasColour(widget->palette(), role, colour))
-        return;
-    QPalette palette = widget->palette();
-    palette.setColor(role, colour);
-    widget->setPalette(palette);
-}
-
-inline void setTextColour(QLabel* label, const QColor& colour)
-{
-    setBackground(label, QPalette::WindowText, colour);
-}
-
 // An edit's own background: white where it can be typed in, silver where its panel is off.
 inline void setEditColour(QWidget* edit, const QColor& colour)
 {

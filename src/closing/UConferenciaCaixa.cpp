@@ -38,13 +38,6 @@ QLabel* figureLabel(QWidget* parent, const QString& name)
     return label;
 }
 
-void setTextColour(QLabel* label, const QColor& colour)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-}
-
 } // namespace
 
 TfrmConferenciaCaixa::TfrmConferenciaCaixa(const DrawerCount& expected, QWidget* parent)

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QScreen>
@@ -98,6 +99,27 @@ void keepReadableWhenDisabled(QWidget* widget)
     palette.setColor(QPalette::Disabled, QPalette::Text, readableWhenDisabled);
     palette.setColor(QPalette::Disabled, QPalette::WindowText, readableWhenDisabled);
     widget->setPalette(palette);
+}
+
+bool hasColour(const QPalette& palette, QPalette::ColorRole role, const QColor& colour)
+{
+    return palette.color(QPalette::Active, role) == colour &&
+           palette.color(QPalette::Inactive, role) == colour &&
+           palette.color(QPalette::Disabled, role) == colour;
+}
+
+void setBackground(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
+{
+    if (hasColour(widget->palette(), role, colour))
+        return;
+    QPalette palette = widget->palette();
+    palette.setColor(role, colour);
+    widget->setPalette(palette);
+}
+
+void setTextColour(QLabel* label, const QColor& colour)
+{
+    setBackground(label, QPalette::WindowText, colour);
 }
 
 } // namespace orv

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QColor>
+#include <QPalette>
 #include <QSize>
 
+class QLabel;
 class QWidget;
 
 namespace orv {
@@ -57,5 +59,11 @@ void makeBold(QWidget* widget, double scale = 1.0);
 // The grey of a disabled control's text that stays readable.
 inline const QColor readableWhenDisabled(96, 96, 96);
 void keepReadableWhenDisabled(QWidget* widget);
+
+// Screens set their colours again after every step: a colour already there is not set again (a palette
+// change restyles the widget and its children).
+bool hasColour(const QPalette& palette, QPalette::ColorRole role, const QColor& colour);
+void setBackground(QWidget* widget, QPalette::ColorRole role, const QColor& colour);
+void setTextColour(QLabel* label, const QColor& colour);
 
 } // namespace orv
