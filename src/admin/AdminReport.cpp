@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
@@ -38,27 +39,44 @@ struct ReportOptions
     QString out;
 };
 
-// Which options each report takes.
-const std::map<QString, QStringList> reportOptions{
-    {QStringLiteral("lancamentos"),
-     {QStringLiteral("desk"), QStringLiteral("operator"), QStringLiteral("date")}},
-    {QStringLiteral("codigo-barras"),
-     {QStringLiteral("desk"), QStringLiteral("operator"), QStringLiteral("date")}},
-    {QStringLiteral("resumo"), {QStringLiteral("desk"), QStringLiteral("operator"), QStringLiteral("date")}},
-    {QStringLiteral("valor"),
-     {QStringLiteral("min"), QStringLiteral("max"), QStringLiteral("from"), QStringLiteral("to")}},
-    {QStringLiteral("contribuinte"),
-     {QStringLiteral("tax"), QStringLiteral("year"), QStringLiteral("taxpayer"), QStringLiteral("from"),
-      QStringLiteral("to")}},
-    {QStringLiteral("hulb"), {QStringLiteral("from"), QStringLiteral("to")}},
-    {QStringLiteral("diferencas"), {QStringLiteral("from"), QStringLiteral("to")}},
+struct ReportSyntax
+{
+    QStringList options;      // the options the report takes
+    bool allRequired = false; // each of them must be given
 };
+
+const QStringList batchOptions{QStringLiteral("desk"), QStringLiteral("operator"), QStringLiteral("date")};
+const QStringList periodOptions{QStringLiteral("from"), QStringLiteral("to")};
+
+const std::map<QString, ReportSyntax> reportOptions{
+    {QStringLiteral("lancamentos"), {batchOptions, true}},
+    {QStringLiteral("codigo-barras"), {batchOptions, true}},
+    {QStringLiteral("resumo"), {batchOptions, true}},
+    {QStringLiteral("valor"),
+     {{QStringLiteral("min"), QStringLiteral("max"), QStringLiteral("from"), QStringLiteral("to")}, false}},
+    {QStringLiteral("contribuinte"),
+     {{QStringLiteral("tax"), QStringLiteral("year"), QStringLiteral("taxpayer"), QStringLiteral("from"),
+       QStringLiteral("to")},
+      false}},
+    {QStringLiteral("hulb"), {periodOptions, true}},
+    {QStringLiteral("diferencas"), {periodOptions, true}},
+};
+
+// "--a, --b and --c".
+QString optionList(const QStringList& options)
+{
+    QStringList dashed;
+    for (const QString& option : options)
+        dashed.append(QStringLiteral("--") + option);
+    const QString last = dashed.takeLast();
+    return dashed.isEmpty() ? last : dashed.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}
 
 ReportOptions parseOptions(const Invocation& inv)
 {
     QStringList valued{QStringLiteral("out")};
     for (const auto& report : reportOptions)
-        for (const QString& option : report.second)
+        for (const QString& option : report.second.options)
             if (!valued.contains(option))
                 valued.append(option);
     const CommandLine line(inv, {.flags = {QStringLiteral("yes")},
@@ -71,7 +89,7 @@ ReportOptions parseOptions(const Invocation& inv)
     if (known == reportOptions.end())
         line.fail(QStringLiteral("unknown report %1").arg(o.name));
     for (const QString& option : line.optionNames())
-        if (option != u"yes" && option != u"out" && !known->second.contains(option))
+        if (option != u"yes" && option != u"out" && !known->second.options.contains(option))
             line.fail(QStringLiteral("--%1 does not apply to report %2").arg(option, o.name));
     const auto amount = [&line](const QString& option) {
         return line
@@ -93,10 +111,11 @@ ReportOptions parseOptions(const Invocation& inv)
     o.year = line.number(QStringLiteral("year")).value_or(0);
     o.taxpayer = line.number(QStringLiteral("taxpayer")).value_or(0);
     o.replace = line.isSet(QStringLiteral("yes"));
-    if (known->second.contains(QStringLiteral("desk")) && !(o.desk && o.operatorCode && o.date.isValid()))
-        line.fail(QStringLiteral("%1 needs --desk, --operator and --date").arg(o.name));
-    if ((o.name == u"hulb" || o.name == u"diferencas") && !(o.from.isValid() && o.to.isValid()))
-        line.fail(QStringLiteral("%1 needs --from and --to").arg(o.name));
+    // Every value given was checked above, so an option set is one with a value.
+    if (known->second.allRequired &&
+        !std::ranges::all_of(known->second.options,
+                             [&line](const QString& option) { return line.isSet(option); }))
+        line.fail(QStringLiteral("%1 needs %2").arg(o.name, optionList(known->second.options)));
     o.out = line.required(QStringLiteral("out"));
     return o;
 }
