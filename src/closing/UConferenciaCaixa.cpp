@@ -25,11 +25,6 @@ namespace {
 const QColor balancedColour(0, 128, 0);
 const QColor unbalancedColour(255, 0, 0);
 
-QString amount(Money value)
-{
-    return formatMoney(value, MoneyFormat::Grouped);
-}
-
 QLabel* figureLabel(QWidget* parent, const QString& name)
 {
     QLabel* label = createLabel(parent, name);
@@ -174,10 +169,10 @@ void TfrmConferenciaCaixa::updateControls()
 {
     const DrawerCount now = count();
     for (int i = 0; i < denominationCount; ++i)
-        m_amounts[size_t(i)]->setText(amount(now.amountOf(i)));
-    LblContado->setText(amount(now.counted()));
-    LblEsperado->setText(amount(now.expected));
-    LblDiferenca->setText(amount(now.difference()));
+        m_amounts[size_t(i)]->setText(formatGrouped(now.amountOf(i)));
+    LblContado->setText(formatGrouped(now.counted()));
+    LblEsperado->setText(formatGrouped(now.expected));
+    LblDiferenca->setText(formatGrouped(now.difference()));
     setTextColour(LblDiferenca, now.balanced() ? balancedColour : unbalancedColour);
     EdtMotivo->setEnabled(!now.balanced());
 }

@@ -33,6 +33,10 @@ inline QString formatCurrency(Money value)
 {
     return formatMoney(value, MoneyFormat::Currency);
 }
+inline QString formatGrouped(Money value)
+{
+    return formatMoney(value, MoneyFormat::Grouped);
+}
 
 // A cashier's typing in pt-BR: "1.234,56", "1234,5", "0,01", "-3,00", "R$ 10,00". Dots must group thousands
 // correctly ("12.34" is refused); decimals beyond four are rounded half to even. Anything else gives nullopt.

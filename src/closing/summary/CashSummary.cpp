@@ -158,11 +158,6 @@ const ProcedureLayout& layoutOf(TotalsProcedure procedure)
     return caixaResumo();
 }
 
-QString amount(Money value)
-{
-    return formatMoney(value, MoneyFormat::Grouped);
-}
-
 QString count(qint64 quantity, int width)
 {
     return padBlanks(QString::number(quantity), width);
@@ -210,12 +205,12 @@ const RowLayout& screenLayout()
         [](const SummaryRow& row, Money value) {
             return padBlanks(QString::number(row.revenue), 5) + u' ' +
                    fixedField(row.name.left(20), u'C', 20) + u"  "_s + row.revenueType + u"  "_s +
-                   count(row.quantity, 4) + u' ' + padBlanks(amount(value), 15) + u' ' +
+                   count(row.quantity, 4) + u' ' + padBlanks(formatGrouped(value), 15) + u' ' +
                    padBlanks(row.shortName, 4) + u"   "_s + row.movement;
         },
         [](const QString& label, const SummaryRow& row) {
             return padBlanks(label, 29) + u"  "_s + count(row.quantity, 4) + u' ' +
-                   padBlanks(amount(row.value), 15);
+                   padBlanks(formatGrouped(row.value), 15);
         },
         QStringLiteral("Estorno Registro"),
     };
@@ -228,11 +223,12 @@ const RowLayout& paperLayout()
         [](const SummaryRow& row, Money value) {
             return padBlanks(QString::number(row.revenue), 4) + u' ' +
                    fixedField(removeAccents(row.name.left(15)), u'C', 15) + u"  "_s + row.revenueType +
-                   u"  "_s + count(row.quantity, 3) + padBlanks(amount(value), 15) + u' ' +
+                   u"  "_s + count(row.quantity, 3) + padBlanks(formatGrouped(value), 15) + u' ' +
                    padBlanks(row.shortName, 4);
         },
         [](const QString& label, const SummaryRow& row) {
-            return padBlanks(label, 23) + u"  "_s + count(row.quantity, 3) + padBlanks(amount(row.value), 15);
+            return padBlanks(label, 23) + u"  "_s + count(row.quantity, 3) +
+                   padBlanks(formatGrouped(row.value), 15);
         },
         QStringLiteral("Estorno Reg"),
     };
@@ -262,7 +258,8 @@ QList<PrintPiece> printedTotals(const BatchTotals& totals)
             pieces << printed(QStringLiteral("\n"));
         } else {
             const Figure f = totals.figure(line.valueOutput);
-            pieces << printed(line.label + count(f.quantity, 4) + u"   "_s + padBlanks(amount(f.value), 21));
+            pieces << printed(line.label + count(f.quantity, 4) + u"   "_s +
+                              padBlanks(formatGrouped(f.value), 21));
         }
     }
     return pieces;
@@ -310,7 +307,7 @@ QList<PanelFigure> panelFigures(const BatchTotals& totals)
     QList<PanelFigure> result;
     for (const PanelSlot& s : layoutOf(totals.procedure).panel) {
         const Figure f = totals.figure(s.valueOutput);
-        result.append({s.quantityLabel, s.valueLabel, QString::number(f.quantity), amount(f.value)});
+        result.append({s.quantityLabel, s.valueLabel, QString::number(f.quantity), formatGrouped(f.value)});
     }
     return result;
 }

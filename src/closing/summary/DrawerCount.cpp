@@ -26,15 +26,10 @@ Denomination coin(qint64 centavos)
 
 constexpr int printWidth = 48;
 
-QString amount(Money value)
-{
-    return formatMoney(value, MoneyFormat::Grouped);
-}
-
 // A figure under a label drawn out with dashes, as the summary's totals are.
 QString figureLine(const QString& label, Money value)
 {
-    return label.leftJustified(17, u'-') + u">  "_s + amount(value).rightJustified(printWidth - 20);
+    return label.leftJustified(17, u'-') + u">  "_s + formatGrouped(value).rightJustified(printWidth - 20);
 }
 
 } // namespace
@@ -84,10 +79,11 @@ QStringList countPrintoutLines(const DrawerCount& count)
             continue;
         lines << removeAccents(denominations()[size_t(i)].label).leftJustified(20) +
                      QString::number(count.quantities[size_t(i)]).rightJustified(8) +
-                     amount(count.amountOf(i)).rightJustified(printWidth - 28);
+                     formatGrouped(count.amountOf(i)).rightJustified(printWidth - 28);
     }
     if (!count.cheques.isZero())
-        lines << u"Cheques"_s.leftJustified(28) + amount(count.cheques).rightJustified(printWidth - 28);
+        lines << u"Cheques"_s.leftJustified(28) +
+                     formatGrouped(count.cheques).rightJustified(printWidth - 28);
     lines << QString(printWidth, u'-');
     lines << figureLine(u"Contado "_s, count.counted());
     lines << figureLine(u"Esperado "_s, count.expected);
