@@ -87,17 +87,18 @@ public:
     QDate date(const QString& option) const;
     // Four digits (an organization code, a year); empty when not given.
     QString fourDigits(const QString& option) const;
-    // Written in digits, above 0.
-    template <typename Int = qint64> std::optional<Int> number(const QString& option) const
+    // Written in digits, above 0; `takes` words what the option takes when a value is refused.
+    template <typename Int = qint64>
+    std::optional<Int> number(const QString& option,
+                              const QString& takes = QStringLiteral("a positive whole number")) const
     {
-        return converted(
-            option, QStringLiteral("a positive whole number"), [](const QString& text) -> std::optional<Int> {
-                bool ok = false;
-                const qint64 n = text.toLongLong(&ok);
-                if (!ok || n <= 0 || n > std::numeric_limits<Int>::max() || !text.front().isDigit())
-                    return std::nullopt;
-                return Int(n);
-            });
+        return converted(option, takes, [](const QString& text) -> std::optional<Int> {
+            bool ok = false;
+            const qint64 n = text.toLongLong(&ok);
+            if (!ok || n <= 0 || n > std::numeric_limits<Int>::max() || !text.front().isDigit())
+                return std::nullopt;
+            return Int(n);
+        });
     }
 
 private:

@@ -33,13 +33,9 @@ int printViewCommand(const Invocation& inv, AdminIo& io)
 {
     const CommandLine line(inv, {.valued = {QStringLiteral("last")}, .arguments = {QStringLiteral("file")}});
     QString file = line.argument(0);
-    const int last = line.converted(QStringLiteral("last"), QStringLiteral("a number of print jobs above 0"),
-                                    [](const QString& text) {
-                                        bool ok = false;
-                                        const int n = text.toInt(&ok);
-                                        return ok && n > 0 ? std::optional(n) : std::nullopt;
-                                    })
-                         .value_or(0);
+    const int last =
+        line.number<int>(QStringLiteral("last"), QStringLiteral("a number of print jobs above 0"))
+            .value_or(0);
     if (file.isEmpty()) {
         file = stationPrinterFile(inv);
         if (!QFileInfo::exists(file)) { // the station has printed nothing yet
