@@ -179,13 +179,11 @@ void TfrmConferenciaCaixa::updateControls()
 
 void TfrmConferenciaCaixa::BtnConfirmarClick()
 {
-    const DrawerCount typed = count();
-    if (typed.needsReason()) {
+    if (count().needsReason()) {
         showMessage(this, u"Informe o motivo da diferença entre o contado e o esperado."_s, MsgIcon::Error);
         EdtMotivo->setFocus();
         return;
     }
-    m_count = typed;
     accept();
 }
 
