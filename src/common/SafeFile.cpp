@@ -22,12 +22,12 @@ QString outputPathProblem(const QString& path)
     return {};
 }
 
-namespace {
-
 QString systemReason()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
 }
+
+namespace {
 
 const QString notRegular = QStringLiteral("não é um arquivo comum (é uma pasta, um pipe ou um dispositivo)");
 

@@ -22,6 +22,9 @@ inline constexpr unsigned privateFileMode = 0640;
 // has now, or, when there is none, the mode `access` asks for. False, with errno set, when it cannot.
 bool applyFileAccess(QFileDevice& file, const QString& path, FileAccess access);
 
+// The system's words for errno, as the failed call left it.
+QString systemReason();
+
 // Settings and user files are small; anything larger is not one (a link to a device, a wrong file).
 inline constexpr qint64 settingsFileCap = 1024 * 1024;
 

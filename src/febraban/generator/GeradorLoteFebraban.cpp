@@ -12,8 +12,6 @@
 #include <QSaveFile>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -309,7 +307,7 @@ private:
             throw std::runtime_error(m_file.errorString().toStdString());
         // Receipts of the day: kept from the other users of the machine, or as the file replaced was.
         if (!applyFileAccess(m_file, m_file.fileName(), FileAccess::Private))
-            throw std::runtime_error(std::strerror(errno));
+            throw std::runtime_error(systemReason().toStdString());
         write(m_plan.header, true);
     }
 
