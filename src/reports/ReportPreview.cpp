@@ -371,7 +371,7 @@ QToolButton* ReportPreview::addTool(const QString& name, const QString& text, co
 
 // The commands in the order of their buttons. The first key row that matches takes the key: Shift+F3 finds
 // backwards before F3, with any other modifiers, finds forwards.
-void ReportPreview::createCommands()
+QList<ReportPreview::Command> ReportPreview::createCommands()
 {
     const auto notFinding = [this] { return !EdtLocalizar->hasFocus(); };
     const auto held = [](int key, Qt::KeyboardModifiers modifiers, std::function<bool()> when = {}) {
@@ -384,7 +384,7 @@ void ReportPreview::createCommands()
     // The find box types these keys: there they are the window's only with Ctrl.
     const auto notTyped = [&](int key) { return QList<KeyBinding>{ctrl(key), any(key, notFinding)}; };
     // clang-format off
-    m_commands = {
+    QList<Command> commands = {
         {Place::Files, u"BtnImprimir"_s, u"&Imprimir"_s, u"Imprimir"_s,
          {ctrl(Qt::Key_P)}, [this] { BtnImprimirClick(); }},
         {Place::Files, u"BtnAbrir"_s, u"&Abrir"_s, u"Abrir relatório salvo"_s,
@@ -422,18 +422,18 @@ void ReportPreview::createCommands()
          notTyped(Qt::Key_End), [this] { goToPage(pageCount() - 1); }},
     };
     // clang-format on
-    m_commands.removeIf(
-        [this](const Command& command) { return command.files && *command.files != m_files; });
-    for (const Command& command : std::as_const(m_commands))
+    commands.removeIf([this](const Command& command) { return command.files && *command.files != m_files; });
+    for (const Command& command : std::as_const(commands))
         for (KeyBinding key : command.keys) {
             key.action = command.action;
             m_keys << key;
         }
+    return commands;
 }
 
-void ReportPreview::addTools(QBoxLayout* bar, Place place)
+void ReportPreview::addTools(QBoxLayout* bar, const QList<Command>& commands, Place place)
 {
-    for (const Command& command : std::as_const(m_commands)) {
+    for (const Command& command : commands) {
         if (command.place != place)
             continue;
         QToolButton* button = addTool(command.name, command.text, command.hint);
@@ -487,20 +487,20 @@ void ReportPreview::createLayout()
     close->setAutoDefault(false);
     close->setFocusPolicy(Qt::NoFocus);
     connect(close, &QPushButton::clicked, this, guarded(this, &QDialog::accept));
-    createCommands();
+    const QList<Command> commands = createCommands();
 
     auto* bar = new QHBoxLayout;
-    addTools(bar, Place::Files);
+    addTools(bar, commands, Place::Files);
     bar->addSpacing(12);
-    addTools(bar, Place::View);
+    addTools(bar, commands, Place::View);
     bar->addSpacing(12);
     bar->addWidget(EdtLocalizar);
-    addTools(bar, Place::Find);
+    addTools(bar, commands, Place::Find);
     bar->addStretch();
-    addTools(bar, Place::PagesBack);
+    addTools(bar, commands, Place::PagesBack);
     bar->addWidget(EdtPagina);
     bar->addWidget(LblPaginas);
-    addTools(bar, Place::PagesOn);
+    addTools(bar, commands, Place::PagesOn);
     bar->addSpacing(12);
     bar->addWidget(close);
 
@@ -613,7 +613,8 @@ void ReportPreview::find(bool backwards)
 bool ReportPreview::findNext(bool backwards)
 {
     const int pages = pageCount();
-    if (EdtLocalizar->text().isEmpty() || pages == 0)
+    // An empty text needs no test here: the search model finds nothing for it.
+    if (pages == 0)
         return false;
     // From the last place found, or from the page on screen; each page once round the report.
     int page = m_hitPage >= 0 ? m_hitPage : currentPage();

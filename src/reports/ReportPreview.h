@@ -107,9 +107,10 @@ private:
         QWidget* shows = nullptr;
     };
 
-    void createCommands();
+    // The commands offered with this window's files; fills m_keys.
+    QList<Command> createCommands();
     void createLayout();
-    void addTools(QBoxLayout* bar, Place place);
+    void addTools(QBoxLayout* bar, const QList<Command>& commands, Place place);
     QToolButton* addTool(const QString& name, const QString& text, const QString& hint);
     void loadPdf(const QByteArray& pdf);
     void updateControls();
@@ -132,7 +133,6 @@ private:
     QLabel* LblPaginas = nullptr;
     int m_hitPage = -1;
     int m_hitIndex = -1;
-    QList<Command> m_commands;
     QList<KeyBinding> m_keys;
 };
 
