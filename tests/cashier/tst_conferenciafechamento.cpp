@@ -90,7 +90,7 @@ void TstConferenciaFechamento::closedWithTheCount()
         QWidget* window = countWindow();
         if (!window)
             return;
-        shownExpected = window->findChild<QLabel*>(u"LblEsperado"_s)->text();
+        shownExpected = child<QLabel>(window, "LblEsperado")->text();
         press(window, Qt::Key_Return);                   // R$ 200
         QTest::keyClicks(window->focusWidget(), u"1"_s); // one note of R$ 100
         for (int i = 0; i < 20 && window->focusWidget()->objectName() != u"BtnConfirmar"; ++i)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Controls.h"
 #include "data/Database.h"
 
 #include <QPushButton>
@@ -19,10 +20,7 @@ template <typename Window> struct ShownWindow
         window->show();
         active = QTest::qWaitForWindowActive(window.get());
     }
-    template <typename T> T* child(const char* name) const
-    {
-        return window->template findChild<T*>(QString::fromLatin1(name));
-    }
+    template <typename T> T* child(const char* name) const { return test::child<T>(window.get(), name); }
     QPushButton* button(const char* name) const { return child<QPushButton>(name); }
 
     std::unique_ptr<Window> window;

@@ -1,5 +1,6 @@
 // The amnesty programmes window on a fresh embedded database, its message boxes scripted.
 
+#include "Controls.h"
 #include "TestDatabase.h"
 #include "registers/UControleAnistias.h"
 #include "ui/Edits.h"
@@ -53,13 +54,7 @@ struct Fixture
             qFatal("the window did not become active");
     }
 
-    template <typename T = QWidget> T* child(const QString& name)
-    {
-        T* widget = window.findChild<T*>(name);
-        if (!widget)
-            qFatal("no control %s", qPrintable(name));
-        return widget;
-    }
+    template <typename T = QWidget> T* child(const QString& name) { return test::child<T>(&window, name); }
     QToolButton* button(const QString& name) { return child<QToolButton>(name); }
     DateEdit* date(const QString& name) { return child<DateEdit>(name); }
     CurrencyEdit* percentage(const QString& name) { return child<CurrencyEdit>(name); }
