@@ -95,8 +95,10 @@ struct InputValues
 
 // ---------------------------------------------------------------------------------------------------------
 
-DatabaseError::DatabaseError(const QString& serverText, const QString& where, const QList<qint64>& codes)
-    : std::runtime_error(serverText.toStdString()), m_serverText(serverText), m_where(where), m_codes(codes)
+DatabaseError::DatabaseError(const QString& serverText, const QString& where, const QList<qint64>& codes,
+                             const QList<int>& systemErrors)
+    : std::runtime_error(serverText.toStdString()), m_serverText(serverText), m_where(where), m_codes(codes),
+      m_systemErrors(systemErrors)
 {
 }
 

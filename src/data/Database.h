@@ -23,11 +23,15 @@ namespace orv {
 class DatabaseError : public std::runtime_error
 {
 public:
-    DatabaseError(const QString& serverText, const QString& where, const QList<qint64>& codes = {});
+    DatabaseError(const QString& serverText, const QString& where, const QList<qint64>& codes = {},
+                  const QList<int>& systemErrors = {});
     QString serverText() const { return m_serverText; }
     QString where() const { return m_where; }
     // Firebird's SQLCODE-free error codes (isc_*), first to last; lets callers recognise a duplicate key.
     QList<qint64> codes() const { return m_codes; }
+    // The operating system's error numbers (errno) the engine reported, first to last: unlike the text, they
+    // do not depend on the language the system speaks.
+    QList<int> systemErrors() const { return m_systemErrors; }
     bool isUniqueViolation() const;
     // Another transaction holds or erased the row: a deadlock, lock conflict or update conflict.
     bool isConflict() const;
@@ -41,6 +45,7 @@ private:
     QString m_serverText;
     QString m_where;
     QList<qint64> m_codes;
+    QList<int> m_systemErrors;
 };
 
 // The typed value of a parameter or a column: null, int (qint64), Money, QString, QDate, QTime, QDateTime,

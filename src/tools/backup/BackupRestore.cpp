@@ -8,6 +8,7 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <cerrno>
 
 #include <filesystem>
 #include <system_error>
@@ -62,18 +63,21 @@ void discardPending(const QString& pending)
 constexpr qint64 ioError = 335544344;       // isc_io_error
 constexpr qint64 noPrivilege = 335544352;   // isc_no_priv
 constexpr qint64 loginRefused = 335544472;  // isc_login
-constexpr qint64 networkError = 335544721;  // isc_network_error
 constexpr qint64 connectFailed = 335544722; // isc_net_connect_err
+constexpr qint64 diskSpaceExhausted = 336331022; // isc_gbak_disk_space_ex
 
+// Which work failed: the backup service, the restore service, or what the restore does with the new file
+// after the service, where the backup file is no longer in question.
 enum class Service
 {
     Backup,
-    Restore
+    Restore,
+    AfterRestore
 };
 
-bool hasCode(const QList<qint64>& codes, std::initializer_list<qint64> wanted)
+template <typename Code> bool hasCode(const QList<Code>& codes, std::initializer_list<Code> wanted)
 {
-    return std::any_of(wanted.begin(), wanted.end(), [&](qint64 code) { return codes.contains(code); });
+    return std::any_of(wanted.begin(), wanted.end(), [&](Code code) { return codes.contains(code); });
 }
 
 // What went wrong, in the administrator's words; the engine's own text follows on the next line.
@@ -81,15 +85,18 @@ QString whatHappened(const DatabaseError& error, Service service)
 {
     const QList<qint64> codes = error.codes();
     const QString text = error.serverText();
+    // The system's error numbers first: its words are in the language of the machine.
+    const QList<int> system = error.systemErrors();
     if (hasCode(codes, {loginRefused, noPrivilege}))
         return QStringLiteral("O servidor do banco de dados recusou o usuário ou a senha.");
-    if (error.isConnectionLost() || hasCode(codes, {networkError, connectFailed}))
+    if (error.isConnectionLost() || hasCode(codes, {connectFailed}))
         return QStringLiteral("Não foi possível falar com o servidor do banco de dados.");
-    if (text.contains(u"No space left") || text.contains(u"File too large"))
+    if (hasCode(codes, {diskSpaceExhausted}) || hasCode(system, {ENOSPC, EFBIG}) ||
+        text.contains(u"No space left") || text.contains(u"File too large"))
         return QStringLiteral("Não há espaço livre no disco para o arquivo.");
-    if (text.contains(u"Permission denied"))
+    if (hasCode(system, {EACCES, EPERM}) || text.contains(u"Permission denied"))
         return QStringLiteral("Este usuário não tem permissão para ler ou gravar o arquivo.");
-    if (text.contains(u"No such file or directory"))
+    if (hasCode(system, {ENOENT}) || text.contains(u"No such file or directory"))
         return QStringLiteral("O arquivo ou a pasta não foi encontrado.");
     if (service == Service::Restore)
         return QStringLiteral("O arquivo não é uma cópia de segurança válida ou está incompleto.");
@@ -209,12 +216,12 @@ ServiceOutcome restoreDatabase(const ConnectionSettings& settings, const QString
     fresh.database = pendingName(settings.database);
     try {
         runRestoreService(fresh, backupFile, onLine);
-        forgetSessions(fresh);
     } catch (const std::exception& e) {
         discardPending(pending);
         return failure(e, Service::Restore);
     }
     try {
+        forgetSessions(fresh);
         if (replacing && otherAttachments(settings) > 0) {
             discardPending(pending);
             return {false,
@@ -222,7 +229,7 @@ ServiceOutcome restoreDatabase(const ConnectionSettings& settings, const QString
         }
     } catch (const std::exception& e) {
         discardPending(pending);
-        return failure(e, Service::Restore);
+        return failure(e, Service::AfterRestore);
     }
     if (const std::optional<QString> error = replaceFile(pending, live)) {
         discardPending(pending);
