@@ -1,6 +1,7 @@
 #include "admin/AdminCommands.h"
 
 #include "common/Clock.h"
+#include "data/Organization.h"
 #include "febraban/generator/GeradorLoteFebraban.h"
 
 #include <QFileInfo>
@@ -60,9 +61,10 @@ BatchFileRequest requestFor(const FebrabanOptions& o, const Row& organization, c
     r.today = o.today.isValid() ? o.today : Clock::today();
     r.orgCode = organization.toString(u"ct_cod_febraban");
     r.orgAcronym = organization.toString(u"ct_sigla");
-    if (GeradorLoteFebraban::isVariant(r.orgCode) && o.includeRegistrations)
+    const bool variant = Organization(r.orgCode).writesVariantFebrabanBatch();
+    if (variant && o.includeRegistrations)
         line.fail(QStringLiteral("--include-r does not apply to organization %1").arg(r.orgCode));
-    if (!GeradorLoteFebraban::isVariant(r.orgCode) && o.companyOnly)
+    if (!variant && o.companyOnly)
         line.fail(QStringLiteral("--company-only applies only to organization 3248"));
     return r;
 }

@@ -1,10 +1,10 @@
 #include "app/ToolsMenu.h"
 
-#include "common/ProgramFolder.h"
 #include "app/UPrincipal.h"
+#include "common/ProgramFolder.h"
+#include "data/Organization.h"
 #include "data/SessionSettings.h"
 #include "febraban/UGeraLotesFebrabanKVL.h"
-#include "febraban/generator/GeradorLoteFebraban.h"
 #include "tools/UBackup.h"
 #include "tools/URestore.h"
 
@@ -14,7 +14,7 @@ void connectToolWindows(TfrmPrincipal& window, SessionSettings& session)
 {
     TfrmPrincipal* main = &window;
     main->setWindowOpener(QStringLiteral("GeraLotePagamentos"), [main, &session] {
-        if (febraban::GeradorLoteFebraban::isVariant(session.orgCode))
+        if (Organization(session.orgCode).writesVariantFebrabanBatch())
             TfrmGeraLotesFebrabanKVL(main->database(), session, programFolder(), main).exec();
         else
             TfrmGeraLotesFebraban(main->database(), session, programFolder(), main).exec();

@@ -346,7 +346,7 @@ private:
 
 QString successMessage(const BatchFileRequest& r, const BatchFileResult& result)
 {
-    const bool variant = GeradorLoteFebraban::isVariant(r.orgCode);
+    const bool variant = Organization(r.orgCode).writesVariantFebrabanBatch();
     QString text = QStringLiteral("Arquivo gerado com êxito em: ") + r.path +
                    QStringLiteral("\r\rTotal de registros: ") +
                    QString::number(variant ? result.written : result.selected) +
@@ -369,7 +369,7 @@ QString errorTextOf(const std::exception& e)
 std::optional<QString> discardReplacedFile(const BatchFileRequest& r)
 {
     QFile old(r.path);
-    if (GeradorLoteFebraban::isVariant(r.orgCode) || !old.exists() || old.remove())
+    if (Organization(r.orgCode).writesVariantFebrabanBatch() || !old.exists() || old.remove())
         return std::nullopt;
     return old.errorString();
 }
@@ -380,8 +380,9 @@ BatchFileResult failed(const BatchFileRequest& r, const QString& errorText)
     result.outcome = Outcome::Failed;
     result.icon = MessageIcon::Error;
     result.errorText = errorText;
-    result.message = GeradorLoteFebraban::isVariant(r.orgCode) ? variantFailureMessage
-                                                               : standardFailureMessage + errorText;
+    result.message = Organization(r.orgCode).writesVariantFebrabanBatch()
+                         ? variantFailureMessage
+                         : standardFailureMessage + errorText;
     return result;
 }
 
@@ -390,11 +391,6 @@ BatchFileResult failed(const BatchFileRequest& r, const QString& errorText)
 GeradorLoteFebraban::GeradorLoteFebraban(Database& db, Prompter& prompter)
     : m_db(db), m_prompter(prompter)
 {
-}
-
-bool GeradorLoteFebraban::isVariant(const QString& orgCode)
-{
-    return Organization(orgCode).writesVariantFebrabanBatch();
 }
 
 BatchFileResult GeradorLoteFebraban::generate(const BatchFileRequest& request)
@@ -407,7 +403,9 @@ BatchFileResult GeradorLoteFebraban::generate(const BatchFileRequest& request)
         !m_prompter.ask(overwriteQuestion, QStringLiteral("Orvalis"), true))
         return result;
     try {
-        BatchRun run(m_db, request, isVariant(request.orgCode) ? variantPlan(request) : standardPlan(request),
+        BatchRun run(m_db, request,
+                     Organization(request.orgCode).writesVariantFebrabanBatch() ? variantPlan(request)
+                                                                                : standardPlan(request),
                      m_onProgress);
         run.run();
         result.selected = run.selected();

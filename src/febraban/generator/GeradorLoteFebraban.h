@@ -80,8 +80,6 @@ public:
     // The file is written beside its target and put in place only when complete.
     BatchFileResult generate(const BatchFileRequest& request);
 
-    static bool isVariant(const QString& orgCode);
-
     // Called now and then while the selection is read and written, with the receipts read so far: a
     // window shows it and keeps painting.
     void setProgress(std::function<void(qint64 selected)> onProgress)
