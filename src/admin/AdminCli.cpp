@@ -90,11 +90,11 @@ int initDb(const Invocation& inv, AdminIo& io)
 {
     const CommandLine line(inv, {.flags = {QStringLiteral("demo")}, .valued = {QStringLiteral("org")}});
     const bool demo = line.isSet(QStringLiteral("demo"));
-    const QString org = line.value(QStringLiteral("org"));
+    QString org = line.value(QStringLiteral("org"));
     if (!org.isEmpty() && !demo)
         line.fail(QStringLiteral("--org goes with --demo"));
     if (!org.isEmpty())
-        line.fourDigits(QStringLiteral("org"));
+        org = line.fourDigits(QStringLiteral("org"));
 
     const ConnectionSettings settings = connectionSettings(inv);
     // A database left half-built (a full disk, a failed script) would be refused by the next init-db as
