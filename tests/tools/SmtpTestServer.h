@@ -13,10 +13,10 @@ namespace orv::test {
 
 struct SmtpServerOptions
 {
-    QString login;         // "user:password" the server requires; empty: no login
+    QString login{};       // "user:password" the server requires; empty: no login
     bool startTls = false; // offers STARTTLS with a certificate made for the run (certificate())
     double delaySeconds = 0;
-    QString refusedRecipientSuffix; // RCPT TO of an address ending so is answered 550
+    QString refusedRecipientSuffix{}; // RCPT TO of an address ending so is answered 550
 };
 
 // A real SMTP server (aiosmtpd) on 127.0.0.1 and a port of its own, for the life of the object. What it
