@@ -139,6 +139,8 @@ void TstEntryPhases::insertWhilePaying_data()
                                                       << "200.0000";
     QTest::newRow("nothing typed, Insert in Valor Pago") << "" << false << "CurrencyEdtValorPago"
                                                          << "";
+    QTest::newRow("nothing typed, Insert on the kind") << "" << true << "CurrencyEdtValorPago"
+                                                       << "";
 }
 
 void TstEntryPhases::insertWhilePaying()
@@ -157,8 +159,8 @@ void TstEntryPhases::insertWhilePaying()
         QCOMPARE(screen.focusedName(), QStringLiteral("CbBoxPagto"));
     }
     screen.boxes().clear();
-    if (!storedPaid.isEmpty())
-        screen.boxes().queueAnswer(MsgButton::Yes); // "Realizar novo lançamento?"
+    // "Realizar novo lançamento?", answered Sim if it is asked at all.
+    screen.boxes().queueAnswer(MsgButton::Yes);
     screen.key(Qt::Key_Insert);
 
     QCOMPARE(screen.focusedName(), focusAfter);

@@ -49,11 +49,14 @@ void EntrySession::newReceipt()
 // typed, nor stores one nobody typed: with nothing typed the cashier is taken back to the amount.
 bool EntrySession::finishPaymentForNewReceipt()
 {
+    // The kind alone is not a payment: on it with no amount, the cashier goes back to the amount too.
+    if (m_form.paid.value_or(Money()) == Money()) {
+        if (m_phase == EntryPhase::PayingKind)
+            startPayment(m_accum.closedValue > Money() ? EntryPhase::PayingBlock : EntryPhase::Paying);
+        focus(EntryField::Paid);
+        return false;
+    }
     if (m_phase != EntryPhase::PayingKind) {
-        if (m_form.paid.value_or(Money()) == Money()) {
-            focus(EntryField::Paid);
-            return false;
-        }
         paidLeft();
         if (m_phase != EntryPhase::PayingKind)
             return false; // refused: the amount is typed again
