@@ -671,12 +671,18 @@ QWidget* TfrmLancamentos::createBottomPanel()
     monospace(LblValAutenticado);
     LblValAutenticado->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     LblValAutenticado->setMinimumWidth(LblValAutenticado->fontMetrics().horizontalAdvance(QString(50, u'0')));
+    // The home of a receipt shown read-only: it takes the focus (never by Tab), shows it in the colour of a
+    // focused field, and a screen reader reads the authentication line.
+    LblValAutenticado->setTextInteractionFlags(Qt::TextSelectableByKeyboard);
+    LblValAutenticado->setFocusPolicy(Qt::ClickFocus);
+    LblValAutenticado->setStyleSheet(
+        QStringLiteral("QLabel#LblValAutenticado:focus { background-color: rgb(255, 255, 221); }"));
     BtnFechar = createButton(bottom, QStringLiteral("BtnFechar"), QStringLiteral("Fechar"),
                              QStringLiteral("Fechar Janela"), ButtonEnter::Never);
     line->addWidget(BtnLancAnterior);
     line->addWidget(BtnLancProximo);
     line->addSpacing(12);
-    line->addWidget(createCaption(bottom, QStringLiteral("Aut.:"), nullptr));
+    line->addWidget(createCaption(bottom, QStringLiteral("Aut.:"), LblValAutenticado));
     line->addWidget(LblValAutenticado);
     line->addStretch();
     line->addWidget(BtnFechar);

@@ -268,8 +268,8 @@ void TfrmLancamentos::moveFocus(QWidget* target)
     m_enteredField = target;
 }
 
-// Controls a cashier types into (or, for a receipt shown read-only, the form itself), usable once the
-// states are applied.
+// Controls a cashier types into (or, for a receipt shown read-only, its authentication line), usable once
+// the states are applied.
 bool TfrmLancamentos::canHoldFocus(const QWidget* widget,
                                    const QList<std::pair<QWidget*, bool>>& states) const
 {
@@ -448,8 +448,9 @@ QWidget* TfrmLancamentos::fieldFor(EntryField field) const
     case EntryField::Cash:
         return nullptr;
     case EntryField::ReceiptShown:
-        // Nothing on the form can be typed: the page shown holds the focus, so no key lands elsewhere.
-        return PageControl->currentIndex() == 1 ? static_cast<QWidget*>(DBGrid1) : PageControl->widget(0);
+        // Nothing on the form can be typed: the grid, or the receipt's authentication line, holds the focus
+        // where the cashier sees it and Enter does nothing.
+        return PageControl->currentIndex() == 1 ? static_cast<QWidget*>(DBGrid1) : LblValAutenticado;
     }
     return nullptr;
 }

@@ -6,6 +6,7 @@
 #include "cashier/EntryScreenTesting.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QTabBar>
@@ -109,6 +110,57 @@ void recordVariant(EntryScreen& screen, qint64 cents)
     screen.enter();
 }
 
+// ---- both screens ----
+
+// A receipt recorded and paid on the screen (the variant's one opened first), then left to be shown
+// read-only by `path`.
+void showReadOnly(EntryScreen& screen, bool variant, const QString& path)
+{
+    if (variant) {
+        openVariant(screen);
+        recordVariant(screen, 10000);
+        screen.type(QStringLiteral("100")); // Dinheiro
+        screen.type(QString());             // Cheque
+    } else {
+        openStandard(screen);
+        recordStandard(screen, 10000);
+        screen.type(QStringLiteral("100")); // Valor Pago
+    }
+    screen.boxes().queueAnswer(MsgButton::Yes); // "Realizar novo lançamento?"
+    screen.enter();
+    QCOMPARE(screen.focusedName(), QStringLiteral("EdtCodigoBarras"));
+
+    auto resume = [&screen] {
+        screen.boxes().queueAnswer(MsgButton::Yes); // "Deseja SAIR deste lote?"
+        screen.key(Qt::Key_F10, Qt::AltModifier);
+        screen.openBatch(1, 2, day);
+    };
+    if (path == u"Alt+F10 and resumed") {
+        resume();
+    } else if (path == u"Fechar and resumed") {
+        screen.get<QAbstractButton>("BtnFechar")->click();
+        if (variant)
+            screen.openVariant();
+        else
+            screen.open();
+        screen.openBatch(1, 2, day);
+    } else if (path == u"reversal declined") {
+        screen.key(Qt::Key_Insert);
+        chooseMovement(screen, 1);
+        screen.click("EdtSeqEstorno");
+        screen.boxes().queueAnswer(MsgButton::No); // "Deseja realmente estornar este registro?"
+        screen.type(QStringLiteral("1"));
+    } else if (path == u"correction saved") {
+        resume();
+        screen.get<QAbstractButton>("BtnEditar")->click();
+        screen.boxes().queueAnswer(MsgButton::Yes); // "Deseja realmente salvar as alterações efetuadas?"
+        screen.key(Qt::Key_Escape);
+    }
+    screen.boxes().clear();
+    QCOMPARE(screen.label("LblCodSequencia"), QStringLiteral("00001"));
+    QVERIFY(!enabled(screen, "PanelLancamentos1"));
+}
+
 } // namespace
 
 class TstEntryPhases : public QObject
@@ -124,6 +176,8 @@ private slots:
     void keyedReceiptGoesOnToTheAmounts();
     void shortPaymentAsksFirst();
     void variantDayOfEdgePaths();
+    void readOnlyReceiptHasAHome_data();
+    void readOnlyReceiptHasAHome();
 };
 
 // Insert anywhere in the payment: what was typed is paid with its questions; nothing typed stores nothing.
@@ -416,6 +470,59 @@ void TstEntryPhases::variantDayOfEdgePaths()
     screen.boxes().queueAnswer(MsgButton::Yes);
     screen.key(Qt::Key_F12, Qt::AltModifier);
     QCOMPARE(screen.focusedName(), QStringLiteral("CbEdtCaixa"));
+}
+
+void TstEntryPhases::readOnlyReceiptHasAHome_data()
+{
+    QTest::addColumn<bool>("variant");
+    QTest::addColumn<QString>("path");
+    for (const bool variant : {false, true})
+        for (const char* path :
+             {"Alt+F10 and resumed", "Fechar and resumed", "reversal declined", "correction saved"})
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2")
+                                         .arg(variant ? QStringLiteral("variant") : QStringLiteral("standard"),
+                                              QLatin1String(path))))
+                << variant << QString::fromLatin1(path);
+}
+
+// A receipt shown read-only keeps the focus on a control of the entry screen that the cashier sees focused
+// and an accessibility reader names; Enter there does nothing, Insert starts the next receipt.
+void TstEntryPhases::readOnlyReceiptHasAHome()
+{
+    QFETCH(bool, variant);
+    QFETCH(QString, path);
+    EntryScreen screen;
+    showReadOnly(screen, variant, path);
+
+    QWidget* home = screen.window()->focusWidget();
+    QVERIFY(home);
+    QVERIFY2(home->isVisible() && home->isEnabled(), qPrintable(home->objectName()));
+    QVERIFY(!screen.get<QWidget>("PanelLancamentos1")->isAncestorOf(home));
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(home);
+    QVERIFY(reader);
+    const QAccessible::Role role = reader->role();
+    QVERIFY2(role != QAccessible::PageTab && role != QAccessible::PageTabList && role != QAccessible::Client &&
+                 role != QAccessible::Pane && role != QAccessible::Grouping,
+             qPrintable(QStringLiteral("%1: role %2").arg(home->objectName()).arg(int(role))));
+    QVERIFY(reader->state().focused);
+    QVERIFY2(!reader->text(QAccessible::Name).isEmpty(), qPrintable(home->objectName()));
+    // Seen: drawn otherwise while it holds the focus.
+    const QImage focused = home->grab().toImage();
+    screen.get<QWidget>("BtnFechar")->setFocus(Qt::OtherFocusReason);
+    const QImage unfocused = home->grab().toImage();
+    home->setFocus(Qt::OtherFocusReason);
+    QVERIFY(focused != unfocused);
+
+    const int receipts = screen.count(QStringLiteral("select count(*) from caixa_lancamentos"));
+    screen.enter();
+    QVERIFY(screen.window()->isVisible());
+    QCOMPARE(screen.focused(), home);
+    QVERIFY(screen.boxes().texts().isEmpty());
+    QCOMPARE(screen.count(QStringLiteral("select count(*) from caixa_lancamentos")), receipts);
+    QCOMPARE(screen.label("LblCodSequencia"), QStringLiteral("00001"));
+
+    screen.key(Qt::Key_Insert);
+    QCOMPARE(screen.focusedName(), QStringLiteral("EdtCodigoBarras"));
 }
 
 QTEST_MAIN(TstEntryPhases)
