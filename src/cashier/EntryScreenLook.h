@@ -16,16 +16,23 @@ inline const QColor silver(192, 192, 192);
 inline const QColor teal(0, 128, 128);
 inline const QColor green(0, 128, 0);
 
-// An edit's own background: white where it can be typed in, silver where its panel is off.
+// An edit's own background: white where it can be typed in, silver where its panel is off. White says
+// "type here": an edit of a panel that is on, switched off with the whole form, looks as off as the form's
+// other edits.
 inline void setEditColour(QWidget* edit, const QColor& colour)
 {
-    if (hasColour(edit->palette(), QPalette::Base, colour) &&
-        edit->palette().color(QPalette::Disabled, QPalette::Text) == readableWhenDisabled)
-        return;
+    const QColor off = colour == QColor(Qt::white)
+                           ? QApplication::palette(edit).color(QPalette::Disabled, QPalette::Base)
+                           : colour;
     QPalette palette = edit->palette();
+    if (palette.color(QPalette::Active, QPalette::Base) == colour &&
+        palette.color(QPalette::Inactive, QPalette::Base) == colour &&
+        palette.color(QPalette::Disabled, QPalette::Base) == off &&
+        palette.color(QPalette::Disabled, QPalette::Text) == readableWhenDisabled)
+        return;
     palette.setColor(QPalette::Active, QPalette::Base, colour);
     palette.setColor(QPalette::Inactive, QPalette::Base, colour);
-    palette.setColor(QPalette::Disabled, QPalette::Base, colour);
+    palette.setColor(QPalette::Disabled, QPalette::Base, off);
     edit->setPalette(palette);
     keepReadableWhenDisabled(edit);
 }

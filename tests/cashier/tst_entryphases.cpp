@@ -161,6 +161,12 @@ void showReadOnly(EntryScreen& screen, bool variant, const QString& path)
     QVERIFY(!enabled(screen, "PanelLancamentos1"));
 }
 
+// Whether the background a cashier sees in the edit is white.
+bool looksWhite(QLineEdit* edit)
+{
+    return edit->grab().toImage().pixelColor(edit->width() - 4, edit->height() / 2) == QColor(Qt::white);
+}
+
 } // namespace
 
 class TstEntryPhases : public QObject
@@ -178,6 +184,7 @@ private slots:
     void variantDayOfEdgePaths();
     void readOnlyReceiptHasAHome_data();
     void readOnlyReceiptHasAHome();
+    void detailFieldsLookOffWithTheForm();
 };
 
 // Insert anywhere in the payment: what was typed is paid with its questions; nothing typed stores nothing.
@@ -523,6 +530,28 @@ void TstEntryPhases::readOnlyReceiptHasAHome()
 
     screen.key(Qt::Key_Insert);
     QCOMPARE(screen.focusedName(), QStringLiteral("EdtCodigoBarras"));
+}
+
+// The slip's detail fields look as switched off as the rest of the form when nothing can be typed, and
+// white when they can.
+void TstEntryPhases::detailFieldsLookOffWithTheForm()
+{
+    EntryScreen screen;
+    showReadOnly(screen, false, QStringLiteral("Alt+F10 and resumed"));
+    const char* taxFields[] = {"EdtIdentTributo", "EdtUnidTributo",    "EdtTributo",
+                               "EdtSubTributo",   "EdtParcelaTributo", "EdtAnoTributo"};
+    for (const char* name : taxFields) {
+        QLineEdit* field = screen.field(name);
+        QVERIFY2(field->isVisible() && !field->isEnabled(), name);
+        QVERIFY2(!looksWhite(field), name);
+    }
+    QVERIFY(!looksWhite(screen.field("EdtCodigoBarras")));
+
+    screen.key(Qt::Key_Insert);
+    for (const char* name : taxFields) {
+        QVERIFY2(screen.field(name)->isEnabled(), name);
+        QVERIFY2(looksWhite(screen.field(name)), name);
+    }
 }
 
 QTEST_MAIN(TstEntryPhases)
