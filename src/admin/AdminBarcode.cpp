@@ -32,16 +32,15 @@ BarcodeOptions parseOptions(const Invocation& inv)
     const CommandLine line(
         inv, {.flags = {QStringLiteral("bankslip")},
               .valued = {QStringLiteral("org"), QStringLiteral("current-year"), QStringLiteral("today")},
-              .arguments = {QStringLiteral("code")},
+              .arguments = {QStringLiteral("o código")},
               .required = 1});
     return {line.fourDigits(QStringLiteral("org")), line.fourDigits(QStringLiteral("current-year")),
             line.date(QStringLiteral("today")), line.isSet(QStringLiteral("bankslip")), line.argument(0)};
 }
 
 // A missing database file means no database: the code is still read, and the look-ups find nothing.
-std::unique_ptr<Database> openDatabase(const Invocation& inv)
+std::unique_ptr<Database> openDatabase(const ConnectionSettings& settings)
 {
-    const ConnectionSettings settings = connectionSettings(inv);
     if (!Database::isRemote(settings.database) && !QFileInfo::exists(settings.database))
         return nullptr;
     return Database::attach(settings);
@@ -155,7 +154,14 @@ bool refused(const ReadingOutcome& outcome)
 int barcodeCommand(const Invocation& inv, AdminIo& io)
 {
     const BarcodeOptions options = parseOptions(inv);
-    const std::unique_ptr<Database> db = openDatabase(inv);
+    const ConnectionSettings settings = connectionSettings(inv);
+    std::unique_ptr<Database> db;
+    try {
+        db = openDatabase(settings);
+    } catch (const DatabaseError& e) {
+        io.err << "barcode: " << cannotOpen(settings.database, e) << Qt::endl;
+        return 1;
+    }
     const ReadingContext context = readingContext(options, db.get());
 
     NoBarcodeLookups noLookups;

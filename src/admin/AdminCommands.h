@@ -36,7 +36,7 @@ struct Syntax
 {
     QStringList flags{};      // options without a value: "yes" for --yes
     QStringList valued{};     // options with a value: "out" for --out FILE
-    QStringList arguments{};  // what each positional argument is, in order: "user name"
+    QStringList arguments{};  // what each positional argument is, in order, with its article: "o código"
     qsizetype required = 0;   // how many of them must be given
     bool rest = false;        // what follows the arguments is left as it is, options included
     QString extraArguments{}; // said of an argument too many instead of echoing it (a password)
@@ -44,7 +44,7 @@ struct Syntax
 
 // Said of an argument too many where a password may have been typed, so as not to echo it.
 inline const QString passwordNotOnCommandLine =
-    QStringLiteral("the password is read from standard input, never from the command line");
+    QStringLiteral("A senha é lida da entrada padrão, nunca da linha de comando.");
 
 // A command line read by QCommandLineParser. Each wrong use is a UsageError worded alike for every command:
 // "COMMAND: what is wrong".
@@ -70,7 +70,7 @@ public:
     QStringList arguments() const { return m_parser.positionalArguments(); }
 
     // Every value given converted, the last one returned; one that `convert` refuses fails with
-    // "--OPTION takes TAKES".
+    // "--OPTION espera TAKES."
     template <typename Convert>
     auto converted(const QString& option, const QString& takes, Convert convert) const
         -> decltype(convert(QString()))
@@ -79,7 +79,7 @@ public:
         for (const QString& text : m_parser.values(option)) {
             last = convert(text);
             if (!last)
-                fail(QStringLiteral("--%1 takes %2").arg(option, takes));
+                fail(QStringLiteral("--%1 espera %2.").arg(option, takes));
         }
         return last;
     }
@@ -90,7 +90,7 @@ public:
     // Written in digits, above 0; `takes` words what the option takes when a value is refused.
     template <typename Int = qint64>
     std::optional<Int> number(const QString& option,
-                              const QString& takes = QStringLiteral("a positive whole number")) const
+                              const QString& takes = QStringLiteral("um número inteiro maior que zero")) const
     {
         return converted(option, takes, [](const QString& text) -> std::optional<Int> {
             bool ok = false;
@@ -117,6 +117,16 @@ QString stationFolder(const Invocation& inv);
 // read without creating or changing the file.
 ConnectionSettings connectionSettings(const Invocation& inv);
 
+// The organization row the program starts from (a login says the same).
+inline const QString noOrganization =
+    QStringLiteral("Não há nenhuma empresa cadastrada (CONTROLE, ct_codigo 1).");
+
+// What could not be done in the administrator's words, then the engine's own text, on one line (a server
+// gives its text over several) so that a scheduled job's log keeps the two together.
+QString withEngineText(const QString& sentence, const DatabaseError& error);
+// "Não foi possível abrir o banco de dados DB. " and the engine's text.
+QString cannotOpen(const QString& database, const DatabaseError& error);
+
 // Each returns the exit status: 0 done, 1 refused or failed; a UsageError for wrong usage.
 int addUserCommand(const Invocation& inv, AdminIo& io);
 int barcodeCommand(const Invocation& inv, AdminIo& io);
@@ -125,5 +135,10 @@ int printViewCommand(const Invocation& inv, AdminIo& io);
 int reportCommand(const Invocation& inv, AdminIo& io);
 int backupCommand(const Invocation& inv, AdminIo& io);
 int restoreCommand(const Invocation& inv, AdminIo& io);
+// A command that writes into the database refuses one that this program may no longer write into (true,
+// with the reason on standard error).
+bool refuseWhenProgramTooOld(const ConnectionSettings& settings, const QString& command, AdminIo& io);
+int upgradeDbCommand(const Invocation& inv, AdminIo& io);
+int dbVersionCommand(const Invocation& inv, AdminIo& io);
 
 } // namespace orv::admin

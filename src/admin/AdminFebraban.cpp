@@ -41,9 +41,9 @@ FebrabanOptions parseOptions(const CommandLine& line)
     o.today = line.date(QStringLiteral("today"));
     o.replace = line.isSet(QStringLiteral("yes"));
     if (!o.date.isValid())
-        line.fail(QStringLiteral("--date is required"));
+        line.fail(QStringLiteral("Falta a opção --date."));
     if (o.unified ? (o.desk || o.operatorCode) : !(o.desk && o.operatorCode))
-        line.fail(QStringLiteral("give --desk and --operator, or --unified"));
+        line.fail(QStringLiteral("Informe --desk e --operator, ou --unified."));
     o.out = line.required(QStringLiteral("out"));
     return o;
 }
@@ -63,9 +63,9 @@ BatchFileRequest requestFor(const FebrabanOptions& o, const Row& organization, c
     r.orgAcronym = organization.toString(u"ct_sigla");
     const bool variant = Organization(r.orgCode).writesVariantFebrabanBatch();
     if (variant && o.includeRegistrations)
-        line.fail(QStringLiteral("--include-r does not apply to organization %1").arg(r.orgCode));
+        line.fail(QStringLiteral("--include-r não se aplica à organização %1.").arg(r.orgCode));
     if (!variant && o.companyOnly)
-        line.fail(QStringLiteral("--company-only applies only to organization 3248"));
+        line.fail(QStringLiteral("--company-only só se aplica à organização 3248."));
     return r;
 }
 
@@ -89,7 +89,7 @@ int report(const BatchFileResult& result, const BatchFileRequest& request, Admin
     case Outcome::Generated:
         break;
     case Outcome::Declined:
-        io.err << "febraban: " << request.path << " already exists; --yes replaces it" << Qt::endl;
+        io.err << "febraban: " << request.path << " já existe; --yes o substitui." << Qt::endl;
         return 1;
     case Outcome::NothingSelected:
         io.err << result.message << Qt::endl;
@@ -117,19 +117,20 @@ int febrabanCommand(const Invocation& inv, AdminIo& io)
               .valued = {QStringLiteral("date"), QStringLiteral("desk"), QStringLiteral("operator"),
                          QStringLiteral("today"), QStringLiteral("out")}});
     const FebrabanOptions options = parseOptions(line);
+    const ConnectionSettings settings = connectionSettings(inv);
     std::unique_ptr<Database> db;
     std::optional<Row> organization;
     try {
-        db = Database::attach(connectionSettings(inv));
+        db = Database::attach(settings);
         organization = db->queryOne(
             QStringLiteral("SELECT ct_cod_febraban, ct_sigla FROM controle WHERE ct_codigo = :p_codigo"),
             {{"p_codigo", 1}});
     } catch (const DatabaseError& e) {
-        io.err << "febraban: " << e.serverText() << Qt::endl;
+        io.err << "febraban: " << cannotOpen(settings.database, e) << Qt::endl;
         return 1;
     }
     if (!organization) {
-        io.err << "febraban: the database has no organization row (CONTROLE, ct_codigo 1)" << Qt::endl;
+        io.err << "febraban: " << noOrganization << Qt::endl;
         return 1;
     }
     const BatchFileRequest request = requestFor(options, *organization, line);

@@ -20,8 +20,8 @@ QString stationPrinterFile(const Invocation& inv)
         port = ini.value(caixaIni::section, caixaIni::printerPortKey).value_or(QStringLiteral("LPT1"));
     const QString path = station.printerPorts().path(port);
     if (path.startsWith(QLatin1String("/dev/")))
-        throw std::runtime_error(QStringLiteral("print-view: the port %1 of station %2 goes to the device %3, "
-                                                "not to a file; name the file")
+        throw std::runtime_error(QStringLiteral("print-view: A porta %1 da estação %2 vai para o dispositivo "
+                                                "%3, não para um arquivo; informe o arquivo.")
                                      .arg(port, station.stationName(), path)
                                      .toStdString());
     return path;
@@ -31,10 +31,11 @@ QString stationPrinterFile(const Invocation& inv)
 
 int printViewCommand(const Invocation& inv, AdminIo& io)
 {
-    const CommandLine line(inv, {.valued = {QStringLiteral("last")}, .arguments = {QStringLiteral("file")}});
+    const CommandLine line(inv,
+                           {.valued = {QStringLiteral("last")}, .arguments = {QStringLiteral("o arquivo")}});
     QString file = line.argument(0);
     const int last =
-        line.number<int>(QStringLiteral("last"), QStringLiteral("a number of print jobs above 0"))
+        line.number<int>(QStringLiteral("last"), QStringLiteral("um número de impressões maior que zero"))
             .value_or(0);
     if (file.isEmpty()) {
         file = stationPrinterFile(inv);

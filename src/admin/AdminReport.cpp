@@ -62,14 +62,14 @@ const std::map<QString, ReportSyntax> reportOptions{
     {QStringLiteral("diferencas"), {periodOptions, true}},
 };
 
-// "--a, --b and --c".
+// "--a, --b e --c".
 QString optionList(const QStringList& options)
 {
     QStringList dashed;
     for (const QString& option : options)
         dashed.append(QStringLiteral("--") + option);
     const QString last = dashed.takeLast();
-    return dashed.isEmpty() ? last : dashed.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+    return dashed.isEmpty() ? last : dashed.join(QStringLiteral(", ")) + QStringLiteral(" e ") + last;
 }
 
 ReportOptions parseOptions(const Invocation& inv)
@@ -81,19 +81,19 @@ ReportOptions parseOptions(const Invocation& inv)
                 valued.append(option);
     const CommandLine line(inv, {.flags = {QStringLiteral("yes")},
                                  .valued = valued,
-                                 .arguments = {QStringLiteral("report name")},
+                                 .arguments = {QStringLiteral("o nome do relatório")},
                                  .required = 1});
     ReportOptions o;
     o.name = line.argument(0);
     const auto known = reportOptions.find(o.name);
     if (known == reportOptions.end())
-        line.fail(QStringLiteral("unknown report %1").arg(o.name));
+        line.fail(QStringLiteral("Relatório desconhecido: %1.").arg(o.name));
     for (const QString& option : line.optionNames())
         if (option != u"yes" && option != u"out" && !known->second.options.contains(option))
-            line.fail(QStringLiteral("--%1 does not apply to report %2").arg(option, o.name));
+            line.fail(QStringLiteral("--%1 não se aplica ao relatório %2.").arg(option, o.name));
     const auto amount = [&line](const QString& option) {
         return line
-            .converted(option, QStringLiteral("an amount such as 1.234,56"),
+            .converted(option, QStringLiteral("um valor como 1.234,56"),
                        [](const QString& text) {
                            const std::optional<Money> parsed = parseMoney(text);
                            return parsed && !parsed->isNegative() ? parsed : std::nullopt;
@@ -115,7 +115,8 @@ ReportOptions parseOptions(const Invocation& inv)
     if (known->second.allRequired &&
         !std::ranges::all_of(known->second.options,
                              [&line](const QString& option) { return line.isSet(option); }))
-        line.fail(QStringLiteral("%1 needs %2").arg(o.name, optionList(known->second.options)));
+        line.fail(
+            QStringLiteral("O relatório %1 precisa de %2.").arg(o.name, optionList(known->second.options)));
     o.out = line.required(QStringLiteral("out"));
     return o;
 }
@@ -147,7 +148,7 @@ QString outcomeMessage(const ReportResult& result, const QString& name)
     case Outcome::NoRows:
         return name == u"codigo-barras" ? msgNenhumCodigoBarras : msgNenhumRegistro;
     case Outcome::NoCompany:
-        return QStringLiteral("the database has no organization row (CONTROLE, ct_codigo 1)");
+        return noOrganization;
     case Outcome::Prepared:
         break;
     }
@@ -161,18 +162,26 @@ int reportCommand(const Invocation& inv, AdminIo& io)
     const ReportOptions options = parseOptions(inv);
     const QString path = QFileInfo(options.out).absoluteFilePath();
     if (QFileInfo::exists(path) && !options.replace) {
-        io.err << "report: " << path << " already exists; --yes replaces it" << Qt::endl;
+        io.err << "report: " << path << " já existe; --yes o substitui." << Qt::endl;
+        return 1;
+    }
+    const ConnectionSettings settings = connectionSettings(inv);
+    std::unique_ptr<Database> db;
+    try {
+        db = Database::attach(settings);
+    } catch (const DatabaseError& e) {
+        io.err << "report: " << cannotOpen(settings.database, e) << Qt::endl;
         return 1;
     }
     ReportResult result;
     try {
-        std::unique_ptr<Database> db = Database::attach(connectionSettings(inv));
         const std::optional<Row> organization =
             db->queryOne(QStringLiteral("SELECT ct_cod_febraban FROM controle WHERE ct_codigo = :p_codigo"),
                          {{"p_codigo", 1}});
         result = produce(*db, options, organization ? organization->toString(u"ct_cod_febraban") : QString());
     } catch (const DatabaseError& e) {
-        io.err << "report: " << e.serverText().simplified() << Qt::endl;
+        const QString sentence = QStringLiteral("Não foi possível preparar o relatório %1.");
+        io.err << "report: " << withEngineText(sentence.arg(options.name), e) << Qt::endl;
         return 1;
     }
     if (result.outcome != Outcome::Prepared) {
@@ -186,7 +195,7 @@ int reportCommand(const Invocation& inv, AdminIo& io)
     else
         failure = replaceFile(path, result.prepared.pdf, FileAccess::Private);
     if (failure) {
-        io.err << "report: " << path << " could not be written: " << *failure << Qt::endl;
+        io.err << "report: Não foi possível gravar " << path << ": " << *failure << Qt::endl;
         return 1;
     }
     const QJsonObject json{{QStringLiteral("report"), options.name},

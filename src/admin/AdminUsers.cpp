@@ -32,13 +32,13 @@ AddUserOptions parseAddUser(const Invocation& inv)
 {
     const CommandLine line(inv, {.flags = {QStringLiteral("admin")},
                                  .valued = {QStringLiteral("group")},
-                                 .arguments = {QStringLiteral("user name")},
+                                 .arguments = {QStringLiteral("o nome do usuário")},
                                  .required = 1,
                                  .extraArguments = passwordNotOnCommandLine});
     const AddUserOptions parsed{line.argument(0), line.value(QStringLiteral("group")),
                                 line.isSet(QStringLiteral("admin"))};
     if (!parsed.administrator && parsed.group.isEmpty())
-        line.fail(QStringLiteral("a user who is not an administrator needs --group GROUP"));
+        line.fail(QStringLiteral("Um usuário que não é administrador precisa de --group GRUPO."));
     return parsed;
 }
 
@@ -92,14 +92,14 @@ std::optional<QString> readPassword(AdminIo& io)
             io.err << Qt::endl;
         return text;
     };
-    const QString password = line("Password: ");
-    const QString again = line("Password again: ");
+    const QString password = line("Senha: ");
+    const QString again = line("Repita a senha: ");
     if (access::normalized(password).isEmpty()) {
-        io.err << "add-user: no password on standard input" << Qt::endl;
+        io.err << "add-user: Nenhuma senha na entrada padrão." << Qt::endl;
         return std::nullopt;
     }
     if (access::normalized(password) != access::normalized(again)) {
-        io.err << "add-user: the two passwords differ" << Qt::endl;
+        io.err << "add-user: As duas senhas são diferentes." << Qt::endl;
         return std::nullopt;
     }
     return password;
@@ -109,9 +109,9 @@ QString refusalOf(access::EditError error, const AddUserOptions& options)
 {
     switch (error) {
     case access::EditError::DuplicateName:
-        return QStringLiteral("a user named %1 already exists").arg(access::normalized(options.name));
+        return QStringLiteral("Já existe um usuário chamado %1.").arg(access::normalized(options.name));
     case access::EditError::UnknownGroup:
-        return QStringLiteral("there is no group %1; create it in the program's user manager")
+        return QStringLiteral("Não existe o grupo %1; cadastre-o em Configurações > Usuários, no programa.")
             .arg(access::normalized(options.group));
     default:
         return access::editErrorText(error);
@@ -125,8 +125,9 @@ int addUserCommand(const Invocation& inv, AdminIo& io)
     const AddUserOptions options = parseAddUser(inv);
     access::UserStore store(QDir(stationFolder(inv)).filePath(QString::fromUtf16(access::userFileName)));
     if (!store.usable()) {
-        io.err << "add-user: the user file is refused and was left as it is: " << store.problem()
-               << "\n  Move it away to start a new one." << Qt::endl;
+        io.err << "add-user: O arquivo de usuários não pôde ser lido ou foi alterado fora do sistema, e "
+                  "ficou como estava; mova-o para outro lugar para começar um novo.\n  "
+               << store.problem() << Qt::endl;
         return 1;
     }
     const std::optional<QString> password = readPassword(io);
@@ -142,11 +143,12 @@ int addUserCommand(const Invocation& inv, AdminIo& io)
     }
     QString reason;
     if (!store.save(&reason)) {
-        io.err << "add-user: " << store.filePath() << " was not written: " << reason << Qt::endl;
+        io.err << "add-user: Não foi possível gravar " << store.filePath() << ": " << reason << Qt::endl;
         return 1;
     }
-    io.out << "User " << access::normalized(options.name) << (options.administrator ? " (administrator)" : "")
-           << " added to " << store.filePath() << Qt::endl;
+    io.out << "Usuário " << access::normalized(options.name)
+           << (options.administrator ? " (administrador)" : "") << " incluído em " << store.filePath()
+           << Qt::endl;
     return 0;
 }
 

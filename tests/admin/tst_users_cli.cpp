@@ -90,16 +90,16 @@ void TestUsersCli::refusals_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("password on the command line")
         << QStringList{"maria", "segredo", "--admin"} << "segredo\nsegredo\n"
-        << 2 << "never from the command line";
-    QTest::newRow("no name") << QStringList{"--admin"} << "a\na\n" << 2 << "no user name";
+        << 2 << "nunca da linha de comando";
+    QTest::newRow("no name") << QStringList{"--admin"} << "a\na\n" << 2 << "Falta o nome do usuário.";
     QTest::newRow("neither administrator nor group") << QStringList{"maria"} << "a\na\n" << 2 << "--group";
-    QTest::newRow("nothing on standard input") << QStringList{"maria", "--admin"} << "" << 1 << "no password";
-    QTest::newRow("blank password") << QStringList{"maria", "--admin"} << "   \n   \n" << 1 << "no password";
-    QTest::newRow("typed once") << QStringList{"maria", "--admin"} << "segredo\n" << 1 << "differ";
+    QTest::newRow("nothing on standard input") << QStringList{"maria", "--admin"} << "" << 1 << "Nenhuma senha na entrada padrão.";
+    QTest::newRow("blank password") << QStringList{"maria", "--admin"} << "   \n   \n" << 1 << "Nenhuma senha na entrada padrão.";
+    QTest::newRow("typed once") << QStringList{"maria", "--admin"} << "segredo\n" << 1 << "As duas senhas são diferentes.";
     QTest::newRow("two different passwords") << QStringList{"maria", "--admin"} << "segredo\nsegredi\n"
-                                             << 1 << "differ";
+                                             << 1 << "As duas senhas são diferentes.";
     QTest::newRow("unknown group") << QStringList{"maria", "--group", "CAIXAS"} << "a\na\n"
-                                   << 1 << "no group CAIXAS";
+                                   << 1 << "Não existe o grupo CAIXAS";
 }
 
 void TestUsersCli::refusals()
@@ -129,7 +129,7 @@ void TestUsersCli::leavesARefusedFileAlone()
     file.close();
     const Run run = station.addUser({"intruso", "--admin"}, QStringLiteral("c\nc\n"));
     QCOMPARE(run.status, 1);
-    QVERIFY2(run.err.contains(u"refused"), qPrintable(run.err));
+    QVERIFY2(run.err.contains(u"O arquivo de usuários não pôde ser lido"), qPrintable(run.err));
     QCOMPARE(station.bytes(), tampered);
 }
 

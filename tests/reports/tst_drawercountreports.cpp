@@ -160,7 +160,8 @@ void TstDrawerCountReports::administrationCommandWritesIt()
     const AdminRun withoutEnd =
         admin(base + QStringList{u"--from"_s, u"01/05/2024"_s, u"--out"_s, out + u"2"_s});
     QCOMPARE(withoutEnd.status, 2);
-    QVERIFY2(withoutEnd.err.contains(u"diferencas needs --from and --to"_s), qPrintable(withoutEnd.err));
+    QVERIFY2(withoutEnd.err.contains(u"O relatório diferencas precisa de --from e --to."_s),
+             qPrintable(withoutEnd.err));
     const AdminRun nothing = admin(base + QStringList{u"--from"_s, u"01/06/2024"_s, u"--to"_s,
                                                       u"30/06/2024"_s, u"--out"_s, out + u"3"_s});
     QCOMPARE(nothing.status, 1);

@@ -88,7 +88,7 @@ private slots:
         const QStringList args = QStringList{u"lancamentos"_s} + batchOptions + QStringList{u"--out"_s, f.out};
         const AdminRun refused = f.run(args);
         QCOMPARE(refused.status, 1);
-        QVERIFY(refused.err.contains(u"already exists; --yes replaces it"_s));
+        QVERIFY(refused.err.contains(u"já existe; --yes o substitui."_s));
         QCOMPARE(readAll(f.out), QByteArray("earlier"));
         const AdminRun replaced = f.run(args + QStringList{u"--yes"_s});
         QCOMPARE(replaced.status, 0);
