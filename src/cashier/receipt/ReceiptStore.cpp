@@ -33,9 +33,22 @@ QString insertStatement(const char* paidParameter)
            QString::fromLatin1(paidParameter) + u")"_s;
 }
 
+// A write of one receipt answers its row as stored: the table's 63 columns in their order, as "SELECT *"
+// reads them.
+const QString returningRow =
+    u"\nRETURNING cla_caixa, cla_operador, cla_data, cla_sequencia, cla_receita, cla_operacao, cla_movimento, "
+    u"cla_barra, cla_moeda, cla_data_vencto, cla_vr_barra, cla_valor, cla_vr_corr, cla_vr_multa, cla_vr_juros, "
+    u"cla_vr_desc, cla_vr_extra1, cla_vr_extra2, cla_vr_extra3, cla_vr_total, cla_pagto, cla_nro_cheque, "
+    u"cla_vr_troco, cla_vr_cheque, cla_qtd_acm, cla_vr_acm, cla_acumulo, cla_autenticacao, cla_data_aut, "
+    u"cla_hora_aut, cla_cod1, cla_val1, cla_cod2, cla_val2, cla_cod3, cla_val3, cla_cod4, cla_val4, cla_cod5, "
+    u"cla_val5, cla_cod6, cla_val6, cla_nro_guia, cla_ano_guia, cla_sis_guia, cla_ficha, cla_empenho, "
+    u"cla_subemp, cla_banco_pgto, cla_artcx, cla_tipo_lanc, cla_codigo, cla_unidade, cla_tributo, "
+    u"cla_sub_trib, cla_parcela, cla_ano, cla_empresa, cla_estorno, cla_nossonro, cla_codcedente, "
+    u"cla_vr_dinheiro, cla_vr_pago"_s;
+
 const char* const receiptPaid = "p_vr_pago";
 const char* const reversalPaid = "p_cla_vr_pago";
-const QString insertReceipt = insertStatement(receiptPaid);
+const QString insertReceipt = insertStatement(receiptPaid) + returningRow;
 const QString insertReversalRow = insertStatement(reversalPaid);
 
 const QString updateMark = u"UPDATE caixa_lancamentos SET cla_estorno = :p_codestorno WHERE cla_caixa = "
@@ -45,16 +58,19 @@ const QString updatePayment =
     u"UPDATE caixa_lancamentos SET cla_pagto = :p_pagto, cla_vr_troco = :p_vr_troco, cla_vr_cheque = "
     u":p_vr_cheque, cla_vr_pago = :p_vr_pago\n"
     u"WHERE cla_caixa = :p_caixa AND cla_operador = :p_operador AND cla_data = :p_data AND cla_sequencia = "
-    u":p_codigo"_s;
+    u":p_codigo"_s +
+    returningRow;
 const QString updateSplitPayment =
     u"UPDATE caixa_lancamentos SET cla_pagto = :p_pagto, cla_vr_troco = :p_vr_troco, cla_vr_cheque = "
     u":p_vr_cheque, cla_vr_dinheiro = :p_vr_dinheiro, cla_vr_pago = :p_vr_pago\n"
     u"WHERE cla_caixa = :p_caixa AND cla_operador = :p_operador AND cla_data = :p_data AND cla_sequencia = "
-    u":p_codigo"_s;
+    u":p_codigo"_s +
+    returningRow;
 const QString updateAccumulationEnd =
     u"UPDATE caixa_lancamentos SET cla_qtd_acm = :p_qtd_acm, cla_acumulo = 'F', cla_vr_acm = :p_vr_acm WHERE "
     u"cla_caixa = :p_caixa AND cla_operador = :p_operador AND cla_data = :p_data AND cla_sequencia = "
-    u":p_codigo"_s;
+    u":p_codigo"_s +
+    returningRow;
 
 const QString selectReceipt = u"SELECT * FROM caixa_lancamentos WHERE cla_caixa = :p_caixa AND cla_operador "
                               u"= :p_operador AND cla_data = :p_data AND cla_sequencia = :p_sequencia"_s;
@@ -66,7 +82,6 @@ const QString selectGrid =
     u"SELECT caixa_lancamentos.*, caixa_receitas.* FROM caixa_lancamentos, caixa_receitas WHERE cla_caixa = "
     u":p_caixa AND cla_operador = :p_operador AND cla_data = :p_data AND cla_receita = cr_cod"_s;
 const QString selectRevenue = u"SELECT * FROM caixa_receitas WHERE cr_cod = :p_cod_receita"_s;
-const QString selectRevenueType = u"select cr_tipo from caixa_receitas where cr_cod = :p1"_s;
 
 // A correction's statement and the parameters of its panel's fields, in the order of Correction::fields.
 struct CorrectionStatement
@@ -272,19 +287,59 @@ NewReceipt reversalOf(const Row& original, int sequence, const QString& movement
     return r;
 }
 
+void ReceiptStore::useBatch(const BatchKey& key)
+{
+    m_stored.reset();
+    if (m_batch != key)
+        m_revenues.clear();
+    m_batch = key;
+}
+
+std::optional<Row> ReceiptStore::revenue(qint64 code)
+{
+    if (const auto known = m_revenues.constFind(code); known != m_revenues.cend())
+        return *known;
+    std::optional<Row> row = m_db.queryOne(selectRevenue, {{"p_cod_receita", code}});
+    if (row)
+        m_revenues.insert(code, *row);
+    return row;
+}
+
+void ReceiptStore::writeReturning(const QString& sql, const Params& params)
+{
+    m_stored.reset();
+    WriteScope scope(m_db);
+    const std::optional<Row> written = m_db.queryOne(sql, params);
+    scope.commit();
+    // No row written (an update of a receipt that is gone) answers nulls, the key's included.
+    if (!written || written->isNull(u"cla_sequencia"))
+        return;
+    // The grid's row is the receipt's columns, then its revenue's: none when the revenue is not registered.
+    const std::optional<Row> revenueRow = revenue(written->toInt(u"cla_receita"));
+    if (!revenueRow)
+        return;
+    if (!m_gridColumns || m_gridColumns->size() != written->size() + revenueRow->size())
+        m_gridColumns = QSharedPointer<const Columns>::create(written->columns().names() +
+                                                              revenueRow->columns().names());
+    m_stored = Row(m_gridColumns, written->values() + revenueRow->values());
+}
+
 int ReceiptStore::nextSequence(const BatchKey& key)
 {
+    useBatch(key);
     const std::optional<Row> row = m_db.queryOne(selectNextSequence, batchKeyParams(key));
     return int(row ? row->optInt(u"proximo").value_or(1) : 1);
 }
 
 void ReceiptStore::insert(const NewReceipt& receipt)
 {
-    m_db.exec(insertReceipt, insertParams(receipt, receiptPaid));
+    useBatch(receipt.batch);
+    writeReturning(insertReceipt, insertParams(receipt, receiptPaid));
 }
 
 void ReceiptStore::insertReversal(const NewReceipt& reversal, int reversedSequence)
 {
+    useBatch(reversal.batch);
     WriteScope scope(m_db);
     requireUnreversed(receipt(reversal.batch, reversedSequence));
     m_db.exec(insertReversalRow, insertParams(reversal, reversalPaid));
@@ -298,7 +353,8 @@ void ReceiptStore::insertReversal(const NewReceipt& reversal, int reversedSequen
 void ReceiptStore::storePayment(const BatchKey& key, int sequence, const QString& payment, Money change,
                                 Money paid)
 {
-    m_db.exec(updatePayment, batchKeyParams(key) << Param("p_codigo", sequence) << Param("p_pagto", payment)
+    useBatch(key);
+    writeReturning(updatePayment, batchKeyParams(key) << Param("p_codigo", sequence) << Param("p_pagto", payment)
                                                  << Param("p_vr_troco", change) << Param("p_vr_cheque", paid)
                                                  << Param("p_vr_pago", paid));
 }
@@ -306,7 +362,8 @@ void ReceiptStore::storePayment(const BatchKey& key, int sequence, const QString
 void ReceiptStore::storeSplitPayment(const BatchKey& key, int sequence, const QString& payment,
                                      Money change, Money cheque, Money cash, Money paid)
 {
-    m_db.exec(updateSplitPayment, batchKeyParams(key)
+    useBatch(key);
+    writeReturning(updateSplitPayment, batchKeyParams(key)
                                       << Param("p_codigo", sequence) << Param("p_pagto", payment)
                                       << Param("p_vr_troco", change) << Param("p_vr_cheque", cheque)
                                       << Param("p_vr_dinheiro", cash) << Param("p_vr_pago", paid));
@@ -314,13 +371,15 @@ void ReceiptStore::storeSplitPayment(const BatchKey& key, int sequence, const QS
 
 void ReceiptStore::closeAccumulation(const BatchKey& key, int sequence, int count, Money value)
 {
-    m_db.exec(updateAccumulationEnd, batchKeyParams(key)
+    useBatch(key);
+    writeReturning(updateAccumulationEnd, batchKeyParams(key)
                                          << Param("p_codigo", sequence) << Param("p_qtd_acm", count)
                                          << Param("p_vr_acm", value));
 }
 
 void ReceiptStore::correct(const BatchKey& key, int sequence, const Correction& correction)
 {
+    useBatch(key);
     const CorrectionStatement& statement = correctionStatement(correction.panel);
     Params params{{"p_barra", textOrNull(correction.barcode)},
                   {"p1", key.desk},
@@ -334,11 +393,16 @@ void ReceiptStore::correct(const BatchKey& key, int sequence, const Correction& 
 
 std::optional<Row> ReceiptStore::receipt(const BatchKey& key, int sequence)
 {
+    useBatch(key);
     return m_db.queryOne(selectReceipt, receiptKeyParams(key, sequence));
 }
 
 std::optional<Row> ReceiptStore::gridRow(const BatchKey& key, int sequence)
 {
+    std::optional<Row> stored = std::exchange(m_stored, std::nullopt);
+    if (stored && m_batch == key && stored->toInt(u"cla_sequencia") == sequence)
+        return stored;
+    useBatch(key);
     return m_db.queryOne(selectGridRow, receiptKeyParams(key, sequence));
 }
 
@@ -347,23 +411,27 @@ Rows ReceiptStore::gridRows(const BatchKey& key, const QString& orderByField)
     // The field comes from the grid's own columns; anything else must not reach the statement's text.
     if (!isPlainIdentifier(orderByField))
         throw std::invalid_argument("the grid is ordered by a column name only");
+    useBatch(key);
     return m_db.query(selectGrid + u" ORDER BY "_s + orderByField, batchKeyParams(key));
 }
 
 Rows ReceiptStore::gridRowsUnordered(const BatchKey& key)
 {
+    useBatch(key);
     return m_db.query(selectGrid, batchKeyParams(key));
 }
 
-QString ReceiptStore::revenueAcronym(qint64 revenue)
+QString ReceiptStore::revenueAcronym(qint64 code)
 {
-    const std::optional<Row> row = m_db.queryOne(selectRevenue, {{"p_cod_receita", revenue}});
+    m_stored.reset();
+    const std::optional<Row> row = revenue(code);
     return row ? row->toString(u"cr_sigla") : QString();
 }
 
-QString ReceiptStore::revenueType(qint64 revenue)
+QString ReceiptStore::revenueType(qint64 code)
 {
-    const std::optional<Row> row = m_db.queryOne(selectRevenueType, {{"p1", revenue}});
+    m_stored.reset();
+    const std::optional<Row> row = revenue(code);
     return row ? row->toString(u"cr_tipo").trimmed() : QString();
 }
 

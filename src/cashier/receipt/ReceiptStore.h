@@ -75,6 +75,12 @@ struct Correction
 
 // The entry screen's reads and writes of receipts. Every write commits at once (a reversal's two writes
 // together); database errors propagate, so a failed statement leaves nothing of itself stored.
+//
+// What the server would only repeat is not asked again:
+// - A revenue's row (its acronym and type) is read once while the store works in one batch: working in
+//   another batch reads the revenues again, and a revenue not registered is looked for every time.
+// - A receipt's insert and its payment and accumulation updates return the row as stored; the grid row of
+//   that receipt asked for next is that row with its revenue's, not a read of the same row again.
 class ReceiptStore
 {
 public:
@@ -117,7 +123,18 @@ public:
     QString revenueType(qint64 revenue);
 
 private:
+    // Forgets the revenues when the store moves to another batch.
+    void useBatch(const BatchKey& key);
+    // The revenue's CAIXA_RECEITAS row; nullopt when it is not registered.
+    std::optional<Row> revenue(qint64 code);
+    // A write that returns the receipt's row: run and committed like any write, the row kept for gridRow.
+    void writeReturning(const QString& sql, const Params& params);
+
     Database& m_db;
+    std::optional<BatchKey> m_batch;
+    QHash<qint64, Row> m_revenues;
+    std::optional<Row> m_stored; // the receipt a write just returned, joined with its revenue
+    QSharedPointer<const Columns> m_gridColumns;
 };
 
 } // namespace orv::cashier

@@ -2,6 +2,7 @@
 
 #include "TestDatabase.h"
 #include "TestMoney.h"
+#include "data/DatabaseActivity.h"
 
 #include <QTest>
 
@@ -231,6 +232,11 @@ private slots:
     void gridReadsTheBatchWithItsRevenues();
     void gridOrderIsAColumnName();
     void revenueAcronym();
+    void theRowAWriteReturnsIsTheGridRowStored_data();
+    void theRowAWriteReturnsIsTheGridRowStored();
+    void aGridRowNoWriteReturnedIsRead();
+    void aPaymentOfAReceiptThatIsGoneStoresNothing();
+    void revenuesAreReadOncePerBatch();
 };
 
 void TestReceiptStore::insertStoresEveryColumn_data()
@@ -500,6 +506,102 @@ void TestReceiptStore::revenueAcronym()
     ReceiptStore store(t.db());
     QCOMPARE(store.revenueAcronym(2), u"IPTU"_s);
     QCOMPARE(store.revenueAcronym(999), QString());
+}
+
+// What the store does not ask the server again: the row a write returns stands for the grid row read right
+// after it, and a revenue is read once while the store works in one batch.
+void TestReceiptStore::theRowAWriteReturnsIsTheGridRowStored_data()
+{
+    QTest::addColumn<StoreAction>("write");
+    QTest::newRow("insert") << StoreAction([](ReceiptStore& s) { s.insert(fullReceipt(7)); });
+    QTest::newRow("payment") << StoreAction([](ReceiptStore& s) {
+        s.storePayment(batch, 7, u"C"_s, money("3.3851"), money("110.00"));
+    });
+    QTest::newRow("split payment") << StoreAction([](ReceiptStore& s) {
+        s.storeSplitPayment(batch, 7, u"A"_s, money("1.00"), money("60.00"), money("50.00"), money("110.00"));
+    });
+    QTest::newRow("accumulation end") << StoreAction([](ReceiptStore& s) {
+        s.closeAccumulation(batch, 7, 3, money("300.10"));
+    });
+}
+
+void TestReceiptStore::theRowAWriteReturnsIsTheGridRowStored()
+{
+    QFETCH(StoreAction, write);
+    TestDatabase t(TestDatabase::Content::Demo);
+    ReceiptStore store(t.db());
+    if (QString::fromLatin1(QTest::currentDataTag()) != u"insert")
+        store.insert(fullReceipt(7));
+    store.insert(fullReceipt(6));
+    write(store);
+
+    const qint64 before = databaseActivity().statements;
+    const std::optional<Row> answered = store.gridRow(batch, 7);
+    QCOMPARE(databaseActivity().statements - before, qint64(0));
+    auto other = t.attachAnother();
+    const std::optional<Row> stored = ReceiptStore(*other).gridRow(batch, 7);
+    QVERIFY(answered && stored);
+    QCOMPARE(answered->columns().names(), stored->columns().names());
+    QCOMPARE(answered->values(), stored->values());
+}
+
+void TestReceiptStore::aGridRowNoWriteReturnedIsRead()
+{
+    TestDatabase t(TestDatabase::Content::Demo);
+    ReceiptStore store(t.db());
+    store.insert(fullReceipt(7));
+    // Changed by another station after the write: only the write's own receipt, once, comes from its answer.
+    auto other = t.attachAnother();
+    ReceiptStore(*other).insert(fullReceipt(8));
+    other->exec(u"UPDATE caixa_lancamentos SET cla_pagto = 'O' WHERE cla_sequencia = 7"_s);
+
+    QCOMPARE(store.gridRow(batch, 8)->toInt(u"cla_sequencia"), qint64(8));
+    QCOMPARE(store.gridRow(batch, 7)->toString(u"cla_pagto"), u"O"_s);
+    store.insert(fullReceipt(9));
+    QCOMPARE(store.gridRow(batch, 9)->toInt(u"cla_sequencia"), qint64(9));
+    const qint64 before = databaseActivity().statements;
+    QCOMPARE(store.gridRow(batch, 9)->toInt(u"cla_sequencia"), qint64(9));
+    QCOMPARE(databaseActivity().statements - before, qint64(1));
+    // A receipt of another batch with the same sequence is not the one written.
+    store.insert(fullReceipt(10));
+    QVERIFY(!store.gridRow({1, 2, batch.date.addDays(1)}, 10));
+}
+
+void TestReceiptStore::aPaymentOfAReceiptThatIsGoneStoresNothing()
+{
+    TestDatabase t(TestDatabase::Content::Demo);
+    ReceiptStore store(t.db());
+    store.insert(fullReceipt(7));
+    store.storePayment(batch, 99, u"D"_s, Money(), money("10.00"));
+    QVERIFY(!store.gridRow(batch, 99));
+    QCOMPARE(t.db().queryOne(u"SELECT COUNT(*) AS n FROM caixa_lancamentos"_s)->toInt(u"n"), qint64(1));
+}
+
+void TestReceiptStore::revenuesAreReadOncePerBatch()
+{
+    TestDatabase t(TestDatabase::Content::Demo);
+    ReceiptStore store(t.db());
+    auto other = t.attachAnother();
+    QCOMPARE(store.nextSequence(batch), 1);
+    QCOMPARE(store.revenueAcronym(2), u"IPTU"_s);
+    QCOMPARE(store.revenueType(2), u"E"_s);
+    other->exec(u"UPDATE caixa_receitas SET cr_sigla = 'IPTX', cr_tipo = 'S' WHERE cr_cod = 2"_s);
+    other->exec(u"INSERT INTO caixa_receitas (cr_cod, cr_nome, cr_sigla, cr_tipo) VALUES (998, 'NOVA', 'NOVA', 'E')"_s);
+
+    // The same batch: what was read stands; a revenue not known before is read.
+    const qint64 before = databaseActivity().statements;
+    QCOMPARE(store.revenueAcronym(2), u"IPTU"_s);
+    QCOMPARE(store.revenueType(2), u"E"_s);
+    QCOMPARE(databaseActivity().statements - before, qint64(0));
+    QCOMPARE(store.revenueAcronym(998), u"NOVA"_s);
+    QCOMPARE(store.revenueAcronym(999), QString());
+    QCOMPARE(store.revenueAcronym(999), QString());
+    QCOMPARE(databaseActivity().statements - before, qint64(3));
+
+    // Another batch reads them again.
+    QCOMPARE(store.nextSequence({1, 2, batch.date.addDays(1)}), 1);
+    QCOMPARE(store.revenueAcronym(2), u"IPTX"_s);
+    QCOMPARE(store.revenueType(2), u"S"_s);
 }
 
 QTEST_GUILESS_MAIN(TestReceiptStore)
