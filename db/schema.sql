@@ -316,9 +316,8 @@ CREATE TABLE caixa_parctos_cancelados (
     CONSTRAINT pk_caixa_parctos_cancelados PRIMARY KEY (cpc_tributo, cpc_processo, cpc_ano)
 );
 
--- Counting the drawer at closing. Tables of their own, added after the others: a database made before
--- them gets them when the program starts (the same statements, run only for a table it lacks), and no
--- table above changes.
+-- Counting the drawer at closing. Tables of their own, added after the others (schema version 2): a
+-- database made before them gets them from the program's upgrade, and no table above changes.
 --
 -- The organization's choice: row 1, ctc_conferir 'S' asks for the count at every closing; no row or 'N'
 -- closes as before.
@@ -704,3 +703,34 @@ BEGIN
 END^
 
 SET TERM ; ^
+
+-- The schema's version. Every version the database reached is a row: which program version brought it
+-- there, from which station, at the server's time; vb_programa_minimo of the highest row is the lowest
+-- program version that may write into the database. A database made from this script is at version 2.
+-- New data never goes into a column added to the tables above (their INSERTs name no columns): it goes
+-- into tables of its own, keyed like the rows it belongs to, added by an upgrade step.
+CREATE TABLE versao_banco (
+    vb_versao          INTEGER NOT NULL,
+    vb_data            TIMESTAMP NOT NULL,
+    vb_programa        VARCHAR(20) NOT NULL,
+    vb_estacao         VARCHAR(60),
+    vb_programa_minimo VARCHAR(20) NOT NULL,
+    vb_descricao       VARCHAR(200),
+    CONSTRAINT pk_versao_banco PRIMARY KEY (vb_versao)
+);
+
+-- The upgrade's lock: whoever upgrades holds row 1 updated and uncommitted until done; another station
+-- trying the same row without waiting learns at once that an upgrade is going on.
+CREATE TABLE versao_banco_trava (
+    vbt_codigo  INTEGER NOT NULL,
+    vbt_estacao VARCHAR(60),
+    vbt_inicio  TIMESTAMP,
+    CONSTRAINT pk_versao_banco_trava PRIMARY KEY (vbt_codigo)
+);
+
+INSERT INTO versao_banco_trava (vbt_codigo) VALUES (1);
+
+-- The program that runs this script names itself and its station in the attachment's context.
+INSERT INTO versao_banco (vb_versao, vb_data, vb_programa, vb_estacao, vb_programa_minimo, vb_descricao)
+VALUES (2, CURRENT_TIMESTAMP, COALESCE(RDB$GET_CONTEXT('USER_SESSION', 'ORV_PROGRAMA'), 'schema.sql'),
+        RDB$GET_CONTEXT('USER_SESSION', 'ORV_ESTACAO'), '0.1', 'Banco de dados novo');

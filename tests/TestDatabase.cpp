@@ -1,6 +1,7 @@
 #include "TestDatabase.h"
 
 #include "data/SchemaScript.h"
+#include "data/SchemaVersions.h"
 
 #include <QFile>
 
@@ -19,12 +20,26 @@ QString templateDatabase(TestDatabase::Content content)
     if (it != built.end())
         return it->second;
     const QString path = folder.filePath(QStringLiteral("template-%1.fdb").arg(int(content)));
-    {
-        auto db = Database::create({path, QStringLiteral("SYSDBA"), {}});
-        runSqlScript(*db, builtInScript(QStringLiteral("schema")));
-        if (content == TestDatabase::Content::Demo)
-            runSqlScript(*db, builtInScript(QStringLiteral("demo")));
+    const ConnectionSettings settings{path, QStringLiteral("SYSDBA"), {}};
+    // ORV_TEST_SCHEMA_FROM=1 (or 2): the schema as that version released it, brought up by the program's
+    // upgrade, so that a test's main paths run on an upgraded database too.
+    const QString from = qEnvironmentVariable("ORV_TEST_SCHEMA_FROM");
+    if (from.isEmpty()) {
+        auto db = Database::create(settings);
+        schema::createSchema(*db, QStringLiteral("TESTE"));
+    } else {
+        QFile script(qEnvironmentVariable("ORV_SOURCE_DIR") +
+                     QStringLiteral("/tests/data/schema/version%1.sql").arg(from));
+        if (!script.open(QIODevice::ReadOnly))
+            throw std::runtime_error("no schema of version " + from.toStdString());
+        runSqlScript(*Database::create(settings), QString::fromUtf8(script.readAll()));
+        schema::UpgradeOptions options;
+        options.station = QStringLiteral("TESTE");
+        options.backupFolder = folder.path();
+        schema::upgrade(settings, options);
     }
+    if (content == TestDatabase::Content::Demo)
+        runSqlScript(*Database::attach(settings), builtInScript(QStringLiteral("demo")));
     built.emplace(content, path);
     return path;
 }

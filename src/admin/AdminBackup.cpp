@@ -78,6 +78,8 @@ int restoreCommand(const Invocation& inv, AdminIo& io)
     const bool lost = tools::databaseFileLost(QFileInfo(tools::localDatabaseFile(settings.database)));
     if (!lost && refuseWhenUsersLoggedIn(settings, QStringLiteral("restore"), io))
         return 1;
+    if (!lost && refuseWhenProgramTooOld(settings, QStringLiteral("restore"), io))
+        return 1;
     const tools::ServiceOutcome outcome =
         tools::restoreDatabase(settings, file, linesTo(io, line.isSet(QStringLiteral("verbose"))));
     if (!outcome.ok) {

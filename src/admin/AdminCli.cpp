@@ -6,6 +6,7 @@
 #include "data/Database.h"
 #include "data/Organization.h"
 #include "data/SchemaScript.h"
+#include "data/SchemaVersions.h"
 #include "data/StationConfig.h"
 
 #include <QCoreApplication>
@@ -60,7 +61,11 @@ const char usageText[] =
     "                   backup; refused while users are logged in to the program; prints JSON\n"
     "  restore --from FILE --yes [--verbose]\n"
     "                   replace the database with the backup FILE; the database is left as it was\n"
-    "                   unless the whole restore succeeds with nobody attached; prints JSON\n";
+    "                   unless the whole restore succeeds with nobody attached; prints JSON\n"
+    "  upgrade-db [--backup-dir DIR]\n"
+    "                   bring the database to the schema version this program needs, after a\n"
+    "                   verified backup; refused while anyone else is attached; safe to run again\n"
+    "  db-version       print the database's and the program's schema versions; prints JSON\n";
 
 // The demonstration station starts without the port warning and prints where a newcomer can read it: its
 // port goes to a file beside caixa.ini (print-view shows it). Keys already set are kept.
@@ -114,7 +119,7 @@ int initDb(const Invocation& inv, AdminIo& io)
         return 1;
     }
     try {
-        runSqlScript(*db, builtInScript(QStringLiteral("schema")));
+        schema::createSchema(*db, StationConfig::forFile(configFilePath(inv)).stationName());
         if (demo) {
             runSqlScript(*db, builtInScript(QStringLiteral("demo")));
             if (!org.isEmpty()) {
@@ -181,6 +186,8 @@ int runAdmin(const QStringList& arguments, AdminIo io)
         {QStringLiteral("report"), reportCommand},
         {QStringLiteral("backup"), backupCommand},
         {QStringLiteral("restore"), restoreCommand},
+        {QStringLiteral("upgrade-db"), upgradeDbCommand},
+        {QStringLiteral("db-version"), dbVersionCommand},
     };
     try {
         if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {

@@ -3,11 +3,11 @@
 #include "access/SessionRecords.h"
 #include "access/UserStore.h"
 #include "app/MakerInfo.h"
+#include "app/SchemaStart.h"
 #include "app/UAcessoUsuarios.h"
 #include "app/ULogin.h"
 #include "app/USobre.h"
 #include "app/UUsuariosAtivos.h"
-#include "closing/summary/DrawerCountStore.h"
 #include "common/Clock.h"
 #include "common/Format.h"
 #include "data/Database.h"
@@ -318,13 +318,8 @@ bool TfrmPrincipal::initialise()
         if (m_db)
             m_db->reconnect();
     });
-    // A database made before the drawer count's tables gets them here. Without them (a user without the
-    // rights to add tables) batches close as they always did.
-    try {
-        closing::DrawerCountStore(*m_db).ensureTables();
-    } catch (const DatabaseError& e) {
-        qWarning("the drawer count's tables could not be added: %s", e.what());
-    }
+    if (!bringSchemaUpToDate(this, *m_db, m_station))
+        return false;
 
     const auto row = requireOrganization(
         this, *m_db, QStringLiteral("SELECT ct_cod_febraban FROM controle WHERE ct_codigo = :p_codigo"),

@@ -5,12 +5,14 @@
 #include "data/FbOwner.h"
 #include "data/SqlParameters.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include <ibase.h>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstring>
@@ -256,6 +258,7 @@ struct Database::Impl
     FbOwner<IAttachment> attachment;
     FbOwner<ITransaction> transaction;
     std::unordered_map<QString, std::unique_ptr<Prepared>> statements;
+    bool waitForLocks = true;
 
     ITransaction* activeTransaction()
     {
@@ -265,8 +268,9 @@ struct Database::Impl
         if (!transaction) {
             // Read committed with record versions: a reader sees the last committed row at once and never
             // waits for a writer; writers wait for each other (the default), never holding locks for long.
-            static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
-                                                isc_tpb_rec_version, isc_tpb_wait};
+            const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
+                                         isc_tpb_rec_version,
+                                         static_cast<unsigned char>(waitForLocks ? isc_tpb_wait : isc_tpb_nowait)};
             FbStatus st;
             transaction.reset(attachment->startTransaction(&st, sizeof tpb, tpb));
         }
@@ -592,6 +596,11 @@ std::vector<unsigned char> connectionBlock(const ConnectionSettings& s, bool for
             dpb->insertString(st, isc_dpb_password, s.password.toUtf8().constData());
         dpb->insertString(st, isc_dpb_lc_ctype, "UTF8");
         dpb->insertInt(st, isc_dpb_sql_dialect, 3);
+        // Who is attached, as the monitoring tables show it to whoever must ask them to leave: the remote
+        // client names its process by itself, the embedded engine only when told.
+        dpb->insertInt(st, isc_dpb_process_id, int(::getpid()));
+        const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+        dpb->insertString(st, isc_dpb_process_name, QFile::encodeName(program).constData());
         // Covers the answer too: a server that accepts the connection and never answers is given up on.
         if (s.connectTimeoutSeconds > 0)
             dpb->insertInt(st, isc_dpb_connect_timeout, s.connectTimeoutSeconds);
@@ -614,6 +623,7 @@ std::unique_ptr<Database> Database::attach(const ConnectionSettings& settings)
         FbOwner<IProvider> provider(fbMaster()->getDispatcher());
         impl->attachment.reset(provider->attachDatabase(&st, settings.database.toUtf8().constData(),
                                                         unsigned(dpb.size()), dpb.data()));
+        impl->waitForLocks = settings.waitForLocks;
     } catch (const FbException& e) {
         throw toDatabaseError(e, settings.database);
     }
@@ -633,6 +643,7 @@ std::unique_ptr<Database> Database::create(const ConnectionSettings& settings)
         FbOwner<IProvider> provider(fbMaster()->getDispatcher());
         impl->attachment.reset(provider->createDatabase(&st, settings.database.toUtf8().constData(),
                                                         unsigned(dpb.size()), dpb.data()));
+        impl->waitForLocks = settings.waitForLocks;
     } catch (const FbException& e) {
         throw toDatabaseError(e, settings.database);
     }

@@ -162,6 +162,9 @@ struct ConnectionSettings
     QString password; // never logged or shown
     // How long an attachment waits for a server that does not answer (the client's own default is 180 s).
     int connectTimeoutSeconds = 15;
+    // A write that meets another transaction's uncommitted row waits for it (the program's rule). Off, it
+    // fails at once with a lock conflict: a lock row taken only by whoever gets it first.
+    bool waitForLocks = true;
 };
 
 // Runs an attachment and waits for it: the program shows that it is connecting meanwhile. By default the

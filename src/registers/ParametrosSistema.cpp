@@ -108,21 +108,9 @@ std::optional<ParametrosSistema> ParametrosSistema::load(Database& db, const Sta
     return p;
 }
 
-void ParametrosSistema::prepareCountTables(Database& db) const
-{
-    if (conferirCaixa)
-        closing::DrawerCountStore(db).ensureTables();
-}
-
 void ParametrosSistema::writeCountSetting(Database& db) const
 {
-    closing::DrawerCountStore store(db);
-    if (!store.tablesExist()) {
-        if (!conferirCaixa)
-            return;
-        store.ensureTables();
-    }
-    store.setCountingOn(conferirCaixa);
+    closing::DrawerCountStore(db).setCountingOn(conferirCaixa);
 }
 
 std::optional<ParametroFailure> ParametrosSistema::validate() const

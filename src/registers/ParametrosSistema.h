@@ -107,11 +107,7 @@ struct ParametrosSistema
     int insert(Database& db) const;
     // Row `codigo`. Commits. False when there is no such row any more.
     bool update(Database& db) const;
-    // Creates the count's tables when counting is on and they are missing. Their DDL commits on its own, so
-    // it comes before the write group that saves the row with the count setting.
-    void prepareCountTables(Database& db) const;
-    // The drawer-count choice, after the row was saved. Off on a database without the count's tables
-    // writes nothing (off is what no row means); on creates them first. Commits.
+    // The drawer-count choice, after the row was saved, in the caller's write group.
     void writeCountSetting(Database& db) const;
     // DirFebraban and Porta always, ModeloImpressora for 3248, DirLDAM for 0777.
     void writeStation(StationConfig& station, const QString& orgCode) const;

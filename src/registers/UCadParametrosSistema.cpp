@@ -662,7 +662,6 @@ void TfrmCadParametrosSistema::BtnGravarClick()
     const ParametrosSistema p = typedParametros();
     if (refuse(p.validate()))
         return;
-    p.prepareCountTables(db());
     int code = 0;
     {
         // The row and the count setting are stored together or not at all.
@@ -686,7 +685,6 @@ void TfrmCadParametrosSistema::BtnAlterarClick()
     const ParametrosSistema p = typedParametros();
     if (refuse(p.validate()))
         return;
-    p.prepareCountTables(db());
     bool updated = false;
     {
         // The row and the count setting are stored together or not at all.

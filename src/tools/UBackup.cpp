@@ -96,7 +96,7 @@ BackupWindow::BackupWindow(Kind kind, Database& db, const SessionSettings& sessi
     createLayout();
     installKeyRules(this);
     unidade->installEventFilter(this);
-    setFolder(QDir::homePath());
+    setFolder(tools::defaultBackupFolder());
     centerOnScreen(this);
 }
 

@@ -32,6 +32,13 @@ bool connectingNow()
 
 void waitWhileConnecting(QWidget* parent, const std::function<void()>& attach)
 {
+    waitWhileWorking(parent, QStringLiteral("FrmConectando"), QStringLiteral("Conectando..."),
+                     [&attach](const SayLine&) { attach(); });
+}
+
+void waitWhileWorking(QWidget* parent, const QString& objectName, const QString& text,
+                      const std::function<void(const SayLine& say)>& work)
+{
     if (!parent)
         parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
                                                    : QApplication::activeWindow();
@@ -39,7 +46,7 @@ void waitWhileConnecting(QWidget* parent, const std::function<void()>& attach)
     prepareFirebirdEnvironment();
 
     QDialog box(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    box.setObjectName(QStringLiteral("FrmConectando"));
+    box.setObjectName(objectName);
     box.setWindowTitle(QStringLiteral("ORV - CAIXA"));
     // Only a sign: input waits anyway (the loop below excludes it), and the window that has the focus
     // keeps it, so no field is left behind the cashier's back.
@@ -47,7 +54,7 @@ void waitWhileConnecting(QWidget* parent, const std::function<void()>& attach)
     box.setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     auto* layout = new QVBoxLayout(&box);
     layout->setContentsMargins(32, 20, 32, 20);
-    auto* label = new QLabel(QStringLiteral("Conectando..."), &box);
+    auto* label = new QLabel(text, &box);
     label->setAlignment(Qt::AlignCenter);
     label->setObjectName(QStringLiteral("LblConectando"));
     layout->addWidget(label);
@@ -65,9 +72,23 @@ void waitWhileConnecting(QWidget* parent, const std::function<void()>& attach)
 
     std::exception_ptr failure;
     QEventLoop loop;
+    auto* lines = new QLabel(&box);
+    lines->setObjectName(objectName + QStringLiteral("Linha"));
+    lines->setAlignment(Qt::AlignCenter);
+    lines->setVisible(false);
+    layout->addWidget(lines);
+    const SayLine say = [lines](const QString& line) {
+        QMetaObject::invokeMethod(
+            lines,
+            [lines, line] {
+                lines->setText(line);
+                lines->setVisible(true);
+            },
+            Qt::QueuedConnection);
+    };
     std::unique_ptr<QThread> worker(QThread::create([&] {
         try {
-            attach();
+            work(say);
         } catch (...) {
             failure = std::current_exception();
         }

@@ -2,7 +2,6 @@
 #include "TestDatabase.h"
 #include "TestMoney.h"
 
-#include "closing/summary/DrawerCountStore.h"
 #include "data/SessionSettings.h"
 #include "data/StationConfig.h"
 #include "registers/ParametrosSistema.h"
@@ -1076,17 +1075,6 @@ void TstParametros::drawerCountChoice()
     QCOMPARE(stored(), QStringLiteral("N"));
     QCOMPARE(controleRow(f.db.db()).toString(u"ct_razao"), razao);
 
-    // A database made before the count's tables: off saves as before and adds nothing; on adds them.
-    TestDatabase old(TestDatabase::Content::Demo);
-    old.db().exec(QStringLiteral("DROP TABLE controle_conferencia"));
-    const StationConfig station(old.folder());
-    std::optional<ParametrosSistema> p = ParametrosSistema::load(old.db(), station, QStringLiteral("9999"));
-    QVERIFY(p && !p->conferirCaixa);
-    p->writeCountSetting(old.db());
-    QVERIFY(!closing::DrawerCountStore(old.db()).tablesExist());
-    p->conferirCaixa = true;
-    p->writeCountSetting(old.db());
-    QVERIFY(closing::DrawerCountStore(old.db()).countingOn());
 }
 
 ORV_REGISTER_TEST_MAIN(TstParametros)

@@ -2,9 +2,7 @@
 
 #include "common/Format.h"
 #include "data/Database.h"
-#include "data/SchemaScript.h"
 
-#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
@@ -13,18 +11,6 @@ namespace orv::closing {
 namespace {
 
 const QStringList countTables{u"CONTROLE_CONFERENCIA"_s, u"CAIXA_CONFERENCIA"_s};
-
-// The table a CREATE TABLE or CREATE INDEX statement of the schema makes or indexes, upper case.
-QString tableOf(const QString& statement)
-{
-    static const QRegularExpression create(
-        uR"(^\s*CREATE\s+(?:TABLE\s+(\w+)|(?:UNIQUE\s+)?(?:ASC\w*\s+|DESC\w*\s+)?INDEX\s+\w+\s+ON\s+(\w+)))"_s,
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = create.match(statement);
-    if (!m.hasMatch())
-        return {};
-    return (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)).toUpper();
-}
 
 bool tableExists(Database& db, const QString& table)
 {
@@ -57,41 +43,6 @@ StoredCount storedCount(const Row& row)
 }
 
 } // namespace
-
-QStringList DrawerCountStore::missingTables()
-{
-    QStringList missing;
-    for (const QString& table : countTables) {
-        if (!tableExists(m_db, table))
-            missing << table;
-    }
-    return missing;
-}
-
-bool DrawerCountStore::tablesExist()
-{
-    return missingTables().isEmpty();
-}
-
-void DrawerCountStore::ensureTables()
-{
-    QStringList missing = missingTables();
-    if (missing.isEmpty())
-        return;
-    for (const QString& statement : splitSqlScript(builtInScript(u"schema"_s))) {
-        const QString table = tableOf(statement);
-        if (!missing.contains(table))
-            continue;
-        try {
-            m_db.exec(statement);
-        } catch (const DatabaseError&) {
-            // Another station made it meanwhile: what counts is that it is there.
-            if (!tableExists(m_db, table))
-                throw;
-            missing.removeAll(table);
-        }
-    }
-}
 
 bool DrawerCountStore::countingOn()
 {

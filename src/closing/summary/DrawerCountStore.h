@@ -14,17 +14,12 @@ class Database;
 namespace orv::closing {
 
 // The tables of the drawer count: the organization's choice (CONTROLE_CONFERENCIA) and the counts
-// (CAIXA_CONFERENCIA). Reads tolerate a database without them (nothing counted, counting off).
+// (CAIXA_CONFERENCIA), which the schema's upgrade adds to an older database. Reads tolerate a database
+// without them (nothing counted, counting off): the command line's reports may read one not yet upgraded.
 class DrawerCountStore
 {
 public:
     explicit DrawerCountStore(Database& db) : m_db(db) {}
-
-    // Creates whichever of the two tables (and their index) the database lacks, with the statements of the
-    // built-in schema; the other tables are left as they are. A station that loses the race to another one
-    // creating them at the same moment finds them there. Commits.
-    void ensureTables();
-    bool tablesExist();
 
     // ctc_conferir of row 1 is 'S'.
     bool countingOn();
@@ -45,8 +40,6 @@ public:
     QList<StoredCount> period(const QDate& from, const QDate& to);
 
 private:
-    // Those of the two tables the database lacks.
-    QStringList missingTables();
 
     Database& m_db;
 };

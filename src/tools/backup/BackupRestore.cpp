@@ -149,6 +149,11 @@ bool otherUsersLoggedIn(Database& db, const QString& loggedUser)
                 .isEmpty();
 }
 
+QString defaultBackupFolder()
+{
+    return QDir::homePath();
+}
+
 bool folderReady(const QString& folder, bool forWriting)
 {
     const QFileInfo info(folder);

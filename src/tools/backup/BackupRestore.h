@@ -17,6 +17,9 @@ inline const QString backupFileName = QStringLiteral("ORV.FBK");
 // Rows of ATIVOS other than `loggedUser`'s: users who would lose the database under them.
 bool otherUsersLoggedIn(Database& db, const QString& loggedUser);
 
+// The folder the backup window starts in; the upgrade's own backup goes there too.
+QString defaultBackupFolder();
+
 // The folder exists and is a folder; for a backup, files can be created in it.
 bool folderReady(const QString& folder, bool forWriting);
 

@@ -169,7 +169,9 @@ private slots:
     void ldamFolderIsChecked_data();
     void ldamFolderIsChecked();
     void startUpWithoutOrganizationOpensTheParametersWindow();
-    void startUpAddsTheDrawerCountTablesToAnOlderDatabase();
+    void startUpUpgradesAnOlderDatabase_data();
+    void startUpUpgradesAnOlderDatabase();
+    void startUpRefusesADatabaseThatNeedsANewerProgram();
     void registerItemsOpenTheirWindows_data();
     void registerItemsOpenTheirWindows();
     void reportItemsOpenTheirWindows_data();
@@ -749,22 +751,73 @@ void TestPrincipal::startUpWithoutOrganizationOpensTheParametersWindow()
     QCOMPARE(station.session.orgCode, QStringLiteral("0442"));
 }
 
-void TestPrincipal::startUpAddsTheDrawerCountTablesToAnOlderDatabase()
+void TestPrincipal::startUpUpgradesAnOlderDatabase_data()
 {
+    QTest::addColumn<bool>("anotherStation");
+    QTest::newRow("the only attachment") << false;
+    QTest::newRow("another station attached") << true;
+}
+
+// A database as the first release made it: the station upgrades it when nobody else is attached (the
+// backup going where the backup window starts), and otherwise says who is attached and ends without
+// writing anything.
+void TestPrincipal::startUpUpgradesAnOlderDatabase()
+{
+    QFETCH(bool, anotherStation);
     Station station;
-    station.data.db().exec(QStringLiteral("DROP TABLE caixa_conferencia"));
-    station.data.db().exec(QStringLiteral("DROP TABLE controle_conferencia"));
-    const QString tables =
-        QStringLiteral("SELECT COUNT(*) AS n FROM rdb$relations WHERE rdb$relation_name IN "
-                       "('CAIXA_CONFERENCIA', 'CONTROLE_CONFERENCIA')");
-    QCOMPARE(station.count(tables), 0);
+    for (const char* table : {"versao_banco", "versao_banco_trava", "caixa_conferencia", "controle_conferencia"})
+        station.data.db().exec(QStringLiteral("DROP TABLE ") + QLatin1String(table));
+    const QString tables = QStringLiteral(
+        "SELECT COUNT(*) AS n FROM rdb$relations WHERE rdb$relation_name IN "
+        "('VERSAO_BANCO', 'VERSAO_BANCO_TRAVA', 'CAIXA_CONFERENCIA', 'CONTROLE_CONFERENCIA')");
+    if (!anotherStation)
+        station.data.db().disconnect();
+    QTemporaryDir home;
+    const QByteArray realHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
     ScriptedMessages messages;
     TfrmPrincipal window(station.config, station.session, station.users);
 
-    QVERIFY(window.initialise());
+    const bool wentOn = window.initialise();
 
-    QCOMPARE(station.count(tables), 2);
-    QVERIFY(messages.boxes().isEmpty());
+    qputenv("HOME", realHome);
+    if (!anotherStation)
+        station.data.db().reconnect();
+    QCOMPARE(messages.boxes().size(), 1);
+    const ScriptedMessages::Box box = messages.boxes().first();
+    const QStringList backups = QDir(home.path()).entryList({QStringLiteral("ORV-versao1-*.FBK")});
+    if (anotherStation) {
+        QVERIFY(!wentOn);
+        QCOMPARE(box.icon, MsgIcon::Error);
+        QVERIFY2(box.text.contains(QStringLiteral("Estão conectados:")), qPrintable(box.text));
+        QVERIFY2(box.text.contains(QStringLiteral("upgrade-db")), qPrintable(box.text));
+        QCOMPARE(station.count(tables), 0);
+        QVERIFY(backups.isEmpty());
+    } else {
+        QVERIFY(wentOn);
+        QCOMPARE(box.icon, MsgIcon::Information);
+        QVERIFY2(box.text.startsWith(QStringLiteral("O banco de dados foi atualizado da versão 1 para a versão 2.")),
+                 qPrintable(box.text));
+        QCOMPARE(backups.size(), 1);
+        QVERIFY2(box.text.contains(QDir(home.path()).filePath(backups.first())), qPrintable(box.text));
+        QCOMPARE(station.count(tables), 4);
+        QCOMPARE(station.session.orgCode.isEmpty(), false);
+    }
+}
+
+void TestPrincipal::startUpRefusesADatabaseThatNeedsANewerProgram()
+{
+    Station station;
+    station.data.db().exec(QStringLiteral("INSERT INTO versao_banco (vb_versao, vb_data, vb_programa, "
+                                          "vb_programa_minimo) VALUES (3, CURRENT_TIMESTAMP, '9.0', '9.0')"));
+    ScriptedMessages messages;
+    TfrmPrincipal window(station.config, station.session, station.users);
+    QVERIFY(!window.initialise());
+    QCOMPARE(messages.boxes().size(), 1);
+    QCOMPARE(messages.boxes().first().icon, MsgIcon::Error);
+    QVERIFY2(messages.texts().first().contains(QStringLiteral("a partir da versão 9.0")),
+             qPrintable(messages.texts().first()));
+    QVERIFY(station.session.orgCode.isEmpty());
 }
 
 void TestPrincipal::registerItemsOpenTheirWindows_data()

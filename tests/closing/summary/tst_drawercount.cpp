@@ -64,13 +64,6 @@ void store(Database& db, const QList<Stored>& receipts)
     }
 }
 
-bool tableThere(Database& db, const QString& table)
-{
-    return db.queryOne(u"SELECT COUNT(*) AS n FROM rdb$relations WHERE rdb$relation_name = :p"_s,
-                       {{"p", table}})
-               ->toInt(u"n") == 1;
-}
-
 DrawerCount sampleCount()
 {
     DrawerCount count;
@@ -96,7 +89,6 @@ private slots:
     void expectedCash();
     void countFigures();
     void printoutLines();
-    void tablesAddedToAnOlderDatabase();
     void countingChoice();
     void countsOfBatchesAndPeriod();
 };
@@ -226,39 +218,6 @@ void TestDrawerCount::printoutLines()
     QCOMPARE(lines.size(), 7);
     QCOMPARE(lines[2], u"Moeda R$ 0,05             20                1,00"_s);
     QCOMPARE(lines.last(), u"Diferenca ------->                          0,00"_s);
-}
-
-// A database made before the count: its tables and index are added, nothing else changes, and adding them
-// again does nothing.
-void TestDrawerCount::tablesAddedToAnOlderDatabase()
-{
-    TestDatabase db(TestDatabase::Content::Demo);
-    db.db().exec(u"DROP TABLE caixa_conferencia"_s);
-    db.db().exec(u"DROP TABLE controle_conferencia"_s);
-    const auto fields = [&db] {
-        return db.db()
-            .queryOne(u"SELECT COUNT(*) AS n FROM rdb$relation_fields WHERE rdb$system_flag = 0"_s)
-            ->toInt(u"n");
-    };
-    const qint64 before = fields();
-    DrawerCountStore store(db.db());
-    QVERIFY(!store.tablesExist());
-    QVERIFY(!store.countingOn());
-    QVERIFY(!store.latest(batch));
-    QVERIFY(store.period(batch.date, batch.date).isEmpty());
-
-    store.ensureTables();
-
-    QVERIFY(store.tablesExist());
-    QVERIFY(tableThere(db.db(), u"CAIXA_CONFERENCIA"_s));
-    QCOMPARE(db.db()
-                 .queryOne(u"SELECT COUNT(*) AS n FROM rdb$indices WHERE rdb$index_name = 'IX_CCF_DATA'"_s)
-                 ->toInt(u"n"),
-             1);
-    QCOMPARE(fields(), before + 2 + 24); // the two tables' columns, nothing more
-    store.ensureTables();
-    QCOMPARE(fields(), before + 2 + 24);
-    QVERIFY(!store.countingOn());
 }
 
 void TestDrawerCount::countingChoice()

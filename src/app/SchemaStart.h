@@ -1,0 +1,16 @@
+#pragma once
+
+class QWidget;
+
+namespace orv {
+
+class Database;
+class StationConfig;
+
+// At start, before anything is written: a database of the schema version this program needs (or of a newer
+// one that still lets it write) goes on at once. An older one is upgraded here when this station is its only
+// attachment, after a backup, under a wait window; otherwise the box says who is attached and who can
+// upgrade it. False when the program must end: a box has said why, and nothing was written.
+bool bringSchemaUpToDate(QWidget* parent, Database& db, const StationConfig& station);
+
+} // namespace orv

@@ -1,0 +1,632 @@
+#include "data/SchemaVersions.h"
+
+#include "data/SchemaScript.h"
+#include "data/Services.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <chrono>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace orv::schema {
+
+namespace {
+
+// What a version-1 database holds: a database that lacks any of it is not one of ours.
+const QStringList firstTables{
+    u"CAIXA_LANCAMENTOS"_s, u"CAIXA_LOTES"_s,   u"CAIXA_ABERTO"_s,   u"ATIVOS"_s,
+    u"ACESSOS"_s,           u"CONTROLE"_s,      u"BANCOS"_s,         u"OPERADORES"_s,
+    u"CAIXA_RECEITAS"_s,    u"TRIBUTOS_RECEITA"_s, u"CAIXA_RESUMO_LANCTOS"_s, u"CAIXA_PAGTOS"_s,
+    u"FERIADOS"_s,          u"INDICES"_s,       u"ANISTIA_CONTROLE"_s, u"CAIXA_ARREC"_s,
+    u"CAIXA_PARCTOS_CANCELADOS"_s};
+const QStringList firstProcedures{u"RESUMO_LANCTOS_SOMA"_s, u"RESUMO_LOTE_MOVIMENTOS"_s, u"CAIXA_RESUMO"_s,
+                                  u"TOTAL_DISCRIMINADO"_s,  u"RESUMO_KVL"_s,             u"TOTAL_LANCTOS_HULB"_s,
+                                  u"GERA_RELATORIO_HULB"_s, u"FU_COPY"_s};
+
+// The version tables themselves, for a database made before them; the same as in db/schema.sql.
+const QStringList versionTables{
+    uR"(CREATE TABLE versao_banco (
+    vb_versao          INTEGER NOT NULL,
+    vb_data            TIMESTAMP NOT NULL,
+    vb_programa        VARCHAR(20) NOT NULL,
+    vb_estacao         VARCHAR(60),
+    vb_programa_minimo VARCHAR(20) NOT NULL,
+    vb_descricao       VARCHAR(200),
+    CONSTRAINT pk_versao_banco PRIMARY KEY (vb_versao)
+))"_s,
+    uR"(CREATE TABLE versao_banco_trava (
+    vbt_codigo  INTEGER NOT NULL,
+    vbt_estacao VARCHAR(60),
+    vbt_inicio  TIMESTAMP,
+    CONSTRAINT pk_versao_banco_trava PRIMARY KEY (vbt_codigo)
+))"_s};
+
+// Released steps: never edit one; a change to the schema is a new step at the end, with db/schema.sql
+// changed to match.
+const QList<Step> releasedSteps{
+    {2,
+     u"tabelas da conferência do caixa no fechamento"_s,
+     u"0.1"_s,
+     {uR"(CREATE TABLE controle_conferencia (
+    ctc_codigo   INTEGER NOT NULL,
+    ctc_conferir CHAR(1) NOT NULL,
+    CONSTRAINT pk_controle_conferencia PRIMARY KEY (ctc_codigo)
+))"_s,
+      uR"(CREATE TABLE caixa_conferencia (
+    ccf_caixa        INTEGER NOT NULL,
+    ccf_operador     INTEGER NOT NULL,
+    ccf_data         DATE NOT NULL,
+    ccf_seq          INTEGER NOT NULL,
+    ccf_qtd_200      INTEGER DEFAULT 0 NOT NULL,
+    ccf_qtd_100      INTEGER DEFAULT 0 NOT NULL,
+    ccf_qtd_50       INTEGER DEFAULT 0 NOT NULL,
+    ccf_qtd_20       INTEGER DEFAULT 0 NOT NULL,
+    ccf_qtd_10       INTEGER DEFAULT 0 NOT NULL,
+    ccf_qtd_5        INTEGER DEFAULT 0 NOT NULL,
+    ccf_qtd_2        INTEGER DEFAULT 0 NOT NULL,
+    ccf_qtd_m100     INTEGER DEFAULT 0 NOT NULL,
+    ccf_qtd_m050     INTEGER DEFAULT 0 NOT NULL,
+    ccf_qtd_m025     INTEGER DEFAULT 0 NOT NULL,
+    ccf_qtd_m010     INTEGER DEFAULT 0 NOT NULL,
+    ccf_qtd_m005     INTEGER DEFAULT 0 NOT NULL,
+    ccf_vr_cheques   NUMERIC(18,2) DEFAULT 0 NOT NULL,
+    ccf_vr_esperado  NUMERIC(18,2) NOT NULL,
+    ccf_vr_contado   NUMERIC(18,2) NOT NULL,
+    ccf_vr_diferenca NUMERIC(18,2) NOT NULL,
+    ccf_motivo       VARCHAR(200),
+    ccf_usuario      VARCHAR(60),
+    ccf_data_conf    DATE NOT NULL,
+    ccf_hora_conf    VARCHAR(10) NOT NULL,
+    CONSTRAINT pk_caixa_conferencia PRIMARY KEY (ccf_caixa, ccf_operador, ccf_data, ccf_seq)
+))"_s,
+      u"CREATE INDEX ix_ccf_data ON caixa_conferencia (ccf_data)"_s},
+     {}},
+};
+
+// The version a database without VERSAO_BANCO is recorded at, with the program version that wrote it.
+constexpr int firstVersion = 1;
+const QString firstMinimumProgram = u"0.1"_s;
+
+enum class ObjectKind
+{
+    Table,
+    Index,
+    Procedure,
+    Trigger,
+    Generator
+};
+
+struct Target
+{
+    ObjectKind kind;
+    QString name; // upper case
+};
+
+// What a CREATE statement makes; nullopt for anything else (which then always runs).
+std::optional<Target> targetOf(const QString& statement)
+{
+    static const QRegularExpression create(
+        uR"(^\s*CREATE\s+(?:(TABLE)|(?:UNIQUE\s+)?(?:ASC\w*\s+|DESC\w*\s+)?(INDEX)|(PROCEDURE)|(TRIGGER)|)"
+        uR"(GENERATOR|SEQUENCE)\s+(\w+))"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = create.match(statement);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QString name = m.captured(5).toUpper();
+    if (m.hasCaptured(1))
+        return Target{ObjectKind::Table, name};
+    if (m.hasCaptured(2))
+        return Target{ObjectKind::Index, name};
+    if (m.hasCaptured(3))
+        return Target{ObjectKind::Procedure, name};
+    if (m.hasCaptured(4))
+        return Target{ObjectKind::Trigger, name};
+    return Target{ObjectKind::Generator, name};
+}
+
+bool exists(Database& db, ObjectKind kind, const QString& name)
+{
+    static const char* const lookups[] = {
+        "SELECT COUNT(*) AS n FROM rdb$relations WHERE rdb$relation_name = :p_nome",
+        "SELECT COUNT(*) AS n FROM rdb$indices WHERE rdb$index_name = :p_nome",
+        "SELECT COUNT(*) AS n FROM rdb$procedures WHERE rdb$procedure_name = :p_nome",
+        "SELECT COUNT(*) AS n FROM rdb$triggers WHERE rdb$trigger_name = :p_nome",
+        "SELECT COUNT(*) AS n FROM rdb$generators WHERE rdb$generator_name = :p_nome",
+    };
+    const auto row = db.queryOne(QString::fromLatin1(lookups[int(kind)]), {{"p_nome", name}});
+    return row && row->toInt(u"n") > 0;
+}
+
+bool tableExists(Database& db, const QString& name)
+{
+    return exists(db, ObjectKind::Table, name);
+}
+
+// Runs a definition unless what it makes is there; a station that made it meanwhile is as good.
+void define(Database& db, const QString& statement)
+{
+    const std::optional<Target> target = targetOf(statement);
+    if (target && exists(db, target->kind, target->name))
+        return;
+    try {
+        db.exec(statement);
+    } catch (const DatabaseError&) {
+        if (!target || !exists(db, target->kind, target->name))
+            throw;
+    }
+}
+
+bool allDefined(Database& db, const Step& step)
+{
+    for (const QString& statement : step.definitions) {
+        const std::optional<Target> target = targetOf(statement);
+        if (target && !exists(db, target->kind, target->name))
+            return false;
+    }
+    return true;
+}
+
+// An unrecorded database: version 1 when the first release's tables and procedures are all there, the
+// highest step whose objects are all there on top of it (step 2 made by the program before versions were
+// recorded).
+Version recognise(Database& db)
+{
+    Version v;
+    for (const QString& table : firstTables)
+        if (!tableExists(db, table))
+            v.missing << table;
+    for (const QString& procedure : firstProcedures)
+        if (!exists(db, ObjectKind::Procedure, procedure))
+            v.missing << procedure;
+    if (!v.missing.isEmpty())
+        return v;
+    v.version = firstVersion;
+    v.minimumProgram = firstMinimumProgram;
+    for (const Step& step : steps()) {
+        if (step.version != v.version + 1 || !allDefined(db, step))
+            break;
+        v.version = step.version;
+        v.minimumProgram = step.minimumProgram;
+    }
+    return v;
+}
+
+State stateOf(const Version& v)
+{
+    if (v.version == 0)
+        return State::Unrecognised;
+    if (compareProgramVersions(programVersion(), v.minimumProgram) < 0)
+        return State::ProgramTooOld;
+    if (!v.recorded || v.version < programSchemaVersion())
+        return State::Older;
+    return v.version == programSchemaVersion() ? State::Current : State::Newer;
+}
+
+const Step* stepFor(int version)
+{
+    for (const Step& step : steps())
+        if (step.version == version)
+            return &step;
+    return nullptr;
+}
+
+// The upgrade's lock: row 1 of VERSAO_BANCO_TRAVA updated in a transaction that never commits, on an
+// attachment of its own that does not wait. Whoever tries it meanwhile fails at once; a process that dies
+// holding it releases it with its attachment.
+class UpgradeLock
+{
+public:
+    static std::unique_ptr<UpgradeLock> tryTake(const ConnectionSettings& settings, const QString& station)
+    {
+        ConnectionSettings noWait = settings;
+        noWait.waitForLocks = false;
+        auto lock = std::unique_ptr<UpgradeLock>(new UpgradeLock(Database::attach(noWait)));
+        try {
+            lock->m_db->exec(u"UPDATE versao_banco_trava SET vbt_estacao = :p_estacao, "
+                             u"vbt_inicio = CURRENT_TIMESTAMP WHERE vbt_codigo = 1"_s,
+                             {{"p_estacao", textOrNull(station.left(60))}});
+        } catch (const DatabaseError& e) {
+            if (e.isConflict())
+                return nullptr;
+            throw;
+        }
+        return lock;
+    }
+    qint64 id() { return attachmentId(*m_db); }
+
+private:
+    explicit UpgradeLock(std::unique_ptr<Database> db) : m_db(std::move(db)), m_scope(*m_db) {}
+    std::unique_ptr<Database> m_db;
+    WriteScope m_scope; // left uncommitted: rolled back when the lock goes
+};
+
+void sleepFor(int ms)
+{
+    QThread::msleep(ulong(ms));
+}
+
+QString sameServer(const QString& database, const QString& file)
+{
+    const QString path = databaseFileOf(database);
+    return database.left(database.size() - path.size()) + file;
+}
+
+QList<QString> userTables(Database& db)
+{
+    QList<QString> tables;
+    for (const Row& row : db.query(u"SELECT TRIM(rdb$relation_name) AS nome FROM rdb$relations "
+                                   u"WHERE COALESCE(rdb$system_flag, 0) = 0 AND rdb$view_blr IS NULL "
+                                   u"ORDER BY 1"_s))
+        tables << row.toString(u"nome");
+    return tables;
+}
+
+qint64 rowCount(Database& db, const QString& table)
+{
+    QString quoted = table;
+    quoted.replace(u'"', u"\"\""_s);
+    return db.queryOne(u"SELECT COUNT(*) AS n FROM \""_s + quoted + u"\""_s)->toInt(u"n");
+}
+
+QString failedMessage(const QString& what, const QString& backupFile, const QString& engineText)
+{
+    QString text = u"Não foi possível atualizar o banco de dados: "_s + what;
+    if (!backupFile.isEmpty())
+        text += u"\r\rA cópia de segurança feita antes da atualização está em:\r"_s + backupFile;
+    if (!engineText.isEmpty())
+        text += u"\r\rErro ocorrido:\r"_s + engineText;
+    return text;
+}
+
+// The backup, then a restore of it into a scratch database whose tables must hold as many rows as the
+// live ones: a copy that cannot be read back is no copy. Nobody else is attached meanwhile.
+QString backUpAndVerify(const ConnectionSettings& settings, Database& live, int from,
+                        const UpgradeOptions& options)
+{
+    const auto say = [&](const QString& line) {
+        if (options.progress)
+            options.progress(line);
+    };
+    const QString folder = options.backupFolder;
+    const QString name = upgradeBackupName(from, QDateTime::currentDateTime());
+    QString file = QDir(folder).filePath(name);
+    // A second try within the same second keeps the first one's copy.
+    for (int n = 2; QFileInfo::exists(file); ++n)
+        file = QDir(folder).filePath(name.chopped(4) + u"-%1.FBK"_s.arg(n));
+    say(u"Cópia de segurança em "_s + file);
+    try {
+        runBackupService(settings, file, {});
+    } catch (const DatabaseError& e) {
+        QFile::remove(file);
+        throw UpgradeError(UpgradeError::Kind::Failed,
+                           failedMessage(u"a cópia de segurança em "_s + file + u" falhou; nada foi alterado."_s,
+                                         QString(), e.serverText()));
+    }
+    const QString scratch = file + u".verifica.fdb"_s;
+    ConnectionSettings check = settings;
+    check.database = sameServer(settings.database, scratch);
+    QString problem;
+    try {
+        QFile::remove(scratch);
+        runRestoreService(check, file, {});
+        auto copy = Database::attach(check);
+        for (const QString& table : userTables(live)) {
+            const qint64 expected = rowCount(live, table);
+            const qint64 found = rowCount(*copy, table);
+            if (found != expected) {
+                problem = u"a tabela %1 tem %2 linhas no banco e %3 na cópia"_s.arg(table).arg(expected).arg(found);
+                break;
+            }
+        }
+        copy->drop();
+    } catch (const DatabaseError& e) {
+        problem = e.serverText();
+    }
+    QFile::remove(scratch);
+    if (!problem.isEmpty())
+        throw UpgradeError(UpgradeError::Kind::Failed,
+                           failedMessage(u"a cópia de segurança "_s + file +
+                                             u" não pôde ser lida de volta; nada foi alterado."_s,
+                                         QString(), problem));
+    say(u"Cópia de segurança verificada: "_s + file);
+    return file;
+}
+
+void recordVersion(Database& db, int version, const QString& minimumProgram, const QString& description,
+                   const QString& station)
+{
+    db.exec(u"INSERT INTO versao_banco (vb_versao, vb_data, vb_programa, vb_estacao, vb_programa_minimo, "
+            u"vb_descricao) VALUES (:p_versao, CURRENT_TIMESTAMP, :p_programa, :p_estacao, :p_minimo, "
+            u":p_descricao)"_s,
+            {{"p_versao", version},
+             {"p_programa", programVersion()},
+             {"p_estacao", textOrNull(station.left(60))},
+             {"p_minimo", minimumProgram},
+             {"p_descricao", description.left(200)}});
+}
+
+// The version tables and the lock row, for a database made before them; each part skipped when there.
+void createVersionTables(Database& db)
+{
+    for (const QString& statement : versionTables)
+        define(db, statement);
+    if (!db.queryOne(u"SELECT vbt_codigo FROM versao_banco_trava WHERE vbt_codigo = 1"_s)) {
+        try {
+            db.exec(u"INSERT INTO versao_banco_trava (vbt_codigo) VALUES (1)"_s);
+        } catch (const DatabaseError& e) {
+            if (!e.isUniqueViolation())
+                throw;
+        }
+    }
+}
+
+QString attachedList(const QList<Attachment>& others)
+{
+    QStringList lines;
+    for (const Attachment& a : others)
+        lines << u"- "_s + a.describe();
+    return lines.join(u'\r');
+}
+
+} // namespace
+
+int programSchemaVersion()
+{
+    return steps().isEmpty() ? firstVersion : steps().last().version;
+}
+
+QString programVersion()
+{
+    return QStringLiteral(ORV_PROGRAM_VERSION);
+}
+
+int compareProgramVersions(const QString& a, const QString& b)
+{
+    const QStringList left = a.trimmed().split(u'.');
+    const QStringList right = b.trimmed().split(u'.');
+    for (qsizetype i = 0; i < std::max(left.size(), right.size()); ++i) {
+        const qint64 x = left.value(i).toLongLong();
+        const qint64 y = right.value(i).toLongLong();
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
+const QList<Step>& steps()
+{
+    return releasedSteps;
+}
+
+Version readVersion(Database& db)
+{
+    Version v;
+    if (tableExists(db, u"VERSAO_BANCO"_s)) {
+        const auto row = db.queryOne(u"SELECT FIRST 1 vb_versao, vb_programa_minimo FROM versao_banco "
+                                     u"ORDER BY vb_versao DESC"_s);
+        if (row) {
+            v.version = int(row->toInt(u"vb_versao"));
+            v.minimumProgram = row->toString(u"vb_programa_minimo").trimmed();
+            v.recorded = true;
+        }
+    }
+    if (!v.recorded) {
+        const Version found = recognise(db);
+        v.version = found.version;
+        v.minimumProgram = found.minimumProgram;
+        v.missing = found.missing;
+    }
+    v.state = stateOf(v);
+    return v;
+}
+
+QString tooOldMessage(const Version& version)
+{
+    return u"Este programa (versão %1) é mais antigo do que o banco de dados permite: o banco está na versão "
+           u"%2 do esquema e só aceita gravações de programas a partir da versão %3.\r\rInstale nesta estação "
+           u"a versão atual do ORV - CAIXA. Nada foi gravado no banco de dados."_s
+        .arg(programVersion())
+        .arg(version.version)
+        .arg(version.minimumProgram);
+}
+
+QString unrecognisedMessage(const QString& database, const Version& version)
+{
+    return u"O banco de dados %1 não é um banco do ORV - CAIXA que este programa saiba atualizar: faltam %2."
+           u"\r\rVerifique o banco configurado (CaixaBD no arquivo caixa.ini). Nada foi gravado."_s
+        .arg(database, version.missing.join(u", "_s));
+}
+
+void createSchema(Database& db, const QString& station)
+{
+    db.query(u"SELECT RDB$SET_CONTEXT('USER_SESSION', 'ORV_PROGRAMA', :p_programa) AS a, "
+             u"RDB$SET_CONTEXT('USER_SESSION', 'ORV_ESTACAO', :p_estacao) AS b FROM rdb$database"_s,
+             {{"p_programa", programVersion()}, {"p_estacao", textOrNull(station.left(60))}});
+    runSqlScript(db, builtInScript(u"schema"_s));
+}
+
+QString Attachment::describe() const
+{
+    QStringList parts;
+    parts << (host.isEmpty() ? u"nesta máquina"_s : u"estação "_s + host);
+    if (!process.isEmpty())
+        parts << u"programa "_s + QFileInfo(process).fileName();
+    if (pid > 0)
+        parts << u"processo %1"_s.arg(pid);
+    if (!user.isEmpty())
+        parts << u"usuário "_s + user;
+    return parts.join(u", "_s);
+}
+
+qint64 attachmentId(Database& db)
+{
+    return db.queryOne(u"SELECT CURRENT_CONNECTION AS id FROM rdb$database"_s)->toInt(u"id");
+}
+
+QList<Attachment> otherAttachments(Database& db, const QList<qint64>& ownIds)
+{
+    QList<Attachment> others;
+    const Rows rows = db.query(u"SELECT mon$attachment_id AS id, TRIM(mon$user) AS usuario, "
+                               u"mon$remote_address AS endereco, mon$remote_process AS processo, "
+                               u"mon$remote_pid AS pid FROM mon$attachments "
+                               u"WHERE mon$attachment_id <> CURRENT_CONNECTION "
+                               u"AND COALESCE(mon$system_flag, 0) = 0 ORDER BY mon$attachment_id"_s);
+    for (const Row& row : rows) {
+        if (ownIds.contains(row.toInt(u"id")))
+            continue;
+        others.append({row.toString(u"usuario"), row.toString(u"endereco").trimmed(),
+                       row.toString(u"processo").trimmed(), row.toInt(u"pid")});
+    }
+    return others;
+}
+
+UpgradeError::UpgradeError(Kind kind, const QString& message, QList<Attachment> others)
+    : std::runtime_error(message.toStdString()), m_kind(kind), m_message(message), m_others(std::move(others))
+{
+}
+
+QString upgradeBackupName(int from, const QDateTime& when)
+{
+    return u"ORV-versao%1-%2.FBK"_s.arg(from).arg(when.toString(u"yyyyMMdd-HHmmss"_s));
+}
+
+UpgradeReport upgrade(const ConnectionSettings& settings, const UpgradeOptions& options)
+{
+    const auto say = [&](const QString& line) {
+        if (options.progress)
+            options.progress(line);
+    };
+    using Clock = std::chrono::steady_clock;
+    const auto busyUntil = Clock::now() + std::chrono::seconds(options.busyWaitSeconds);
+    auto othersUntil = Clock::now() + std::chrono::seconds(options.othersGraceSeconds);
+    bool saidBusy = false;
+
+    UpgradeReport report;
+    std::unique_ptr<Database> db;
+    std::unique_ptr<UpgradeLock> lock;
+    Version v;
+    for (;;) {
+        db = Database::attach(settings);
+        v = readVersion(*db);
+        report.from = report.to = v.version;
+        if (v.state == State::ProgramTooOld)
+            throw UpgradeError(UpgradeError::Kind::Refused, tooOldMessage(v));
+        if (v.state == State::Unrecognised)
+            throw UpgradeError(UpgradeError::Kind::Refused, unrecognisedMessage(settings.database, v));
+        if (v.state != State::Older)
+            return report;
+
+        if (v.recorded) {
+            lock = UpgradeLock::tryTake(settings, options.station);
+            if (!lock) {
+                // Another station is upgrading: wait outside the database, where it cannot see us.
+                db.reset();
+                if (Clock::now() >= busyUntil)
+                    throw UpgradeError(UpgradeError::Kind::Busy,
+                                       u"O banco de dados está sendo atualizado por outra estação e a "
+                                       u"atualização não terminou a tempo.\r\rTente novamente em alguns minutos."_s);
+                if (!saidBusy)
+                    say(u"Outra estação está atualizando o banco de dados; aguardando que termine."_s);
+                saidBusy = true;
+                sleepFor(1000);
+                othersUntil = Clock::now() + std::chrono::seconds(options.othersGraceSeconds);
+                continue;
+            }
+        }
+        QList<qint64> own{attachmentId(*db)};
+        if (lock)
+            own << lock->id();
+        const QList<Attachment> others = otherAttachments(*db, own);
+        if (!others.isEmpty()) {
+            lock.reset();
+            db.reset();
+            // A station that is starting sees the upgrade and leaves at once; one that stays is working.
+            if (Clock::now() >= othersUntil)
+                throw UpgradeError(
+                    UpgradeError::Kind::OthersAttached,
+                    u"O banco de dados precisa ser atualizado da versão %1 para a versão %2, o que só pode ser "
+                    u"feito sem nenhuma outra conexão a ele. Estão conectados:\r%3\r\rFeche o ORV - CAIXA nessas "
+                    u"estações e abra-o de novo nesta, que fará a atualização, ou peça ao administrador que "
+                    u"execute 'orv-caixa-admin upgrade-db'. Nada foi gravado."_s
+                        .arg(v.version)
+                        .arg(programSchemaVersion())
+                        .arg(attachedList(others)),
+                    others);
+            sleepFor(200 + int(QRandomGenerator::global()->bounded(600)));
+            continue;
+        }
+        if (!lock) {
+            createVersionTables(*db);
+            lock = UpgradeLock::tryTake(settings, options.station);
+            if (!lock) {
+                db.reset();
+                continue;
+            }
+        }
+        // Someone may have finished while we waited.
+        v = readVersion(*db);
+        report.from = report.to = v.version;
+        if (v.state != State::Older)
+            return report;
+        break;
+    }
+
+    say(u"Banco de dados na versão %1; este programa precisa da versão %2."_s.arg(v.version).arg(
+        programSchemaVersion()));
+    report.backupFile = backUpAndVerify(settings, *db, v.version, options);
+
+    if (!v.recorded) {
+        try {
+            WriteScope scope(*db);
+            if (!db->queryOne(u"SELECT FIRST 1 vb_versao FROM versao_banco"_s))
+                recordVersion(*db, v.version, v.minimumProgram,
+                              u"Versão reconhecida pelas tabelas do banco"_s, options.station);
+            scope.commit();
+        } catch (const DatabaseError& e) {
+            throw UpgradeError(UpgradeError::Kind::Failed,
+                               failedMessage(u"a versão %1 não pôde ser registrada."_s.arg(v.version),
+                                             report.backupFile, e.serverText()));
+        }
+        report.recordedNow = true;
+        say(u"Versão %1 registrada."_s.arg(v.version));
+    }
+
+    for (int version = v.version + 1; version <= programSchemaVersion(); ++version) {
+        const Step& step = *stepFor(version);
+        say(u"Passo %1: %2"_s.arg(step.version).arg(step.description));
+        try {
+            // Definitions commit one by one: what they make is seen by the data that follows.
+            for (const QString& statement : step.definitions)
+                define(*db, statement);
+            WriteScope scope(*db);
+            // The version check is the last word: a step someone else applied is not applied again.
+            const auto reached = db->queryOne(u"SELECT MAX(vb_versao) AS v FROM versao_banco"_s);
+            if (!reached || reached->toInt(u"v") < step.version) {
+                for (const QString& statement : step.data)
+                    db->exec(statement);
+                recordVersion(*db, step.version, step.minimumProgram, step.description, options.station);
+                scope.commit();
+                report.applied << step.version;
+            }
+        } catch (const DatabaseError& e) {
+            throw UpgradeError(UpgradeError::Kind::Failed,
+                               failedMessage(u"o passo %1 (%2) falhou; a próxima atualização o completa."_s.arg(
+                                                 step.version)
+                                                 .arg(step.description),
+                                             report.backupFile, e.serverText()));
+        }
+        report.to = step.version;
+        say(u"Passo %1 aplicado."_s.arg(step.version));
+    }
+    return report;
+}
+
+} // namespace orv::schema
