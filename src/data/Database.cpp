@@ -31,7 +31,14 @@ struct
 {
     std::atomic<qint64> statements{0};
     std::atomic<qint64> commits{0};
+    std::atomic<qint64> requests{0};
 } activity;
+
+// One more call that waits for the engine's answer.
+void request()
+{
+    activity.requests.fetch_add(1, std::memory_order_relaxed);
+}
 
 constexpr unsigned charsetUtf8 = 4;
 
@@ -70,28 +77,80 @@ bool isReadStatement(unsigned type)
     return type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
 }
 
+// How one parameter travels in a statement's input message: chosen once, from the server's description of
+// the parameter, when the statement is prepared.
+enum class SlotKind : unsigned char
+{
+    Integer, // INT64, scale 0: whole numbers
+    Scaled,  // INT64 in ten-thousandths: amounts, and whole numbers into a NUMERIC column
+    Double,  // floating columns
+    Text,    // VARCHAR in UTF-8 as long as the column's declared length
+    Date,
+    Time,
+    Timestamp,
+    Boolean,
+    Other // a type the layout does not take (a BLOB, an untyped parameter): only a null goes this way
+};
+
+struct InputSlot
+{
+    SlotKind kind = SlotKind::Other;
+    unsigned offset = 0;
+    unsigned nullOffset = 0;
+    unsigned capacity = 0; // a text's room, in bytes
+};
+
+// Where a result column lies in the output message, read once from its description.
+struct OutputField
+{
+    unsigned type = 0;
+    int scale = 0;
+    unsigned offset = 0;
+    unsigned nullOffset = 0;
+};
+
 // Members go in reverse order of declaration: the metadata before the statement it describes.
 struct Prepared
 {
     FbOwner<IStatement> statement;
     QString sql;
-    QStringList parameterNames; // by position, lower case
+    QStringList parameterNames;           // by position, lower case
+    QHash<QString, QList<int>> positions; // lower-case name -> every position it takes
     unsigned type = 0;
     FbOwner<IMessageMetadata> inputBase; // as the server describes the parameters
-    FbOwner<IMessageMetadata> input;     // as we send them (cached for the last signature)
-    QByteArray inputSignature;
+    FbOwner<IMessageMetadata> input;     // the fixed layout every execution writes into
+    std::vector<InputSlot> inputSlots;
+    std::vector<unsigned char> inputBuffer;
+    FbOwner<IMessageMetadata>
+        valueTypedInput; // a value the layout does not take: cached for the last signature
+    QByteArray valueTypedSignature;
     FbOwner<IMessageMetadata> output; // texts coerced to VARCHAR
+    std::vector<OutputField> outputFields;
+    unsigned outputLength = 0;
     QSharedPointer<const Columns> columns;
 };
 
 // The values of one execution in the statement's parameter order, with each text's UTF-8 bytes and a
-// signature of the types and text lengths: the input metadata is rebuilt only when the signature changes.
+// signature of the types and text lengths: the value-typed input metadata is rebuilt only when the
+// signature changes.
 struct InputValues
 {
-    QList<const SqlValue*> values;
+    std::vector<const SqlValue*> values;
     QList<QByteArray> texts;
     QByteArray signature;
 };
+
+// One execution's input message: the statement's fixed buffer, or a value-typed one.
+struct BoundInput
+{
+    IMessageMetadata* metadata = nullptr;
+    unsigned char* data = nullptr;
+};
+
+template <typename T> void put(unsigned char* field, T value)
+{
+    std::memcpy(field, &value, sizeof value);
+}
 
 } // namespace
 
@@ -158,12 +217,18 @@ bool DatabaseError::isConflict() const
 
 Columns::Columns(QStringList names) : m_names(std::move(names))
 {
-    for (int i = 0; i < m_names.size(); ++i)
+    // Upper case, and lower case as the program names its columns: a look-up in either builds no key.
+    for (int i = 0; i < m_names.size(); ++i) {
         m_index.insert(m_names[i].toUpper(), i);
+        m_index.insert(m_names[i].toLower(), i);
+    }
 }
 
 int Columns::indexOf(QStringView name) const
 {
+    const auto found = m_index.constFind(QString::fromRawData(name.data(), name.size()));
+    if (found != m_index.cend())
+        return found.value();
     return m_index.value(name.toString().toUpper(), -1);
 }
 
@@ -268,10 +333,11 @@ struct Database::Impl
         if (!transaction) {
             // Read committed with record versions: a reader sees the last committed row at once and never
             // waits for a writer; writers wait for each other (the default), never holding locks for long.
-            const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
-                                         isc_tpb_rec_version,
-                                         static_cast<unsigned char>(waitForLocks ? isc_tpb_wait : isc_tpb_nowait)};
+            const unsigned char tpb[] = {
+                isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+                static_cast<unsigned char>(waitForLocks ? isc_tpb_wait : isc_tpb_nowait)};
             FbStatus st;
+            request();
             transaction.reset(attachment->startTransaction(&st, sizeof tpb, tpb));
         }
         return transaction.get();
@@ -290,20 +356,29 @@ struct Database::Impl
             SqlParameters parsed = parseNamedParameters(sql);
             positional = parsed.positionalSql;
             p->parameterNames = parsed.names;
+            for (int i = 0; i < p->parameterNames.size(); ++i)
+                p->positions[p->parameterNames[i]].append(i);
         }
         const QByteArray text = positional.toUtf8();
         FbStatus st;
-        p->statement.reset(attachment->prepare(&st, activeTransaction(), text.size(), text.constData(),
-                                               SQL_DIALECT_V6, IStatement::PREPARE_PREFETCH_METADATA));
+        ITransaction* preparing = activeTransaction();
+        request();
+        p->statement.reset(attachment->prepare(&st, preparing, text.size(), text.constData(), SQL_DIALECT_V6,
+                                               IStatement::PREPARE_PREFETCH_METADATA));
         p->type = p->statement->getType(&st);
         p->inputBase.reset(p->statement->getInputMetadata(&st));
         if (p->inputBase->getCount(&st) != unsigned(p->parameterNames.size()))
             throw DatabaseError(QStringLiteral("Parameter count does not match the statement"),
                                 shortSql(sql));
+        fixInputLayout(*p);
         p->output = coerceOutput(FbOwner<IMessageMetadata>(p->statement->getOutputMetadata(&st)));
         QStringList names;
-        for (unsigned i = 0, n = p->output->getCount(&st); i < n; ++i)
+        for (unsigned i = 0, n = p->output->getCount(&st); i < n; ++i) {
             names.append(QString::fromUtf8(p->output->getAlias(&st, i)).trimmed());
+            p->outputFields.push_back({p->output->getType(&st, i), p->output->getScale(&st, i),
+                                       p->output->getOffset(&st, i), p->output->getNullOffset(&st, i)});
+        }
+        p->outputLength = p->output->getMessageLength(&st);
         p->columns = QSharedPointer<const Columns>::create(names);
         Prepared& ref = *p;
         statements.emplace(sql, std::move(p));
@@ -322,37 +397,207 @@ struct Database::Impl
         return FbOwner<IMessageMetadata>(builder->getMetadata(&st));
     }
 
-    // The input message of one execution, in `buffer`; p.input describes it.
-    static void buildInput(Prepared& p, const Params& params, std::vector<unsigned char>& buffer)
+    // The input message's layout, fixed from the server's description: every parameter gets the form its
+    // values are sent in (a text as long as its column), and every offset is known from here on.
+    static void fixInputLayout(Prepared& p)
     {
-        const InputValues in = inputValues(p, params);
-        if (!p.input || p.inputSignature != in.signature)
-            describeInput(p, in);
-        writeInput(p, in, buffer);
+        FbStatus st;
+        IMessageMetadata* base = p.inputBase.get();
+        const unsigned count = base->getCount(&st);
+        FbOwner<IMetadataBuilder> builder(base->getBuilder(&st));
+        p.inputSlots.assign(count, {});
+        for (unsigned i = 0; i < count; ++i) {
+            InputSlot& slot = p.inputSlots[i];
+            const auto set = [&](SlotKind kind, unsigned type, unsigned length, int scale = 0) {
+                slot.kind = kind;
+                builder->setType(&st, i, type);
+                builder->setLength(&st, i, length);
+                builder->setScale(&st, i, scale);
+            };
+            switch (base->getType(&st, i)) {
+            case SQL_SHORT:
+            case SQL_LONG:
+            case SQL_INT64:
+                if (base->getScale(&st, i) < 0)
+                    set(SlotKind::Scaled, SQL_INT64, 8, -4);
+                else
+                    set(SlotKind::Integer, SQL_INT64, 8);
+                break;
+            case SQL_FLOAT:
+            case SQL_DOUBLE:
+            case SQL_D_FLOAT:
+                set(SlotKind::Double, SQL_DOUBLE, 8);
+                break;
+            case SQL_TEXT:
+            case SQL_VARYING:
+                slot.capacity = std::max(base->getLength(&st, i), 1u);
+                set(SlotKind::Text, SQL_VARYING, slot.capacity);
+                builder->setCharSet(&st, i, charsetUtf8);
+                break;
+            case SQL_TYPE_DATE:
+                set(SlotKind::Date, SQL_TYPE_DATE, 4);
+                break;
+            case SQL_TYPE_TIME:
+                set(SlotKind::Time, SQL_TYPE_TIME, 4);
+                break;
+            case SQL_TIMESTAMP:
+                set(SlotKind::Timestamp, SQL_TIMESTAMP, 8);
+                break;
+            case SQL_BOOLEAN:
+                set(SlotKind::Boolean, SQL_BOOLEAN, 1);
+                break;
+            default:
+                break;
+            }
+        }
+        p.input.reset(builder->getMetadata(&st));
+        for (unsigned i = 0; i < count; ++i) {
+            p.inputSlots[i].offset = p.input->getOffset(&st, i);
+            p.inputSlots[i].nullOffset = p.input->getNullOffset(&st, i);
+        }
+        p.inputBuffer.assign(p.input->getMessageLength(&st), 0);
     }
 
-    static InputValues inputValues(const Prepared& p, const Params& params)
+    // The value bound to each position: the first parameter of its name (names match whatever their case).
+    static std::vector<const SqlValue*> boundValues(const Prepared& p, const Params& params)
     {
-        const int count = int(p.parameterNames.size());
-        InputValues in;
-        in.values.resize(count, nullptr);
-        in.texts.resize(count);
-        for (int i = 0; i < count; ++i) {
-            for (const Param& param : params) {
-                if (param.name.compare(p.parameterNames[i], Qt::CaseInsensitive) == 0) {
-                    in.values[i] = &param.value;
-                    break;
-                }
-            }
-            if (!in.values[i])
-                throw DatabaseError(QStringLiteral("Parameter :%1 not bound").arg(p.parameterNames[i]),
-                                    shortSql(p.sql));
+        std::vector<const SqlValue*> values(size_t(p.parameterNames.size()), nullptr);
+        for (const Param& param : params) {
+            auto it = p.positions.constFind(param.name);
+            if (it == p.positions.cend())
+                it = p.positions.constFind(param.name.toLower());
+            if (it == p.positions.cend())
+                continue;
+            for (const int i : *it)
+                if (!values[size_t(i)])
+                    values[size_t(i)] = &param.value;
         }
-        for (int i = 0; i < count; ++i) {
-            const SqlValue& v = *in.values[i];
+        for (size_t i = 0; i < values.size(); ++i)
+            if (!values[i])
+                throw DatabaseError(
+                    QStringLiteral("Parameter :%1 not bound").arg(p.parameterNames[qsizetype(i)]),
+                    shortSql(p.sql));
+        return values;
+    }
+
+    // The input message of one execution. Each value is written at its parameter's place in the fixed
+    // layout; a value the layout does not take (a text for a number, an amount for a whole number, a text
+    // longer than its column) sends the whole message typed by its values instead, for the server to
+    // convert or refuse as it would any value.
+    static BoundInput bind(Prepared& p, const Params& params, std::vector<unsigned char>& valueTyped)
+    {
+        const std::vector<const SqlValue*> values = boundValues(p, params);
+        unsigned char* buffer = p.inputBuffer.data();
+        bool fits = true;
+        for (size_t i = 0; i < values.size() && fits; ++i)
+            fits = writeSlot(buffer, p.inputSlots[i], *values[i]);
+        if (fits)
+            return {p.input.get(), buffer};
+        const InputValues in = inputValues(values);
+        if (!p.valueTypedInput || p.valueTypedSignature != in.signature)
+            describeInput(p, in);
+        writeInput(p, in, valueTyped);
+        return {p.valueTypedInput.get(), valueTyped.data()};
+    }
+
+    // False when the value does not take the slot's form.
+    static bool writeSlot(unsigned char* buffer, const InputSlot& slot, const SqlValue& v)
+    {
+        auto* nullFlag = reinterpret_cast<short*>(buffer + slot.nullOffset);
+        if (v.isNull()) {
+            *nullFlag = -1;
+            return true;
+        }
+        *nullFlag = 0;
+        unsigned char* field = buffer + slot.offset;
+        const int id = v.typeId();
+        const bool whole = id == QMetaType::LongLong || id == QMetaType::Int || id == QMetaType::UInt;
+        switch (slot.kind) {
+        case SlotKind::Integer:
+            if (!whole)
+                return false;
+            put<qint64>(field, v.toLongLong());
+            return true;
+        case SlotKind::Scaled: {
+            if (v.metaType() == QMetaType::fromType<Money>()) {
+                put<qint64>(field, v.value<Money>().units());
+                return true;
+            }
+            qint64 units = 0;
+            if (!whole || __builtin_mul_overflow(v.toLongLong(), Money::Scale, &units))
+                return false;
+            put<qint64>(field, units);
+            return true;
+        }
+        case SlotKind::Double:
+            if (id != QMetaType::Double)
+                return false;
+            put<double>(field, v.toDouble());
+            return true;
+        case SlotKind::Text:
+            return id == QMetaType::QString && writeText(field, slot.capacity, v.toString());
+        case SlotKind::Date:
+            if (id != QMetaType::QDate)
+                return false;
+            put<ISC_DATE>(field, encodeDate(v.toDate()));
+            return true;
+        case SlotKind::Time:
+            if (id != QMetaType::QTime)
+                return false;
+            put<ISC_TIME>(field, encodeTime(v.toTime()));
+            return true;
+        case SlotKind::Timestamp: {
+            if (id != QMetaType::QDateTime)
+                return false;
+            const QDateTime dt = v.toDateTime();
+            put<ISC_TIMESTAMP>(field, ISC_TIMESTAMP{encodeDate(dt.date()), encodeTime(dt.time())});
+            return true;
+        }
+        case SlotKind::Boolean:
+            if (id != QMetaType::Bool)
+                return false;
+            *field = v.toBool() ? 1 : 0;
+            return true;
+        case SlotKind::Other:
+            break;
+        }
+        return false;
+    }
+
+    // A VARCHAR's length and UTF-8 bytes; false when they do not fit.
+    static bool writeText(unsigned char* field, unsigned capacity, const QString& text)
+    {
+        const qsizetype size = text.size();
+        const char16_t* chars = reinterpret_cast<const char16_t*>(text.constData());
+        qsizetype ascii = 0;
+        while (ascii < size && chars[ascii] < 0x80)
+            ++ascii;
+        if (ascii == size) {
+            if (size_t(size) > capacity)
+                return false;
+            put<quint16>(field, quint16(size));
+            for (qsizetype i = 0; i < size; ++i)
+                field[2 + i] = static_cast<unsigned char>(chars[i]);
+            return true;
+        }
+        const QByteArray bytes = text.toUtf8();
+        if (size_t(bytes.size()) > capacity)
+            return false;
+        put<quint16>(field, quint16(bytes.size()));
+        std::memcpy(field + 2, bytes.constData(), size_t(bytes.size()));
+        return true;
+    }
+
+    static InputValues inputValues(const std::vector<const SqlValue*>& values)
+    {
+        InputValues in;
+        in.values = values;
+        in.texts.resize(qsizetype(values.size()));
+        for (size_t i = 0; i < values.size(); ++i) {
+            const SqlValue& v = *values[i];
             if (v.typeId() == QMetaType::QString) {
-                in.texts[i] = v.toString().toUtf8();
-                in.signature += 's' + QByteArray::number(in.texts[i].size()) + ',';
+                in.texts[qsizetype(i)] = v.toString().toUtf8();
+                in.signature += 's' + QByteArray::number(in.texts[qsizetype(i)].size()) + ',';
             } else {
                 in.signature += QByteArray::number(v.isNull() ? 0 : v.typeId()) + ',';
             }
@@ -366,12 +611,12 @@ struct Database::Impl
     {
         FbStatus st;
         FbOwner<IMetadataBuilder> builder(p.inputBase->getBuilder(&st));
-        for (int i = 0; i < in.values.size(); ++i) {
+        for (size_t i = 0; i < in.values.size(); ++i) {
             if (!in.values[i]->isNull())
-                setInputType(builder.get(), &st, unsigned(i), *in.values[i], in.texts[i]);
+                setInputType(builder.get(), &st, unsigned(i), *in.values[i], in.texts[qsizetype(i)]);
         }
-        p.input.reset(builder->getMetadata(&st));
-        p.inputSignature = in.signature;
+        p.valueTypedInput.reset(builder->getMetadata(&st));
+        p.valueTypedSignature = in.signature;
     }
 
     static void setInputType(IMetadataBuilder* builder, ThrowStatusWrapper* st, unsigned i, const SqlValue& v,
@@ -404,16 +649,17 @@ struct Database::Impl
     static void writeInput(const Prepared& p, const InputValues& in, std::vector<unsigned char>& buffer)
     {
         FbStatus st;
-        IMessageMetadata* meta = p.input.get();
+        IMessageMetadata* meta = p.valueTypedInput.get();
         buffer.assign(meta->getMessageLength(&st), 0);
-        for (int i = 0; i < in.values.size(); ++i) {
+        for (size_t i = 0; i < in.values.size(); ++i) {
             const SqlValue& v = *in.values[i];
             auto* nullFlag = reinterpret_cast<short*>(&buffer[meta->getNullOffset(&st, unsigned(i))]);
             *nullFlag = v.isNull() ? -1 : 0;
-            if (!v.isNull() && !writeValue(&buffer[meta->getOffset(&st, unsigned(i))], v, in.texts[i]))
-                throw DatabaseError(
-                    QStringLiteral("Parameter :%1 has a type that cannot be sent").arg(p.parameterNames[i]),
-                    shortSql(p.sql));
+            if (!v.isNull() &&
+                !writeValue(&buffer[meta->getOffset(&st, unsigned(i))], v, in.texts[qsizetype(i)]))
+                throw DatabaseError(QStringLiteral("Parameter :%1 has a type that cannot be sent")
+                                        .arg(p.parameterNames[qsizetype(i)]),
+                                    shortSql(p.sql));
         }
     }
 
@@ -421,60 +667,52 @@ struct Database::Impl
     static bool writeValue(unsigned char* field, const SqlValue& v, const QByteArray& text)
     {
         if (v.metaType() == QMetaType::fromType<Money>()) {
-            const qint64 units = v.value<Money>().units();
-            std::memcpy(field, &units, 8);
+            put<qint64>(field, v.value<Money>().units());
         } else if (v.typeId() == QMetaType::QString) {
-            const auto length = quint16(text.size());
-            std::memcpy(field, &length, 2);
-            std::memcpy(field + 2, text.constData(), length);
+            put<quint16>(field, quint16(text.size()));
+            std::memcpy(field + 2, text.constData(), size_t(text.size()));
         } else if (v.typeId() == QMetaType::QDate) {
-            const ISC_DATE d = encodeDate(v.toDate());
-            std::memcpy(field, &d, 4);
+            put<ISC_DATE>(field, encodeDate(v.toDate()));
         } else if (v.typeId() == QMetaType::QTime) {
-            const ISC_TIME t = encodeTime(v.toTime());
-            std::memcpy(field, &t, 4);
+            put<ISC_TIME>(field, encodeTime(v.toTime()));
         } else if (v.typeId() == QMetaType::QDateTime) {
             const QDateTime dt = v.toDateTime();
-            const ISC_TIMESTAMP ts{encodeDate(dt.date()), encodeTime(dt.time())};
-            std::memcpy(field, &ts, 8);
+            put<ISC_TIMESTAMP>(field, ISC_TIMESTAMP{encodeDate(dt.date()), encodeTime(dt.time())});
         } else if (v.typeId() == QMetaType::Bool) {
             *field = v.toBool() ? 1 : 0;
         } else if (v.typeId() == QMetaType::Double) {
-            const double d = v.toDouble();
-            std::memcpy(field, &d, 8);
+            put<double>(field, v.toDouble());
         } else {
             bool ok = false;
             const qint64 n = v.toLongLong(&ok);
             if (!ok)
                 return false;
-            std::memcpy(field, &n, 8);
+            put<qint64>(field, n);
         }
         return true;
     }
 
-    static QList<SqlValue> readRow(IMessageMetadata* meta, const unsigned char* buffer)
+    static QList<SqlValue> readRow(const Prepared& p, const unsigned char* buffer)
     {
-        FbStatus st;
-        const unsigned n = meta->getCount(&st);
         QList<SqlValue> values;
-        values.reserve(n);
-        for (unsigned i = 0; i < n; ++i) {
-            if (*reinterpret_cast<const short*>(buffer + meta->getNullOffset(&st, i))) {
+        values.reserve(qsizetype(p.outputFields.size()));
+        for (size_t i = 0; i < p.outputFields.size(); ++i) {
+            const OutputField& f = p.outputFields[i];
+            if (*reinterpret_cast<const short*>(buffer + f.nullOffset)) {
                 values.append(SqlValue());
                 continue;
             }
-            const unsigned char* field = buffer + meta->getOffset(&st, i);
-            const int scale = meta->getScale(&st, i);
+            const unsigned char* field = buffer + f.offset;
             auto integer = [&](qint64 raw) {
-                if (scale < 0) {
-                    values.append(QVariant::fromValue(Money::fromScaled(raw, -scale)));
+                if (f.scale < 0) {
+                    values.append(QVariant::fromValue(Money::fromScaled(raw, -f.scale)));
                     return;
                 }
-                for (int k = 0; k < scale; ++k)
+                for (int k = 0; k < f.scale; ++k)
                     raw *= 10;
                 values.append(SqlValue(raw));
             };
-            switch (meta->getType(&st, i)) {
+            switch (f.type) {
             case SQL_SHORT: {
                 qint16 v;
                 std::memcpy(&v, field, 2);
@@ -537,7 +775,7 @@ struct Database::Impl
                 break;
             default:
                 throw DatabaseError(QStringLiteral("Column %1 has an unsupported type")
-                                        .arg(QString::fromUtf8(meta->getAlias(&st, i))),
+                                        .arg(p.columns->names().value(qsizetype(i))),
                                     QStringLiteral("Database::query"));
             }
         }
@@ -549,6 +787,7 @@ struct Database::Impl
         static const unsigned char items[] = {isc_info_sql_records};
         unsigned char buffer[64] = {};
         FbStatus st;
+        request();
         statement->getInfo(&st, sizeof items, items, sizeof buffer, buffer);
         if (buffer[0] != isc_info_sql_records)
             return -1;
@@ -686,23 +925,26 @@ void Database::forEachRow(const QString& sql, const Params& params,
         Prepared& p = d->prepare(sql, !params.isEmpty());
         if (columnsOut)
             *columnsOut = p.columns;
-        std::vector<unsigned char> in;
-        d->buildInput(p, params, in);
+        std::vector<unsigned char> valueTyped;
+        const BoundInput in = Impl::bind(p, params, valueTyped);
         FbStatus st;
-        std::vector<unsigned char> out(p.output->getMessageLength(&st));
+        std::vector<unsigned char> out(p.outputLength);
         ITransaction* tra = d->activeTransaction();
         activity.statements.fetch_add(1, std::memory_order_relaxed);
         if (!isReadStatement(p.type)) {
-            // EXECUTE PROCEDURE answers one row of outputs.
-            p.statement->execute(&st, tra, p.input.get(), in.data(), p.output.get(), out.data());
-            if (p.output->getCount(&st) > 0)
-                onRow(p.columns, Impl::readRow(p.output.get(), out.data()));
+            request();
+            // EXECUTE PROCEDURE, and a write with RETURNING, answer one row of outputs.
+            p.statement->execute(&st, tra, in.metadata, in.data, p.output.get(), out.data());
+            if (!p.outputFields.empty())
+                onRow(p.columns, Impl::readRow(p, out.data()));
             return;
         }
+        request();
         FbOwner<IResultSet> cursor(
-            p.statement->openCursor(&st, tra, p.input.get(), in.data(), p.output.get(), 0));
-        while (cursor->fetchNext(&st, out.data()) == IStatus::RESULT_OK)
-            onRow(p.columns, Impl::readRow(p.output.get(), out.data()));
+            p.statement->openCursor(&st, tra, in.metadata, in.data, p.output.get(), 0));
+        while ((request(), cursor->fetchNext(&st, out.data()) == IStatus::RESULT_OK))
+            onRow(p.columns, Impl::readRow(p, out.data()));
+        request();
         cursor.finish([&](IResultSet* c) { c->close(&st); });
     } catch (const FbException& e) {
         throw checked(toDatabaseError(e, shortSql(sql)));
@@ -715,13 +957,14 @@ qint64 Database::exec(const QString& sql, const Params& params, CommitMode mode)
     qint64 affected = -1;
     try {
         Prepared& p = d->prepare(sql, !params.isEmpty());
-        std::vector<unsigned char> in;
-        d->buildInput(p, params, in);
+        std::vector<unsigned char> valueTyped;
+        const BoundInput in = Impl::bind(p, params, valueTyped);
         FbStatus st;
-        std::vector<unsigned char> out(p.output->getMessageLength(&st));
+        std::vector<unsigned char> out(p.outputLength);
         activity.statements.fetch_add(1, std::memory_order_relaxed);
-        p.statement->execute(&st, d->activeTransaction(), p.input.get(), in.data(), p.output.get(),
-                             out.data());
+        ITransaction* tra = d->activeTransaction();
+        request();
+        p.statement->execute(&st, tra, in.metadata, in.data, p.output.get(), out.data());
         if (p.type == isc_info_sql_stmt_insert || p.type == isc_info_sql_stmt_update ||
             p.type == isc_info_sql_stmt_delete)
             affected = d->affectedRecords(p.statement.get());
@@ -758,6 +1001,7 @@ void Database::commit()
         return;
     try {
         FbStatus st;
+        request();
         d->transaction.finish([&](ITransaction* t) { t->commit(&st); });
     } catch (const FbException& e) {
         throw checked(toDatabaseError(e, QStringLiteral("commit")));
@@ -771,6 +1015,7 @@ void Database::commitRetaining()
         return;
     try {
         FbStatus st;
+        request();
         d->transaction->commitRetaining(&st);
     } catch (const FbException& e) {
         throw checked(toDatabaseError(e, QStringLiteral("commit retaining")));
@@ -784,6 +1029,7 @@ void Database::rollback()
         return;
     try {
         FbStatus st;
+        request();
         d->transaction.finish([&](ITransaction* t) { t->rollback(&st); });
     } catch (const FbException& e) {
         throw checked(toDatabaseError(e, QStringLiteral("rollback")));
@@ -879,7 +1125,8 @@ int Database::preparedStatementCount() const
 DatabaseActivity databaseActivity()
 {
     return {activity.statements.load(std::memory_order_relaxed),
-            activity.commits.load(std::memory_order_relaxed)};
+            activity.commits.load(std::memory_order_relaxed),
+            activity.requests.load(std::memory_order_relaxed)};
 }
 
 void keepAttachmentsOnSignals()
@@ -943,7 +1190,17 @@ void WriteScope::commit()
             throw DatabaseError(QStringLiteral("A write of this group failed; nothing was stored"),
                                 QStringLiteral("commit"));
         }
-        m_db.commit();
+        try {
+            m_db.commit();
+        } catch (const DatabaseError&) {
+            // As for a single write: a refused commit must not leave the group for the next commit to store.
+            try {
+                m_db.rollback();
+            } catch (const DatabaseError&) {
+                // the commit's error is the one to report
+            }
+            throw;
+        }
     }
 }
 

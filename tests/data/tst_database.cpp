@@ -43,9 +43,16 @@ private slots:
     void moneyRoundTripsExactly_data();
     void moneyRoundTripsExactly();
     void nullsAndRepeatedParameters();
+    void valuesTheColumnsLayoutTakesOrTheServerConverts_data();
+    void valuesTheColumnsLayoutTakesOrTheServerConverts();
+    void aTextTooLongForItsColumnIsRefused_data();
+    void aTextTooLongForItsColumnIsRefused();
+    void aNameBindsItsFirstValueWhateverItsCase();
+    void aWriteReturningItsRowCommitsInAGroup();
     void statementsArePreparedOnceAndSurviveCommits();
     void anotherAttachmentSeesCommittedRowsAtOnce();
     void writeScopeCommitsTogetherOrNotAtAll();
+    void aWriteWhoseCommitFailsIsUndone_data();
     void aWriteWhoseCommitFailsIsUndone();
     void duplicateKeyIsRecognisedAndCarriesServerText();
     void executeProcedureReturnsItsOutputs();
@@ -201,6 +208,128 @@ void TestDatabaseLayer::nullsAndRepeatedParameters()
     QCOMPARE(row->toString(u"name"), QString());
 }
 
+// A statement's parameters keep the form the server described when it was prepared; a value of another type
+// (or a text longer than its column) is sent as it is, and the server converts it as it always has.
+void TestDatabaseLayer::valuesTheColumnsLayoutTakesOrTheServerConverts_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<SqlValue>("value");
+    QTest::addColumn<SqlValue>("stored");
+
+    const auto m = [](const char* text) { return QVariant::fromValue(money(text)); };
+    QTest::newRow("whole number into an integer") << "n" << SqlValue(qint64(42)) << SqlValue(qint64(42));
+    QTest::newRow("text into an integer") << "n" << SqlValue(QStringLiteral("42")) << SqlValue(qint64(42));
+    QTest::newRow("whole number into a NUMERIC(18,2)") << "cents" << SqlValue(qint64(12)) << m("12.00");
+    QTest::newRow("amount into a NUMERIC(18,2)") << "cents" << m("1.2345") << m("1.23");
+    QTest::newRow("large whole number into a BIGINT")
+        << "big" << SqlValue(qint64(4000000000000000000)) << SqlValue(qint64(4000000000000000000));
+    QTest::newRow("text into an amount") << "amount" << SqlValue(QStringLiteral("7.5")) << m("7.5000");
+    QTest::newRow("accented text filling its column")
+        << "name" << SqlValue(QStringLiteral("ÇÃOÉÍÚçãoé")) << SqlValue(QStringLiteral("ÇÃOÉÍÚçãoé"));
+    QTest::newRow("empty text") << "name" << SqlValue(QStringLiteral("")) << SqlValue(QStringLiteral(""));
+    QTest::newRow("short text into a CHAR")
+        << "code" << SqlValue(QStringLiteral("AB")) << SqlValue(QStringLiteral("AB    "));
+    QTest::newRow("whole number into a text")
+        << "name" << SqlValue(qint64(123)) << SqlValue(QStringLiteral("123"));
+    QTest::newRow("text into a date")
+        << "dia" << SqlValue(QStringLiteral("2026-12-01")) << SqlValue(QDate(2026, 12, 1));
+    QTest::newRow("date into a timestamp")
+        << "carimbo" << SqlValue(QDate(2026, 12, 1)) << SqlValue(QDateTime(QDate(2026, 12, 1), QTime(0, 0)));
+    QTest::newRow("text into a time")
+        << "momento" << SqlValue(QStringLiteral("10:30:15")) << SqlValue(QTime(10, 30, 15));
+    QTest::newRow("truth into a boolean") << "flag" << SqlValue(true) << SqlValue(true);
+    QTest::newRow("fraction into a double") << "real" << SqlValue(2.5) << SqlValue(2.5);
+    QTest::newRow("whole number into a double") << "real" << SqlValue(qint64(3)) << SqlValue(3.0);
+}
+
+void TestDatabaseLayer::valuesTheColumnsLayoutTakesOrTheServerConverts()
+{
+    QFETCH(QString, column);
+    QFETCH(SqlValue, value);
+    QFETCH(SqlValue, stored);
+    TestDatabase t(TestDatabase::Content::Empty);
+    Database& db = t.db();
+    createSample(db);
+    db.exec(QStringLiteral("ALTER TABLE sample ADD n INTEGER, ADD big BIGINT, ADD flag BOOLEAN, "
+                           "ADD \"REAL\" DOUBLE PRECISION"));
+    const QString insert = QStringLiteral("INSERT INTO sample (id, %1) VALUES (:p_id, :p_value)")
+                               .arg(column == u"real" ? QStringLiteral("\"REAL\"") : column);
+    // The first run fixes the statement's layout; the second sends the value under test through it.
+    db.exec(insert, {{"p_id", 1}, {"p_value", sqlNull}});
+    db.exec(insert, {{"p_id", 2}, {"p_value", value}});
+    const auto row = db.queryOne(QStringLiteral("SELECT * FROM sample WHERE id = 2"));
+    QVERIFY(row);
+    QCOMPARE(row->value(column), stored);
+}
+
+void TestDatabaseLayer::aTextTooLongForItsColumnIsRefused_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("31 letters") << QString(31, u'a');
+    QTest::newRow("31 accented letters, within the column's bytes") << QString(31, u'ç');
+}
+
+void TestDatabaseLayer::aTextTooLongForItsColumnIsRefused()
+{
+    QFETCH(QString, text);
+    TestDatabase t(TestDatabase::Content::Empty);
+    Database& db = t.db();
+    createSample(db);
+    const QString insert = QStringLiteral("INSERT INTO sample (id, name) VALUES (:p_id, :p_name)");
+    db.exec(insert, {{"p_id", 1}, {"p_name", QString(30, u'ç')}});
+    try {
+        db.exec(insert, {{"p_id", 2}, {"p_name", text}});
+        QFAIL("a text longer than its column was stored");
+    } catch (const DatabaseError& e) {
+        QVERIFY2(e.serverText().contains(QStringLiteral("truncation")), qPrintable(e.serverText()));
+    }
+    QCOMPARE(db.queryOne(QStringLiteral("SELECT name FROM sample WHERE id = 1"))->toString(u"name"),
+             QString(30, u'ç'));
+    QVERIFY(!db.queryOne(QStringLiteral("SELECT name FROM sample WHERE id = 2")));
+}
+
+void TestDatabaseLayer::aNameBindsItsFirstValueWhateverItsCase()
+{
+    TestDatabase t(TestDatabase::Content::Empty);
+    Database& db = t.db();
+    createSample(db);
+    const QString insert =
+        QStringLiteral("INSERT INTO sample (id, name, code) VALUES (:p_id, :P_Name, :p_name)");
+    db.exec(insert, {{"unused", 9}, {"P_ID", 1}, {"p_name", "first"}, {"p_id", 2}, {"P_NAME", "second"}});
+    const auto row = db.queryOne(QStringLiteral("SELECT * FROM sample"));
+    QCOMPARE(row->toInt(u"id"), qint64(1));
+    QCOMPARE(row->toString(u"name"), QStringLiteral("first"));
+    QCOMPARE(row->toString(u"code"), QStringLiteral("first "));
+    QCOMPARE(row->toString(u"CODE"), QStringLiteral("first "));
+}
+
+// A write with RETURNING read as a query, inside a group: the row comes back and the group commits it.
+void TestDatabaseLayer::aWriteReturningItsRowCommitsInAGroup()
+{
+    TestDatabase t(TestDatabase::Content::Empty);
+    Database& db = t.db();
+    createSample(db);
+    auto other = t.attachAnother();
+    std::optional<Row> written;
+    {
+        WriteScope scope(db);
+        written = db.queryOne(QStringLiteral("INSERT INTO sample (id, cents) VALUES (:p_id, :p_cents) "
+                                             "RETURNING id, cents, name"),
+                              {{"p_id", 5}, {"p_cents", money("2.345")}});
+        scope.commit();
+    }
+    QVERIFY(written);
+    QCOMPARE(written->columns().names(), (QStringList{"ID", "CENTS", "NAME"}));
+    QCOMPARE(written->toMoney(u"cents"), money("2.35"));
+    QVERIFY(written->isNull(u"name"));
+    QCOMPARE(other->queryOne(QStringLiteral("SELECT cents FROM sample WHERE id = 5"))->toMoney(u"cents"),
+             money("2.35"));
+    // An update of no row answers nulls.
+    const auto none = db.queryOne(QStringLiteral("UPDATE sample SET cents = 1 WHERE id = 6 RETURNING id"));
+    QVERIFY(none && none->isNull(u"id"));
+    db.rollback();
+}
+
 void TestDatabaseLayer::statementsArePreparedOnceAndSurviveCommits()
 {
     TestDatabase t(TestDatabase::Content::Empty);
@@ -242,8 +371,16 @@ void TestDatabaseLayer::anotherAttachmentSeesCommittedRowsAtOnce()
     QCOMPARE(other->queryOne(next)->toInt(u"maximo"), qint64(99));
 }
 
+void TestDatabaseLayer::aWriteWhoseCommitFailsIsUndone_data()
+{
+    QTest::addColumn<bool>("grouped");
+    QTest::newRow("a single write") << false;
+    QTest::newRow("a write group") << true;
+}
+
 void TestDatabaseLayer::aWriteWhoseCommitFailsIsUndone()
 {
+    QFETCH(bool, grouped);
     TestDatabase t(TestDatabase::Content::Empty);
     Database& db = t.db();
     createSample(db);
@@ -252,8 +389,15 @@ void TestDatabaseLayer::aWriteWhoseCommitFailsIsUndone()
                            "IF (EXISTS(SELECT 1 FROM sample WHERE id = 13)) THEN EXCEPTION ex_refused; END"));
     const QString insert = QStringLiteral("INSERT INTO sample (id) VALUES (:p_id)");
 
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, db.exec(insert, {{"p_id", 13}}));
-    // The refused row must not ride along with the next write's commit.
+    if (grouped) {
+        WriteScope scope(db);
+        db.exec(insert, {{"p_id", 12}});
+        db.exec(insert, {{"p_id", 13}});
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, scope.commit());
+    } else {
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, db.exec(insert, {{"p_id", 13}}));
+    }
+    // The refused rows must not ride along with the next write's commit.
     db.exec(insert, {{"p_id", 1}});
     auto other = t.attachAnother();
     const Row stored = *other->queryOne(QStringLiteral("SELECT COUNT(*) AS n, MAX(id) AS id FROM sample"));
