@@ -76,15 +76,21 @@ void recordSlip(EntryScreen& screen, qint64 cents)
     screen.enter();
 }
 
-// Insert, "Recebimento Geral" with the revenue and value typed, and Enter out of "Juros".
-void recordTyped(EntryScreen& screen, int revenue, const QString& value)
+// Insert (the recording's questions answered: authenticate, no third copy) and the operation chosen.
+void newReceiptOf(EntryScreen& screen, int operationIndex)
 {
     screen.boxes().queueAnswers({MsgButton::Yes, MsgButton::No});
     screen.key(Qt::Key_Insert);
     screen.click("CbBoxOperacao");
     QComboBox* operation = screen.combo("CbBoxOperacao");
-    while (operation->currentIndex() < 3)
+    while (operation->currentIndex() < operationIndex)
         QTest::keyClick(operation, Qt::Key_Down);
+}
+
+// Insert, "Recebimento Geral" with the revenue and value typed, and Enter out of "Juros".
+void recordTyped(EntryScreen& screen, int revenue, const QString& value)
+{
+    newReceiptOf(screen, 3);
     screen.click("CbEdtReceita");
     screen.type(QString::number(revenue));
     screen.click("CurrencyEdtValor");
@@ -169,6 +175,8 @@ private slots:
     void paidValuesGoIntoTheCheque();
     void summaryOfTheOrganization_data();
     void summaryOfTheOrganization();
+    void bankSlipKeepsItsOwnNumber_data();
+    void bankSlipKeepsItsOwnNumber();
 };
 
 // With "Acúmulo automático" ticked, a new batch starts a block; its receipts carry the running count and
@@ -519,6 +527,68 @@ void TstLancamentosKvl::summaryOfTheOrganization()
     screen.key(Qt::Key_F11);
     QCOMPARE(opened, window);
     QCOMPARE(cash, QStringLiteral("80,00"));
+}
+
+void TstLancamentosKvl::bankSlipKeepsItsOwnNumber_data()
+{
+    QTest::addColumn<QString>("payeeCode");
+    QTest::addColumn<QString>("ourNumber");
+    QTest::addColumn<bool>("fitsTheGuideColumn"); // cla_sis_guia is an INTEGER
+    QTest::newRow("payee code within an integer") << "00012345678" << "7654321" << true;
+    QTest::newRow("payee code of eleven digits") << "12345678901" << "0054321" << false;
+}
+
+// A bank slip of organization 0392 keeps its own number and payee code in their own columns, beside the guide
+// columns, and shows them when the stored receipt is shown again; a payee code too long for the guide column
+// is kept whole in its own, and the slip is recorded and corrected all the same.
+void TstLancamentosKvl::bankSlipKeepsItsOwnNumber()
+{
+    QFETCH(QString, payeeCode);
+    QFETCH(QString, ourNumber);
+    QFETCH(bool, fitsTheGuideColumn);
+    EntryScreen screen;
+    openTheBatch(screen, QStringLiteral("0392"));
+    newReceiptOf(screen, 6); // "Boleto Bancário - Banespa"
+    screen.click("EdtCodigoBarras");
+    screen.type(bankSlip(1656, 12345, payeeCode + ourNumber + QStringLiteral("00000"))); // due 10/12/2026
+    screen.click("CbEdtReceita");
+    screen.type(QStringLiteral("2"));
+    screen.click("CurrencyEdtJuros");
+    screen.enter();
+    QVERIFY2(screen.boxes().texts().size() == 2, qPrintable(screen.boxes().texts().join(u'|')));
+    QCOMPARE(screen.focusedName(), QStringLiteral("CurrencyEdtValorDinheiro"));
+
+    auto checkRow = [&] {
+        const std::optional<Row> row = receipt(screen, 1);
+        QVERIFY(row);
+        QCOMPARE(row->toString(u"cla_operacao"), QStringLiteral("BB"));
+        QCOMPARE(row->toString(u"cla_nossonro"), ourNumber);
+        QCOMPARE(row->toString(u"cla_codcedente"), payeeCode);
+        QCOMPARE(row->toInt(u"cla_nro_guia"), ourNumber.toLongLong());
+        if (fitsTheGuideColumn)
+            QCOMPARE(row->toInt(u"cla_sis_guia"), payeeCode.toLongLong());
+        else
+            QVERIFY(row->isNull(u"cla_sis_guia"));
+    };
+    checkRow();
+    QCOMPARE(receipt(screen, 1)->toInt(u"cla_ano_guia"), qint64(2026));
+
+    pay(screen, QStringLiteral("123,45"), QString());
+    screen.boxes().queueAnswer(MsgButton::Yes); // "Deseja SAIR deste lote?"
+    screen.key(Qt::Key_F10, Qt::AltModifier);
+    screen.openBatch(1, 2, day);
+    QCOMPARE(screen.label("LblCodSequencia"), QStringLiteral("00001"));
+    QCOMPARE(screen.field("EdtNumeroGuia")->text(), ourNumber);
+    QCOMPARE(screen.field("EdtCodigoSistema")->text(), payeeCode);
+
+    // A correction of the bar code writes the guide columns back as shown.
+    screen.boxes().clear();
+    screen.get<QPushButton>("BtnEditar")->click();
+    screen.boxes().queueAnswer(MsgButton::Yes); // "Deseja realmente salvar as alterações efetuadas?"
+    screen.key(Qt::Key_Escape);
+    QCOMPARE(screen.boxes().texts(),
+             QStringList{QStringLiteral("Deseja realmente salvar as alterações efetuadas?")});
+    checkRow();
 }
 
 QTEST_MAIN(TstLancamentosKvl)

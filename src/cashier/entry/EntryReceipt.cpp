@@ -14,11 +14,23 @@
 #include "data/Database.h"
 #include "data/SessionSettings.h"
 
+#include <limits>
+
 namespace orv::cashier {
 
 namespace {
 
 const QString orvalis = QStringLiteral("Orvalis");
+
+// An INTEGER column of the receipt takes a number only where it fits: a bank slip's payee code has eleven
+// digits, and the slip is recorded all the same, its code kept whole in a text column of its own.
+std::optional<qint64> integerColumn(const QString& text)
+{
+    const std::optional<qint64> value = integerOf(text);
+    if (value && (*value > std::numeric_limits<qint32>::max() || *value < std::numeric_limits<qint32>::min()))
+        return std::nullopt;
+    return value;
+}
 
 } // namespace
 
@@ -322,6 +334,13 @@ NewReceipt EntrySession::receiptFromForm() const
     r.year = integerOf(f.year);
     r.company = m_session.orgCode;
     r.reversal = integerOf(f.reversalSequence);
+    if (f.operation == Operation::BankSlip) {
+        // The slip's own number is what reports and the payment-batch file look the slip register up by.
+        r.ourNumber = f.guideNumber.trimmed();
+        r.payeeCode = f.systemCode.trimmed();
+        r.guideNumber = integerColumn(f.guideNumber);
+        r.guideSystem = integerColumn(f.systemCode);
+    }
     return r;
 }
 
@@ -812,6 +831,10 @@ void EntrySession::saveCorrection()
                 break;
             case DetailPage::Guide:
                 take(CorrectionPanel::Guide, {f.guideNumber, f.guideYear, f.systemCode});
+                if (f.operation == Operation::BankSlip) {
+                    correction.fields[0] = integerColumn(f.guideNumber);
+                    correction.fields[2] = integerColumn(f.systemCode);
+                }
                 break;
             case DetailPage::Appropriation:
                 take(CorrectionPanel::Appropriation,

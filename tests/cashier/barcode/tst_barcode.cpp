@@ -15,8 +15,13 @@
 
 using namespace orv;
 using namespace orv::cashier;
+using orv::test::bankSlip;
 using orv::test::Collection;
+using orv::test::defaultFreeField;
+using orv::test::digit;
+using orv::test::freeFieldDigits;
 using orv::test::moduloTen;
+using orv::test::weightedRemainder;
 using orv::test::money;
 using orv::test::ScriptedPrompter;
 using orv::test::TestDatabase;
@@ -24,60 +29,6 @@ using orv::test::TestDatabase;
 namespace {
 
 // ---- Check digits, worked out here independently of the module ----
-
-int weightedRemainder(const QString& digits, int maxWeight)
-{
-    int sum = 0;
-    int weight = 2;
-    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
-        sum += digits[i].digitValue() * weight;
-        weight = weight == maxWeight ? 2 : weight + 1;
-    }
-    return sum % 11;
-}
-
-QString digit(int value)
-{
-    return QString::number(value);
-}
-
-struct FreeFieldDigits
-{
-    int first = 0;
-    int second = 0;
-    int firstRemainder = 0;
-};
-
-FreeFieldDigits freeFieldDigits(const QString& free23)
-{
-    FreeFieldDigits dv{moduloTen(free23), 0, weightedRemainder(free23 + digit(moduloTen(free23)), 7)};
-    for (bool first = true;; first = false) {
-        const int r = weightedRemainder(free23 + digit(dv.first), 7);
-        if (r == 1 || (r == 10 && !first)) {
-            dv.first = (dv.first + 1) % 10;
-            continue;
-        }
-        dv.second = r == 0 ? 0 : r == 10 ? 1 : 11 - r;
-        return dv;
-    }
-}
-
-// Payee code 12345678901, our number 7654321, then five digits of our own.
-const QString defaultFreeField = QStringLiteral("12345678901"
-                                                "7654321"
-                                                "00000");
-
-QString bankSlip(int factor = 1000, qint64 value = 10000, const QString& free23 = defaultFreeField,
-                 const QString& bankAndCurrency = QStringLiteral("0339"))
-{
-    const FreeFieldDigits dv = freeFieldDigits(free23);
-    QString code = bankAndCurrency + u'0' + QString::number(factor).rightJustified(4, u'0') +
-                   QString::number(value).rightJustified(10, u'0') + free23 + digit(dv.first) +
-                   digit(dv.second);
-    const int r = weightedRemainder(code.left(4) + code.mid(5), 9);
-    code[4] = QChar(u'0' + (r <= 1 || r == 10 ? 1 : 11 - r));
-    return code;
-}
 
 // The standard conversion of a 44-digit bank-slip bar code into its typed line.
 QString typedLine(const QString& barcode)
