@@ -134,6 +134,32 @@ std::optional<Money> Money::dividedBy(qint64 divisor) const
     return Money(roundedDivision(m_units, divisor));
 }
 
+namespace {
+
+std::optional<Money> limited(__int128 units)
+{
+    if (units < -Money::LimitUnits || units > Money::LimitUnits)
+        return std::nullopt;
+    return Money::fromUnits(static_cast<qint64>(units));
+}
+
+} // namespace
+
+std::optional<Money> Money::checkedPlus(Money o) const
+{
+    return limited(static_cast<__int128>(m_units) + o.m_units);
+}
+
+std::optional<Money> Money::checkedMinus(Money o) const
+{
+    return limited(static_cast<__int128>(m_units) - o.m_units);
+}
+
+std::optional<Money> Money::checkedTimes(qint64 factor) const
+{
+    return limited(static_cast<__int128>(m_units) * factor);
+}
+
 char* toString(const Money& money)
 {
     return qstrdup(money.toPlainString().toLatin1().constData());

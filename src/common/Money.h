@@ -16,6 +16,10 @@ class Money
 {
 public:
     static constexpr qint64 Scale = 10000;
+    // The largest amount a field takes and a total reaches, either sign: 999.999.999.999,99. It fits the
+    // NUMERIC(18,2) columns, and hundreds of amounts of that size still add up far below where ten-thousandths
+    // in a qint64 would wrap.
+    static constexpr qint64 LimitUnits = 999'999'999'999'99 * 100;
 
     constexpr Money() = default;
     static constexpr Money fromUnits(qint64 tenThousandths) { return Money(tenThousandths); }
@@ -28,6 +32,8 @@ public:
     constexpr qint64 units() const { return m_units; }
     constexpr bool isZero() const { return m_units == 0; }
     constexpr bool isNegative() const { return m_units < 0; }
+    static constexpr Money limit() { return Money(LimitUnits); }
+    constexpr bool withinLimit() const { return m_units >= -LimitUnits && m_units <= LimitUnits; }
 
     // Value with the given number of decimals (0..4), rounded half to even: scaled integer for NUMERIC(p,s).
     qint64 toScaled(int decimals) const;
@@ -57,6 +63,12 @@ public:
     }
 
     Money operator*(qint64 factor) const { return Money(m_units * factor); }
+
+    // Sums, differences and multiples that may not pass the limit (either sign): nullopt when they would, so
+    // a total never wraps nor grows past what a column keeps.
+    std::optional<Money> checkedPlus(Money o) const;
+    std::optional<Money> checkedMinus(Money o) const;
+    std::optional<Money> checkedTimes(qint64 factor) const;
     // Product of two amounts (a rate times a value, a fiscal unit times its value), rounded half to even.
     Money operator*(Money factor) const;
     // Quotient of two amounts (a value divided by an index or by 100), rounded half to even.

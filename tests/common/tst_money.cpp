@@ -30,6 +30,8 @@ private slots:
     void quotient_data();
     void quotient();
     void divisionByZero();
+    void checkedStopsAtTheLimit_data();
+    void checkedStopsAtTheLimit();
 };
 
 // clang-format off
@@ -267,6 +269,38 @@ void TestMoney::divisionByZero()
     QCOMPARE(money("10").dividedBy(Money()), std::optional<Money>());
     QCOMPARE(money("10").dividedBy(qint64(0)), std::optional<Money>());
     QCOMPARE(Money().dividedBy(Money()), std::optional<Money>());
+}
+
+// clang-format off
+void TestMoney::checkedStopsAtTheLimit_data()
+{
+    QTest::addColumn<Money>("left");
+    QTest::addColumn<Money>("right");
+    QTest::addColumn<QString>("sum");   // empty: past the limit
+    QTest::addColumn<QString>("times"); // left times 3
+    const Money limit = Money::limit();
+    QTest::newRow("small") << money("1.5") << money("2.25") << "3.7500" << "4.5000";
+    QTest::newRow("up to the limit") << limit - money("1") << money("1") << "999999999999.9900" << "";
+    QTest::newRow("a cent past it") << limit << money("0.01") << "" << "";
+    QTest::newRow("down to minus the limit") << -limit << money("0") << "-999999999999.9900" << "";
+    QTest::newRow("where qint64 wraps") << money("922337203685477") << money("199999800") << "" << "";
+    QTest::newRow("a third of it") << money("333333333333.33") << money("0") << "333333333333.3300"
+                                   << "999999999999.9900";
+}
+// clang-format on
+
+void TestMoney::checkedStopsAtTheLimit()
+{
+    QFETCH(Money, left);
+    QFETCH(Money, right);
+    QFETCH(QString, sum);
+    QFETCH(QString, times);
+    const auto plain = [](std::optional<Money> m) { return m ? m->toPlainString() : QString(); };
+    QCOMPARE(plain(left.checkedPlus(right)), sum);
+    QCOMPARE(plain(left.checkedMinus(-right)), sum);
+    QCOMPARE(plain(left.checkedTimes(3)), times);
+    QCOMPARE(Money::limit().withinLimit(), true);
+    QCOMPARE((Money::limit() + money("0.0001")).withinLimit(), false);
 }
 
 QTEST_APPLESS_MAIN(TestMoney)
