@@ -13,6 +13,7 @@
 #include <QRegularExpressionValidator>
 #include <QStyle>
 #include <QToolButton>
+#include <QValidator>
 
 namespace orv {
 
@@ -116,18 +117,61 @@ void installKeyRules(QWidget* window, KeyRules rules)
 
 // ---------------------------------------------------------------------------------------------------------
 
+namespace {
+
+// What an amount field holds: an optional minus, digits with dots only where they group thousands, and a
+// comma with at most the field's decimals; the masks shown ("R$ ", blanks) besides. Anything else is refused.
+class AmountValidator final : public QValidator
+{
+public:
+    explicit AmountValidator(CurrencyEdit* edit) : QValidator(edit), m_edit(edit) {}
+
+    State validate(QString& input, int&) const override
+    {
+        QString plain = input;
+        plain.remove(QLatin1Char(' '));
+        plain.remove(QLatin1String("R$"));
+        if (plain.isEmpty())
+            return Acceptable;
+        static const QRegularExpression form(QStringLiteral("^(-?)([0-9.]*)(?:,([0-9]*))?$"));
+        const QRegularExpressionMatch match = form.match(plain);
+        if (!match.hasMatch())
+            return Invalid;
+        if (match.capturedLength(1) > 0 && !m_edit->acceptsNegative())
+            return Invalid;
+        if ((plain.contains(QLatin1Char(',')) && m_edit->decimals() == 0) ||
+            match.capturedLength(3) > m_edit->decimals())
+            return Invalid;
+        if (match.capturedLength(2) + match.capturedLength(3) == 0)
+            return Intermediate; // "-" or "," on the way to an amount
+        // A dot that does not group thousands ("100.50", "1234.56") is no amount.
+        const std::optional<Money> value = parseMoney(plain);
+        return value && value->withinLimit() ? Acceptable : Invalid;
+    }
+
+    // "-1234,50": the amount with the field's decimals, as it is typed.
+    static QString plainAmount(Money value, int decimals)
+    {
+        QString plain = value.toPlainString(); // "-1234.5000"
+        plain.chop(decimals == 0 ? 5 : 4 - decimals);
+        return plain.replace(QLatin1Char('.'), QLatin1Char(','));
+    }
+
+private:
+    CurrencyEdit* m_edit;
+};
+
+} // namespace
+
 CurrencyEdit::CurrencyEdit(int decimals, QWidget* parent) : QLineEdit(parent), m_decimals(decimals)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setDecimalsValidator();
+    setValidator(new AmountValidator(this));
 }
 
-void CurrencyEdit::setDecimalsValidator()
+void CurrencyEdit::setAcceptsNegative(bool accepts)
 {
-    // Digits with thousands dots, one comma and at most the field's decimals; a minus in front.
-    delete validator();
-    setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("-? ?[0-9.]*(,[0-9]{0,%1})?").arg(m_decimals)), this));
+    m_acceptsNegative = accepts;
 }
 
 void CurrencyEdit::setDisplayFormat(int decimals, MoneyFormat format)
@@ -135,7 +179,6 @@ void CurrencyEdit::setDisplayFormat(int decimals, MoneyFormat format)
     const std::optional<Money> typed = typedValue();
     m_decimals = decimals;
     m_format = format;
-    setDecimalsValidator();
     if (typed)
         setValue(*typed);
 }
@@ -174,9 +217,7 @@ void CurrencyEdit::setValue(Money value)
 
 QString CurrencyEdit::plainText(Money value) const
 {
-    QString plain = value.toPlainString(); // "-1234.5000"
-    plain.chop(m_decimals == 0 ? 5 : 4 - m_decimals);
-    return plain.replace(QLatin1Char('.'), QLatin1Char(','));
+    return AmountValidator::plainAmount(value, m_decimals);
 }
 
 void CurrencyEdit::clearValue()
@@ -202,10 +243,25 @@ void CurrencyEdit::focusOutEvent(QFocusEvent* event)
     showFormatted();
 }
 
+void CurrencyEdit::keyPressEvent(QKeyEvent* event)
+{
+    // The keypad's decimal key is the decimal comma, whatever the keyboard's layout says.
+    if (event->modifiers().testFlag(Qt::KeypadModifier) &&
+        (event->key() == Qt::Key_Period || event->key() == Qt::Key_Comma)) {
+        QKeyEvent comma(QEvent::KeyPress, Qt::Key_Comma, event->modifiers(), QStringLiteral(","));
+        QLineEdit::keyPressEvent(&comma);
+        event->setAccepted(comma.isAccepted());
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
 void CurrencyEdit::showFormatted()
 {
     if (const auto typed = typedValue())
         setValue(*typed);
+    else if (!isBlank())
+        clear(); // a lone minus or comma is no amount
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -45,6 +45,10 @@ void installKeyRules(QWidget* window, KeyRules rules = {});
 // An amount: right-aligned, shown with the form's mask when not being typed in (",0.00;- ,0.00" with two
 // decimals, " ,0.0000;- ,0.0000" with four) and as plain digits with a comma while it is. An empty field
 // reads as 0 in value() and as blank in isBlank().
+// It holds an amount or nothing: a key or a paste that would leave text it cannot read as an amount (a
+// dot that does not group thousands, "100.50", a letter, a decimal too many, an amount past
+// Money::limit(), a minus where negatives are refused) is refused where it is typed; a grouped amount
+// ("1.234,56", "R$ 1.234,56") is taken. The keypad's decimal key types the comma.
 class CurrencyEdit : public QLineEdit
 {
     Q_OBJECT
@@ -53,6 +57,9 @@ public:
     explicit CurrencyEdit(int decimals = 2, QWidget* parent = nullptr);
 
     int decimals() const { return m_decimals; }
+    // Negative amounts are taken unless refused here.
+    void setAcceptsNegative(bool accepts);
+    bool acceptsNegative() const { return m_acceptsNegative; }
     Money value() const;
     // nullopt for an empty field or text that is not an amount.
     std::optional<Money> typedValue() const;
@@ -66,12 +73,13 @@ public:
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void showFormatted();
     QString plainText(Money value) const;
-    void setDecimalsValidator();
     int m_decimals;
+    bool m_acceptsNegative = true;
     std::optional<MoneyFormat> m_format;
 };
 

@@ -31,6 +31,9 @@ private slots:
     void currencyEdit_data();
     void currencyEdit();
     void currencyEditBlank();
+    void currencyEditRefusesWhatItCannotRead_data();
+    void currencyEditRefusesWhatItCannotRead();
+    void currencyEditKeypadCommaAndLoneSigns();
     void currencyEditTypedOverWhenFocused_data();
     void currencyEditTypedOverWhenFocused();
     void dateEdit_data();
@@ -216,6 +219,93 @@ void TstEdits::currencyEditBlank()
     QVERIFY(!edit.isBlank());
     edit.clearValue();
     QVERIFY(edit.isBlank());
+}
+
+// What the field cannot read as an amount never gets into it: a field never shows text that counts as 0.
+void TstEdits::currencyEditRefusesWhatItCannotRead_data()
+{
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<bool>("negative");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("pasted"); // after the typing, at the end
+    QTest::addColumn<QString>("text");   // while still in the field
+    QTest::addColumn<QString>("value");
+    QTest::newRow("a dot that groups nothing") << 2 << true << "100.50" << "" << "10050" << "10050.0000";
+    QTest::newRow("letters") << 2 << true << "1a2b" << "" << "12" << "12.0000";
+    QTest::newRow("a third decimal") << 2 << true << "1,234" << "" << "1,23" << "1.2300";
+    QTest::newRow("a comma in whole units") << 0 << true << "12,5" << "" << "125" << "125.0000";
+    QTest::newRow("a pasted point amount") << 2 << true << "7" << "1234.56" << "7" << "7.0000";
+    QTest::newRow("a pasted grouped amount") << 2 << true << "" << "1.234,56" << "1.234,56" << "1234.5600";
+    QTest::newRow("a pasted currency amount") << 2 << true << "" << "R$ 10,00" << "R$ 10,00" << "10.0000";
+    QTest::newRow("fifteen digits stop at the limit")
+        << 2 << true << "999999999999999" << "" << "999999999999" << "999999999999.0000";
+    QTest::newRow("past the limit pasted") << 2 << true << "" << "1000000000000" << "" << "0.0000";
+    QTest::newRow("the limit itself") << 2 << true << "-999999999999,99" << "" << "-999999999999,99"
+                                      << "-999999999999.9900";
+    QTest::newRow("negative refused") << 2 << false << "-50" << "" << "50" << "50.0000";
+    QTest::newRow("negative pasted refused") << 2 << false << "" << "- 50,00" << "" << "0.0000";
+    QTest::newRow("negative taken") << 2 << true << "-50" << "" << "-50" << "-50.0000";
+}
+
+void TstEdits::currencyEditRefusesWhatItCannotRead()
+{
+    QFETCH(int, decimals);
+    QFETCH(bool, negative);
+    QFETCH(QString, typed);
+    QFETCH(QString, pasted);
+    QFETCH(QString, text);
+    QFETCH(QString, value);
+    QDialog window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* edit = new CurrencyEdit(decimals, &window);
+    edit->setAcceptsNegative(negative);
+    auto* other = new QLineEdit(&window);
+    layout->addWidget(edit);
+    layout->addWidget(other);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    edit->setFocus();
+    QTest::keyClicks(edit, typed);
+    if (!pasted.isEmpty()) {
+        QGuiApplication::clipboard()->setText(pasted);
+        edit->end(false);
+        edit->paste();
+    }
+    QCOMPARE(edit->text(), text);
+    QVERIFY(edit->hasAcceptableInput());
+    QCOMPARE(edit->value().toPlainString(), value);
+    other->setFocus();
+    QCOMPARE(edit->value().toPlainString(), value);
+}
+
+// The keypad's decimal key types the comma; a lone comma or minus left behind is no amount and goes.
+void TstEdits::currencyEditKeypadCommaAndLoneSigns()
+{
+    QDialog window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* edit = new CurrencyEdit(2, &window);
+    auto* other = new QLineEdit(&window);
+    layout->addWidget(edit);
+    layout->addWidget(other);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("100"));
+    QTest::keyClick(edit, Qt::Key_Period, Qt::KeypadModifier);
+    QTest::keyClicks(edit, QStringLiteral("5"));
+    QCOMPARE(edit->text(), QStringLiteral("100,5"));
+    QCOMPARE(edit->value(), Money::fromUnits(1005000));
+
+    for (const QString& lone : {QStringLiteral("-"), QStringLiteral(",")}) {
+        edit->setFocus();
+        edit->clear();
+        QTest::keyClicks(edit, lone);
+        QCOMPARE(edit->text(), lone);
+        other->setFocus();
+        QVERIFY(edit->isBlank());
+    }
 }
 
 // A field showing an amount takes what is typed in place of it, however the focus came: sent by the
