@@ -29,7 +29,7 @@ QLabel* figureLabel(QWidget* parent, const QString& name)
 {
     QLabel* label = createLabel(parent, name);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(u"-000.000.000,00"_s));
+    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(formatGrouped(-Money::limit())));
     return label;
 }
 
@@ -85,6 +85,7 @@ void TfrmConferenciaCaixa::createLayout()
                 guarded(this, &TfrmConferenciaCaixa::updateControls));
     }
     CurrencyEdtCheques = createCurrencyEdit(this, u"CurrencyEdtCheques"_s, u"Total dos cheques"_s);
+    CurrencyEdtCheques->setAcceptsNegative(false); // cheques in the drawer add to it
     grid->addWidget(createCaption(this, u"C&heques (total):"_s, CurrencyEdtCheques), denominationCount + 1,
                     0);
     grid->addWidget(CurrencyEdtCheques, denominationCount + 1, 1, 1, 2);
@@ -170,15 +171,23 @@ void TfrmConferenciaCaixa::updateControls()
     const DrawerCount now = count();
     for (int i = 0; i < denominationCount; ++i)
         m_amounts[size_t(i)]->setText(formatGrouped(now.amountOf(i)));
-    LblContado->setText(formatGrouped(now.counted()));
+    LblContado->setText(formatCountFigure(now.counted()));
     LblEsperado->setText(formatGrouped(now.expected));
-    LblDiferenca->setText(formatGrouped(now.difference()));
+    LblDiferenca->setText(formatCountFigure(now.difference()));
     setTextColour(LblDiferenca, now.balanced() ? balancedColour : unbalancedColour);
     EdtMotivo->setEnabled(!now.balanced());
 }
 
 void TfrmConferenciaCaixa::BtnConfirmarClick()
 {
+    if (!count().withinLimit()) {
+        showMessage(this,
+                    u"O total contado passa do limite de "_s + formatGrouped(Money::limit()) +
+                        u".\rConfira as quantidades e o total dos cheques."_s,
+                    MsgIcon::Error);
+        CurrencyEdtCheques->setFocus();
+        return;
+    }
     if (count().needsReason()) {
         showMessage(this, u"Informe o motivo da diferença entre o contado e o esperado."_s, MsgIcon::Error);
         EdtMotivo->setFocus();

@@ -8,6 +8,8 @@
 #include "ui/Edits.h"
 #include "ui/Messages.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -57,6 +59,9 @@ private slots:
     void balancedCountConfirmedWithEnter();
     void differenceNeedsAReason();
     void escapeGivesUp();
+    void chequesTakeOnlyWhatCounts_data();
+    void chequesTakeOnlyWhatCounts();
+    void countPastTheLimitIsRefused();
 };
 
 // Every note and coin, then the cheques, in Enter order; digits only; Up and Down move line by line.
@@ -141,7 +146,7 @@ void TstConferencia::balancedCountConfirmedWithEnter()
     const DrawerCount count = f.shown->window->count();
     QCOMPARE(count.quantities[3], 1);
     QCOMPARE(count.quantities[5], 3);
-    QCOMPARE(count.counted(), Money::fromReais(35));
+    QCOMPARE(count.counted(), std::optional(Money::fromReais(35)));
     QVERIFY(count.balanced());
     QVERIFY(f.messages.boxes().isEmpty());
 }
@@ -167,7 +172,7 @@ void TstConferencia::differenceNeedsAReason()
     f.key(Qt::Key_Return);
     QCOMPARE(f.shown->window->result(), int(QDialog::Accepted));
     const DrawerCount count = f.shown->window->count();
-    QCOMPARE(count.difference(), -Money::fromReais(50));
+    QCOMPARE(count.difference(), std::optional(-Money::fromReais(50)));
     QCOMPARE(count.reason, u"Falta de R$ 50,00"_s);
 }
 
@@ -178,6 +183,71 @@ void TstConferencia::escapeGivesUp()
     f.key(Qt::Key_Escape);
     QVERIFY(!f.shown->window->isVisible());
     QCOMPARE(f.shown->window->result(), int(QDialog::Rejected));
+}
+
+// The cheques' total is what the drawer holds in cheques: never negative, never text that counts as 0.
+void TstConferencia::chequesTakeOnlyWhatCounts_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("counted");
+    QTest::newRow("a minus") << "-50" << "" << "50" << "50,00";
+    QTest::newRow("a point for the comma") << "100.50" << "" << "10050" << "10.050,00";
+    QTest::newRow("a pasted point amount") << "" << "1234.56" << "" << "0,00";
+    QTest::newRow("a pasted grouped amount") << "" << "1.234,56" << "1.234,56" << "1.234,56";
+    QTest::newRow("fifteen digits") << "922337203685477" << "" << "922337203685" << "922.337.203.685,00";
+}
+
+void TstConferencia::chequesTakeOnlyWhatCounts()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, pasted);
+    QFETCH(QString, field);
+    QFETCH(QString, counted);
+    Fixture f{Money()};
+    f.edit("CurrencyEdtCheques")->setFocus();
+    f.type(typed);
+    if (!pasted.isEmpty()) {
+        QGuiApplication::clipboard()->setText(pasted);
+        f.edit("CurrencyEdtCheques")->paste();
+    }
+    QCOMPARE(f.edit("CurrencyEdtCheques")->text(), field);
+    QCOMPARE(f.text("LblContado"), counted);
+    QCOMPARE(f.text("LblDiferenca"), counted);
+}
+
+// The most the notes and the cheques can add up to: past it the figures say so, and Confirmar refuses.
+void TstConferencia::countPastTheLimitIsRefused()
+{
+    Fixture f(Money::fromReais(100));
+    f.type(u"999999"_s); // R$ 200
+    QCOMPARE(f.text("LblVr200"), u"199.999.800,00"_s);
+    f.edit("CurrencyEdtCheques")->setFocus();
+    f.type(u"999999999999,99"_s);
+    QCOMPARE(f.text("LblContado"), u"acima do limite"_s);
+    QCOMPARE(f.text("LblDiferenca"), u"acima do limite"_s);
+    QCOMPARE(f.colour("LblDiferenca"), red);
+    f.edit("EdtMotivo")->setFocus();
+    f.type(u"Conferido duas vezes"_s);
+    f.key(Qt::Key_Return);
+    QCOMPARE(f.focus()->objectName(), u"BtnConfirmar"_s);
+    f.key(Qt::Key_Return);
+
+    QCOMPARE(f.messages.texts(),
+             QStringList{u"O total contado passa do limite de 999.999.999.999,99.\rConfira as quantidades e o "
+                         u"total dos cheques."_s});
+    QVERIFY(f.shown->window->isVisible());
+    QCOMPARE(f.focus()->objectName(), u"CurrencyEdtCheques"_s);
+
+    // Cheques that fit beside the notes: counted, and confirmed.
+    f.edit("CurrencyEdtCheques")->selectAll();
+    f.type(u"999799999999,99"_s);
+    QCOMPARE(f.text("LblContado"), u"999.999.999.799,99"_s);
+    f.shown->child<QPushButton>("BtnConfirmar")->setFocus();
+    f.key(Qt::Key_Return);
+    QCOMPARE(f.shown->window->result(), int(QDialog::Accepted));
+    QCOMPARE(f.shown->window->count().counted(), std::optional(Money::parse(u"999999999799.99").value()));
 }
 
 ORV_REGISTER_TEST_MAIN(TstConferencia)

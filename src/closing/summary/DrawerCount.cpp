@@ -27,9 +27,10 @@ Denomination coin(qint64 centavos)
 constexpr int printWidth = 48;
 
 // A figure under a label drawn out with dashes, as the summary's totals are.
-QString figureLine(const QString& label, Money value)
+QString figureLine(const QString& label, const std::optional<Money>& value)
 {
-    return label.leftJustified(17, u'-') + u">  "_s + formatGrouped(value).rightJustified(printWidth - 20);
+    return label.leftJustified(17, u'-') + u">  "_s +
+           formatCountFigure(value).rightJustified(printWidth - 20);
 }
 
 } // namespace
@@ -47,12 +48,29 @@ Money DrawerCount::amountOf(int denomination) const
     return denominations()[size_t(denomination)].value * quantities[size_t(denomination)];
 }
 
-Money DrawerCount::notesAndCoins() const
+std::optional<Money> DrawerCount::notesAndCoins() const
 {
-    Money sum;
-    for (int i = 0; i < denominationCount; ++i)
-        sum += amountOf(i);
+    std::optional<Money> sum = Money();
+    for (int i = 0; i < denominationCount && sum; ++i)
+        sum = sum->checkedPlus(amountOf(i));
     return sum;
+}
+
+std::optional<Money> DrawerCount::counted() const
+{
+    const std::optional<Money> notes = notesAndCoins();
+    return notes ? notes->checkedPlus(cheques) : std::nullopt;
+}
+
+std::optional<Money> DrawerCount::difference() const
+{
+    const std::optional<Money> sum = counted();
+    return sum ? sum->checkedMinus(expected) : std::nullopt;
+}
+
+QString formatCountFigure(const std::optional<Money>& figure)
+{
+    return figure ? formatGrouped(*figure) : u"acima do limite"_s;
 }
 
 Money expectedCash(const QList<DrawerReceipt>& receipts)

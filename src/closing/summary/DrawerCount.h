@@ -10,6 +10,7 @@
 #include <QTime>
 
 #include <array>
+#include <optional>
 
 namespace orv::closing {
 
@@ -34,12 +35,15 @@ struct DrawerCount
     Money expected;
     QString reason;
 
+    // A quantity is an INTEGER column: one line stays within Money::limit().
     Money amountOf(int denomination) const;
-    Money notesAndCoins() const;
-    Money counted() const { return notesAndCoins() + cheques; }
+    // The sums, nullopt past Money::limit(): such a count cannot be stored.
+    std::optional<Money> notesAndCoins() const;
+    std::optional<Money> counted() const;
     // Negative: a shortage; positive: a surplus.
-    Money difference() const { return counted() - expected; }
-    bool balanced() const { return difference().isZero(); }
+    std::optional<Money> difference() const;
+    bool withinLimit() const { return difference().has_value(); }
+    bool balanced() const { return difference() == Money(); }
     // A difference is explained before the batch is closed.
     bool needsReason() const { return !balanced() && reason.trimmed().isEmpty(); }
 };
@@ -57,6 +61,9 @@ struct StoredCount
     QString time;
     QString operatorName; // ope_nome, for the period report
 };
+
+// A sum of the count as the window and the slip show it ("1.234,56"); "acima do limite" past Money::limit().
+QString formatCountFigure(const std::optional<Money>& figure);
 
 // What the expected-cash rule needs of one receipt of the batch.
 struct DrawerReceipt

@@ -3,6 +3,7 @@
 #include "common/Format.h"
 #include "data/Database.h"
 
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -83,6 +84,10 @@ QList<DrawerReceipt> DrawerCountStore::receipts(const BatchKey& key)
 void DrawerCountStore::insert(const BatchKey& key, const DrawerCount& count, const QString& user,
                               const QDate& date, const QTime& time)
 {
+    const std::optional<Money> counted = count.counted();
+    const std::optional<Money> difference = count.difference();
+    if (!counted || !difference)
+        throw std::invalid_argument("a drawer count past the amount limit is not stored");
     const std::optional<Row> last =
         m_db.queryOne(u"SELECT MAX(ccf_seq) AS ultimo FROM caixa_conferencia WHERE ccf_caixa = :p_caixa AND "
                       u"ccf_operador = :p_operador AND ccf_data = :p_data"_s,
@@ -103,7 +108,7 @@ void DrawerCountStore::insert(const BatchKey& key, const DrawerCount& count, con
     values += u", :p_cheques, :p_esperado, :p_contado, :p_diferenca, :p_motivo, :p_usuario, :p_data_conf, "
               u":p_hora_conf"_s;
     params << Param("p_cheques", count.cheques) << Param("p_esperado", count.expected)
-           << Param("p_contado", count.counted()) << Param("p_diferenca", count.difference())
+           << Param("p_contado", *counted) << Param("p_diferenca", *difference)
            << Param("p_motivo", textOrNull(count.reason.trimmed().left(200)))
            << Param("p_usuario", textOrNull(user.left(60))) << Param("p_data_conf", date)
            << Param("p_hora_conf", formatTime(time));

@@ -88,6 +88,7 @@ private slots:
     void expectedCash_data();
     void expectedCash();
     void countFigures();
+    void sumsStopAtTheLimit();
     void printoutLines();
     void countingChoice();
     void countsOfBatchesAndPeriod();
@@ -176,9 +177,9 @@ void TestDrawerCount::expectedCash()
 void TestDrawerCount::countFigures()
 {
     DrawerCount count = sampleCount();
-    QCOMPARE(count.notesAndCoins(), money("651.75"));
-    QCOMPARE(count.counted(), money("771.75"));
-    QCOMPARE(count.difference(), money("-28.25"));
+    QCOMPARE(count.notesAndCoins(), std::optional(money("651.75")));
+    QCOMPARE(count.counted(), std::optional(money("771.75")));
+    QCOMPARE(count.difference(), std::optional(money("-28.25")));
     QVERIFY(!count.needsReason());
     count.reason = u"   "_s;
     QVERIFY(count.needsReason());
@@ -187,9 +188,35 @@ void TestDrawerCount::countFigures()
     DrawerCount all;
     all.quantities.fill(1);
     all.expected = money("388.90");
-    QCOMPARE(all.counted(), money("388.90"));
+    QCOMPARE(all.counted(), std::optional(money("388.90")));
     QVERIFY(all.balanced());
     QVERIFY(!all.needsReason());
+}
+
+// 999999 notes of R$ 200 and cheques near the largest ten-thousandths once summed to a negative total;
+// now the sums stop at the limit, and such a count is neither balanced nor stored.
+void TestDrawerCount::sumsStopAtTheLimit()
+{
+    DrawerCount count;
+    count.quantities[0] = 999999;
+    count.cheques = Money::fromReais(922337203685477);
+    QCOMPARE(count.notesAndCoins(), std::optional(Money::fromReais(199999800)));
+    QCOMPARE(count.counted(), std::optional<Money>());
+    QCOMPARE(count.difference(), std::optional<Money>());
+    QVERIFY(!count.withinLimit());
+    QVERIFY(!count.balanced());
+    QCOMPARE(formatCountFigure(count.counted()), u"acima do limite"_s);
+
+    count.cheques = Money::limit() - Money::fromReais(199999800);
+    QCOMPARE(count.counted(), std::optional(Money::limit()));
+    count.expected = -Money::fromUnits(1);
+    QCOMPARE(count.difference(), std::optional<Money>());
+
+    TestDatabase db(TestDatabase::Content::Demo);
+    DrawerCountStore store(db.db());
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
+                             store.insert(BatchKey{1, 2, QDate(2026, 12, 1)}, count, u"X"_s, QDate(2026, 12, 1),
+                                          QTime(10, 0)));
 }
 
 void TestDrawerCount::printoutLines()
