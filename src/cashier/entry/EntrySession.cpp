@@ -490,24 +490,38 @@ void EntrySession::closeBatch()
     if (!mayClose(key))
         return;
     closing::DrawerCountStore counts(m_db);
+    const bool counting = counts.countingOn();
+    closing::DrawerCount asked;
+    if (counting)
+        asked.expected = counts.expected(key);
     std::optional<closing::DrawerCount> count;
-    if (counts.countingOn()) {
-        closing::DrawerCount expected;
-        expected.expected = counts.expected(key);
-        if (m_askDrawerCount)
-            count = m_askDrawerCount(expected);
-        if (!count)
-            return;
-    }
-    const QDate today = Clock::today();
-    const QTime now = Clock::time();
-    {
-        // Never closed without its count, nor counted without the closing.
-        WriteScope scope(m_db);
-        m_batches.close(key, today, now);
-        if (count)
-            counts.insert(key, *count, m_session.loggedUser, today, now);
-        scope.commit();
+    for (;;) {
+        if (counting) {
+            count = m_askDrawerCount ? m_askDrawerCount(asked) : std::nullopt;
+            if (!count)
+                return;
+        }
+        try {
+            // Never closed without its count, nor counted without the closing.
+            const QDate today = Clock::today();
+            const QTime now = Clock::time();
+            WriteScope scope(m_db);
+            m_batches.close(key, today, now);
+            if (count)
+                counts.insert(key, *count, m_session.loggedUser, today, now);
+            scope.commit();
+            break;
+        } catch (const DatabaseError& error) {
+            // The count typed is asked again as it was, so a failure costs the cashier no recount. A lost
+            // connection leaves the closing's outcome unknown: its own box tells so.
+            if (!count || error.isConnectionLost())
+                throw;
+            m_prompter.error(QStringLiteral("Não foi possível gravar a conferência e fechar o lote; a contagem "
+                                            "digitada volta para ser confirmada de novo.\rOcorreu o seguinte "
+                                            "erro:\r\r") +
+                             error.message());
+            asked = *count;
+        }
     }
     if (m_markedBatch == key)
         m_markedBatch.reset();

@@ -217,8 +217,8 @@ public:
     void release(); // the window closes
 
     // Where the organization counts the drawer at closing: the cashier's count, asked with the expected
-    // amount filled in; nullopt when the cashier gave up (the batch stays open). No asker: nothing is closed
-    // while counting is on.
+    // amount filled in (after a failure to store it, with the count as typed); nullopt when the cashier gave
+    // up (the batch stays open). No asker: nothing is closed while counting is on.
     using DrawerCountAsker =
         std::function<std::optional<closing::DrawerCount>(const closing::DrawerCount& expected)>;
     void setDrawerCountAsker(DrawerCountAsker asker) { m_askDrawerCount = std::move(asker); }

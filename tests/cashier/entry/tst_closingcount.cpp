@@ -54,6 +54,10 @@ public:
                                                      EntryRules::forOrganization(m_settings.orgCode));
         m_entry->setDrawerCountAsker([this](const closing::DrawerCount& expected) {
             asked << expected.expected;
+            askedWith << expected;
+            if (answersLeft == 0)
+                return std::optional<closing::DrawerCount>();
+            --answersLeft;
             std::optional<closing::DrawerCount> count = answer;
             if (count)
                 count->expected = expected.expected;
@@ -110,7 +114,10 @@ public:
     qint64 counts() { return count(u"SELECT COUNT(*) FROM caixa_conferencia"_s); }
 
     std::optional<closing::DrawerCount> answer;
+    int answersLeft = -1; // after these, the cashier gives up; -1: never
     QList<Money> asked;
+    QList<closing::DrawerCount> askedWith;
+    ScriptedPrompter& prompter() { return m_prompter; }
 
 private:
     ScopedFixedClock m_clock;
@@ -263,8 +270,23 @@ void TstClosingCount::failureWhileClosingLeavesTheBatchOpenAndNothingCounted()
     desk.db().exec(u"CREATE EXCEPTION falha_teste 'falha no fechamento'"_s);
     desk.db().exec(trigger);
     desk.answer = shortCount();
+    desk.answersLeft = 1;
 
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, desk.closeBatch());
+    // The error in Portuguese with the engine's line, and the count asked again as typed; given up then.
+    desk.closeBatch();
+    QCOMPARE(desk.askedWith.size(), 2);
+    const closing::DrawerCount again = desk.askedWith[1];
+    QCOMPARE(again.quantities, shortCount().quantities);
+    QCOMPARE(again.cheques, shortCount().cheques);
+    QCOMPARE(again.reason, shortCount().reason);
+    QCOMPARE(again.expected, Money::fromReais(100));
+    QStringList errors;
+    for (const ScriptedPrompter::Box& box : desk.prompter().boxes())
+        if (box.kind == ScriptedPrompter::Kind::Error)
+            errors << box.text;
+    QCOMPARE(errors.size(), 1);
+    QVERIFY(errors[0].startsWith(u"Não foi possível gravar a conferência e fechar o lote"_s));
+    QVERIFY(errors[0].contains(u"falha no fechamento"_s));
 
     QCOMPARE(desk.situation(), u"A"_s);
     QVERIFY(desk.db().queryOne(u"SELECT clo_data_fecha FROM caixa_lotes"_s)->isNull(u"clo_data_fecha"));
