@@ -193,12 +193,21 @@ void TfrmRegistraValoresPagos::BtnConfirmarClick()
         m_lines[0].amount->setFocus();
         return;
     }
+    const std::optional<Money> total = linesTotal();
+    if (!total) {
+        showMessage(this,
+                    QStringLiteral("A soma dos valores passa do limite de ") + formatGrouped(Money::limit()) +
+                        QStringLiteral(".\rConfira os valores digitados."),
+                    MsgIcon::Error);
+        m_lines[0].amount->setFocus();
+        return;
+    }
     if (!ask(this, QStringLiteral("Confirma inclusão?"))) {
         m_lines[0].kind->setFocus();
         return;
     }
     insertPayments();
-    m_paidTotal = linesTotal();
+    m_paidTotal = total;
     accept();
 }
 
@@ -223,11 +232,11 @@ void TfrmRegistraValoresPagos::insertPayments()
               params);
 }
 
-Money TfrmRegistraValoresPagos::linesTotal() const
+std::optional<Money> TfrmRegistraValoresPagos::linesTotal() const
 {
-    Money total;
+    std::optional<Money> total = Money();
     for (const PaymentLine& line : m_lines)
-        total += line.amount->value();
+        total = total ? total->checkedPlus(line.amount->value()) : std::nullopt;
     return total;
 }
 

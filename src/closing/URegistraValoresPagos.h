@@ -56,7 +56,8 @@ private:
     void showStoredPayments();
     void BtnConfirmarClick();
     void insertPayments();
-    Money linesTotal() const;
+    // nullopt past Money::limit().
+    std::optional<Money> linesTotal() const;
 
     Database& m_db;
     BatchKey m_batch;

@@ -120,6 +120,7 @@ private slots:
     void confirmStoresOneRow_data();
     void confirmStoresOneRow();
     void allZeroIsRefused();
+    void totalPastTheLimitIsRefused();
     void declinedOrClosedStoresNothing_data();
     void declinedOrClosedStoresNothing();
     void storedRowIsShown_data();
@@ -288,6 +289,26 @@ void TstValoresPagos::allZeroIsRefused()
     QCOMPARE(QApplication::focusWidget(), f.amount(1));
     QVERIFY(f.window().isVisible());
     QVERIFY(f.storedLines().isEmpty());
+}
+
+// Six amounts at the most a field takes add up past what a total may be: refused before the question.
+void TstValoresPagos::totalPastTheLimitIsRefused()
+{
+    Fixture f;
+    f.open();
+    for (int line = 1; line <= 6; ++line)
+        f.type(line, {u"Dinheiro"_s, {}, {}, u"999999999999999"_s});
+    QCOMPARE(f.amount(6)->value(), Money::fromReais(999999999999));
+    QTest::mouseClick(f.confirmar(), Qt::LeftButton);
+
+    QCOMPARE(f.messages.texts(),
+             QStringList{u"A soma dos valores passa do limite de 999.999.999.999,99.\rConfira os valores "
+                         u"digitados."_s});
+    QCOMPARE(f.messages.boxes().first().icon, MsgIcon::Error);
+    QCOMPARE(QApplication::focusWidget(), f.amount(1));
+    QVERIFY(f.window().isVisible());
+    QVERIFY(f.storedLines().isEmpty());
+    QCOMPARE(f.window().paidTotal(), std::optional<Money>());
 }
 
 void TstValoresPagos::declinedOrClosedStoresNothing_data()
