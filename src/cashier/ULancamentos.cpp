@@ -184,6 +184,7 @@ TfrmLancamentos::TfrmLancamentos(Database& db, SessionSettings& session, Printer
 void TfrmLancamentos::build()
 {
     createLayout();
+    createFormFields();
     connectHandlers();
     createKeyTable();
     createFieldExits();

@@ -228,6 +228,7 @@ private:
     void connectHandlers();
     void createKeyTable();
     void createFieldExits();
+    void createFormFields();
     // The search dialogs opened without a destination of their own write into this screen while it is open.
     void setEntryScreenDestinations(bool open);
 
@@ -253,6 +254,13 @@ private:
     void openSearch(QWidget* field);
     void lookUpBatchField(EntrySession::LookUp (EntrySession::*step)(), void (*openRegister)(Database&, QWidget*));
 
+    // A field of the session's form and the control that holds it: read before a step, shown after it.
+    struct FormField
+    {
+        std::function<void()> read;
+        std::function<void()> show;
+    };
+    QList<FormField> m_formFields;
     QList<KeyBinding> m_keys;
     QHash<QWidget*, std::function<void()>> m_exits;
     QHash<QWidget*, std::function<void()>> m_entries;

@@ -67,40 +67,74 @@ void TfrmLancamentos::run(const std::function<void()>& step)
     updateControls();
 }
 
+// The batch panel's fields and the entry form's, each with the control that holds it, in one list.
+void TfrmLancamentos::createFormFields()
+{
+    EntrySession& entry = *m_entry;
+    auto text = [&entry](QString EntryForm::*field, QLineEdit* edit) {
+        return FormField{[&entry, field, edit] { entry.form().*field = edit->text(); },
+                         [&entry, field, edit] { setText(edit, entry.form().*field); }};
+    };
+    auto batchText = [&entry](QString BatchFields::*field, QLineEdit* edit) {
+        return FormField{[&entry, field, edit] { entry.batchFields().*field = edit->text(); },
+                         [&entry, field, edit] { setText(edit, entry.batchFields().*field); }};
+    };
+    auto choice = [&entry]<class Choice>(Choice EntryForm::*field, QComboBox* combo) {
+        return FormField{
+            [&entry, field, combo] { entry.form().*field = Choice(std::max(0, combo->currentIndex())); },
+            [&entry, field, combo] { setIndex(combo, int(entry.form().*field)); }};
+    };
+    auto amount = [&entry](std::optional<Money> EntryForm::*field, CurrencyEdit* edit) {
+        return FormField{[&entry, field, edit] { entry.form().*field = amountOf(edit); },
+                         [&entry, field, edit] { setAmount(edit, entry.form().*field); }};
+    };
+    m_formFields = {
+        batchText(&BatchFields::desk, CbEdtCaixa),
+        batchText(&BatchFields::operatorCode, CbEdtOperador),
+        {[&entry, this] {
+             BatchFields& batch = entry.batchFields();
+             batch.date = DateEdtDataLote->date();
+             batch.dateBlank = DateEdtDataLote->isBlank();
+             batch.dateInvalid = DateEdtDataLote->isInvalid();
+         },
+         [&entry, this] {
+             if (!entry.batchFields().dateInvalid)
+                 setDate(DateEdtDataLote, entry.batchFields().date);
+         }},
+        choice(&EntryForm::movement, CbboxMovimento),
+        text(&EntryForm::reversalSequence, EdtSeqEstorno),
+        choice(&EntryForm::operation, CbBoxOperacao),
+        text(&EntryForm::barcode, EdtCodigoBarras),
+        choice(&EntryForm::currency, CbboxMoeda),
+        {[&entry, this] { entry.form().dueDate = DateEdtVencimento->date(); },
+         [&entry, this] { setDate(DateEdtVencimento, entry.form().dueDate); }},
+        text(&EntryForm::revenue, CbEdtReceita),
+        amount(&EntryForm::value, CurrencyEdtValor),
+        text(&EntryForm::identification, EdtIdentTributo),
+        text(&EntryForm::unit, EdtUnidTributo),
+        text(&EntryForm::tax, EdtTributo),
+        text(&EntryForm::subTax, EdtSubTributo),
+        text(&EntryForm::instalment, EdtParcelaTributo),
+        text(&EntryForm::year, EdtAnoTributo),
+        text(&EntryForm::guideNumber, EdtNumeroGuia),
+        text(&EntryForm::guideYear, EdtAnoGuia),
+        text(&EntryForm::systemCode, EdtCodigoSistema),
+        text(&EntryForm::appropriation, CbEdtDotacao),
+        text(&EntryForm::commitment, EdtNumeroDotacao),
+        text(&EntryForm::item, EdtItemDotacao),
+        text(&EntryForm::bank, ComboEdtBanco),
+        text(&EntryForm::cashArticle, EdtArtigoCaixa),
+    };
+    for (int i = 0; i < int(m_amountEdits.size()); ++i)
+        m_formFields << FormField{
+            [&entry, i, this] { entry.form().amounts[i] = amountOf(m_amountEdits[i]); },
+            [&entry, i, this] { setAmount(m_amountEdits[i], entry.form().amounts[i]); }};
+}
+
 void TfrmLancamentos::readForm()
 {
-    BatchFields& batch = m_entry->batchFields();
-    batch.desk = CbEdtCaixa->text();
-    batch.operatorCode = CbEdtOperador->text();
-    batch.date = DateEdtDataLote->date();
-    batch.dateBlank = DateEdtDataLote->isBlank();
-    batch.dateInvalid = DateEdtDataLote->isInvalid();
-
-    EntryForm& f = m_entry->form();
-    f.movement = Movement(std::max(0, CbboxMovimento->currentIndex()));
-    f.reversalSequence = EdtSeqEstorno->text();
-    f.operation = Operation(std::max(0, CbBoxOperacao->currentIndex()));
-    f.barcode = EdtCodigoBarras->text();
-    f.currency = CbboxMoeda->currentIndex() == 1 ? Currency::FiscalUnit : Currency::Real;
-    f.dueDate = DateEdtVencimento->date();
-    f.revenue = CbEdtReceita->text();
-    f.value = amountOf(CurrencyEdtValor);
-    f.identification = EdtIdentTributo->text();
-    f.unit = EdtUnidTributo->text();
-    f.tax = EdtTributo->text();
-    f.subTax = EdtSubTributo->text();
-    f.instalment = EdtParcelaTributo->text();
-    f.year = EdtAnoTributo->text();
-    f.guideNumber = EdtNumeroGuia->text();
-    f.guideYear = EdtAnoGuia->text();
-    f.systemCode = EdtCodigoSistema->text();
-    f.appropriation = CbEdtDotacao->text();
-    f.commitment = EdtNumeroDotacao->text();
-    f.item = EdtItemDotacao->text();
-    f.bank = ComboEdtBanco->text();
-    f.cashArticle = EdtArtigoCaixa->text();
-    for (int i = 0; i < int(m_amountEdits.size()); ++i)
-        f.amounts[i] = amountOf(m_amountEdits[i]);
+    for (const FormField& field : m_formFields)
+        field.read();
     readPayment();
 }
 
@@ -114,19 +148,13 @@ void TfrmLancamentos::readPayment()
 void TfrmLancamentos::showForm()
 {
     const BatchFields& batch = m_entry->batchFields();
-    setText(CbEdtCaixa, batch.desk);
-    setText(CbEdtOperador, batch.operatorCode);
-    if (!batch.dateInvalid)
-        setDate(DateEdtDataLote, batch.date);
     setText(LblNomeCaixa, batch.deskName);
     setText(LblNomeOperador, batch.operatorName);
 
     const EntryForm& f = m_entry->form();
     const EntryScreenState& screen = m_shown;
     setText(LblCodSequencia, f.sequence > 0 ? atLeastDigits(f.sequence, 5) : QString());
-    setIndex(CbboxMovimento, int(f.movement));
-    setText(EdtSeqEstorno, f.reversalSequence);
-    setIndex(CbBoxOperacao, int(f.operation));
+    // What the fields may hold first: a code or an amount is never cut or shown in the old format.
     if (EdtCodigoBarras->maxLength() != screen.layout.barcodeLength)
         EdtCodigoBarras->setMaxLength(screen.layout.barcodeLength);
     if (EdtCodigoBarras->property("typedLine").toBool() != screen.layout.acceptsTypedLine) {
@@ -138,33 +166,14 @@ void TfrmLancamentos::showForm()
             EdtCodigoBarras));
         delete previous;
     }
-    setText(EdtCodigoBarras, f.barcode);
-    setIndex(CbboxMoeda, f.currency == Currency::FiscalUnit ? 1 : 0);
-    setDate(DateEdtVencimento, f.dueDate);
-    setText(CbEdtReceita, f.revenue);
-    setText(LblReceita, f.revenueName);
     const bool units = screen.valueFormat == Currency::FiscalUnit;
     if (CurrencyEdtValor->decimals() != (units ? 4 : 2))
         CurrencyEdtValor->setDisplayFormat(units ? 4 : 2,
                                            units ? MoneyFormat::FiscalUnits : MoneyFormat::Currency);
-    setAmount(CurrencyEdtValor, f.value);
-    setText(EdtIdentTributo, f.identification);
-    setText(EdtUnidTributo, f.unit);
-    setText(EdtTributo, f.tax);
-    setText(EdtSubTributo, f.subTax);
-    setText(EdtParcelaTributo, f.instalment);
-    setText(EdtAnoTributo, f.year);
-    setText(EdtNumeroGuia, f.guideNumber);
-    setText(EdtAnoGuia, f.guideYear);
-    setText(EdtCodigoSistema, f.systemCode);
-    setText(CbEdtDotacao, f.appropriation);
+    for (const FormField& field : m_formFields)
+        field.show();
+    setText(LblReceita, f.revenueName);
     setText(LblNomeDotacao, f.appropriationName);
-    setText(EdtNumeroDotacao, f.commitment);
-    setText(EdtItemDotacao, f.item);
-    setText(ComboEdtBanco, f.bank);
-    setText(EdtArtigoCaixa, f.cashArticle);
-    for (int i = 0; i < int(m_amountEdits.size()); ++i)
-        setAmount(m_amountEdits[i], f.amounts[i]);
     showPayment();
     setText(LblValAutenticado, f.authText);
     switch (f.reversalMark) {
