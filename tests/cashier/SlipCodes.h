@@ -58,11 +58,11 @@ inline FreeFieldDigits freeFieldDigits(const QString& free23)
 
 // Payee code 12345678901, our number 7654321, then five digits of our own.
 inline const QString defaultFreeField = QStringLiteral("12345678901"
-                                                "7654321"
-                                                "00000");
+                                                       "7654321"
+                                                       "00000");
 
-// A 44-digit bank-slip bar code: bank and currency, general digit, due factor, value in hundredths, free field
-// and its two digits.
+// A 44-digit bank-slip bar code: bank and currency, general digit, due factor, value in hundredths, free
+// field and its two digits.
 inline QString bankSlip(int factor = 1000, qint64 value = 10000, const QString& free23 = defaultFreeField,
                  const QString& bankAndCurrency = QStringLiteral("0339"))
 {

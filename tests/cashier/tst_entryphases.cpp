@@ -486,9 +486,8 @@ void TstEntryPhases::readOnlyReceiptHasAHome_data()
     for (const bool variant : {false, true})
         for (const char* path :
              {"Alt+F10 and resumed", "Fechar and resumed", "reversal declined", "correction saved"})
-            QTest::newRow(qPrintable(QStringLiteral("%1, %2")
-                                         .arg(variant ? QStringLiteral("variant") : QStringLiteral("standard"),
-                                              QLatin1String(path))))
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(
+                variant ? QStringLiteral("variant") : QStringLiteral("standard"), QLatin1String(path))))
                 << variant << QString::fromLatin1(path);
 }
 
@@ -508,8 +507,8 @@ void TstEntryPhases::readOnlyReceiptHasAHome()
     QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(home);
     QVERIFY(reader);
     const QAccessible::Role role = reader->role();
-    QVERIFY2(role != QAccessible::PageTab && role != QAccessible::PageTabList && role != QAccessible::Client &&
-                 role != QAccessible::Pane && role != QAccessible::Grouping,
+    QVERIFY2(role != QAccessible::PageTab && role != QAccessible::PageTabList &&
+                 role != QAccessible::Client && role != QAccessible::Pane && role != QAccessible::Grouping,
              qPrintable(QStringLiteral("%1: role %2").arg(home->objectName()).arg(int(role))));
     QVERIFY(reader->state().focused);
     QVERIFY2(!reader->text(QAccessible::Name).isEmpty(), qPrintable(home->objectName()));
