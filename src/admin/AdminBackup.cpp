@@ -18,9 +18,9 @@ bool refuseWhenUsersLoggedIn(const ConnectionSettings& settings, const QString& 
         const std::unique_ptr<Database> db = Database::attach(settings);
         if (!tools::otherUsersLoggedIn(*db, QString()))
             return false;
-        io.err << command << ": users are logged in to the program (ATIVOS); nothing was done" << Qt::endl;
+        io.err << command << ": Há usuários conectados ao programa (ATIVOS); nada foi feito." << Qt::endl;
     } catch (const DatabaseError& e) {
-        io.err << command << ": " << e.serverText().simplified() << Qt::endl;
+        io.err << command << ": " << cannotOpen(settings.database, e) << Qt::endl;
     }
     return true;
 }
@@ -40,7 +40,7 @@ int backupCommand(const Invocation& inv, AdminIo& io)
     const QString folder = QFileInfo(line.required(QStringLiteral("out"))).absoluteFilePath();
     const ConnectionSettings settings = connectionSettings(inv);
     if (!tools::folderReady(folder, true)) {
-        io.err << "backup: " << folder << " is not a folder this user can write to" << Qt::endl;
+        io.err << "backup: " << folder << " não é uma pasta em que este usuário possa gravar." << Qt::endl;
         return 1;
     }
     if (refuseWhenUsersLoggedIn(settings, QStringLiteral("backup"), io))
@@ -66,12 +66,15 @@ int restoreCommand(const Invocation& inv, AdminIo& io)
     const QString file = QFileInfo(line.required(QStringLiteral("from"))).absoluteFilePath();
     const ConnectionSettings settings = connectionSettings(inv);
     if (!QFileInfo(file).isFile()) {
-        io.err << "restore: " << file << " is not a backup file" << Qt::endl;
+        if (QFileInfo::exists(file))
+            io.err << "restore: " << file << " não é um arquivo de backup." << Qt::endl;
+        else
+            io.err << "restore: O arquivo de backup " << file << " não existe." << Qt::endl;
         return 1;
     }
     if (!line.isSet(QStringLiteral("yes"))) {
-        io.err << "restore: every change made to " << settings.database
-               << " after the backup would be lost; --yes confirms" << Qt::endl;
+        io.err << "restore: Toda alteração feita em " << settings.database
+               << " depois do backup seria perdida; --yes confirma." << Qt::endl;
         return 1;
     }
     // A lost database has nobody logged in: the restore creates it again.

@@ -24,48 +24,54 @@ using namespace admin;
 namespace {
 
 const char usageText[] =
-    "Usage: orv-caixa-admin [--config FILE] [--database DB] COMMAND [options]\n"
+    "Uso: orv-caixa-admin [--config ARQUIVO] [--database BANCO] COMANDO [opções]\n"
     "\n"
-    "  --config FILE    the station's caixa.ini (default: caixa.ini in the program folder)\n"
-    "  --database DB    database to use instead of the CaixaBD key: a plain path opens the file with\n"
-    "                   the embedded engine; host:/path or host/port:/path uses a Firebird server\n"
+    "  --config ARQUIVO  o caixa.ini da estação (padrão: o caixa.ini da pasta do programa)\n"
+    "  --database BANCO  o banco de dados a usar no lugar da chave CaixaBD: um caminho simples abre o\n"
+    "                    arquivo com o Firebird embarcado; servidor:/caminho ou servidor/porta:/caminho\n"
+    "                    usa um servidor Firebird\n"
     "\n"
-    "Commands:\n"
-    "  init-db [--demo [--org CODE]]\n"
-    "                   create the database and its schema; refuses when it already exists.\n"
-    "                   --demo adds a demonstration organization (FEBRABAN code CODE, 4 digits;\n"
-    "                   3248, 0392 and 0777 get the data of their own entry screen)\n"
-    "                   and sets the station up: its port LPT1 prints to impressora.prn beside caixa.ini\n"
-    "  set-db-password  read the database administrator's password from standard input and keep it,\n"
-    "                   scrambled, in the station's caixa.ini\n"
-    "  add-user NAME (--admin | --group GROUP)\n"
-    "                   add a user to the program's user file (RDusers.RDA beside caixa.ini); the\n"
-    "                   password is read twice from standard input\n"
-    "  barcode [--org CODE] [--current-year YYYY] [--today DD/MM/YYYY] [--bankslip] TEXT\n"
-    "                   check and read one slip code as the entry screen would; prints JSON\n"
-    "  febraban --date DD/MM/YYYY (--desk N --operator N | --unified) [--include-r] [--company-only]\n"
-    "           [--today DD/MM/YYYY] [--yes] --out FILE\n"
-    "                   write the day's FEBRABAN payment batch file; prints JSON\n"
-    "  print-view [--last N] [FILE]\n"
-    "                   show a printer file (a port mapped to a file) as the receipt printer prints it,\n"
-    "                   one block per print job; without FILE, the file this station's port goes to\n"
-    "  report NAME [options] [--yes] --out FILE.pdf\n"
-    "                   write a report as the report windows prepare it; prints JSON. NAME and options:\n"
-    "                     lancamentos | codigo-barras | resumo   --desk N --operator N --date DD/MM/YYYY\n"
-    "                     valor          [--min AMOUNT] [--max AMOUNT] [--from DD/MM/YYYY] [--to DD/MM/YYYY]\n"
-    "                     contribuinte   [--tax N] [--year YYYY] [--taxpayer N] [--from DD/MM/YYYY] [--to DD/MM/YYYY]\n"
-    "                     hulb           --from DD/MM/YYYY --to DD/MM/YYYY\n"
-    "                     diferencas     --from DD/MM/YYYY --to DD/MM/YYYY (drawer counts at closing)\n"
-    "  backup --out DIR [--verbose]\n"
-    "                   back the database up into DIR/ORV.FBK, which is replaced only by a complete\n"
-    "                   backup; refused while users are logged in to the program; prints JSON\n"
-    "  restore --from FILE --yes [--verbose]\n"
-    "                   replace the database with the backup FILE; the database is left as it was\n"
-    "                   unless the whole restore succeeds with nobody attached; prints JSON\n"
-    "  upgrade-db [--backup-dir DIR]\n"
-    "                   bring the database to the schema version this program needs, after a\n"
-    "                   verified backup; refused while anyone else is attached; safe to run again\n"
-    "  db-version       print the database's and the program's schema versions; prints JSON\n";
+    "Comandos:\n"
+    "  init-db [--demo [--org CÓDIGO]]\n"
+    "                   cria o banco de dados e o seu esquema; recusa quando o banco já existe.\n"
+    "                   --demo inclui uma organização de demonstração (código FEBRABAN CÓDIGO, de 4\n"
+    "                   algarismos; 3248, 0392 e 0777 recebem os dados da sua própria tela de lançamentos)\n"
+    "                   e prepara a estação: a porta LPT1 imprime em impressora.prn, ao lado do caixa.ini\n"
+    "  set-db-password  lê da entrada padrão a senha do administrador do banco de dados e a guarda,\n"
+    "                   embaralhada, no caixa.ini da estação\n"
+    "  add-user NOME (--admin | --group GRUPO)\n"
+    "                   inclui um usuário no arquivo de usuários do programa (RDusers.RDA, ao lado do\n"
+    "                   caixa.ini); a senha é lida duas vezes da entrada padrão\n"
+    "  barcode [--org CÓDIGO] [--current-year AAAA] [--today DD/MM/AAAA] [--bankslip] TEXTO\n"
+    "                   confere e lê um código de guia como a tela de lançamentos o leria; imprime JSON\n"
+    "  febraban --date DD/MM/AAAA (--desk N --operator N | --unified) [--include-r] [--company-only]\n"
+    "           [--today DD/MM/AAAA] [--yes] --out ARQUIVO\n"
+    "                   gera o arquivo de lote de pagamentos FEBRABAN do dia; imprime JSON\n"
+    "  print-view [--last N] [ARQUIVO]\n"
+    "                   mostra um arquivo de impressora (uma porta mapeada para um arquivo) como a\n"
+    "                   impressora de comprovantes o imprime, um bloco por impressão; sem ARQUIVO, o\n"
+    "                   arquivo para onde vai a porta desta estação\n"
+    "  report NOME [opções] [--yes] --out ARQUIVO.pdf\n"
+    "                   gera um relatório como as janelas de relatório o preparam; imprime JSON.\n"
+    "                   NOME e opções:\n"
+    "                     lancamentos | codigo-barras | resumo   --desk N --operator N --date DD/MM/AAAA\n"
+    "                     valor          [--min VALOR] [--max VALOR] [--from DD/MM/AAAA] [--to DD/MM/AAAA]\n"
+    "                     contribuinte   [--tax N] [--year AAAA] [--taxpayer N] [--from DD/MM/AAAA] [--to DD/MM/AAAA]\n"
+    "                     hulb           --from DD/MM/AAAA --to DD/MM/AAAA\n"
+    "                     diferencas     --from DD/MM/AAAA --to DD/MM/AAAA (as conferências do caixa\n"
+    "                                    no fechamento)\n"
+    "  backup --out PASTA [--verbose]\n"
+    "                   faz o backup do banco de dados em PASTA/ORV.FBK, que só é substituído por um\n"
+    "                   backup completo; recusado enquanto houver usuários conectados ao programa;\n"
+    "                   imprime JSON\n"
+    "  restore --from ARQUIVO --yes [--verbose]\n"
+    "                   substitui o banco de dados pelo backup ARQUIVO; o banco fica como estava, a não\n"
+    "                   ser que a restauração inteira dê certo sem ninguém conectado; imprime JSON\n"
+    "  upgrade-db [--backup-dir PASTA]\n"
+    "                   leva o banco de dados à versão de esquema de que este programa precisa, depois\n"
+    "                   de um backup conferido; recusado enquanto houver outra conexão; pode ser\n"
+    "                   executado de novo sem risco\n"
+    "  db-version       mostra a versão de esquema do banco de dados e a do programa; imprime JSON\n";
 
 // The demonstration station starts without the port warning and prints where a newcomer can read it: its
 // port goes to a file beside caixa.ini (print-view shows it). Keys already set are kept.
@@ -87,8 +93,8 @@ void setUpDemoStation(const Invocation& inv, const QString& database, AdminIo& i
         target = QFileInfo(ini.path()).absoluteDir().filePath(QStringLiteral("impressora.prn"));
         ini.setValue(PrinterPortMap::iniSection, port, target);
     }
-    io.out << "Station " << station.stationName() << ": printer port " << port << " prints to " << target
-           << Qt::endl;
+    io.out << "Estação " << station.stationName() << ": a porta de impressora " << port << " imprime em "
+           << target << Qt::endl;
 }
 
 int initDb(const Invocation& inv, AdminIo& io)
@@ -97,7 +103,7 @@ int initDb(const Invocation& inv, AdminIo& io)
     const bool demo = line.isSet(QStringLiteral("demo"));
     QString org = line.value(QStringLiteral("org"));
     if (!org.isEmpty() && !demo)
-        line.fail(QStringLiteral("--org goes with --demo"));
+        line.fail(QStringLiteral("--org só vale junto com --demo."));
     if (!org.isEmpty())
         org = line.fourDigits(QStringLiteral("org"));
 
@@ -108,13 +114,21 @@ int initDb(const Invocation& inv, AdminIo& io)
     auto removeWhatWasCreated = [&] {
         const QFileInfo left(settings.database);
         if (!existed && left.isFile() && !left.isSymLink() && !QFile::remove(settings.database))
-            io.err << "init-db: the half-built " << settings.database << " could not be removed" << Qt::endl;
+            io.err << "init-db: Não foi possível remover o banco de dados incompleto " << settings.database
+                   << '.' << Qt::endl;
     };
+    if (existed && !Database::isRemote(settings.database)) {
+        io.err << "init-db: O banco de dados " << settings.database << " já existe; nada foi feito."
+               << Qt::endl;
+        return 1;
+    }
+    const QString notCreated =
+        QStringLiteral("Não foi possível criar o banco de dados %1.").arg(settings.database);
     std::unique_ptr<Database> db;
     try {
         db = Database::create(settings);
     } catch (const DatabaseError& e) {
-        io.err << "init-db: " << settings.database << " was not created: " << e.serverText() << Qt::endl;
+        io.err << "init-db: " << withEngineText(notCreated, e) << Qt::endl;
         removeWhatWasCreated();
         return 1;
     }
@@ -142,9 +156,10 @@ int initDb(const Invocation& inv, AdminIo& io)
         }
     } catch (const std::exception& e) {
         if (const auto* error = dynamic_cast<const DatabaseError*>(&e))
-            io.err << "init-db: " << error->serverText() << "\n  in: " << error->where() << Qt::endl;
+            io.err << "init-db: " << withEngineText(notCreated, *error) << "\n  em: " << error->where()
+                   << Qt::endl;
         else
-            io.err << "init-db: " << e.what() << Qt::endl;
+            io.err << "init-db: " << notCreated << ' ' << QString::fromUtf8(e.what()) << Qt::endl;
         try {
             db->drop();
         } catch (const DatabaseError&) {
@@ -153,7 +168,7 @@ int initDb(const Invocation& inv, AdminIo& io)
         removeWhatWasCreated();
         return 1;
     }
-    io.out << "Database created: " << settings.database << (demo ? " (with demonstration data)" : "")
+    io.out << "Banco de dados criado: " << settings.database << (demo ? " (com dados de demonstração)" : "")
            << Qt::endl;
     if (demo)
         setUpDemoStation(inv, settings.database, io);
@@ -165,12 +180,12 @@ int setDbPassword(const Invocation& inv, AdminIo& io)
     const CommandLine line(inv, {.extraArguments = passwordNotOnCommandLine});
     const QString password = io.in.readLine();
     if (password.isEmpty()) {
-        io.err << "set-db-password: no password on standard input" << Qt::endl;
+        io.err << "set-db-password: Nenhuma senha na entrada padrão." << Qt::endl;
         return 1;
     }
     StationConfig station = StationConfig::forFile(configFilePath(inv));
     station.setDatabasePassword(password);
-    io.out << "Password kept in " << QFileInfo(configFilePath(inv)).absoluteFilePath() << Qt::endl;
+    io.out << "Senha guardada em " << QFileInfo(configFilePath(inv)).absoluteFilePath() << Qt::endl;
     return 0;
 }
 
@@ -196,19 +211,24 @@ int runAdmin(const QStringList& arguments, AdminIo io)
         }
         const CommandLine line(QString(), arguments,
                                {.valued = {QStringLiteral("config"), QStringLiteral("database")},
-                                .arguments = {QStringLiteral("command")},
+                                .arguments = {QStringLiteral("o comando")},
                                 .required = 1,
                                 .rest = true});
         const Invocation inv{line.value(QStringLiteral("config")), line.value(QStringLiteral("database")),
                              line.argument(0), line.arguments().mid(1)};
         const auto it = commands.find(inv.command);
         if (it == commands.end())
-            line.fail(QStringLiteral("unknown command %1").arg(inv.command));
+            line.fail(QStringLiteral("Comando desconhecido: %1.").arg(inv.command));
         return it->second(inv, io);
     } catch (const UsageError& e) {
         io.err << "orv-caixa-admin: " << e.what() << "\n\n" << usageText;
         io.err.flush();
         return 2;
+    } catch (const DatabaseError& e) {
+        io.err << "orv-caixa-admin: "
+               << withEngineText(QStringLiteral("O comando não foi concluído: erro no banco de dados."), e)
+               << Qt::endl;
+        return 1;
     } catch (const std::exception& e) {
         io.err << "orv-caixa-admin: " << QString::fromStdString(e.what()) << Qt::endl;
         return 1;

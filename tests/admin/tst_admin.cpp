@@ -29,6 +29,8 @@ private slots:
     void initDbTakesTheDatabaseFromTheStationFile();
     void wrongUsage_data();
     void wrongUsage();
+    void failuresAreSaidInPortuguese_data();
+    void failuresAreSaidInPortuguese();
     void passwordIsReadFromStandardInputAndKeptScrambled();
 };
 
@@ -49,7 +51,8 @@ void TestAdmin::initDbCreatesTheSchemaAndRefusesAnExistingDatabase()
     const QDateTime modified = QFileInfo(path).lastModified();
     const Run again = admin({"--config", config, "--database", path, "init-db", "--demo"});
     QCOMPARE(again.status, 1);
-    QVERIFY2(again.err.contains(QStringLiteral("already exists")), qPrintable(again.err));
+    QCOMPARE(again.err,
+             QStringLiteral("init-db: O banco de dados %1 já existe; nada foi feito.\n").arg(path));
     QCOMPARE(QFileInfo(path).lastModified(), modified);
     auto db = Database::attach({path, QStringLiteral("SYSDBA"), {}});
     QCOMPARE(db->queryOne(QStringLiteral("SELECT ope_nome FROM operadores"))->toString(u"ope_nome"),
@@ -174,8 +177,107 @@ void TestAdmin::wrongUsage()
     const Run run = admin(
         QStringList{"--config", dir.filePath("caixa.ini"), "--database", dir.filePath("X.FDB")} + arguments);
     QCOMPARE(run.status, 2);
-    QVERIFY(run.err.contains(QStringLiteral("Usage:")));
+    QVERIFY(run.err.contains(QStringLiteral("\n\nUso: orv-caixa-admin ")));
     QVERIFY(!QFileInfo::exists(dir.filePath("X.FDB")));
+}
+
+// Each failure says in Portuguese what was not done (the words of Qt's parser included); a database that
+// cannot be opened is named, with the engine's own words after the sentence. %1 stands for a scratch folder
+// holding caixa.ini and, with `existing`, a file ORV.FDB; the database is %1/ORV.FDB.
+void TestAdmin::failuresAreSaidInPortuguese_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("line");    // the first line of standard error
+    QTest::addColumn<bool>("engineText"); // the line goes on with the engine's words
+    const QString report = QStringLiteral("--desk 1 --operator 1 --date 11/12/2026 --out %1/r.pdf");
+    const auto row = [](const char* name, const QString& arguments, bool existing, int status,
+                        const QString& line, bool engineText = false) {
+        QTest::newRow(name) << arguments.split(u' ') << existing << status << line << engineText;
+    };
+    row("missing database, report", QStringLiteral("report lancamentos ") + report, false, 1,
+        QStringLiteral("report: Não foi possível abrir o banco de dados %1/ORV.FDB."), true);
+    row("missing database, febraban", QStringLiteral("febraban --date 11/12/2026 --unified --out %1/f.txt"),
+        false, 1, QStringLiteral("febraban: Não foi possível abrir o banco de dados %1/ORV.FDB."), true);
+    row("missing database, backup", QStringLiteral("backup --out %1"), false, 1,
+        QStringLiteral("backup: Não foi possível abrir o banco de dados %1/ORV.FDB."), true);
+    row("unknown command", QStringLiteral("drop-everything"), false, 2,
+        QStringLiteral("orv-caixa-admin: Comando desconhecido: drop-everything."));
+    row("no command", QString(), false, 2, QStringLiteral("orv-caixa-admin: Falta o comando."));
+    row("unknown option", QStringLiteral("barcode --fast 8163"), false, 2,
+        QStringLiteral("orv-caixa-admin: barcode: Opção desconhecida: 'fast'."));
+    row("unknown options", QStringLiteral("backup --out %1 --force --quiet"), false, 2,
+        QStringLiteral("orv-caixa-admin: backup: Opções desconhecidas: force, quiet."));
+    row("option without its value", QStringLiteral("init-db --demo --org"), false, 2,
+        QStringLiteral("orv-caixa-admin: init-db: Falta o valor de '--org'."));
+    row("value of a flag", QStringLiteral("init-db --demo=sim"), false, 2,
+        QStringLiteral("orv-caixa-admin: init-db: A opção '--demo' não aceita valor."));
+    row("missing required option", QStringLiteral("backup"), false, 2,
+        QStringLiteral("orv-caixa-admin: backup: Falta a opção --out."));
+    row("missing argument", QStringLiteral("report --out %1/r.pdf"), false, 2,
+        QStringLiteral("orv-caixa-admin: report: Falta o nome do relatório."));
+    row("bad date", QStringLiteral("febraban --date 31/02/2026 --unified --out %1/f.txt"), false, 2,
+        QStringLiteral("orv-caixa-admin: febraban: --date espera uma data DD/MM/AAAA."));
+    row("bad number", QStringLiteral("report resumo --desk 0 --operator 1 --date 11/12/2026 --out %1/r.pdf"),
+        false, 2,
+        QStringLiteral("orv-caixa-admin: report: --desk espera um número inteiro maior que zero."));
+    row("report missing options", QStringLiteral("report resumo --desk 1 --out %1/r.pdf"), false, 2,
+        QStringLiteral("orv-caixa-admin: report: O relatório resumo precisa de --desk, --operator e --date."));
+    row("refused backup folder", QStringLiteral("backup --out %1/nenhuma"), true, 1,
+        QStringLiteral("backup: %1/nenhuma não é uma pasta em que este usuário possa gravar."));
+    row("restore from a missing file", QStringLiteral("restore --from %1/sumiu.fbk --yes"), true, 1,
+        QStringLiteral("restore: O arquivo de backup %1/sumiu.fbk não existe."));
+    row("restore from a folder", QStringLiteral("restore --from %1 --yes"), true, 1,
+        QStringLiteral("restore: %1 não é um arquivo de backup."));
+    row("init-db of an existing file", QStringLiteral("init-db"), true, 1,
+        QStringLiteral("init-db: O banco de dados %1/ORV.FDB já existe; nada foi feito."));
+}
+
+void TestAdmin::failuresAreSaidInPortuguese()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, existing);
+    QFETCH(int, status);
+    QFETCH(QString, line);
+    QFETCH(bool, engineText);
+    QTemporaryDir dir;
+    const QString database = dir.filePath(QStringLiteral("ORV.FDB"));
+    if (existing) {
+        QFile file(database);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("kept");
+    }
+    QStringList given{"--config", dir.filePath("caixa.ini"), "--database", database};
+    for (const QString& argument : arguments)
+        if (!argument.isEmpty())
+            given.append(QString(argument).replace(QStringLiteral("%1"), dir.path()));
+
+    const Run run = admin(given);
+
+    QCOMPARE(run.status, status);
+    QVERIFY(run.out.isEmpty());
+    const QString expected = QString(line).replace(QStringLiteral("%1"), dir.path());
+    const QString first = run.err.section(u'\n', 0, 0);
+    if (engineText) {
+        // The engine's words follow, naming the file it could not open.
+        QVERIFY2(first.startsWith(expected + u' '), qPrintable(run.err));
+        QVERIFY2(first.mid(expected.size()).contains(database), qPrintable(run.err));
+    } else {
+        QCOMPARE(first, expected);
+    }
+    // Wrong usage is followed by the usage; anything else is the one line a scheduled job logs.
+    if (status == 2)
+        QVERIFY(run.err.mid(first.size()).startsWith(QStringLiteral("\n\nUso: orv-caixa-admin ")));
+    else
+        QCOMPARE(run.err, first + u'\n');
+    if (existing) {
+        QFile file(database);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("kept"));
+    } else {
+        QVERIFY(!QFileInfo::exists(database));
+    }
 }
 
 void TestAdmin::passwordIsReadFromStandardInputAndKeptScrambled()

@@ -238,7 +238,7 @@ void TestBarcodeCli::wrongUsageExitsWithTwo()
     QTemporaryDir dir;
     const Run run = barcode(dir.filePath("NONE.FDB"), options);
     QCOMPARE(run.status, 2);
-    QVERIFY(run.err.contains(QStringLiteral("Usage:")));
+    QVERIFY(run.err.contains(QStringLiteral("Uso:")));
     QVERIFY(run.json.isEmpty());
 }
 

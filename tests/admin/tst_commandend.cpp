@@ -40,6 +40,7 @@ class TestCommandEnd : public QObject
 
 private slots:
     void failedRestoreEndsWithItsOwnStatus();
+    void messagesReachTheTerminalInUtf8();
 };
 
 void TestCommandEnd::failedRestoreEndsWithItsOwnStatus()
@@ -75,6 +76,22 @@ void TestCommandEnd::failedRestoreEndsWithItsOwnStatus()
         QVERIFY(run.err.contains("Não foi possível restaurar o backup."));
         QVERIFY(!QFileInfo::exists(restored));
     }
+}
+
+// The accents survive the way to the terminal, whatever the machine's language.
+void TestCommandEnd::messagesReachTheTerminalInUtf8()
+{
+    QTemporaryDir folder;
+    const QString missing = folder.filePath(QStringLiteral("sumiu.fbk"));
+    const Run refused = runAdmin({QStringLiteral("--config"), folder.filePath(QStringLiteral("caixa.ini")),
+                                  QStringLiteral("restore"), QStringLiteral("--from"), missing,
+                                  QStringLiteral("--yes")});
+    QCOMPARE(refused.status, 1);
+    QCOMPARE(refused.err, "restore: O arquivo de backup " + missing.toUtf8() + " não existe.\n");
+    const Run wrong = runAdmin({QStringLiteral("barcode"), QStringLiteral("--rápido"), QStringLiteral("8163")});
+    QCOMPARE(wrong.status, 2);
+    QVERIFY2(wrong.err.startsWith("orv-caixa-admin: barcode: Opção desconhecida: 'rápido'.\n\nUso: "),
+             wrong.err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestCommandEnd)

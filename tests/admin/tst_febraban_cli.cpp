@@ -141,7 +141,7 @@ void TestFebrabanCli::wrongUsage()
     QFETCH(QStringList, options);
     const Run run = febraban(options);
     QCOMPARE(run.status, 2);
-    QVERIFY(run.err.contains(QStringLiteral("Usage:")));
+    QVERIFY(run.err.contains(QStringLiteral("Uso:")));
     QVERIFY(run.out.isEmpty());
 }
 

@@ -58,7 +58,7 @@ void TestServerStations::initDbCreatesTheDatabaseOnTheServerWithTheStationPasswo
     QVERIFY2(created == 0, qPrintable(createError));
     const auto [again, againError] = admin({"--config", ini, "init-db"});
     QCOMPARE(again, 1); // exists on the server: refused
-    QVERIFY2(againError.contains(QStringLiteral("was not created")), qPrintable(againError));
+    QVERIFY2(againError.contains(QStringLiteral("Não foi possível criar o banco de dados")), qPrintable(againError));
 
     auto db = Database::attach(m_server->settings(QStringLiteral("ORV.FDB")));
     QCOMPARE(
