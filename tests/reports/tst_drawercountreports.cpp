@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -66,6 +67,9 @@ private slots:
     void differencesPerCashierAndDay();
     void nothingCountedInThePeriod();
     void administrationCommandWritesIt();
+    void totalsPastTheLimitSaySo();
+    void longReasonWrapsWithinThePage_data();
+    void longReasonWrapsWithinThePage();
 };
 
 void TstDrawerCountReports::summaryShowsTheCount()
@@ -166,6 +170,101 @@ void TstDrawerCountReports::administrationCommandWritesIt()
                                                       u"30/06/2024"_s, u"--out"_s, out + u"3"_s});
     QCOMPARE(nothing.status, 1);
     QVERIFY(!QFile::exists(out + u"3"_s));
+}
+
+// Two counts each expecting nearly the most an amount may be: their total says so instead of wrapping.
+void TstDrawerCountReports::totalsPastTheLimitSaySo()
+{
+    TestDatabase t(TestDatabase::Content::Demo);
+    closing::DrawerCount count = counted(1, "0.00");
+    count.expected = Money::limit() - Money::fromReais(1000);
+    count.reason = u"Teste"_s;
+    for (int day : {2, 3})
+        closing::DrawerCountStore(t.db()).insert({1, 2, QDate(2024, 5, day)}, count, u"ADMIN"_s,
+                                                 QDate(2024, 5, day), QTime(17, 40, 0));
+    const QString text =
+        folded(pdfPages(diferencasCaixa(t.db(), QDate(2024, 5, 1), QDate(2024, 5, 5), moment).prepared.pdf)
+                   .join(u' '));
+    QVERIFY2(text.contains(u"02/05/2024 001 999.999.998.999,99 100,00 -999.999.998.899,99 Teste"_s),
+             qPrintable(text));
+    QVERIFY2(text.contains(u"Total do operador: acima do limite 200,00 acima do limite"_s), qPrintable(text));
+    QVERIFY2(text.contains(u"TOTAL DO PERÍODO: acima do limite 200,00 acima do limite"_s), qPrintable(text));
+}
+
+// A reason of the 200 characters the column keeps, in 20 words.
+QString longReason()
+{
+    QStringList words;
+    for (int word = 1; word <= 20; ++word)
+        words << u"palavra%1"_s.arg(word, 2, 10, QLatin1Char('0'));
+    return words.join(u' ') + u'.';
+}
+
+QString withoutBlanks(QString text)
+{
+    return text.remove(QRegularExpression(u"\\s"_s));
+}
+
+// Whether every character of every page stands inside the page; the first one outside, otherwise.
+QString textOutsideThePage(const QByteArray& pdf)
+{
+    QByteArray bytes = pdf;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument document;
+    document.load(&buffer);
+    for (int page = 0; page < document.pageCount(); ++page) {
+        const QSizeF size = document.pagePointSize(page);
+        const QString text = document.getAllText(page).text();
+        for (int i = 0; i < text.size(); ++i) {
+            if (text[i].isSpace())
+                continue;
+            const QRectF box = document.getSelectionAtIndex(page, i, 1).boundingRectangle();
+            if (box.right() > size.width() || box.bottom() > size.height())
+                return text.mid(std::max(0, i - 20), 40);
+        }
+    }
+    return {};
+}
+
+// A long reason is written whole in both reports, in lines that stay inside the page; what follows it
+// moves down.
+void TstDrawerCountReports::longReasonWrapsWithinThePage_data()
+{
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("words") << longReason();
+    QTest::newRow("one run of letters") << QString(200, u'X');
+}
+
+void TstDrawerCountReports::longReasonWrapsWithinThePage()
+{
+    QFETCH(QString, reason);
+    TestDatabase t(TestDatabase::Content::Demo);
+    addBatch(t.db(), reportBatch, true);
+    addReceipt(t.db(), {.sequence = 1, .revenue = 2, .total = u"250.00"_s, .payment = u"D"_s});
+    QCOMPARE(reason.size(), 200);
+    closing::DrawerCountStore(t.db()).insert(reportBatch, counted(2, "250.00", reason), u"ADMIN"_s,
+                                             reportBatch.date, QTime(17, 40, 0));
+    closing::DrawerCountStore(t.db()).insert({1, 2, QDate(2024, 5, 3)}, counted(3, "300.00"), u"ADMIN"_s,
+                                             QDate(2024, 5, 3), QTime(17, 40, 0));
+
+    const ReportResult summary = resumoCaixa(t.db(), reportBatch, moment);
+    const ReportResult differences = diferencasCaixa(t.db(), QDate(2024, 5, 1), QDate(2024, 5, 5), moment);
+    for (const ReportResult* r : {&summary, &differences}) {
+        QCOMPARE(r->outcome, Outcome::Prepared);
+        const QString text = pdfPages(r->prepared.pdf).join(u' ');
+        QVERIFY2(withoutBlanks(text).contains(withoutBlanks(reason)), qPrintable(text));
+        // Words are broken between them; only a word longer than the column is broken inside.
+        if (reason.contains(u' '))
+            QVERIFY2(folded(text).contains(reason), qPrintable(text));
+        const QString outside = textOutsideThePage(r->prepared.pdf);
+        QVERIFY2(outside.isEmpty(), qPrintable(r->title + u": "_s + outside));
+    }
+    const QString summaryText = withoutBlanks(pdfPages(summary.prepared.pdf).join(u' '));
+    QVERIFY(summaryText.contains(
+        withoutBlanks(u"Motivo: "_s + reason + u" Conferido por: ADMIN em 02/05/2024 17:40:00"_s)));
+    const QString differencesText = folded(pdfPages(differences.prepared.pdf).join(u' '));
+    QVERIFY2(differencesText.contains(u"03/05/2024 001 300,00 300,00 0,00"_s), qPrintable(differencesText));
 }
 
 QTEST_MAIN(TstDrawerCountReports)

@@ -135,6 +135,30 @@ private slots:
         QVERIFY(one > 3 && one < 7);
         QVERIFY2(three > 2.5 * one, qPrintable(u"%1 %2"_s.arg(one).arg(three)));
     }
+
+    // A wrapped text takes the lines it needs and its band grows by them; a record of its own height moves
+    // on to the next page whole.
+    void wrappedTextGrowsItsBand()
+    {
+        Band band(10);
+        QCOMPARE(band.wrappedText(QRectF(0, 2, 50, 4.5), u"Curto"_s, TextStyle{}), 4.5);
+        QCOMPARE(band.height(), 10.0);
+        const double taken = band.wrappedText(QRectF(0, 6.5, 50, 4.5), QString(u"motivo longo "_s).repeated(12),
+                                              TextStyle{});
+        QVERIFY2(taken > 2 * 4.5, qPrintable(QString::number(taken)));
+        QCOMPARE(band.height(), 10 + taken - 4.5);
+        // A word wider than the rectangle is broken inside: it grows too.
+        QVERIFY(Band().wrappedText(QRectF(0, 0, 20, 4.5), QString(60, u'X'), TextStyle{}) > 2 * 4.5);
+
+        ReportDefinition report = sample(5);
+        report.data.heightOf = [](qsizetype) { return 100.0; };
+        const PreparedReport prepared = prepare(report, moment);
+        QCOMPARE(prepared.pageCount, 3);
+        const QStringList texts = pdfPages(prepared.pdf);
+        QVERIFY(texts[0].contains(u"Registro 2 linha 2"_s));
+        QVERIFY(!texts[0].contains(u"Registro 3 linha 3"_s));
+        QVERIFY(texts[2].contains(u"Registro 5 linha 5"_s));
+    }
 };
 
 QTEST_MAIN(TstEngine)

@@ -56,9 +56,10 @@ struct Line
         PeriodTotal
     } kind;
     QString text{};
-    Money expected{};
-    Money counted{};
-    Money difference{};
+    // A total past Money::limit() is nullopt and reads "acima do limite".
+    std::optional<Money> expected = Money();
+    std::optional<Money> counted = Money();
+    std::optional<Money> difference = Money();
     // Copied from the count, so a line never points into the list it was made from.
     QDate date{};
     int desk = 0;
@@ -88,9 +89,12 @@ QList<Line> linesOf(const QList<closing::StoredCount>& counts)
                       .desk = c.batch.desk,
                       .reason = c.count.reason};
         for (Line* total : {&cashier, &period}) {
-            total->expected += c.count.expected;
-            total->counted += c.counted;
-            total->difference += c.difference;
+            const auto add = [](std::optional<Money>& sum, Money value) {
+                sum = sum ? sum->checkedPlus(value) : std::nullopt;
+            };
+            add(total->expected, c.count.expected);
+            add(total->counted, c.counted);
+            add(total->difference, c.difference);
         }
     }
     if (current >= 0)
@@ -100,9 +104,10 @@ QList<Line> linesOf(const QList<closing::StoredCount>& counts)
 
 void paintFigures(Canvas& c, const Line& line, const TextStyle& style)
 {
-    paintCell(c, columns[2], formatN(line.expected), style);
-    paintCell(c, columns[3], formatN(line.counted), style);
-    paintCell(c, columns[4], formatN(line.difference), differenceStyle(style, line.difference));
+    paintCell(c, columns[2], closing::formatCountFigure(line.expected), style);
+    paintCell(c, columns[3], closing::formatCountFigure(line.counted), style);
+    paintCell(c, columns[4], closing::formatCountFigure(line.difference),
+              line.difference == Money() ? style : style.withColour(differenceRed));
 }
 
 } // namespace
@@ -142,9 +147,8 @@ Band drawerCountBand(const closing::StoredCount& stored)
     figure(u"Total contado:"_s, stored.counted, plain(8));
     figure(u"Esperado:"_s, count.expected, plain(8));
     figure(u"Diferença:"_s, stored.difference, differenceStyle(bold, stored.difference));
-    band.text(QRectF(0, y, width, 4.5), u"Motivo: "_s + (count.reason.isEmpty() ? u"-"_s : count.reason),
-              plain(8));
-    y += 4.5;
+    y += band.wrappedText(QRectF(0, y, width, 4.5),
+                          u"Motivo: "_s + (count.reason.isEmpty() ? u"-"_s : count.reason), plain(8));
     band.text(QRectF(0, y, width, 4.5), whoAndWhen(stored), plain(8));
     return band;
 }
@@ -194,7 +198,7 @@ ReportResult diferencasCaixa(Database& db, const QDate& from, const QDate& to, c
                            paintCell(c, columns[1], QString::number(line.desk).rightJustified(3, u'0'),
                                      plain(8));
                            paintFigures(c, line, plain(8));
-                           paintCell(c, columns[5], line.reason, plain(8));
+                           paintWrappedCell(c, columns[5], line.reason, plain(8));
                            break;
                        case Line::Kind::CashierTotal:
                        case Line::Kind::PeriodTotal:
@@ -204,6 +208,11 @@ ReportResult diferencasCaixa(Database& db, const QDate& from, const QDate& to, c
                            break;
                        }
                    }};
+    // A long reason takes the lines it needs in its column.
+    report.data.heightOf = [lines](qsizetype i) {
+        const Line& line = lines[i];
+        return line.kind == Line::Kind::Count ? wrappedCellHeight(columns[5], line.reason, plain(8)) : 4.5;
+    };
     report.pageFooter = pageFooter(width, pageOfPages);
     result.prepared = prepare(report, now);
     return result;

@@ -86,6 +86,38 @@ void paintCell(Canvas& c, const ListColumn& column, const QString& text, const T
     c.text(QRectF(column.x, 0, column.w, 4.5), text, style.withAlign(column.align));
 }
 
+namespace {
+
+constexpr double listLineHeight = 4.5;
+
+// The blank above the first line of a one-line cell, kept above a wrapped one.
+double cellPadding(const TextStyle& style, double widthMm)
+{
+    return std::max(0.0, (listLineHeight - textHeight(QStringLiteral("X"), style, widthMm)) / 2);
+}
+
+TextStyle wrappedCellStyle(const ListColumn& column, const TextStyle& style)
+{
+    return style.withWrap().withAlign((column.align & Qt::AlignHorizontal_Mask) | Qt::AlignTop);
+}
+
+} // namespace
+
+double wrappedCellHeight(const ListColumn& column, const QString& text, const TextStyle& style)
+{
+    const TextStyle wrapped = wrappedCellStyle(column, style);
+    const double padding = cellPadding(wrapped, column.w);
+    return std::max(listLineHeight, textHeight(text, wrapped, column.w) + 2 * padding);
+}
+
+void paintWrappedCell(Canvas& c, const ListColumn& column, const QString& text, const TextStyle& style)
+{
+    const TextStyle wrapped = wrappedCellStyle(column, style);
+    const double padding = cellPadding(wrapped, column.w);
+    c.text(QRectF(column.x, padding, column.w, wrappedCellHeight(column, text, style) - 2 * padding), text,
+           wrapped);
+}
+
 double addTitleBar(Band& band, double y, const QString& title, const TextStyle& style, const QColor& background,
                    double widthMm)
 {

@@ -77,6 +77,10 @@ double addColumnCaptions(Band& band, double y, std::span<const ListColumn> colum
                          std::span<const QString> captions, const TextStyle& style, double widthMm);
 // One cell of a list line (4.5 mm high), aligned as its column.
 void paintCell(Canvas& c, const ListColumn& column, const QString& text, const TextStyle& style);
+// A cell whose text breaks within its column: the height of the line that holds it (4.5 mm for one line of
+// text), and the cell painted with its first line where a one-line cell's stands.
+double wrappedCellHeight(const ListColumn& column, const QString& text, const TextStyle& style);
+void paintWrappedCell(Canvas& c, const ListColumn& column, const QString& text, const TextStyle& style);
 // A rule, "Sistema de Orvalis - ORV" at the left and `right` (an expression) at the right.
 Band pageFooter(double widthMm, const QString& right);
 // One line of a heading text and a rule below it.

@@ -7,6 +7,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextLayout>
+#include <QTextOption>
 
 #include <cmath>
 
@@ -34,6 +36,14 @@ int textFlags(const TextStyle& style)
     return int(style.align) | (style.wrap ? Qt::TextWordWrap : Qt::TextSingleLine);
 }
 
+// Lines broken at word ends, and inside a word only where one word is wider than the line.
+QTextOption wrapOption(const TextStyle& style)
+{
+    QTextOption option(style.align);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
+}
+
 QRectF toDevice(const QRectF& mm, QPointF originMm)
 {
     return {(originMm.x() + mm.x()) * unitsPerMm, (originMm.y() + mm.y()) * unitsPerMm,
@@ -56,7 +66,10 @@ public:
             return;
         useFont(style);
         usePen(QPen(style.colour), style.colour.rgba(), 0);
-        m_painter.drawText(r, textFlags(style), text);
+        if (style.wrap)
+            m_painter.drawText(r, text, wrapOption(style));
+        else
+            m_painter.drawText(r, textFlags(style), text);
     }
 
     void rule(const QLineF& mm, RuleStyle style, double widthMm) override
@@ -157,9 +170,10 @@ int layOut(const ReportDefinition& report, Place&& place, PageDone&& pageDone)
 
     const DataBand& data = report.data;
     for (qsizetype i = 0; i < data.count; ++i) {
-        makeRoom(data.heightMm);
+        const double height = data.recordHeight(i);
+        makeRoom(height);
         place(nullptr, i, pageNumber, y);
-        y += data.heightMm;
+        y += height;
     }
     for (const Band& band : report.afterData) {
         makeRoom(band.height());
@@ -224,6 +238,16 @@ Band& Band::text(const QRectF& mm, const QString& text, const TextStyle& style)
 {
     m_objects.push_back({Object::Text, mm, text, style, {}, {}, 0, {}, {}});
     return *this;
+}
+
+double Band::wrappedText(const QRectF& mm, const QString& text, const TextStyle& style)
+{
+    const TextStyle wrapping = style.withWrap();
+    const double taken = std::max(mm.height(), textHeight(text, wrapping, mm.width()));
+    m_objects.push_back({Object::Text, QRectF(mm.topLeft(), QSizeF(mm.width(), taken)), text, wrapping, {}, {}, 0,
+                         {}, {}});
+    m_height += taken - mm.height();
+    return taken;
 }
 
 Band& Band::expression(const QRectF& mm, const QString& text, const TextStyle& style)
@@ -331,10 +355,24 @@ double textHeight(const QString& text, const TextStyle& style, double widthMm)
         image.setDotsPerMeterY(dotsPerMetre);
         return image;
     }();
-    const QFontMetricsF metrics(reportFont(style), &device);
-    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, widthMm * unitsPerMm, 1e9), textFlags(style),
-                                               text.isEmpty() ? QStringLiteral(" ") : text);
-    return std::max(bounds.height(), metrics.height()) / unitsPerMm;
+    const QFont font = reportFont(style);
+    const QFontMetricsF metrics(font, &device);
+    if (!style.wrap) {
+        const QRectF bounds = metrics.boundingRect(QRectF(0, 0, widthMm * unitsPerMm, 1e9), textFlags(style),
+                                                   text.isEmpty() ? QStringLiteral(" ") : text);
+        return std::max(bounds.height(), metrics.height()) / unitsPerMm;
+    }
+    // Laid out as the painter lays it out: the same breaks, each line with the font's leading.
+    QTextLayout layout(text.isEmpty() ? QStringLiteral(" ") : text, font, &device);
+    layout.setTextOption(wrapOption(style));
+    double height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(widthMm * unitsPerMm);
+        height += std::max(0.0, metrics.leading()) + line.height();
+    }
+    layout.endLayout();
+    return std::max(height, metrics.height()) / unitsPerMm;
 }
 
 } // namespace orv::reports

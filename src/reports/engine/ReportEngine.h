@@ -82,6 +82,10 @@ public:
     bool isEmpty() const { return m_objects.empty() && m_height <= 0; }
 
     Band& text(const QRectF& mm, const QString& text, const TextStyle& style);
+    // A text that breaks at word ends within the rectangle's width and takes the height its lines need, at
+    // least the rectangle's; the band grows by what it takes beyond the rectangle. Returns the height taken,
+    // from which the caller places what comes below.
+    double wrappedText(const QRectF& mm, const QString& text, const TextStyle& style);
     Band& expression(const QRectF& mm, const QString& text, const TextStyle& style);
     Band& rule(const QLineF& mm, RuleStyle style = RuleStyle::Solid, double widthMm = 0.2);
     Band& fill(const QRectF& mm, const QColor& colour);
@@ -120,12 +124,16 @@ private:
     std::vector<Object> m_objects;
 };
 
-// One band per record, all of one height. `paint` draws record `index` (from 0); `line` is [Line#] (from 1).
+// One band per record. `paint` draws record `index` (from 0); `line` is [Line#] (from 1). Every record is
+// `heightMm` high unless `heightOf` gives its own height (a record with a wrapped text grows).
 struct DataBand
 {
     double heightMm = 0;
     qsizetype count = 0;
     std::function<void(qsizetype index, int line, Canvas& canvas)> paint;
+    std::function<double(qsizetype index)> heightOf = {};
+
+    double recordHeight(qsizetype index) const { return heightOf ? heightOf(index) : heightMm; }
 };
 
 // The bands of a report, top to bottom. The title band opens the first page; the page header opens every
