@@ -24,26 +24,11 @@ Params batchParams(const BatchKey& key)
     return {{"p_caixa", key.desk}, {"p_operador", key.operatorCode}, {"p_data", key.date}};
 }
 
-Money moneyAt(const Row& row, int index)
-{
-    const SqlValue& v = row.value(index);
-    if (v.isNull())
-        return {};
-    if (v.metaType() == QMetaType::fromType<Money>())
-        return v.value<Money>();
-    return Money::fromReais(v.toLongLong());
-}
-
-QString textAt(const Row& row, int index)
-{
-    const SqlValue& v = row.value(index);
-    return v.isNull() ? QString() : v.toString();
-}
-
-Money sumOf(Database& db, const QString& sql, const Params& params)
+// The single amount a statement of one row and column answers; 0 without a row or with NULL.
+Money sumOf(Database& db, const QString& sql, QStringView column, const Params& params)
 {
     const std::optional<Row> row = db.queryOne(sql, params);
-    return row ? moneyAt(*row, 0) : Money();
+    return row ? row->toMoney(column) : Money();
 }
 
 const TextStyle right = plain(8).withAlign(Qt::AlignRight | Qt::AlignVCenter);
@@ -87,7 +72,7 @@ EntrySums readEntrySums(Database& db, const BatchKey& key)
                                            "'%2' AND cla.cla_movimento = '%3'")
                                 .arg(QLatin1String(s.alias), QChar::fromLatin1(s.tipo),
                                      QChar::fromLatin1(s.movimento));
-        result.*(s.field) = sumOf(db, sql, batchParams(key));
+        result.*(s.field) = sumOf(db, sql, QString::fromLatin1(s.alias), batchParams(key));
     }
     return result;
 }
@@ -96,8 +81,8 @@ Money readValorCaixa(Database& db, const QString& orgCode, const BatchKey& key)
 {
     if (Organization(orgCode).itemisesCashTotals())
         return sumOf(db, QStringLiteral("SELECT R_VRTOTCX FROM TOTAL_DISCRIMINADO(:p_caixa, :p_operador, :p_data)"),
-                     batchParams(key));
-    return sumOf(db, QStringLiteral("SELECT R_VRCAIXA FROM CAIXA_RESUMO(:p_caixa, :p_operador, :p_data)"),
+                     u"R_VRTOTCX", batchParams(key));
+    return sumOf(db, QStringLiteral("SELECT R_VRCAIXA FROM CAIXA_RESUMO(:p_caixa, :p_operador, :p_data)"), u"R_VRCAIXA",
                  batchParams(key));
 }
 
@@ -186,7 +171,7 @@ BarcodeSums readBarcodeSums(Database& db, const BatchKey& key)
                            "cla.cla_operador = :p_operador AND cla.cla_data = :p_data AND cla.cla_receita = "
                            "cr.cr_cod AND cla.cla_barra IS NOT NULL AND cla.cla_estorno IS NULL")
                 .arg(QLatin1String(s.column), QLatin1String(s.alias));
-        result.*(s.field) = sumOf(db, sql, batchParams(key));
+        result.*(s.field) = sumOf(db, sql, QString::fromLatin1(s.alias), batchParams(key));
     }
     return result;
 }
@@ -389,23 +374,18 @@ ReportResult lancamentosCaixa(Database& db, const QString& orgCode, const BatchK
     report.title = QStringLiteral("RELATÓRIO DE LANÇAMENTOS DO CAIXA");
     report.reportTitle = entriesTitle(company, *batch);
     report.pageHeader = simplePageHeader(width, QStringLiteral("Relatório de Lançamentos do Caixa"));
-    const int seq = columnOf(receipts, u"cla_sequencia");
-    const int nome = columnOf(receipts, u"cr_nome");
-    const int tipo = columnOf(receipts, u"cr_tipo");
-    const int hora = columnOf(receipts, u"cla_hora_aut");
-    const int total = columnOf(receipts, u"cla_vr_total");
-    const int movimento = columnOf(receipts, u"cla_movimento");
     report.data = {4.5, receipts.size(), [&](qsizetype i, int line, Canvas& c) {
                        const Row& r = receipts[i];
                        if (line % 2 == 1)
                            c.fill(QRectF(0, 0, width, 4.5), stripeColour);
-                       c.text(QRectF(0, 0, 15, 4.5), textAt(r, seq), plain(8));
-                       c.text(QRectF(15, 0, 78, 4.5), nameCase(textAt(r, nome)), plain(8));
+                       c.text(QRectF(0, 0, 15, 4.5), r.toString(u"cla_sequencia"), plain(8));
+                       c.text(QRectF(15, 0, 78, 4.5), nameCase(r.toString(u"cr_nome")), plain(8));
                        c.text(QRectF(93, 0, 42, 4.5),
-                              textAt(r, tipo) == u"E" ? QStringLiteral("Entrada") : QStringLiteral("Saída"), plain(8));
-                       c.text(QRectF(135, 0, 16.5, 4.5), textAt(r, hora), plain(8));
-                       c.text(QRectF(151.5, 0, 33, 4.5), formatN(moneyAt(r, total)), right);
-                       c.text(QRectF(185, 0, 5, 4.5), textAt(r, movimento), centred);
+                              r.toString(u"cr_tipo") == u"E" ? QStringLiteral("Entrada") : QStringLiteral("Saída"),
+                              plain(8));
+                       c.text(QRectF(135, 0, 16.5, 4.5), r.toString(u"cla_hora_aut"), plain(8));
+                       c.text(QRectF(151.5, 0, 33, 4.5), formatN(r.toMoney(u"cla_vr_total")), right);
+                       c.text(QRectF(185, 0, 5, 4.5), r.toString(u"cla_movimento"), centred);
                    }};
     report.afterData.push_back(entriesFooter(valorCaixa, sums));
     report.pageFooter = pageFooter(width, pageOfPages);
@@ -434,26 +414,20 @@ ReportResult lancamentosCodBarras(Database& db, const BatchKey& key, const QDate
     report.title = QStringLiteral("RELATÓRIO DE LANÇAMENTOS DE CÓDIGO DE BARRAS");
     report.reportTitle = barcodeTitle(company, *batch);
     report.pageHeader = simplePageHeader(width, QStringLiteral("Relatório de lançamentos de código de barras"));
-    const int seq = columnOf(receipts, u"cla_sequencia");
-    const int nome = columnOf(receipts, u"cr_nome");
-    const std::array<int, 6> amounts{columnOf(receipts, u"cla_valor"),   columnOf(receipts, u"cla_vr_corr"),
-                                     columnOf(receipts, u"cla_vr_multa"), columnOf(receipts, u"cla_vr_juros"),
-                                     columnOf(receipts, u"cla_vr_desc"),  columnOf(receipts, u"cla_vr_total")};
-    const int movimento = columnOf(receipts, u"cla_movimento");
-    const int parcela = columnOf(receipts, u"cla_parcela");
-    const int barra = columnOf(receipts, u"cla_barra");
+    static constexpr std::array<const char16_t*, 6> amounts{u"cla_valor",    u"cla_vr_corr", u"cla_vr_multa",
+                                                            u"cla_vr_juros", u"cla_vr_desc", u"cla_vr_total"};
     report.data = {9, receipts.size(), [&](qsizetype i, int line, Canvas& c) {
                        const Row& r = receipts[i];
                        if (line % 2 == 1)
                            c.fill(QRectF(0, 0, width, 9), stripeColour);
-                       c.text(QRectF(0, 0, 12, 4.5), textAt(r, seq), plain(8));
-                       c.text(QRectF(12, 0, 48, 4.5), nameCase(textAt(r, nome)), plain(8));
+                       c.text(QRectF(0, 0, 12, 4.5), r.toString(u"cla_sequencia"), plain(8));
+                       c.text(QRectF(12, 0, 48, 4.5), nameCase(r.toString(u"cr_nome")), plain(8));
                        for (size_t k = 0; k < amounts.size(); ++k)
                            c.text(QRectF(barcodeAmountX[k], 0, barcodeAmountW[k], 4.5),
-                                  formatN(moneyAt(r, amounts[k])), right);
-                       c.text(QRectF(185, 0, 5, 4.5), textAt(r, movimento), centred);
-                       c.text(QRectF(12, 4.5, 48, 4.5), textAt(r, parcela), plain(8));
-                       c.text(QRectF(95, 4.5, 95, 4.5), textAt(r, barra), plain(8));
+                                  formatN(r.toMoney(amounts[k])), right);
+                       c.text(QRectF(185, 0, 5, 4.5), r.toString(u"cla_movimento"), centred);
+                       c.text(QRectF(12, 4.5, 48, 4.5), r.toString(u"cla_parcela"), plain(8));
+                       c.text(QRectF(95, 4.5, 95, 4.5), r.toString(u"cla_barra"), plain(8));
                    }};
     report.afterData.push_back(barcodeFooter(sums));
     report.pageFooter = pageFooter(width, pageOfPages);
@@ -500,25 +474,18 @@ ReportResult resumoCaixa(Database& db, const BatchKey& key, const QDateTime& now
     report.title = QStringLiteral("RELATÓRIO DE RESUMO DO CAIXA");
     report.reportTitle = summaryTitle(company, *batch);
     report.pageHeader = simplePageHeader(width, QStringLiteral("Relatório de Resumo do Caixa"));
-    const int cod = columnOf(groups, u"cod_receita");
-    const int receita = columnOf(groups, u"receita");
-    const int tipo = columnOf(groups, u"tipo");
-    const int quantidade = columnOf(groups, u"qtdade");
-    const std::array<int, 5> amounts{columnOf(groups, u"valor"), columnOf(groups, u"correcao"),
-                                     columnOf(groups, u"multa"), columnOf(groups, u"juros"),
-                                     columnOf(groups, u"soma")};
-    const int movimento = columnOf(groups, u"movimento");
+    static constexpr std::array<const char16_t*, 5> amounts{u"valor", u"correcao", u"multa", u"juros", u"soma"};
     report.data = {4.5, groups.size(), [&](qsizetype i, int, Canvas& c) {
                        const Row& r = groups[i];
-                       const QString move = textAt(r, movimento);
+                       const QString move = r.toString(u"movimento");
                        // A group of reversal rows that lost its mark stands out in red.
                        const QColor ink = move == u"N" || move == u"R" ? QColor(Qt::black) : QColor(Qt::red);
-                       c.text(summaryCell(0, 0), textAt(r, cod), plain(8).withColour(ink));
-                       c.text(summaryCell(1, 0), textAt(r, receita), plain(8).withColour(ink));
-                       c.text(summaryCell(2, 0), textAt(r, tipo), centred);
-                       c.text(summaryCell(3, 0), textAt(r, quantidade), right.withColour(ink));
+                       c.text(summaryCell(0, 0), r.toString(u"cod_receita"), plain(8).withColour(ink));
+                       c.text(summaryCell(1, 0), r.toString(u"receita"), plain(8).withColour(ink));
+                       c.text(summaryCell(2, 0), r.toString(u"tipo"), centred);
+                       c.text(summaryCell(3, 0), r.toString(u"qtdade"), right.withColour(ink));
                        for (size_t k = 0; k < amounts.size(); ++k)
-                           c.text(summaryCell(int(4 + k), 0), formatN(moneyAt(r, amounts[k])), right.withColour(ink));
+                           c.text(summaryCell(int(4 + k), 0), formatN(r.toMoney(amounts[k])), right.withColour(ink));
                        c.text(summaryCell(9, 0), move, centred.withColour(ink));
                    }};
     report.afterData.push_back(summaryFooter(inflow));

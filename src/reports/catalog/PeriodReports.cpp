@@ -18,28 +18,6 @@ const Money highestAmount = Money::fromReais(100'000'000'000'000);
 const QDate earliestDate(1899, 12, 30);
 const QDate latestDate(9999, 12, 31);
 
-QString textAt(const Row& row, int index)
-{
-    const SqlValue& v = row.value(index);
-    return v.isNull() ? QString() : v.toString();
-}
-
-Money moneyAt(const Row& row, int index)
-{
-    const SqlValue& v = row.value(index);
-    if (v.isNull())
-        return {};
-    if (v.metaType() == QMetaType::fromType<Money>())
-        return v.value<Money>();
-    return Money::fromReais(v.toLongLong());
-}
-
-QString dateAt(const Row& row, int index)
-{
-    const SqlValue& v = row.value(index);
-    return v.isNull() ? QString() : dateText(v.toDate());
-}
-
 // A range with one bound is open at the other end, and its title says so.
 QString periodPart(const QDate& from, const QDate& to)
 {
@@ -110,16 +88,15 @@ ReportResult listReport(Database& db, const QString& sql, const Params& params, 
     header.rule(QLineF(0, 6, width, 6));
     header.setHeight(7 + addListCaptions(header, 7) + 0.5);
 
-    const std::array<int, 8> cols{columnOf(rows, u"cla_data"),      columnOf(rows, u"carr_tributo"),
-                                  columnOf(rows, u"carr_ano"),      columnOf(rows, u"carr_parcela"),
-                                  columnOf(rows, u"carr_ident_proc"), columnOf(rows, u"cr_nome"),
-                                  columnOf(rows, u"cla_valor"),     columnOf(rows, u"cla_vr_total")};
+    static constexpr std::array<const char16_t*, 8> cols{u"cla_data",        u"carr_tributo", u"carr_ano",
+                                                         u"carr_parcela",    u"carr_ident_proc", u"cr_nome",
+                                                         u"cla_valor",       u"cla_vr_total"};
     report.data = {4.5, rows.size(), [&](qsizetype i, int, Canvas& c) {
                        const Row& r = rows[i];
                        for (size_t k = 0; k < cols.size(); ++k) {
-                           const QString text = k == 0   ? dateAt(r, cols[k])
-                                                : k >= 6 ? formatN(moneyAt(r, cols[k]))
-                                                         : textAt(r, cols[k]);
+                           const QString text = k == 0   ? dateText(r.toDate(cols[k]))
+                                                : k >= 6 ? formatN(r.toMoney(cols[k]))
+                                                         : r.toString(cols[k]);
                            paintCell(c, listColumns[k], text, plain(8));
                        }
                    }};
@@ -276,29 +253,24 @@ ReportResult lancamentosHulb(Database& db, const QDate& from, const QDate& to, c
     header.expression(QRectF(hulbWidth - 60, 0, 60, 5.5), QStringLiteral("[Date] - [Time]"), dateTimeStyle);
     header.setHeight(6.5 + addHulbCaptions(header, 6.5) + 0.5);
 
-    const int data = columnOf(rows, u"r_data");
-    const int receita = columnOf(rows, u"r_receita");
-    const int quantidade = columnOf(rows, u"r_qtdade");
-    const int original = columnOf(rows, u"r_vroriginal");
-    const int taxas = columnOf(rows, u"r_vrtaxas");
     qint64 totalQuantity = 0;
     Money totalOriginal;
     Money totalTaxas;
     for (const Row& r : rows) {
-        totalQuantity += r.value(quantidade).toLongLong();
-        totalOriginal += moneyAt(r, original);
-        totalTaxas += moneyAt(r, taxas);
+        totalQuantity += r.toInt(u"r_qtdade");
+        totalOriginal += r.toMoney(u"r_vroriginal");
+        totalTaxas += r.toMoney(u"r_vrtaxas");
     }
     const auto cell = [](int k, double y, double h = 4.5) {
         return QRectF(hulbColumns[k].x, y, hulbColumns[k].w, h);
     };
     report.data = {4.5, rows.size(), [&](qsizetype i, int, Canvas& c) {
                        const Row& r = rows[i];
-                       c.text(cell(0, 0), dateAt(r, data), plain(8));
-                       c.text(cell(1, 0), textAt(r, receita), plain(8));
-                       c.text(cell(2, 0), textAt(r, quantidade), centred);
-                       c.text(cell(3, 0), formatN(moneyAt(r, original)), right);
-                       c.text(cell(4, 0), formatN(moneyAt(r, taxas)), right);
+                       c.text(cell(0, 0), dateText(r.toDate(u"r_data")), plain(8));
+                       c.text(cell(1, 0), r.toString(u"r_receita"), plain(8));
+                       c.text(cell(2, 0), r.toString(u"r_qtdade"), centred);
+                       c.text(cell(3, 0), formatN(r.toMoney(u"r_vroriginal")), right);
+                       c.text(cell(4, 0), formatN(r.toMoney(u"r_vrtaxas")), right);
                    }};
 
     Band summary(32);

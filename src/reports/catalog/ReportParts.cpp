@@ -170,12 +170,4 @@ Band simplePageHeader(double widthMm, const QString& caption)
     return band;
 }
 
-int columnOf(const Rows& rows, QStringView name)
-{
-    const int index = rows.columns ? rows.columns->indexOf(name) : -1;
-    if (index < 0)
-        throw DatabaseError(QStringLiteral("column %1 missing").arg(name), QStringLiteral("report"));
-    return index;
-}
-
 } // namespace orv::reports

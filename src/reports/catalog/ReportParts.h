@@ -91,7 +91,4 @@ inline const QString shortPageOfPages = QStringLiteral("Pág. [Page#]/[TotalPage
 
 inline const QColor stripeColour{0xF0, 0xF0, 0xF0};
 
-// The column index of a result, looked up once for every record.
-int columnOf(const Rows& rows, QStringView name);
-
 } // namespace orv::reports
