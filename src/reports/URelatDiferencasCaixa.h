@@ -1,13 +1,8 @@
 #pragma once
 
+#include "reports/ReportWindowParts.h"
+
 #include <QDialog>
-
-class QPushButton;
-
-namespace orv {
-class Database;
-class DateEdit;
-} // namespace orv
 
 namespace orv::reports {
 

@@ -4,25 +4,19 @@
 #include "reports/ReportWindowParts.h"
 #include "reports/catalog/PeriodReports.h"
 #include "ui/Edits.h"
-#include "ui/Guarded.h"
-#include "ui/Messages.h"
-#include "ui/UiFuncoes.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace orv::reports {
 
 TfrmRelatLanctosCaixaContribuinte::TfrmRelatLanctosCaixaContribuinte(Database& db, QWidget* parent)
-    : QDialog(parent), m_db(db)
+    : PeriodFilterWindow(db, parent, QStringLiteral("frmRelatLanctosCaixaContribuinte"),
+                         QStringLiteral("Relatório de Lançamentos do Caixa por Contribuinte"))
 {
-    setUpDialog(this, QStringLiteral("frmRelatLanctosCaixaContribuinte"),
-                QStringLiteral("Relatório de Lançamentos do Caixa por Contribuinte"));
     CurrencyEdTTributo =
         wholeNumberEdit(this, QStringLiteral("CurrencyEdTTributo"), QStringLiteral("Tributo"), 2);
     CurrencyEdtAno = wholeNumberEdit(this, QStringLiteral("CurrencyEdtAno"), QStringLiteral("Tributo"), 4);
@@ -40,33 +34,17 @@ TfrmRelatLanctosCaixaContribuinte::TfrmRelatLanctosCaixaContribuinte(Database& d
     grid->addWidget(new QLabel(QStringLiteral("Cód. Contribuinte:"), filters), 1, 0);
     grid->addWidget(CurrencyEdtCodContribuinte, 1, 1, Qt::AlignLeft);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(filters);
-    layout->addWidget(periodGroup(this, DateEdtDataIni, DateEdtDataFim));
-    layout->addWidget(barcodeNote(this));
-    layout->addLayout(
-        buttonRow(this, BtnEmitir, BtnFechar, QStringLiteral("BtnEmitir"), QStringLiteral("BtnFechar")));
-    connect(BtnEmitir, &QPushButton::clicked, this,
-            guarded(this, &TfrmRelatLanctosCaixaContribuinte::BtnEmitirClick));
-    connect(BtnFechar, &QPushButton::clicked, this, guarded(this, &QDialog::reject));
     setTabOrder(CurrencyEdTTributo, CurrencyEdtAno);
     setTabOrder(CurrencyEdtAno, CurrencyEdtCodContribuinte);
-    setTabOrder(CurrencyEdtCodContribuinte, DateEdtDataIni);
-    setTabOrder(DateEdtDataIni, DateEdtDataFim);
-    setTabOrder(DateEdtDataFim, BtnEmitir);
-    setTabOrder(BtnEmitir, BtnFechar);
-    installKeyRules(this);
-    centerOnScreen(this);
+    layOut(filters, CurrencyEdtCodContribuinte);
 }
 
-void TfrmRelatLanctosCaixaContribuinte::BtnEmitirClick()
+ReportResult TfrmRelatLanctosCaixaContribuinte::produce()
 {
     const TaxpayerFilter filter{wholeNumber(CurrencyEdTTributo), wholeNumber(CurrencyEdtAno),
                                 wholeNumber(CurrencyEdtCodContribuinte), DateEdtDataIni->date(),
                                 DateEdtDataFim->date()};
-    if (produceAndShow(this, [&] { return lancamentosPorContribuinte(m_db, filter, Clock::now()); }) ==
-        Outcome::Prepared)
-        BtnFechar->setFocus();
+    return lancamentosPorContribuinte(m_db, filter, Clock::now());
 }
 
 } // namespace orv::reports

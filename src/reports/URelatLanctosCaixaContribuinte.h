@@ -1,20 +1,13 @@
 #pragma once
 
-#include <QDialog>
+#include "reports/PeriodFilterWindow.h"
 
 class QLineEdit;
-class QPushButton;
-
-namespace orv {
-class CurrencyEdit;
-class Database;
-class DateEdit;
-} // namespace orv
 
 namespace orv::reports {
 
 // The entries of a period by tax, year and taxpayer code.
-class TfrmRelatLanctosCaixaContribuinte : public QDialog
+class TfrmRelatLanctosCaixaContribuinte : public PeriodFilterWindow
 {
     Q_OBJECT
 
@@ -22,16 +15,11 @@ public:
     explicit TfrmRelatLanctosCaixaContribuinte(Database& db, QWidget* parent = nullptr);
 
 private:
-    void BtnEmitirClick();
+    ReportResult produce() override;
 
-    Database& m_db;
     QLineEdit* CurrencyEdTTributo = nullptr;
     QLineEdit* CurrencyEdtAno = nullptr;
     QLineEdit* CurrencyEdtCodContribuinte = nullptr;
-    DateEdit* DateEdtDataIni = nullptr;
-    DateEdit* DateEdtDataFim = nullptr;
-    QPushButton* BtnEmitir = nullptr;
-    QPushButton* BtnFechar = nullptr;
 };
 
 } // namespace orv::reports

@@ -1,20 +1,15 @@
 #pragma once
 
-#include <QDialog>
-
-class QLineEdit;
-class QPushButton;
+#include "reports/PeriodFilterWindow.h"
 
 namespace orv {
 class CurrencyEdit;
-class Database;
-class DateEdit;
 } // namespace orv
 
 namespace orv::reports {
 
 // The entries of a period by a range of launched values.
-class TfrmRelatLanctosCaixaValor : public QDialog
+class TfrmRelatLanctosCaixaValor : public PeriodFilterWindow
 {
     Q_OBJECT
 
@@ -22,15 +17,10 @@ public:
     explicit TfrmRelatLanctosCaixaValor(Database& db, QWidget* parent = nullptr);
 
 private:
-    void BtnEmitirClick();
+    ReportResult produce() override;
 
-    Database& m_db;
     CurrencyEdit* CurrencyEdtVrIni = nullptr;
     CurrencyEdit* CurrencyEdtVrFinal = nullptr;
-    DateEdit* DateEdtDataIni = nullptr;
-    DateEdit* DateEdtDataFim = nullptr;
-    QPushButton* BtnEmitir = nullptr;
-    QPushButton* BtnFechar = nullptr;
 };
 
 } // namespace orv::reports

@@ -1,15 +1,8 @@
 #pragma once
 
+#include "reports/ReportWindowParts.h"
+
 #include <QDialog>
-
-class QLineEdit;
-class QPushButton;
-
-namespace orv {
-class CurrencyEdit;
-class Database;
-class DateEdit;
-} // namespace orv
 
 namespace orv::reports {
 

@@ -286,6 +286,21 @@ private slots:
         QCOMPARE(f.previews.files, QList<PreviewFiles>{PreviewFiles::ExportPdf});
         QCOMPARE(focusName(), u"BtnFechar"_s);
 
+        // The taxpayer window: its filters, then the period, in Tab order; nothing found for a taxpayer.
+        ShownWindow<TfrmRelatLanctosCaixaContribuinte> taxpayer(f.t.db());
+        QVERIFY(taxpayer.active);
+        f.messages.clear();
+        typeInto(taxpayer.window.get(), "CurrencyEdTTributo", u"12"_s);
+        for (const char* next : {"CurrencyEdtAno", "CurrencyEdtCodContribuinte", "DateEdtDataIni",
+                                 "DateEdtDataFim", "BtnEmitir"}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(focusName(), QString::fromLatin1(next));
+        }
+        taxpayer.button("BtnEmitir")->click();
+        QCOMPARE(f.messages.texts(), QStringList{u"Nenhum registro encontrado."_s});
+        QCOMPARE(focusName(), u"BtnEmitir"_s);
+        taxpayer.window->close();
+
         ShownWindow<TfrmRelatLanctosHULB> hulb(f.t.db());
         QVERIFY(hulb.active);
         f.messages.clear();
