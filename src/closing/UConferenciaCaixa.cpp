@@ -1,5 +1,6 @@
 #include "closing/UConferenciaCaixa.h"
 
+#include "closing/ClosingWindowParts.h"
 #include "common/Format.h"
 #include "ui/Edits.h"
 #include "ui/Guarded.h"
@@ -118,16 +119,10 @@ void TfrmConferenciaCaixa::createLayout()
     reason->addWidget(createCaption(this, u"&Motivo da diferença:"_s, EdtMotivo));
     reason->addWidget(EdtMotivo);
 
-    BtnConfirmar =
-        createButton(this, u"BtnConfirmar"_s, u"&Confirmar"_s, u"Fechar o lote com esta contagem"_s);
+    QHBoxLayout* buttons = confirmCancelRow(this, BtnConfirmar, BtnCancelar, u"Fechar o lote com esta contagem"_s,
+                                            u"Não fechar o lote"_s);
     connect(BtnConfirmar, &QPushButton::clicked, this,
             guarded(this, &TfrmConferenciaCaixa::BtnConfirmarClick));
-    BtnCancelar = createButton(this, u"BtnCancelar"_s, u"C&ancelar"_s, u"Não fechar o lote"_s);
-    connect(BtnCancelar, &QPushButton::clicked, this, guarded(this, &QDialog::reject));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BtnConfirmar);
-    buttons->addWidget(BtnCancelar);
 
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);

@@ -1,5 +1,6 @@
 #include "closing/URegistraValoresPagos.h"
 
+#include "closing/ClosingWindowParts.h"
 #include "data/Database.h"
 #include "data/Organization.h"
 #include "ui/Edits.h"
@@ -73,16 +74,10 @@ void TfrmRegistraValoresPagos::createLayout()
     for (int number = 1; number <= lineCount; ++number)
         createLine(grid, number);
 
-    BtnConfirmar = createButton(this, QStringLiteral("BtnConfirmar"), QStringLiteral("&Confirmar"));
+    QHBoxLayout* buttons = confirmCancelRow(this, BtnConfirmar, BtnCancelar);
     BtnConfirmar->setEnabled(false);
     connect(BtnConfirmar, &QPushButton::clicked, this,
             guarded(this, &TfrmRegistraValoresPagos::BtnConfirmarClick));
-    BtnCancelar = createButton(this, QStringLiteral("BtnCancelar"), QStringLiteral("C&ancelar"));
-    connect(BtnCancelar, &QPushButton::clicked, this, guarded(this, &QDialog::reject));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BtnConfirmar);
-    buttons->addWidget(BtnCancelar);
 
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
