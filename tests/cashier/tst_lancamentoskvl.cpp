@@ -177,6 +177,7 @@ private slots:
     void summaryOfTheOrganization();
     void bankSlipKeepsItsOwnNumber_data();
     void bankSlipKeepsItsOwnNumber();
+    void bankSlipStoredInTheGuideColumnsOnly();
 };
 
 // With "Acúmulo automático" ticked, a new batch starts a block; its receipts carry the running count and
@@ -565,13 +566,13 @@ void TstLancamentosKvl::bankSlipKeepsItsOwnNumber()
         QCOMPARE(row->toString(u"cla_nossonro"), ourNumber);
         QCOMPARE(row->toString(u"cla_codcedente"), payeeCode);
         QCOMPARE(row->toInt(u"cla_nro_guia"), ourNumber.toLongLong());
+        QCOMPARE(row->toInt(u"cla_ano_guia"), qint64(2026));
         if (fitsTheGuideColumn)
             QCOMPARE(row->toInt(u"cla_sis_guia"), payeeCode.toLongLong());
         else
             QVERIFY(row->isNull(u"cla_sis_guia"));
     };
     checkRow();
-    QCOMPARE(receipt(screen, 1)->toInt(u"cla_ano_guia"), qint64(2026));
 
     pay(screen, QStringLiteral("123,45"), QString());
     screen.boxes().queueAnswer(MsgButton::Yes); // "Deseja SAIR deste lote?"
@@ -589,6 +590,32 @@ void TstLancamentosKvl::bankSlipKeepsItsOwnNumber()
     QCOMPARE(screen.boxes().texts(),
              QStringList{QStringLiteral("Deseja realmente salvar as alterações efetuadas?")});
     checkRow();
+}
+
+// A bank slip stored with its number in the guide columns only (as receipts were before its own columns were
+// filled) shows them, and a correction of its bar code keeps them.
+void TstLancamentosKvl::bankSlipStoredInTheGuideColumnsOnly()
+{
+    EntryScreen screen;
+    storeReceipts(screen, {{2, "123.45"}});
+    screen.db().exec(QStringLiteral("UPDATE caixa_lancamentos SET cla_operacao = 'BB', cla_barra = :p_barra, "
+                                    "cla_nro_guia = 7654321, cla_ano_guia = 2026, cla_sis_guia = 12345678"),
+                     {{"p_barra", bankSlip(1656, 12345, QStringLiteral("00012345678765432100000"))}});
+    screen.session().orgCode = QStringLiteral("0392");
+    screen.openVariant();
+    screen.openBatch(1, 2, day); // resumed
+    QCOMPARE(screen.label("LblCodSequencia"), QStringLiteral("00001"));
+    QCOMPARE(screen.field("EdtNumeroGuia")->text(), QStringLiteral("7654321"));
+    QCOMPARE(screen.field("EdtAnoGuia")->text(), QStringLiteral("2026"));
+    QCOMPARE(screen.field("EdtCodigoSistema")->text(), QStringLiteral("12345678"));
+
+    screen.get<QPushButton>("BtnEditar")->click();
+    screen.boxes().queueAnswer(MsgButton::Yes); // "Deseja realmente salvar as alterações efetuadas?"
+    screen.key(Qt::Key_Escape);
+    const std::optional<Row> row = receipt(screen, 1);
+    QCOMPARE(row->toInt(u"cla_nro_guia"), qint64(7654321));
+    QCOMPARE(row->toInt(u"cla_ano_guia"), qint64(2026));
+    QCOMPARE(row->toInt(u"cla_sis_guia"), qint64(12345678));
 }
 
 QTEST_MAIN(TstLancamentosKvl)

@@ -775,14 +775,16 @@ void EntrySession::showReceipt(const Row& row)
     m_form.subTax = number(u"cla_sub_trib");
     m_form.instalment = number(u"cla_parcela");
     m_form.year = number(u"cla_ano");
+    m_form.guideNumber = number(u"cla_nro_guia");
+    m_form.guideYear = number(u"cla_ano_guia");
+    m_form.systemCode = number(u"cla_sis_guia");
+    // A bank slip shows its own number and payee code as the slip gives them (leading zeros, eleven digits);
+    // one stored before they had columns of their own shows the guide columns, which a correction keeps.
     if (operation == u"BB") {
-        m_form.guideNumber = row.toString(u"cla_nossonro");
-        m_form.systemCode = row.toString(u"cla_codcedente");
-        m_form.guideYear.clear();
-    } else {
-        m_form.guideNumber = number(u"cla_nro_guia");
-        m_form.guideYear = number(u"cla_ano_guia");
-        m_form.systemCode = number(u"cla_sis_guia");
+        if (const QString own = row.toString(u"cla_nossonro"); !own.isEmpty())
+            m_form.guideNumber = own;
+        if (const QString payee = row.toString(u"cla_codcedente"); !payee.isEmpty())
+            m_form.systemCode = payee;
     }
     m_form.appropriation = number(u"cla_ficha");
     m_form.commitment = number(u"cla_empenho");

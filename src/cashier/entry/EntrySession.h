@@ -83,7 +83,7 @@ enum class EntryField
     Paid,
     PaymentKind,
     Cash,        // the client-variant screen's "Dinheiro:"
-    ReceiptShown // a stored receipt shown read-only: the form itself holds the focus
+    ReceiptShown // a stored receipt shown read-only: its authentication line (or the grid) holds the focus
 };
 
 // Accumulation (F9): several receipts of one customer paid at once.
