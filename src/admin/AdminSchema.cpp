@@ -54,7 +54,8 @@ int upgradeDbCommand(const Invocation& inv, AdminIo& io)
     const CommandLine line(inv, {.valued = {u"backup-dir"_s}});
     const ConnectionSettings settings = connectionSettings(inv);
     const QString given = line.value(u"backup-dir"_s);
-    const QString folder = QFileInfo(given.isEmpty() ? tools::defaultBackupFolder() : given).absoluteFilePath();
+    const QString folder =
+        QFileInfo(given.isEmpty() ? tools::defaultBackupFolder() : given).absoluteFilePath();
     if (!Database::isRemote(settings.database) && !tools::folderReady(folder, true)) {
         io.err << "upgrade-db: a pasta " << folder
                << " não existe ou não aceita arquivos deste usuário; a cópia de segurança tomada antes da "

@@ -35,13 +35,14 @@ bool bringSchemaUpToDate(QWidget* parent, Database& db, const StationConfig& sta
     // The upgrade counts every attachment but its own: this one steps aside meanwhile.
     db.disconnect();
     try {
-        waitWhileWorking(parent, u"FrmAtualizandoBanco"_s,
-                         u"Atualizando o banco de dados para a versão %1.\rAguarde: não desligue esta estação."_s
-                             .arg(schema::programSchemaVersion()),
-                         [&](const SayLine& say) {
-                             options.progress = say;
-                             report = schema::upgrade(db.settings(), options);
-                         });
+        waitWhileWorking(
+            parent, u"FrmAtualizandoBanco"_s,
+            u"Atualizando o banco de dados para a versão %1.\rAguarde: não desligue esta estação."_s.arg(
+                schema::programSchemaVersion()),
+            [&](const SayLine& say) {
+                options.progress = say;
+                report = schema::upgrade(db.settings(), options);
+            });
     } catch (const schema::UpgradeError& e) {
         showMessage(parent, e.message(), MsgIcon::Error);
         return false;

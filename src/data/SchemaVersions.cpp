@@ -21,19 +21,29 @@ namespace orv::schema {
 namespace {
 
 // What a version-1 database holds: a database that lacks any of it is not one of ours.
-const QStringList firstTables{
-    u"CAIXA_LANCAMENTOS"_s, u"CAIXA_LOTES"_s,   u"CAIXA_ABERTO"_s,   u"ATIVOS"_s,
-    u"ACESSOS"_s,           u"CONTROLE"_s,      u"BANCOS"_s,         u"OPERADORES"_s,
-    u"CAIXA_RECEITAS"_s,    u"TRIBUTOS_RECEITA"_s, u"CAIXA_RESUMO_LANCTOS"_s, u"CAIXA_PAGTOS"_s,
-    u"FERIADOS"_s,          u"INDICES"_s,       u"ANISTIA_CONTROLE"_s, u"CAIXA_ARREC"_s,
-    u"CAIXA_PARCTOS_CANCELADOS"_s};
-const QStringList firstProcedures{u"RESUMO_LANCTOS_SOMA"_s, u"RESUMO_LOTE_MOVIMENTOS"_s, u"CAIXA_RESUMO"_s,
-                                  u"TOTAL_DISCRIMINADO"_s,  u"RESUMO_KVL"_s,             u"TOTAL_LANCTOS_HULB"_s,
-                                  u"GERA_RELATORIO_HULB"_s, u"FU_COPY"_s};
+const QStringList firstTables{u"CAIXA_LANCAMENTOS"_s,
+                              u"CAIXA_LOTES"_s,
+                              u"CAIXA_ABERTO"_s,
+                              u"ATIVOS"_s,
+                              u"ACESSOS"_s,
+                              u"CONTROLE"_s,
+                              u"BANCOS"_s,
+                              u"OPERADORES"_s,
+                              u"CAIXA_RECEITAS"_s,
+                              u"TRIBUTOS_RECEITA"_s,
+                              u"CAIXA_RESUMO_LANCTOS"_s,
+                              u"CAIXA_PAGTOS"_s,
+                              u"FERIADOS"_s,
+                              u"INDICES"_s,
+                              u"ANISTIA_CONTROLE"_s,
+                              u"CAIXA_ARREC"_s,
+                              u"CAIXA_PARCTOS_CANCELADOS"_s};
+const QStringList firstProcedures{
+    u"RESUMO_LANCTOS_SOMA"_s, u"RESUMO_LOTE_MOVIMENTOS"_s, u"CAIXA_RESUMO"_s,        u"TOTAL_DISCRIMINADO"_s,
+    u"RESUMO_KVL"_s,          u"TOTAL_LANCTOS_HULB"_s,     u"GERA_RELATORIO_HULB"_s, u"FU_COPY"_s};
 
 // The version tables themselves, for a database made before them; the same as in db/schema.sql.
-const QStringList versionTables{
-    uR"(CREATE TABLE versao_banco (
+const QStringList versionTables{uR"(CREATE TABLE versao_banco (
     vb_versao          INTEGER NOT NULL,
     vb_data            TIMESTAMP NOT NULL,
     vb_programa        VARCHAR(20) NOT NULL,
@@ -42,7 +52,7 @@ const QStringList versionTables{
     vb_descricao       VARCHAR(200),
     CONSTRAINT pk_versao_banco PRIMARY KEY (vb_versao)
 ))"_s,
-    uR"(CREATE TABLE versao_banco_trava (
+                                uR"(CREATE TABLE versao_banco_trava (
     vbt_codigo  INTEGER NOT NULL,
     vbt_estacao VARCHAR(60),
     vbt_inicio  TIMESTAMP,
@@ -150,17 +160,37 @@ bool tableExists(Database& db, const QString& name)
     return exists(db, ObjectKind::Table, name);
 }
 
+// A table definition killed half-way leaves the pages of the table it made behind: invisible, but in the
+// way of the next table the engine gives the same place, whose index then cannot be made ("cannot create
+// index"). A placeholder table made and dropped in that place clears them.
+void clearLeftovers(Database& db)
+{
+    const QString placeholder = u"ORV_REPARO"_s;
+    if (exists(db, ObjectKind::Table, placeholder))
+        db.exec(u"DROP TABLE "_s + placeholder);
+    db.exec(u"CREATE TABLE "_s + placeholder + u" (x INTEGER)"_s);
+    db.exec(u"DROP TABLE "_s + placeholder);
+}
+
 // Runs a definition unless what it makes is there; a station that made it meanwhile is as good.
 void define(Database& db, const QString& statement)
 {
     const std::optional<Target> target = targetOf(statement);
-    if (target && exists(db, target->kind, target->name))
-        return;
-    try {
-        db.exec(statement);
-    } catch (const DatabaseError&) {
-        if (!target || !exists(db, target->kind, target->name))
-            throw;
+    for (int attempt = 1;; ++attempt) {
+        if (target && exists(db, target->kind, target->name))
+            return;
+        try {
+            db.exec(statement);
+            return;
+        } catch (const DatabaseError&) {
+            if (!target)
+                throw;
+            if (exists(db, target->kind, target->name))
+                return;
+            if (attempt == 3 || target->kind != ObjectKind::Table)
+                throw;
+            clearLeftovers(db);
+        }
     }
 }
 
@@ -306,9 +336,9 @@ QString backUpAndVerify(const ConnectionSettings& settings, Database& live, int 
         runBackupService(settings, file, {});
     } catch (const DatabaseError& e) {
         QFile::remove(file);
-        throw UpgradeError(UpgradeError::Kind::Failed,
-                           failedMessage(u"a cópia de segurança em "_s + file + u" falhou; nada foi alterado."_s,
-                                         QString(), e.serverText()));
+        throw UpgradeError(UpgradeError::Kind::Failed, failedMessage(u"a cópia de segurança em "_s + file +
+                                                                         u" falhou; nada foi alterado."_s,
+                                                                     QString(), e.serverText()));
     }
     const QString scratch = file + u".verifica.fdb"_s;
     ConnectionSettings check = settings;
@@ -322,7 +352,8 @@ QString backUpAndVerify(const ConnectionSettings& settings, Database& live, int 
             const qint64 expected = rowCount(live, table);
             const qint64 found = rowCount(*copy, table);
             if (found != expected) {
-                problem = u"a tabela %1 tem %2 linhas no banco e %3 na cópia"_s.arg(table).arg(expected).arg(found);
+                problem =
+                    u"a tabela %1 tem %2 linhas no banco e %3 na cópia"_s.arg(table).arg(expected).arg(found);
                 break;
             }
         }
@@ -368,12 +399,18 @@ void createVersionTables(Database& db)
     }
 }
 
-QString attachedList(const QList<Attachment>& others)
+// Who must close the program, and who may upgrade instead.
+QString othersMessage(int version, const QList<Attachment>& others)
 {
     QStringList lines;
     for (const Attachment& a : others)
         lines << u"- "_s + a.describe();
-    return lines.join(u'\r');
+    const QString text =
+        u"O banco de dados precisa ser atualizado da versão %1 para a versão %2, o que só pode ser feito sem "
+        u"nenhuma outra conexão a ele. Estão conectados:\r%3\r\rFeche o ORV - CAIXA nessas estações e abra-o "
+        u"de novo nesta, que fará a atualização, ou peça ao administrador que execute "
+        u"'orv-caixa-admin upgrade-db'. Nada foi gravado."_s;
+    return text.arg(version).arg(programSchemaVersion()).arg(lines.join(u'\r'));
 }
 
 } // namespace
@@ -430,19 +467,19 @@ Version readVersion(Database& db)
 
 QString tooOldMessage(const Version& version)
 {
-    return u"Este programa (versão %1) é mais antigo do que o banco de dados permite: o banco está na versão "
-           u"%2 do esquema e só aceita gravações de programas a partir da versão %3.\r\rInstale nesta estação "
-           u"a versão atual do ORV - CAIXA. Nada foi gravado no banco de dados."_s
-        .arg(programVersion())
-        .arg(version.version)
-        .arg(version.minimumProgram);
+    const QString text =
+        u"Este programa (versão %1) é mais antigo do que o banco de dados permite: o banco está na versão %2 "
+        u"do esquema e só aceita gravações de programas a partir da versão %3.\r\rInstale nesta estação a "
+        u"versão atual do ORV - CAIXA. Nada foi gravado no banco de dados."_s;
+    return text.arg(programVersion()).arg(version.version).arg(version.minimumProgram);
 }
 
 QString unrecognisedMessage(const QString& database, const Version& version)
 {
-    return u"O banco de dados %1 não é um banco do ORV - CAIXA que este programa saiba atualizar: faltam %2."
-           u"\r\rVerifique o banco configurado (CaixaBD no arquivo caixa.ini). Nada foi gravado."_s
-        .arg(database, version.missing.join(u", "_s));
+    const QString text =
+        u"O banco de dados %1 não é um banco do ORV - CAIXA que este programa saiba atualizar: faltam %2.\r\r"
+        u"Verifique o banco configurado (CaixaBD no arquivo caixa.ini). Nada foi gravado."_s;
+    return text.arg(database, version.missing.join(u", "_s));
 }
 
 void createSchema(Database& db, const QString& station)
@@ -530,9 +567,10 @@ UpgradeReport upgrade(const ConnectionSettings& settings, const UpgradeOptions& 
                 // Another station is upgrading: wait outside the database, where it cannot see us.
                 db.reset();
                 if (Clock::now() >= busyUntil)
-                    throw UpgradeError(UpgradeError::Kind::Busy,
-                                       u"O banco de dados está sendo atualizado por outra estação e a "
-                                       u"atualização não terminou a tempo.\r\rTente novamente em alguns minutos."_s);
+                    throw UpgradeError(
+                        UpgradeError::Kind::Busy,
+                        u"O banco de dados está sendo atualizado por outra estação e a "
+                        u"atualização não terminou a tempo.\r\rTente novamente em alguns minutos."_s);
                 if (!saidBusy)
                     say(u"Outra estação está atualizando o banco de dados; aguardando que termine."_s);
                 saidBusy = true;
@@ -550,21 +588,19 @@ UpgradeReport upgrade(const ConnectionSettings& settings, const UpgradeOptions& 
             db.reset();
             // A station that is starting sees the upgrade and leaves at once; one that stays is working.
             if (Clock::now() >= othersUntil)
-                throw UpgradeError(
-                    UpgradeError::Kind::OthersAttached,
-                    u"O banco de dados precisa ser atualizado da versão %1 para a versão %2, o que só pode ser "
-                    u"feito sem nenhuma outra conexão a ele. Estão conectados:\r%3\r\rFeche o ORV - CAIXA nessas "
-                    u"estações e abra-o de novo nesta, que fará a atualização, ou peça ao administrador que "
-                    u"execute 'orv-caixa-admin upgrade-db'. Nada foi gravado."_s
-                        .arg(v.version)
-                        .arg(programSchemaVersion())
-                        .arg(attachedList(others)),
-                    others);
+                throw UpgradeError(UpgradeError::Kind::OthersAttached, othersMessage(v.version, others),
+                                   others);
             sleepFor(200 + int(QRandomGenerator::global()->bounded(600)));
             continue;
         }
         if (!lock) {
-            createVersionTables(*db);
+            try {
+                createVersionTables(*db);
+            } catch (const DatabaseError& e) {
+                throw UpgradeError(UpgradeError::Kind::Failed,
+                                   failedMessage(u"as tabelas de versão não puderam ser criadas."_s,
+                                                 QString(), e.serverText()));
+            }
             lock = UpgradeLock::tryTake(settings, options.station);
             if (!lock) {
                 db.reset();
@@ -617,11 +653,11 @@ UpgradeReport upgrade(const ConnectionSettings& settings, const UpgradeOptions& 
                 report.applied << step.version;
             }
         } catch (const DatabaseError& e) {
-            throw UpgradeError(UpgradeError::Kind::Failed,
-                               failedMessage(u"o passo %1 (%2) falhou; a próxima atualização o completa."_s.arg(
-                                                 step.version)
-                                                 .arg(step.description),
-                                             report.backupFile, e.serverText()));
+            throw UpgradeError(
+                UpgradeError::Kind::Failed,
+                failedMessage(u"o passo %1 (%2) falhou; a próxima atualização o completa."_s.arg(step.version)
+                                  .arg(step.description),
+                              report.backupFile, e.serverText()));
         }
         report.to = step.version;
         say(u"Passo %1 aplicado."_s.arg(step.version));

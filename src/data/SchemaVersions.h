@@ -35,19 +35,19 @@ const QList<Step>& steps();
 
 enum class State
 {
-    Current,        // the version this program needs
-    Older,          // an upgrade is due (or the version has never been recorded)
-    Newer,          // newer, written by a newer program, which still lets this one write
-    ProgramTooOld,  // this program may not write into it
-    Unrecognised    // not a database of this system: what is missing is named
+    Current,       // the version this program needs
+    Older,         // an upgrade is due (or the version has never been recorded)
+    Newer,         // newer, written by a newer program, which still lets this one write
+    ProgramTooOld, // this program may not write into it
+    Unrecognised   // not a database of this system: what is missing is named
 };
 
 struct Version
 {
-    int version = 0;         // 0 when the database is not recognised
-    bool recorded = false;   // VERSAO_BANCO holds it; otherwise it was recognised by its tables
-    QString minimumProgram;  // the lowest program version that may write into it
-    QStringList missing;     // for an unrecognised database: the tables and procedures it lacks
+    int version = 0;        // 0 when the database is not recognised
+    bool recorded = false;  // VERSAO_BANCO holds it; otherwise it was recognised by its tables
+    QString minimumProgram; // the lowest program version that may write into it
+    QStringList missing;    // for an unrecognised database: the tables and procedures it lacks
     State state = State::Unrecognised;
 };
 

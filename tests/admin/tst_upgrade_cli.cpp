@@ -54,7 +54,8 @@ Finished finish(QProcess& process)
         process.waitForFinished();
     }
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+            QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
 }
 
 } // namespace
@@ -89,8 +90,9 @@ void TestUpgradeCli::aKilledUpgradeIsCompletedByTheNextRun()
     ConnectionSettings settings;
     settings.database = folder.filePath(u"ORV.FDB"_s);
     runSqlScript(*Database::create(settings), releasedSchema(1));
-    const QStringList arguments{u"--config"_s,  folder.filePath(u"caixa.ini"_s), u"--database"_s,
-                                settings.database, u"upgrade-db"_s,  u"--backup-dir"_s,
+    const QStringList arguments{u"--config"_s,   folder.filePath(u"caixa.ini"_s),
+                                u"--database"_s, settings.database,
+                                u"upgrade-db"_s, u"--backup-dir"_s,
                                 folder.path()};
 
     QProcess upgrade;
@@ -137,12 +139,13 @@ void TestUpgradeCli::twoStationsUpgradingOneServerDatabase()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("[Banco]\nCaixaBD=" + server.databaseName(u"ORV.FDB"_s).toUtf8() + "\n");
         file.close();
-        QCOMPARE(test::admin({u"--config"_s, ini, u"set-db-password"_s}, server.password() + u'\n').status, 0);
+        QCOMPARE(test::admin({u"--config"_s, ini, u"set-db-password"_s}, server.password() + u'\n').status,
+                 0);
     }
     for (int i = 0; i < 2; ++i)
         upgrades[i].start(QStringLiteral(ORV_ADMIN_EXE),
-                          {u"--config"_s, stations[i].filePath(u"caixa.ini"_s), u"upgrade-db"_s, u"--backup-dir"_s,
-                           backups.path()});
+                          {u"--config"_s, stations[i].filePath(u"caixa.ini"_s), u"upgrade-db"_s,
+                           u"--backup-dir"_s, backups.path()});
     const Finished first = finish(upgrades[0]);
     const Finished second = finish(upgrades[1]);
 
@@ -170,10 +173,12 @@ void TestUpgradeCli::aDatabaseThatNeedsANewerProgramIsNotWritten()
     QFile backup(folder.filePath(u"ORV.FBK"_s));
     QVERIFY(backup.open(QIODevice::WriteOnly));
     backup.close();
-    const QStringList station{u"--config"_s, folder.filePath(u"caixa.ini"_s), u"--database"_s, settings.database};
+    const QStringList station{u"--config"_s, folder.filePath(u"caixa.ini"_s), u"--database"_s,
+                              settings.database};
 
-    for (const QStringList& command : {QStringList{u"upgrade-db"_s, u"--backup-dir"_s, folder.path()},
-                                       QStringList{u"restore"_s, u"--from"_s, backup.fileName(), u"--yes"_s}}) {
+    for (const QStringList& command :
+         {QStringList{u"upgrade-db"_s, u"--backup-dir"_s, folder.path()},
+          QStringList{u"restore"_s, u"--from"_s, backup.fileName(), u"--yes"_s}}) {
         const test::AdminRun run = test::admin(station + command);
         QVERIFY2(run.status == 1, qPrintable(command.first() + u": "_s + run.err));
         QVERIFY2(run.err.contains(u"(versão %1)"_s.arg(schema::programVersion())), qPrintable(run.err));

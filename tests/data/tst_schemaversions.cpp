@@ -36,25 +36,26 @@ QStringList metadata(Database& db)
             cells << (v.isNull() ? u"null"_s : v.toString().trimmed());
         lines << cells.join(u'|');
     };
-    for (const Row& row : db.query(
-             u"SELECT rf.rdb$relation_name, rf.rdb$field_position, rf.rdb$field_name, f.rdb$field_type, "
-             u"f.rdb$field_sub_type, f.rdb$field_length, f.rdb$field_scale, f.rdb$field_precision, "
-             u"f.rdb$character_length, COALESCE(rf.rdb$null_flag, f.rdb$null_flag, 0), "
-             u"CAST(COALESCE(rf.rdb$default_source, f.rdb$default_source) AS VARCHAR(200)) "
-             u"FROM rdb$relation_fields rf JOIN rdb$fields f ON f.rdb$field_name = rf.rdb$field_source "
-             u"JOIN rdb$relations r ON r.rdb$relation_name = rf.rdb$relation_name "
-             u"WHERE COALESCE(r.rdb$system_flag, 0) = 0"_s))
-        add(u"column"_s, row);
     for (const Row& row :
-         db.query(u"SELECT IIF(i.rdb$index_name STARTING WITH 'RDB$', '', i.rdb$index_name), i.rdb$relation_name, "
-                  u"i.rdb$unique_flag, i.rdb$index_type, s.rdb$field_position, s.rdb$field_name "
-                  u"FROM rdb$indices i JOIN rdb$index_segments s ON s.rdb$index_name = i.rdb$index_name "
-                  u"WHERE COALESCE(i.rdb$system_flag, 0) = 0"_s))
+         db.query(u"SELECT rf.rdb$relation_name, rf.rdb$field_position, rf.rdb$field_name, f.rdb$field_type, "
+                  u"f.rdb$field_sub_type, f.rdb$field_length, f.rdb$field_scale, f.rdb$field_precision, "
+                  u"f.rdb$character_length, COALESCE(rf.rdb$null_flag, f.rdb$null_flag, 0), "
+                  u"CAST(COALESCE(rf.rdb$default_source, f.rdb$default_source) AS VARCHAR(200)) "
+                  u"FROM rdb$relation_fields rf JOIN rdb$fields f ON f.rdb$field_name = rf.rdb$field_source "
+                  u"JOIN rdb$relations r ON r.rdb$relation_name = rf.rdb$relation_name "
+                  u"WHERE COALESCE(r.rdb$system_flag, 0) = 0"_s))
+        add(u"column"_s, row);
+    for (const Row& row : db.query(
+             u"SELECT IIF(i.rdb$index_name STARTING WITH 'RDB$', '', i.rdb$index_name), i.rdb$relation_name, "
+             u"i.rdb$unique_flag, i.rdb$index_type, s.rdb$field_position, s.rdb$field_name "
+             u"FROM rdb$indices i JOIN rdb$index_segments s ON s.rdb$index_name = i.rdb$index_name "
+             u"WHERE COALESCE(i.rdb$system_flag, 0) = 0"_s))
         add(u"index"_s, row);
-    for (const Row& row : db.query(u"SELECT c.rdb$constraint_name, c.rdb$constraint_type, c.rdb$relation_name "
-                                   u"FROM rdb$relation_constraints c JOIN rdb$relations r "
-                                   u"ON r.rdb$relation_name = c.rdb$relation_name "
-                                   u"WHERE COALESCE(r.rdb$system_flag, 0) = 0 AND c.rdb$constraint_type <> 'NOT NULL'"_s))
+    for (const Row& row :
+         db.query(u"SELECT c.rdb$constraint_name, c.rdb$constraint_type, c.rdb$relation_name "
+                  u"FROM rdb$relation_constraints c JOIN rdb$relations r "
+                  u"ON r.rdb$relation_name = c.rdb$relation_name "
+                  u"WHERE COALESCE(r.rdb$system_flag, 0) = 0 AND c.rdb$constraint_type <> 'NOT NULL'"_s))
         add(u"constraint"_s, row);
     for (const Row& row : db.query(u"SELECT rdb$trigger_name, rdb$relation_name, rdb$trigger_type, "
                                    u"rdb$trigger_sequence, rdb$trigger_inactive, "
@@ -65,7 +66,8 @@ QStringList metadata(Database& db)
                                    u"FROM rdb$procedures WHERE COALESCE(rdb$system_flag, 0) = 0"_s))
         add(u"procedure"_s, row);
     for (const Row& row : db.query(
-             u"SELECT p.rdb$procedure_name, p.rdb$parameter_type, p.rdb$parameter_number, p.rdb$parameter_name, "
+             u"SELECT p.rdb$procedure_name, p.rdb$parameter_type, p.rdb$parameter_number, "
+             u"p.rdb$parameter_name, "
              u"f.rdb$field_type, f.rdb$field_length, f.rdb$field_scale, f.rdb$field_precision "
              u"FROM rdb$procedure_parameters p JOIN rdb$fields f ON f.rdb$field_name = p.rdb$field_source "
              u"WHERE COALESCE(p.rdb$system_flag, 0) = 0"_s))
@@ -186,7 +188,8 @@ void TestSchemaVersions::everyReleasedVersionUpgradesToTheNewSchema()
     QCOMPARE(QFileInfo(report.backupFile).absolutePath(), QFileInfo(old.backups.path()).absoluteFilePath());
     QVERIFY2(said.filter(u"verificada"_s).size() == 1, qPrintable(said.join(u'\n')));
     // The scratch copy the backup was read back into is gone.
-    QCOMPARE(QDir(old.backups.path()).entryList(QDir::Files), QStringList{QFileInfo(report.backupFile).fileName()});
+    QCOMPARE(QDir(old.backups.path()).entryList(QDir::Files),
+             QStringList{QFileInfo(report.backupFile).fileName()});
 
     auto db = old.attach();
     QCOMPARE(metadata(*db), metadataOfANewDatabase());
@@ -362,10 +365,14 @@ void TestSchemaVersions::programVersionsCompareByParts_data()
     QTest::addColumn<QString>("a");
     QTest::addColumn<QString>("b");
     QTest::addColumn<int>("order");
-    QTest::newRow("equal") << "0.1" << "0.1" << 0;
-    QTest::newRow("missing part is zero") << "0.1" << "0.1.0" << 0;
-    QTest::newRow("by number, not by text") << "0.10" << "0.9" << 1;
-    QTest::newRow("older") << "0.1" << "1.0" << -1;
+    QTest::newRow("equal") << "0.1"
+                           << "0.1" << 0;
+    QTest::newRow("missing part is zero") << "0.1"
+                                          << "0.1.0" << 0;
+    QTest::newRow("by number, not by text") << "0.10"
+                                            << "0.9" << 1;
+    QTest::newRow("older") << "0.1"
+                           << "1.0" << -1;
 }
 
 void TestSchemaVersions::programVersionsCompareByParts()
