@@ -545,6 +545,7 @@ UpgradeReport upgrade(const ConnectionSettings& settings, const UpgradeOptions& 
     const auto busyUntil = Clock::now() + std::chrono::seconds(options.busyWaitSeconds);
     auto othersUntil = Clock::now() + std::chrono::seconds(options.othersGraceSeconds);
     bool saidBusy = false;
+    bool saidOthers = false;
 
     UpgradeReport report;
     std::unique_ptr<Database> db;
@@ -587,6 +588,9 @@ UpgradeReport upgrade(const ConnectionSettings& settings, const UpgradeOptions& 
             lock.reset();
             db.reset();
             // A station that is starting sees the upgrade and leaves at once; one that stays is working.
+            if (!saidOthers)
+                say(u"Há outras conexões ao banco de dados; aguardando alguns segundos que se encerrem."_s);
+            saidOthers = true;
             if (Clock::now() >= othersUntil)
                 throw UpgradeError(UpgradeError::Kind::OthersAttached, othersMessage(v.version, others),
                                    others);
