@@ -36,15 +36,15 @@ QString insertStatement(const char* paidParameter)
 // A write of one receipt answers its row as stored: the table's 63 columns in their order, as "SELECT *"
 // reads them.
 const QString returningRow =
-    u"\nRETURNING cla_caixa, cla_operador, cla_data, cla_sequencia, cla_receita, cla_operacao, cla_movimento, "
-    u"cla_barra, cla_moeda, cla_data_vencto, cla_vr_barra, cla_valor, cla_vr_corr, cla_vr_multa, cla_vr_juros, "
-    u"cla_vr_desc, cla_vr_extra1, cla_vr_extra2, cla_vr_extra3, cla_vr_total, cla_pagto, cla_nro_cheque, "
-    u"cla_vr_troco, cla_vr_cheque, cla_qtd_acm, cla_vr_acm, cla_acumulo, cla_autenticacao, cla_data_aut, "
-    u"cla_hora_aut, cla_cod1, cla_val1, cla_cod2, cla_val2, cla_cod3, cla_val3, cla_cod4, cla_val4, cla_cod5, "
-    u"cla_val5, cla_cod6, cla_val6, cla_nro_guia, cla_ano_guia, cla_sis_guia, cla_ficha, cla_empenho, "
-    u"cla_subemp, cla_banco_pgto, cla_artcx, cla_tipo_lanc, cla_codigo, cla_unidade, cla_tributo, "
-    u"cla_sub_trib, cla_parcela, cla_ano, cla_empresa, cla_estorno, cla_nossonro, cla_codcedente, "
-    u"cla_vr_dinheiro, cla_vr_pago"_s;
+    u"\nRETURNING cla_caixa, cla_operador, cla_data, cla_sequencia, cla_receita, cla_operacao, "
+    u"cla_movimento, cla_barra, cla_moeda, cla_data_vencto, cla_vr_barra, cla_valor, cla_vr_corr, "
+    u"cla_vr_multa, cla_vr_juros, cla_vr_desc, cla_vr_extra1, cla_vr_extra2, cla_vr_extra3, cla_vr_total, "
+    u"cla_pagto, cla_nro_cheque, cla_vr_troco, cla_vr_cheque, cla_qtd_acm, cla_vr_acm, cla_acumulo, "
+    u"cla_autenticacao, cla_data_aut, cla_hora_aut, cla_cod1, cla_val1, cla_cod2, cla_val2, cla_cod3, "
+    u"cla_val3, cla_cod4, cla_val4, cla_cod5, cla_val5, cla_cod6, cla_val6, cla_nro_guia, cla_ano_guia, "
+    u"cla_sis_guia, cla_ficha, cla_empenho, cla_subemp, cla_banco_pgto, cla_artcx, cla_tipo_lanc, "
+    u"cla_codigo, cla_unidade, cla_tributo, cla_sub_trib, cla_parcela, cla_ano, cla_empresa, cla_estorno, "
+    u"cla_nossonro, cla_codcedente, cla_vr_dinheiro, cla_vr_pago"_s;
 
 const char* const receiptPaid = "p_vr_pago";
 const char* const reversalPaid = "p_cla_vr_pago";
@@ -319,8 +319,8 @@ void ReceiptStore::writeReturning(const QString& sql, const Params& params)
     if (!revenueRow)
         return;
     if (!m_gridColumns || m_gridColumns->size() != written->size() + revenueRow->size())
-        m_gridColumns = QSharedPointer<const Columns>::create(written->columns().names() +
-                                                              revenueRow->columns().names());
+        m_gridColumns =
+            QSharedPointer<const Columns>::create(written->columns().names() + revenueRow->columns().names());
     m_stored = Row(m_gridColumns, written->values() + revenueRow->values());
 }
 
@@ -354,27 +354,28 @@ void ReceiptStore::storePayment(const BatchKey& key, int sequence, const QString
                                 Money paid)
 {
     useBatch(key);
-    writeReturning(updatePayment, batchKeyParams(key) << Param("p_codigo", sequence) << Param("p_pagto", payment)
-                                                 << Param("p_vr_troco", change) << Param("p_vr_cheque", paid)
-                                                 << Param("p_vr_pago", paid));
+    writeReturning(updatePayment, batchKeyParams(key)
+                                      << Param("p_codigo", sequence) << Param("p_pagto", payment)
+                                      << Param("p_vr_troco", change) << Param("p_vr_cheque", paid)
+                                      << Param("p_vr_pago", paid));
 }
 
-void ReceiptStore::storeSplitPayment(const BatchKey& key, int sequence, const QString& payment,
-                                     Money change, Money cheque, Money cash, Money paid)
+void ReceiptStore::storeSplitPayment(const BatchKey& key, int sequence, const QString& payment, Money change,
+                                     Money cheque, Money cash, Money paid)
 {
     useBatch(key);
     writeReturning(updateSplitPayment, batchKeyParams(key)
-                                      << Param("p_codigo", sequence) << Param("p_pagto", payment)
-                                      << Param("p_vr_troco", change) << Param("p_vr_cheque", cheque)
-                                      << Param("p_vr_dinheiro", cash) << Param("p_vr_pago", paid));
+                                           << Param("p_codigo", sequence) << Param("p_pagto", payment)
+                                           << Param("p_vr_troco", change) << Param("p_vr_cheque", cheque)
+                                           << Param("p_vr_dinheiro", cash) << Param("p_vr_pago", paid));
 }
 
 void ReceiptStore::closeAccumulation(const BatchKey& key, int sequence, int count, Money value)
 {
     useBatch(key);
     writeReturning(updateAccumulationEnd, batchKeyParams(key)
-                                         << Param("p_codigo", sequence) << Param("p_qtd_acm", count)
-                                         << Param("p_vr_acm", value));
+                                              << Param("p_codigo", sequence) << Param("p_qtd_acm", count)
+                                              << Param("p_vr_acm", value));
 }
 
 void ReceiptStore::correct(const BatchKey& key, int sequence, const Correction& correction)
