@@ -1,11 +1,16 @@
 // Recording one receipt on the entry screen, end to end: from leaving Extra3 through the confirmation, the
 // commit, the reload of the grid and totals, the log line and the printout to a file. Measured in a batch
-// that already holds 10 receipts and in one that holds 5,000, beside the bare 63-column INSERT + COMMIT of
-// the same database as the floor, and beside fetching the whole batch again (the cost a reload after every
-// receipt would add). The client-variant screen's recording and a customer block of 50 receipts beside them.
+// that already holds 10 receipts and in one that holds 5,000, and on the client-variant screen, against the
+// engine's own floor measured in the same run: the same 63-column INSERT and COMMIT through the Firebird API
+// (BM_RawInsertCommit), and the payment's UPDATE and COMMIT (BM_RawPaymentCommit). The desk's recording
+// without a window (the entry session, as a station runs it) is measured embedded and against a server on
+// 127.0.0.1, each against the raw floor through the same engine.
 //
-// The counters say what each step asks of the server, per receipt: statements and commits of the timed
-// recording, and of the payment typed after it (not timed).
+// Counters, per receipt: statements, commits and calls into the engine (each a round trip on the wire against
+// a server) of the timed recording and of the payment typed after it; the payment's own wall and CPU time.
+// Runs through a counting relay in front of the server (argument 2) give the round trips on the wire, and the
+// server process's CPU time. The floors run first and again last (a disk slow for a while shows as two floors
+// apart); the table printed at the end sets every recording and payment figure against the mean of the two.
 //
 //   build/bench/orv-bench-entryscreen --benchmark_min_time=2
 //
@@ -14,13 +19,22 @@
 //            --benchmark_filter='BM_RecordReceipt/10$' --benchmark_min_time=0.5
 
 #include "BenchSupport.h"
+#include "EngineFloor.h"
+#include "TcpRelay.h"
+#include "TestServer.h"
 #include "cashier/EntryScreenTesting.h"
+#include "cashier/entry/RecordingStation.h"
 #include "cashier/receipt/ReceiptStore.h"
 #include "data/DatabaseActivity.h"
+#include "data/SchemaScript.h"
 
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <ctime>
+#include <map>
 
 using namespace orv;
 using namespace orv::test;
@@ -32,30 +46,83 @@ namespace {
 
 const QDate batchDate(2026, 12, 1);
 
-// The statements and commits of one kind of step, summed over the steps measured.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double wallMs()
+{
+    return double(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                      std::chrono::steady_clock::now().time_since_epoch())
+                      .count()) /
+           1e6;
+}
+
+// What one kind of step asked of the database, summed over the steps measured: statements, commits, calls
+// into the engine, round trips on a counting relay, and the time it took (wall, this thread's CPU and the
+// server's CPU).
 class StepActivity
 {
 public:
-    void begin() { m_start = databaseActivity(); }
+    explicit StepActivity(const test::TcpRelay* relay = nullptr) : m_relay(relay) {}
+    void begin()
+    {
+        m_start = databaseActivity();
+        m_startTrips = m_relay ? m_relay->roundTrips() : 0;
+        m_startWall = wallMs();
+        m_startCpu = threadCpuMs();
+        m_startServer = m_relay ? bench::serverCpuMs() : 0;
+    }
     void end()
     {
         const DatabaseActivity now = databaseActivity();
         m_statements += now.statements - m_start.statements;
         m_commits += now.commits - m_start.commits;
+        m_requests += now.engineRequests - m_start.engineRequests;
+        m_cpu += threadCpuMs() - m_startCpu;
+        m_wall += wallMs() - m_startWall;
+        if (m_relay) {
+            m_roundTrips += m_relay->roundTrips() - m_startTrips;
+            m_server += bench::serverCpuMs() - m_startServer;
+        }
     }
-    // Per iteration, as counters named after the step.
-    void report(benchmark::State& state, const std::string& step) const
+    enum Report
     {
-        state.counters["stmts_" + step] =
-            benchmark::Counter(double(m_statements), benchmark::Counter::kAvgIterations);
-        state.counters["commits_" + step] =
-            benchmark::Counter(double(m_commits), benchmark::Counter::kAvgIterations);
+        Counts = 1, // statements, commits and calls into the engine
+        Times = 2   // the step's own wall and CPU time
+    };
+    // Per iteration, as counters named after the step; through the relay, its round trips and the server's
+    // CPU too.
+    void report(benchmark::State& state, const std::string& step, int what = Counts) const
+    {
+        const auto perReceipt = [&](const std::string& name, double value) {
+            state.counters[name + "_" + step] = benchmark::Counter(value, benchmark::Counter::kAvgIterations);
+        };
+        if (what & Counts) {
+            perReceipt("stmts", double(m_statements));
+            perReceipt("commits", double(m_commits));
+            perReceipt("calls", double(m_requests));
+        }
+        if (m_relay) {
+            perReceipt("trips", double(m_roundTrips));
+            perReceipt("server_cpu_ms", m_server);
+        }
+        if (what & Times) {
+            perReceipt("wall_ms", m_wall);
+            perReceipt("cpu_ms", m_cpu);
+        }
     }
 
 private:
+    const test::TcpRelay* m_relay;
     DatabaseActivity m_start;
-    qint64 m_statements = 0;
-    qint64 m_commits = 0;
+    qint64 m_startTrips = 0;
+    double m_startWall = 0, m_startCpu = 0, m_startServer = 0;
+    qint64 m_statements = 0, m_commits = 0, m_requests = 0, m_roundTrips = 0;
+    double m_wall = 0, m_cpu = 0, m_server = 0;
 };
 
 // `count` receipts of the batch desk 1, operator 2, stored in one transaction.
@@ -90,6 +157,159 @@ void fillBatch(Database& db, int count)
         {{"p_data", batchDate}});
 }
 
+// ---------------------------------------------------------------------------------------------------------
+// Where the database is, and the engine's floor.
+
+// Argument of the engine's floors and the desk's recording: where the database is.
+enum Where
+{
+    Embedded = 0,
+    Server = 1,
+    ServerCounted = 2 // through a relay that counts round trips, and the server's CPU, not times
+};
+
+// One server for the whole run, its databases made from the schema and the demonstration data.
+// The server and the relay in front of it, started when a benchmark first needs them. Held by main, so that
+// they are gone before the engine shuts down: an attachment or engine thread left to the process's exit
+// handlers can hang it there.
+struct ServerSide
+{
+    std::unique_ptr<test::TestServer> server;
+    std::unique_ptr<test::TcpRelay> relay;
+};
+ServerSide* serverSide = nullptr;
+
+test::TestServer& server()
+{
+    if (!serverSide->server)
+        serverSide->server = std::make_unique<test::TestServer>();
+    return *serverSide->server;
+}
+
+test::TcpRelay* relayFor(Where where)
+{
+    if (where != ServerCounted)
+        return nullptr;
+    if (!serverSide->relay)
+        serverSide->relay = std::make_unique<test::TcpRelay>(server().port());
+    return serverSide->relay.get();
+}
+
+// A fresh database of the demonstration's content, embedded or on the server, and how to reach it.
+class BenchDatabase
+{
+public:
+    explicit BenchDatabase(Where where)
+    {
+        if (where == Embedded) {
+            m_embedded = std::make_unique<TestDatabase>(TestDatabase::Content::Demo);
+            m_settings = m_embedded->settings();
+            return;
+        }
+        static int made = 0;
+        const QString file = QStringLiteral("BENCH%1.FDB").arg(++made);
+        auto db = Database::create(server().settings(file));
+        runSqlScript(*db, builtInScript(QStringLiteral("schema")));
+        runSqlScript(*db, builtInScript(QStringLiteral("demo")));
+        db->exec(QStringLiteral("INSERT INTO bancos VALUES (11, 'CAIXA 11', NULL, NULL, 0, 'P')"));
+        m_settings = server().settings(file);
+        if (where == ServerCounted)
+            m_settings.database = QStringLiteral("127.0.0.1/%1:%2")
+                                      .arg(relayFor(where)->port())
+                                      .arg(m_settings.database.mid(m_settings.database.indexOf(u':') + 1));
+    }
+    const ConnectionSettings& settings() const { return m_settings; }
+    // The embedded database's own attachment: a desk has one.
+    Database& embedded() { return m_embedded->db(); }
+    std::unique_ptr<Database> attach() const { return Database::attach(m_settings); }
+    // An embedded floor runs alone, as a desk's one attachment does: another attachment of the process holds
+    // pages of its own that each commit must take back.
+    void leaveAlone()
+    {
+        if (m_embedded)
+            m_embedded->db().disconnect();
+    }
+
+private:
+    std::unique_ptr<TestDatabase> m_embedded;
+    ConnectionSettings m_settings;
+};
+
+bool serverMissing(benchmark::State& state, Where where)
+{
+    if (where != Embedded && !server().isRunning()) {
+        state.SkipWithError(server().error().toStdString().c_str());
+        return true;
+    }
+    return false;
+}
+
+// A receipt as the desk's recording stores it: a collection slip of R$ 123,45, every one of the 63 columns,
+// in the batch of desk 1, operator 2 and the day given.
+std::vector<bench::RawValue> rawReceipt(QDate day = batchDate)
+{
+    using bench::RawMoney;
+    const RawMoney amount{1234500};
+    const RawMoney zero{0};
+    std::vector<bench::RawValue> v{qint64(1),
+                                   qint64(2),
+                                   batchDate,
+                                   qint64(0),
+                                   qint64(2),
+                                   QByteArray("CB"),
+                                   QByteArray("N"),
+                                   EntryScreen::slip(12345).toUtf8(),
+                                   QByteArray("R"),
+                                   QDate(2026, 12, 10),
+                                   amount,
+                                   amount,
+                                   zero,
+                                   zero,
+                                   zero,
+                                   zero,
+                                   zero,
+                                   zero,
+                                   zero,
+                                   amount,
+                                   QByteArray("D"),
+                                   qint64(0),
+                                   std::monostate{},
+                                   zero,
+                                   qint64(0),
+                                   zero,
+                                   QByteArray("IF"),
+                                   QByteArray("PMC -011226-10:30-0001-01-02-N       123,45 IPTU"),
+                                   batchDate,
+                                   QByteArray("10:30:15")};
+    for (int pair = 0; pair < 6; ++pair)
+        v.insert(v.end(), {qint64(0), zero});
+    v.insert(v.end(), 8, std::monostate{}); // cla_nro_guia ... cla_artcx
+    v.push_back(qint64(0));                 // cla_tipo_lanc
+    v.insert(v.end(), 6, std::monostate{}); // cla_codigo ... cla_ano
+    v.push_back(QByteArray("9999"));
+    v.insert(v.end(), 5, std::monostate{}); // cla_estorno ... cla_vr_pago
+    return v;
+}
+
+const QByteArray rawInsert = [] {
+    QByteArray sql = "INSERT INTO caixa_lancamentos VALUES(?";
+    for (int i = 1; i < 63; ++i)
+        sql += ", ?";
+    return sql + ")";
+}();
+
+const QByteArray rawPayment =
+    "UPDATE caixa_lancamentos SET cla_pagto = ?, cla_vr_troco = ?, cla_vr_cheque = ?, cla_vr_pago = ?\n"
+    "WHERE cla_caixa = ? AND cla_operador = ? AND cla_data = ? AND cla_sequencia = ?";
+
+std::vector<bench::RawValue> rawPaymentValues(QDate day = batchDate)
+{
+    using bench::RawMoney;
+    return {
+        QByteArray("D"), RawMoney{765500}, RawMoney{2000000}, RawMoney{2000000}, qint64(1), qint64(2), day,
+        qint64(1)};
+}
+
 // Insert, the slip scanned, Enter up to Extra3: the receipt waits to be recorded.
 void typeUpToExtra3(EntryScreen& screen)
 {
@@ -98,6 +318,14 @@ void typeUpToExtra3(EntryScreen& screen)
     while (screen.focused() && screen.focused()->objectName() != u"CurrencyEdtExtra3")
         screen.enter();
 }
+
+// The floors run first (and again last, registered in main).
+void BM_RawInsertCommit(benchmark::State& state);
+void BM_RawPaymentCommit(benchmark::State& state);
+BENCHMARK(BM_RawInsertCommit)->Arg(Embedded)->Arg(Server)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawInsertCommit)->Arg(ServerCounted)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawPaymentCommit)->Arg(Embedded)->Arg(Server)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawPaymentCommit)->Arg(ServerCounted)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 void BM_RecordReceipt(benchmark::State& state)
 {
@@ -125,7 +353,7 @@ void BM_RecordReceipt(benchmark::State& state)
     }
     profile(false);
     recording.report(state, "recording");
-    payment.report(state, "payment");
+    payment.report(state, "payment", StepActivity::Counts | StepActivity::Times);
     state.counters["receipts"] =
         double(screen.count(QStringLiteral("select count(*) from caixa_lancamentos")));
 }
@@ -141,7 +369,8 @@ void BM_RecordReceiptClientVariant(benchmark::State& state)
     fillBatch(screen.db(), int(state.range(0)));
     screen.openVariant();
     screen.openBatch(1, 2, batchDate);
-    const QString slip = Collection().org(QStringLiteral("3248")).value(12345).due(QStringLiteral("20261210")).code();
+    const QString slip =
+        Collection().org(QStringLiteral("3248")).value(12345).due(QStringLiteral("20261210")).code();
     StepActivity recording;
     StepActivity payment;
     for (auto _ : state) {
@@ -165,7 +394,7 @@ void BM_RecordReceiptClientVariant(benchmark::State& state)
     }
     profile(false);
     recording.report(state, "recording");
-    payment.report(state, "payment");
+    payment.report(state, "payment", StepActivity::Counts | StepActivity::Times);
     state.counters["receipts"] =
         double(screen.count(QStringLiteral("select count(*) from caixa_lancamentos")));
 }
@@ -183,7 +412,8 @@ void BM_CustomerBlockOf50(benchmark::State& state)
     screen.openBatch(1, 2, batchDate);
     int resets = 0;
     QObject::connect(&screen.window()->entry(), &cashier::EntrySession::rowsReset, [&resets] { ++resets; });
-    const QString slip = Collection().org(QStringLiteral("3248")).value(1000).due(QStringLiteral("20261210")).code();
+    const QString slip =
+        Collection().org(QStringLiteral("3248")).value(1000).due(QStringLiteral("20261210")).code();
     for (auto _ : state) {
         pauseTiming(state);
         screen.key(Qt::Key_Insert);
@@ -259,14 +489,261 @@ void BM_FetchWholeBatch(benchmark::State& state)
 }
 BENCHMARK(BM_FetchWholeBatch)->Arg(10)->Arg(5000)->Unit(benchmark::kMillisecond);
 
+// A floor's timed loop: `next` changes the row's key before each start, execute and commit. The counters,
+// under the step's name: the three calls, and through the relay the round trips and the server's CPU.
+void runFloor(benchmark::State& state, Where where, bench::RawStatement& statement, const std::string& step,
+              const std::function<void()>& next)
+{
+    test::TcpRelay* relay = relayFor(where);
+    const qint64 tripsBefore = relay ? relay->roundTrips() : 0;
+    const double serverBefore = relay ? bench::serverCpuMs() : 0;
+    profile(true);
+    for (auto _ : state) {
+        next();
+        statement.executeAndCommit();
+    }
+    profile(false);
+    state.counters["calls_" + step] = 3;
+    if (relay) {
+        state.counters["trips_" + step] =
+            benchmark::Counter(double(relay->roundTrips() - tripsBefore), benchmark::Counter::kAvgIterations);
+        state.counters["server_cpu_ms_" + step] =
+            benchmark::Counter(bench::serverCpuMs() - serverBefore, benchmark::Counter::kAvgIterations);
+    }
+}
+
+// The floor of a recording: the receipt's INSERT and COMMIT, through the Firebird API alone.
+void BM_RawInsertCommit(benchmark::State& state)
+{
+    const auto where = Where(state.range(0));
+    if (serverMissing(state, where))
+        return;
+    BenchDatabase database(where);
+    database.leaveAlone();
+    bench::RawStatement insert(database.settings(), rawInsert, rawReceipt());
+    qint32 sequence = 0;
+    runFloor(state, where, insert, "recording", [&] { insert.setInteger(3, ++sequence); });
+}
+
+// The floor of a payment: its UPDATE and COMMIT through the Firebird API alone, on the rows of a batch of
+// 5,000 taken in turn.
+void BM_RawPaymentCommit(benchmark::State& state)
+{
+    const auto where = Where(state.range(0));
+    if (serverMissing(state, where))
+        return;
+    BenchDatabase database(where);
+    {
+        auto db = database.attach();
+        fillBatch(*db, 5000);
+    }
+    database.leaveAlone();
+    bench::RawStatement update(database.settings(), rawPayment, rawPaymentValues());
+    int sequence = 0;
+    runFloor(state, where, update, "payment", [&] {
+        sequence = sequence % 5000 + 1;
+        update.setInteger(7, sequence);
+    });
+}
+
+// The desk's recording without a window, as a station runs it (the entry session): the slip read, the
+// receipt recorded (timed), then paid in cash (its time a counter of its own). Desk 11, operator 1.
+void BM_RecordReceiptSession(benchmark::State& state)
+{
+    const auto where = Where(state.range(0));
+    if (serverMissing(state, where))
+        return;
+    BenchDatabase database(where);
+    std::unique_ptr<Database> attached = where == Embedded ? nullptr : database.attach();
+    Database* db = attached ? attached.get() : &database.embedded();
+    ScopedFixedClock clock(QDateTime(batchDate, QTime(10, 30, 15)));
+    QTemporaryDir files;
+    SessionSettings settings;
+    settings.orgCode = QStringLiteral("9999");
+    settings.orgAcronym = QStringLiteral("PMC");
+    settings.currentYear = 2026;
+    settings.printerPort = QStringLiteral("LPT1");
+    settings.logFolder = files.path() + u'/';
+    settings.logFileMask = QStringLiteral("AAMMDDCX");
+    PrinterPortMap ports;
+    ports.setPath(QStringLiteral("LPT1"), files.filePath(QStringLiteral("printer.bin")));
+    orv::test::recording::CashierPrompter prompter;
+    cashier::EntrySession entry(*db, settings, ports, prompter,
+                                cashier::EntryRules::forOrganization(settings.orgCode));
+    entry.start();
+    entry.batchFields().desk = QStringLiteral("11");
+    entry.batchFields().operatorCode = QStringLiteral("1");
+    entry.batchFields().date = batchDate;
+    entry.deskLeft();
+    entry.operatorLeft();
+    entry.batchDateLeft();
+    if (!entry.batchInUse()) {
+        state.SkipWithError("the batch could not be opened");
+        return;
+    }
+    prompter.opening = false;
+    const QString slip = Collection().value(12345).due(QStringLiteral("20261210")).code();
+    StepActivity recording(relayFor(where));
+    StepActivity payment(relayFor(where));
+    for (auto _ : state) {
+        pauseTiming(state);
+        entry.newReceipt();
+        entry.form().barcode = slip;
+        entry.barcodeEntered();
+        entry.revenueLeft();
+        entry.valueLeft();
+        entry.chargedLeft();
+        recording.begin();
+        resumeTiming(state);
+        entry.recordReceipt();
+        pauseTiming(state);
+        recording.end();
+        payment.begin();
+        entry.form().paid = Money::fromUnits(2000000);
+        entry.paidLeft();
+        entry.paymentKindLeft();
+        payment.end();
+        QFile::remove(files.filePath(QStringLiteral("printer.bin")));
+        resumeTiming(state);
+    }
+    profile(false);
+    recording.report(state, "recording");
+    payment.report(state, "payment", StepActivity::Counts | StepActivity::Times);
+    entry.release();
+}
+BENCHMARK(BM_RecordReceiptSession)->Arg(Embedded)->Arg(Server)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordReceiptSession)->Arg(ServerCounted)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// Keeps every run's figures and, at the end, sets each recording and payment against its floor.
+class FloorTable : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration)
+                continue;
+            const double toMs = 1e3 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            Figures f{run.GetAdjustedRealTime() * toMs, run.GetAdjustedCPUTime() * toMs, {}};
+            for (const auto& [name, counter] : run.counters)
+                f.counters[name] = counter.value;
+            m_figures[run.benchmark_name()] = f;
+        }
+    }
+
+    // Per receipt, in milliseconds: each recording and payment beside its floor (the mean of the floor's
+    // first and last runs; wall and this thread's CPU, and their ratios), what it asked of the database
+    // (statements, commits, calls into the engine) and, from the runs through the relay, its round trips and
+    // the server's CPU beside the floor's.
+    void print() const
+    {
+        const auto find = [&](const std::string& name) -> const Figures* {
+            auto it = m_figures.find(name);
+            return it == m_figures.end() ? nullptr : &it->second;
+        };
+        const auto value = [](const Figures* f, const std::string& name) {
+            if (!f)
+                return -1.0;
+            auto it = f->counters.find(name);
+            return it == f->counters.end() ? -1.0 : it->second;
+        };
+        const auto text = [](double v, int decimals = 2) {
+            return v < 0 ? std::string("-") : QByteArray::number(v, 'f', decimals).toStdString();
+        };
+        const auto ratio = [&](double a, double b) {
+            return a < 0 || b <= 0 ? std::string("-") : text(a / b);
+        };
+        const char* format = "%-40s %8s %8s %7s %7s %5s %6s %5s %5s %7s\n";
+        std::printf("\n");
+        std::printf(format, "per receipt (ms)", "wall", "CPU", "wall/fl", "CPU/fl", "stmts", "commit",
+                    "calls", "trips", "srvCPU");
+        for (const char* where : {"0", "1"}) {
+            const bool embedded = where[0] == '0';
+            std::printf("-- %s\n", embedded ? "embedded" : "server on 127.0.0.1");
+            std::map<std::string, Figures> floors;
+            for (const std::string step : {"recording", "payment"}) {
+                const std::string name = step == "recording" ? "BM_RawInsertCommit" : "BM_RawPaymentCommit";
+                const Figures* first = find(name + "/" + where);
+                const Figures* last = find(name + "/again/" + where);
+                const Figures* counted = embedded ? nullptr : find(name + "/2/iterations:200");
+                for (const Figures* f : {first, last})
+                    if (f)
+                        std::printf(format, (name + (f == last ? " (last)" : " (first)")).c_str(),
+                                    text(f->wall, 3).c_str(), text(f->cpu, 3).c_str(), "", "", "", "",
+                                    text(value(f, "calls_" + step)).c_str(),
+                                    text(value(counted, "trips_" + step)).c_str(),
+                                    text(value(counted, "server_cpu_ms_" + step)).c_str());
+                if (first && last)
+                    floors[step] = {(first->wall + last->wall) / 2, (first->cpu + last->cpu) / 2, {}};
+                else if (first || last)
+                    floors[step] = *(first ? first : last);
+            }
+            std::vector<std::string> recordings{std::string("BM_RecordReceiptSession/") + where};
+            if (embedded)
+                recordings.insert(recordings.begin(),
+                                  {"BM_RecordReceipt/10", "BM_RecordReceipt/5000",
+                                   "BM_RecordReceiptClientVariant/10", "BM_RecordReceiptClientVariant/5000"});
+            const Figures* sessionCounted =
+                embedded ? nullptr : find("BM_RecordReceiptSession/2/iterations:200");
+            for (const std::string& name : recordings) {
+                const Figures* f = find(name);
+                if (!f)
+                    continue;
+                for (const std::string step : {"recording", "payment"}) {
+                    const bool timedByBenchmark = step == "recording";
+                    const double wall = timedByBenchmark ? f->wall : value(f, "wall_ms_" + step);
+                    const double cpu = timedByBenchmark ? f->cpu : value(f, "cpu_ms_" + step);
+                    const auto floor = floors.find(step);
+                    const bool known = floor != floors.end();
+                    std::printf(format, (name + " " + step).c_str(), text(wall, 3).c_str(),
+                                text(cpu, 3).c_str(), known ? ratio(wall, floor->second.wall).c_str() : "-",
+                                known ? ratio(cpu, floor->second.cpu).c_str() : "-",
+                                text(value(f, "stmts_" + step)).c_str(),
+                                text(value(f, "commits_" + step)).c_str(),
+                                text(value(f, "calls_" + step)).c_str(),
+                                text(value(sessionCounted, "trips_" + step)).c_str(),
+                                text(value(sessionCounted, "server_cpu_ms_" + step)).c_str());
+                }
+            }
+        }
+        if (const Figures* f = find("BM_BareInsertCommit"))
+            std::printf("%-40s %8.3f %8.3f (the program's own insert and commit)\n", "BM_BareInsertCommit",
+                        f->wall, f->cpu);
+        std::fflush(stdout);
+    }
+
+private:
+    struct Figures
+    {
+        double wall;
+        double cpu;
+        std::map<std::string, double> counters;
+    };
+    std::map<std::string, Figures> m_figures;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    EngineShutdown engine;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    ServerSide side;
+    serverSide = &side;
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    benchmark::RegisterBenchmark("BM_RawInsertCommit/again", BM_RawInsertCommit)
+        ->Arg(Embedded)
+        ->Arg(Server)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_RawPaymentCommit/again", BM_RawPaymentCommit)
+        ->Arg(Embedded)
+        ->Arg(Server)
+        ->Unit(benchmark::kMillisecond);
+    FloorTable table;
+    benchmark::RunSpecifiedBenchmarks(&table);
+    table.print();
     benchmark::Shutdown();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <utility>
 #include <vector>
 
 namespace orv::test {
@@ -33,6 +34,7 @@ struct Link
     // AnswerAfterLargeRequest: 1 once the large request passed, 2 once the commit did, 3 once the client
     // was cut off and what the server still sends is thrown away.
     int phase = 0;
+    bool answered = true; // the server spoke last: the client's next bytes are a new request
     void close()
     {
         if (client >= 0)
@@ -105,6 +107,8 @@ void TcpRelay::run()
             ssize_t length = 0;
             if (fromClient && link.client >= 0) {
                 length = ::read(link.client, buffer.data(), buffer.size());
+                if (length > 0 && std::exchange(link.answered, false))
+                    ++m_roundTrips;
                 const Cut cut = m_cut;
                 if (length > 0 && cut == Cut::BeforeLargeRequest && length >= largeRequest) {
                     link.close();
@@ -137,8 +141,10 @@ void TcpRelay::run()
                     link.server = -1;
                     m_cut = Cut::None;
                 }
-            } else if (fromServer && !forward(link.server, link.client, buffer.data(), length)) {
-                link.close();
+            } else if (fromServer) {
+                link.answered = true;
+                if (!forward(link.server, link.client, buffer.data(), length))
+                    link.close();
             }
         }
         std::erase_if(links, [](const Link& link) { return link.client < 0 && link.server < 0; });

@@ -33,6 +33,9 @@ public:
     void arm(Cut cut) { m_cut = cut; }
     // The cut happened, and the server has dealt with everything that reached it.
     bool fired() const { return m_cut == Cut::None; }
+    // Requests that waited for an answer so far: each time a client speaks after the server answered it (or
+    // first), one more round trip.
+    qint64 roundTrips() const { return m_roundTrips; }
 
 private:
     void run();
@@ -42,6 +45,7 @@ private:
     int m_listener = -1;
     int m_stop[2] = {-1, -1};
     std::atomic<Cut> m_cut{Cut::None};
+    std::atomic<qint64> m_roundTrips{0};
     std::thread m_thread;
 };
 
