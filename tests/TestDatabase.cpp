@@ -28,11 +28,7 @@ QString templateDatabase(TestDatabase::Content content)
         auto db = Database::create(settings);
         schema::createSchema(*db, QStringLiteral("TESTE"));
     } else {
-        QFile script(qEnvironmentVariable("ORV_SOURCE_DIR") +
-                     QStringLiteral("/tests/data/schema/version%1.sql").arg(from));
-        if (!script.open(QIODevice::ReadOnly))
-            throw std::runtime_error("no schema of version " + from.toStdString());
-        runSqlScript(*Database::create(settings), QString::fromUtf8(script.readAll()));
+        runSqlScript(*Database::create(settings), releasedSchema(from.toInt()));
         schema::UpgradeOptions options;
         options.station = QStringLiteral("TESTE");
         options.backupFolder = folder.path();
@@ -45,6 +41,15 @@ QString templateDatabase(TestDatabase::Content content)
 }
 
 } // namespace
+
+QString releasedSchema(int version)
+{
+    QFile script(qEnvironmentVariable("ORV_SOURCE_DIR") +
+                 QStringLiteral("/tests/data/schema/version%1.sql").arg(version));
+    if (!script.open(QIODevice::ReadOnly))
+        throw std::runtime_error("no schema of version " + std::to_string(version));
+    return QString::fromUtf8(script.readAll());
+}
 
 TestDatabase::TestDatabase(Content content)
 {

@@ -8,6 +8,9 @@
 
 namespace orv::test {
 
+// The schema as version `version` released it, kept in tests/data/schema exactly as it was.
+QString releasedSchema(int version);
+
 // A fresh embedded database in a temporary folder, removed with the fixture.
 class TestDatabase
 {

@@ -2,6 +2,7 @@
 // stations upgrading one server database at once apply each step once, and a database that needs a newer
 // program is refused by every command that would write into it.
 #include "AdminRun.h"
+#include "TestDatabase.h"
 #include "TestServer.h"
 
 #include "data/Database.h"
@@ -16,20 +17,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
 
 using namespace orv;
 using namespace Qt::StringLiterals;
 
 namespace {
 
-QString releasedSchema(int version)
-{
-    QFile file(qEnvironmentVariable("ORV_SOURCE_DIR") + u"/tests/data/schema/version%1.sql"_s.arg(version));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("no schema of version %d", version);
-    return QString::fromUtf8(file.readAll());
-}
+using orv::test::releasedSchema;
 
 QList<int> recordedVersions(const ConnectionSettings& settings)
 {
@@ -110,7 +104,7 @@ void TestUpgradeCli::aKilledUpgradeIsCompletedByTheNextRun()
         }
         QVERIFY2(said.contains(killAt), qPrintable(said));
     }
-    ::kill(pid_t(upgrade.processId()), SIGKILL);
+    upgrade.kill(); // SIGKILL: nothing of the process's own runs
     upgrade.waitForFinished();
 
     QProcess again;

@@ -16,14 +16,7 @@ using orv::test::TestDatabase;
 
 namespace {
 
-// The schema as version `version` released it (kept beside this test exactly as it was).
-QString releasedSchema(int version)
-{
-    QFile file(qEnvironmentVariable("ORV_SOURCE_DIR") + u"/tests/data/schema/version%1.sql"_s.arg(version));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("no schema of version %d", version);
-    return QString::fromUtf8(file.readAll());
-}
+using orv::test::releasedSchema;
 
 // Everything a schema defines, one line per thing, independent of creation order and of the names the
 // engine makes up (the domain of each column, unnamed indexes).
