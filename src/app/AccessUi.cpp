@@ -43,6 +43,17 @@ QDialogButtonBox* createOkCancel(QDialog* dialog, const std::function<void()>& a
     return buttons;
 }
 
+// The password and its confirmation, typed hidden.
+void createPasswordFields(QWidget* owner, QLineEdit*& password, QLineEdit*& confirmation)
+{
+    password = createUpperCaseEdit(owner, QStringLiteral("EdtSenha"), QStringLiteral("Digite a senha"),
+                                   passwordLength);
+    confirmation = createUpperCaseEdit(owner, QStringLiteral("EdtConfirmaSenha"),
+                                       QStringLiteral("Digite a senha novamente"), passwordLength);
+    for (QLineEdit* edit : {password, confirmation})
+        edit->setEchoMode(QLineEdit::Password);
+}
+
 QFormLayout* createForm()
 {
     auto* form = new QFormLayout;
@@ -121,12 +132,7 @@ TfrmDadosUsuario::TfrmDadosUsuario(const UserStore& store, const access::UserRec
     DateEdtLimite->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     DateEdtLimite->setCalendarPopup(true);
     connect(ChkDataLimite, &QCheckBox::toggled, DateEdtLimite, &QWidget::setEnabled);
-    EdtSenha = createUpperCaseEdit(this, QStringLiteral("EdtSenha"), QStringLiteral("Digite a senha"),
-                                   passwordLength);
-    EdtConfirmaSenha = createUpperCaseEdit(this, QStringLiteral("EdtConfirmaSenha"),
-                                           QStringLiteral("Digite a senha novamente"), passwordLength);
-    for (QLineEdit* password : {EdtSenha, EdtConfirmaSenha})
-        password->setEchoMode(QLineEdit::Password);
+    createPasswordFields(this, EdtSenha, EdtConfirmaSenha);
 
     if (current) {
         EdtNome->setText(current->name);
@@ -241,12 +247,7 @@ TfrmPrimeiroAdministrador::TfrmPrimeiroAdministrador(UserStore& store, QWidget* 
                                                    "Cadastre o administrador do sistema:"));
     EdtNomeUsuario = createUpperCaseEdit(this, QStringLiteral("EdtNomeUsuario"),
                                          QStringLiteral("Digite o nome do usuário"), nameLength);
-    EdtSenha = createUpperCaseEdit(this, QStringLiteral("EdtSenha"), QStringLiteral("Digite a senha"),
-                                   passwordLength);
-    EdtConfirmaSenha = createUpperCaseEdit(this, QStringLiteral("EdtConfirmaSenha"),
-                                           QStringLiteral("Digite a senha novamente"), passwordLength);
-    for (QLineEdit* password : {EdtSenha, EdtConfirmaSenha})
-        password->setEchoMode(QLineEdit::Password);
+    createPasswordFields(this, EdtSenha, EdtConfirmaSenha);
     QFormLayout* fields = createForm();
     fields->addRow(QStringLiteral("&Nome do Usuário:"), EdtNomeUsuario);
     fields->addRow(QStringLiteral("&Senha:"), EdtSenha);
