@@ -166,9 +166,9 @@ void TfrmConferenciaCaixa::updateControls()
     const DrawerCount now = count();
     for (int i = 0; i < denominationCount; ++i)
         m_amounts[size_t(i)]->setText(formatGrouped(now.amountOf(i)));
-    LblContado->setText(formatCountFigure(now.counted()));
+    LblContado->setText(formatGrouped(now.counted()));
     LblEsperado->setText(formatGrouped(now.expected));
-    LblDiferenca->setText(formatCountFigure(now.difference()));
+    LblDiferenca->setText(formatGrouped(now.difference()));
     setTextColour(LblDiferenca, now.balanced() ? balancedColour : unbalancedColour);
     EdtMotivo->setEnabled(!now.balanced());
 }

@@ -229,10 +229,10 @@ void TfrmRegistraValoresPagos::insertPayments()
 
 std::optional<Money> TfrmRegistraValoresPagos::linesTotal() const
 {
-    std::optional<Money> total = Money();
+    MoneyTotal total;
     for (const PaymentLine& line : m_lines)
-        total = total ? total->checkedPlus(line.amount->value()) : std::nullopt;
-    return total;
+        total += line.amount->value();
+    return total.value();
 }
 
 } // namespace orv::closing

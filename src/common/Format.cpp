@@ -62,6 +62,11 @@ QString formatMoney(Money value, MoneyFormat format)
     return text;
 }
 
+QString formatGrouped(const std::optional<Money>& total)
+{
+    return total ? formatGrouped(*total) : QStringLiteral("acima do limite");
+}
+
 std::optional<Money> parseMoney(QStringView text)
 {
     text = text.trimmed();

@@ -37,6 +37,9 @@ inline QString formatGrouped(Money value)
 {
     return formatMoney(value, MoneyFormat::Grouped);
 }
+// A checked sum (Money::checkedPlus, MoneyTotal) as the screens and reports show it: "acima do limite"
+// when it went past Money::limit().
+QString formatGrouped(const std::optional<Money>& total);
 
 // A cashier's typing in pt-BR: "1.234,56", "1234,5", "0,01", "-3,00", "R$ 10,00". Dots must group thousands
 // correctly ("12.34" is refused); decimals beyond four are rounded half to even. Anything else gives nullopt.

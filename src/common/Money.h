@@ -83,6 +83,28 @@ private:
     qint64 m_units = 0;
 };
 
+// A running sum of amounts that stops at the limit: once a term takes it past Money::limit() (either sign),
+// it holds nothing, so no total can wrap or show a figure a column cannot keep.
+class MoneyTotal
+{
+public:
+    MoneyTotal& operator+=(Money term)
+    {
+        m_sum = m_sum ? m_sum->checkedPlus(term) : std::nullopt;
+        return *this;
+    }
+    MoneyTotal& operator-=(Money term)
+    {
+        m_sum = m_sum ? m_sum->checkedMinus(term) : std::nullopt;
+        return *this;
+    }
+    // nullopt past the limit.
+    std::optional<Money> value() const { return m_sum; }
+
+private:
+    std::optional<Money> m_sum = Money();
+};
+
 // 10 to the given power (0..18).
 constexpr qint64 powerOfTen(int exponent)
 {

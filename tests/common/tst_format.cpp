@@ -17,6 +17,7 @@ private slots:
     void initTestCase();
     void formatMoney_data();
     void formatMoney();
+    void checkedTotal();
     void parseMoney_data();
     void parseMoney();
     void currencyTextReadsBack_data();
@@ -92,6 +93,13 @@ void TestFormat::formatMoney()
     QFETCH(MoneyFormat, format);
     QFETCH(QString, text);
     QCOMPARE(orv::formatMoney(value, format), text);
+}
+
+// A checked total shows as an amount, or says it went past the limit.
+void TestFormat::checkedTotal()
+{
+    QCOMPARE(orv::formatGrouped(std::optional(Money::fromUnits(-12345600))), QStringLiteral("-1.234,56"));
+    QCOMPARE(orv::formatGrouped(std::optional<Money>()), QStringLiteral("acima do limite"));
 }
 
 // clang-format off

@@ -299,6 +299,13 @@ void TestMoney::checkedStopsAtTheLimit()
     QCOMPARE(plain(left.checkedPlus(right)), sum);
     QCOMPARE(plain(left.checkedMinus(-right)), sum);
     QCOMPARE(plain(left.checkedTimes(3)), times);
+    orv::MoneyTotal total;
+    total += left;
+    total += right;
+    QCOMPARE(plain(total.value()), sum);
+    // Once past the limit a total stays empty: a later term never brings back a wrapped figure.
+    total -= left;
+    QCOMPARE(total.value().has_value(), !sum.isEmpty());
     QCOMPARE(Money::limit().withinLimit(), true);
     QCOMPARE((Money::limit() + money("0.0001")).withinLimit(), false);
 }

@@ -30,7 +30,7 @@ constexpr int printWidth = 48;
 QString figureLine(const QString& label, const std::optional<Money>& value)
 {
     return label.leftJustified(17, u'-') + u">  "_s +
-           formatCountFigure(value).rightJustified(printWidth - 20);
+           formatGrouped(value).rightJustified(printWidth - 20);
 }
 
 } // namespace
@@ -50,10 +50,10 @@ Money DrawerCount::amountOf(int denomination) const
 
 std::optional<Money> DrawerCount::notesAndCoins() const
 {
-    std::optional<Money> sum = Money();
-    for (int i = 0; i < denominationCount && sum; ++i)
-        sum = sum->checkedPlus(amountOf(i));
-    return sum;
+    MoneyTotal sum;
+    for (int i = 0; i < denominationCount; ++i)
+        sum += amountOf(i);
+    return sum.value();
 }
 
 std::optional<Money> DrawerCount::counted() const
@@ -66,11 +66,6 @@ std::optional<Money> DrawerCount::difference() const
 {
     const std::optional<Money> sum = counted();
     return sum ? sum->checkedMinus(expected) : std::nullopt;
-}
-
-QString formatCountFigure(const std::optional<Money>& figure)
-{
-    return figure ? formatGrouped(*figure) : u"acima do limite"_s;
 }
 
 Money expectedCash(const QList<DrawerReceipt>& receipts)

@@ -62,9 +62,6 @@ struct StoredCount
     QString operatorName; // ope_nome, for the period report
 };
 
-// A sum of the count as the window and the slip show it ("1.234,56"); "acima do limite" past Money::limit().
-QString formatCountFigure(const std::optional<Money>& figure);
-
 // What the expected-cash rule needs of one receipt of the batch.
 struct DrawerReceipt
 {

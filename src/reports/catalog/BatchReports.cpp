@@ -288,7 +288,7 @@ Band summaryTitle(const CompanyHeading& company, const Row& batch)
 struct InflowTotals
 {
     qint64 quantity = 0;
-    Money valor, correcao, multa, juros, soma;
+    MoneyTotal valor, correcao, multa, juros, soma;
 };
 
 Band summaryFooter(const InflowTotals& t)
@@ -298,15 +298,15 @@ Band summaryFooter(const InflowTotals& t)
     band.rule(QLineF(0, 0.5, width, 0.5));
     band.text(QRectF(0, 1, 70, 5), QStringLiteral("TOTAL LANÇAMENTOS:"), plain(8).withBold());
     band.text(summaryCell(3, 1, 5), QString::number(t.quantity), bold);
-    band.text(summaryCell(4, 1, 5), formatN(t.valor), bold);
-    band.text(summaryCell(5, 1, 5), formatN(t.correcao), bold);
-    band.text(summaryCell(6, 1, 5), formatN(t.multa), bold);
-    band.text(summaryCell(7, 1, 5), formatN(t.juros), bold);
-    band.text(summaryCell(8, 1, 5), formatN(t.soma), bold);
+    band.text(summaryCell(4, 1, 5), formatN(t.valor.value()), bold);
+    band.text(summaryCell(5, 1, 5), formatN(t.correcao.value()), bold);
+    band.text(summaryCell(6, 1, 5), formatN(t.multa.value()), bold);
+    band.text(summaryCell(7, 1, 5), formatN(t.juros.value()), bold);
+    band.text(summaryCell(8, 1, 5), formatN(t.soma.value()), bold);
     return band;
 }
 
-Band summaryTotals(qint64 groupQuantity, Money groupSum, const std::optional<Row>& totals, const PaymentForm& cash,
+Band summaryTotals(qint64 groupQuantity, const MoneyTotal& groupSum, const std::optional<Row>& totals, const PaymentForm& cash,
                    const PaymentForm& cheque)
 {
     const auto qt = [&](QStringView name) { return totals ? totals->toInt(name) : 0; };
@@ -316,13 +316,13 @@ Band summaryTotals(qint64 groupQuantity, Money groupSum, const std::optional<Row
     const TextStyle bold = plain(8).withBold();
     band.text(QRectF(0, 2, 40, 5), QStringLiteral("TOTAIS:"), bold);
     band.rule(QLineF(0, 7.5, width, 7.5));
-    const auto pair = [&](double x, double y, const QString& caption, qint64 quantity, Money amount,
-                          const TextStyle& style) {
+    const auto pair = [&](double x, double y, const QString& caption, qint64 quantity,
+                          const std::optional<Money>& amount, const TextStyle& style) {
         band.text(QRectF(x, y, 30, 4.5), caption, style);
         band.text(QRectF(x + 30, y, 15, 4.5), QString::number(quantity), style.withAlign(right.align));
         band.text(QRectF(x + 46, y, 35, 4.5), formatN(amount), style.withAlign(right.align));
     };
-    pair(0, 8.5, QStringLiteral("Lançamentos:"), groupQuantity, groupSum, label);
+    pair(0, 8.5, QStringLiteral("Lançamentos:"), groupQuantity, groupSum.value(), label);
     pair(100, 8.5, QStringLiteral("Estornos:"), qt(u"R_QTESTORNO"), vr(u"R_VRESTORNO"), label);
     pair(0, 13, QStringLiteral("Registros:"), qt(u"R_QTREGISTRO"), vr(u"R_VRREGISTRO"), label);
     pair(100, 13, QStringLiteral("Saídas:"), qt(u"R_QTSAIDAS"), vr(u"R_VRSAIDAS"), label);
@@ -452,7 +452,7 @@ ReportResult resumoCaixa(Database& db, const BatchKey& key, const QDateTime& now
         batchParams(key));
     InflowTotals inflow;
     qint64 groupQuantity = 0;
-    Money groupSum;
+    MoneyTotal groupSum;
     for (const Row& g : groups) {
         groupQuantity += g.toInt(u"qtdade");
         groupSum += g.toMoney(u"soma");

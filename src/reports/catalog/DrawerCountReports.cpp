@@ -56,10 +56,10 @@ struct Line
         PeriodTotal
     } kind;
     QString text{};
-    // A total past Money::limit() is nullopt and reads "acima do limite".
-    std::optional<Money> expected = Money();
-    std::optional<Money> counted = Money();
-    std::optional<Money> difference = Money();
+    // A total past Money::limit() reads "acima do limite".
+    MoneyTotal expected{};
+    MoneyTotal counted{};
+    MoneyTotal difference{};
     // Copied from the count, so a line never points into the list it was made from.
     QDate date{};
     int desk = 0;
@@ -82,19 +82,16 @@ QList<Line> linesOf(const QList<closing::StoredCount>& counts)
             cashier = Line{.kind = Line::Kind::CashierTotal, .text = u"Total do operador:"_s};
         }
         lines << Line{.kind = Line::Kind::Count,
-                      .expected = c.count.expected,
-                      .counted = c.counted,
-                      .difference = c.difference,
+                      .expected = MoneyTotal() += c.count.expected,
+                      .counted = MoneyTotal() += c.counted,
+                      .difference = MoneyTotal() += c.difference,
                       .date = c.batch.date,
                       .desk = c.batch.desk,
                       .reason = c.count.reason};
         for (Line* total : {&cashier, &period}) {
-            const auto add = [](std::optional<Money>& sum, Money value) {
-                sum = sum ? sum->checkedPlus(value) : std::nullopt;
-            };
-            add(total->expected, c.count.expected);
-            add(total->counted, c.counted);
-            add(total->difference, c.difference);
+            total->expected += c.count.expected;
+            total->counted += c.counted;
+            total->difference += c.difference;
         }
     }
     if (current >= 0)
@@ -104,10 +101,10 @@ QList<Line> linesOf(const QList<closing::StoredCount>& counts)
 
 void paintFigures(Canvas& c, const Line& line, const TextStyle& style)
 {
-    paintCell(c, columns[2], closing::formatCountFigure(line.expected), style);
-    paintCell(c, columns[3], closing::formatCountFigure(line.counted), style);
-    paintCell(c, columns[4], closing::formatCountFigure(line.difference),
-              line.difference == Money() ? style : style.withColour(differenceRed));
+    paintCell(c, columns[2], formatN(line.expected.value()), style);
+    paintCell(c, columns[3], formatN(line.counted.value()), style);
+    paintCell(c, columns[4], formatN(line.difference.value()),
+              line.difference.value() == Money() ? style : style.withColour(differenceRed));
 }
 
 } // namespace

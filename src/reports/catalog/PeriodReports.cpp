@@ -254,8 +254,8 @@ ReportResult lancamentosHulb(Database& db, const QDate& from, const QDate& to, c
     header.setHeight(6.5 + addHulbCaptions(header, 6.5) + 0.5);
 
     qint64 totalQuantity = 0;
-    Money totalOriginal;
-    Money totalTaxas;
+    MoneyTotal totalOriginal;
+    MoneyTotal totalTaxas;
     for (const Row& r : rows) {
         totalQuantity += r.toInt(u"r_qtdade");
         totalOriginal += r.toMoney(u"r_vroriginal");
@@ -278,8 +278,8 @@ ReportResult lancamentosHulb(Database& db, const QDate& from, const QDate& to, c
     summary.rule(QLineF(hulbColumns[2].x, 0.5, hulbWidth, 0.5));
     summary.text(QRectF(22, 1, 68, 5), QStringLiteral("TOTAIS:"), bold.withAlign(Qt::AlignRight | Qt::AlignVCenter));
     summary.text(cell(2, 1, 5), QString::number(totalQuantity), bold.withAlign(Qt::AlignCenter));
-    summary.text(cell(3, 1, 5), formatN(totalOriginal), bold.withAlign(Qt::AlignRight | Qt::AlignVCenter));
-    summary.text(cell(4, 1, 5), formatN(totalTaxas), bold.withAlign(Qt::AlignRight | Qt::AlignVCenter));
+    summary.text(cell(3, 1, 5), formatN(totalOriginal.value()), bold.withAlign(Qt::AlignRight | Qt::AlignVCenter));
+    summary.text(cell(4, 1, 5), formatN(totalTaxas.value()), bold.withAlign(Qt::AlignRight | Qt::AlignVCenter));
     summary.rule(QLineF(0, 25, 70, 25));
     summary.text(QRectF(0, 25.5, 70, 5), QStringLiteral("Tesouraria"), plain(9).withAlign(Qt::AlignCenter));
     report.afterData.push_back(summary);

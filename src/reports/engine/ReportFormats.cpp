@@ -9,6 +9,11 @@ QString formatN(Money value)
     return formatMoney(value, MoneyFormat::Grouped);
 }
 
+QString formatN(const std::optional<Money>& total)
+{
+    return formatGrouped(total);
+}
+
 QString formatM(Money value)
 {
     return formatMoney(value, MoneyFormat::Currency);

@@ -6,6 +6,7 @@
 
 #include "closing/summary/DrawerCount.h"
 #include "closing/summary/DrawerCountStore.h"
+#include "common/Format.h"
 #include "data/Database.h"
 
 #include <QTest>
@@ -205,7 +206,7 @@ void TestDrawerCount::sumsStopAtTheLimit()
     QCOMPARE(count.difference(), std::optional<Money>());
     QVERIFY(!count.withinLimit());
     QVERIFY(!count.balanced());
-    QCOMPARE(formatCountFigure(count.counted()), u"acima do limite"_s);
+    QCOMPARE(formatGrouped(count.counted()), u"acima do limite"_s);
 
     count.cheques = Money::limit() - Money::fromReais(199999800);
     QCOMPARE(count.counted(), std::optional(Money::limit()));
