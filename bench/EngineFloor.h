@@ -147,25 +147,39 @@ private:
 };
 
 // CPU time, in milliseconds, that this process's child server (the test server) has used so far; 0 when there
-// is none.
+// is none. The server is looked for once.
 inline double serverCpuMs()
 {
-    const QString self = QString::number(::getpid());
-    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray stat = file.readAll();
-        const qsizetype close = stat.lastIndexOf(')');
-        if (close < 0 ||
-            !stat.mid(stat.indexOf('(') + 1, close - stat.indexOf('(') - 1).startsWith("firebird"))
-            continue;
-        // After the name: state, ppid, ... utime is the 14th field of the line, stime the 15th.
-        const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
-        if (fields.size() > 12 && fields[1] == self.toUtf8())
-            return (fields[11].toDouble() + fields[12].toDouble()) * 1000.0 / double(::sysconf(_SC_CLK_TCK));
+    static QString statPath;
+    if (statPath.isEmpty()) {
+        const QByteArray self = QByteArray::number(::getpid());
+        for (const QString& pid :
+             QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray stat = file.readAll();
+            const qsizetype open = stat.indexOf('(');
+            const qsizetype close = stat.lastIndexOf(')');
+            // After the name: the state, then the parent's id.
+            if (open >= 0 && close > open && stat.mid(open + 1, close - open - 1).startsWith("firebird") &&
+                stat.mid(close + 2).split(' ').value(1) == self) {
+                statPath = file.fileName();
+                break;
+            }
+        }
+        if (statPath.isEmpty())
+            return 0;
     }
-    return 0;
+    QFile file(statPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray stat = file.readAll();
+    // utime and stime, the 14th and 15th fields of the line: the 12th and 13th after the name.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12
+               ? (fields[11].toDouble() + fields[12].toDouble()) * 1000.0 / double(::sysconf(_SC_CLK_TCK))
+               : 0;
 }
 
 } // namespace orv::bench

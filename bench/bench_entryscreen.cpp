@@ -70,11 +70,12 @@ public:
     explicit StepActivity(const test::TcpRelay* relay = nullptr) : m_relay(relay) {}
     void begin()
     {
+        // The server's figure first: reading it is no part of the step.
+        m_startServer = m_relay ? bench::serverCpuMs() : 0;
         m_start = databaseActivity();
         m_startTrips = m_relay ? m_relay->roundTrips() : 0;
         m_startWall = wallMs();
         m_startCpu = threadCpuMs();
-        m_startServer = m_relay ? bench::serverCpuMs() : 0;
     }
     void end()
     {
