@@ -722,9 +722,7 @@ CREATE TABLE versao_banco (
 -- The upgrade's lock: whoever upgrades holds row 1 updated and uncommitted until done; another station
 -- trying the same row without waiting learns at once that an upgrade is going on.
 CREATE TABLE versao_banco_trava (
-    vbt_codigo  INTEGER NOT NULL,
-    vbt_estacao VARCHAR(60),
-    vbt_inicio  TIMESTAMP,
+    vbt_codigo INTEGER NOT NULL,
     CONSTRAINT pk_versao_banco_trava PRIMARY KEY (vbt_codigo)
 );
 

@@ -27,15 +27,21 @@ QString templateDatabase(TestDatabase::Content content)
     if (from.isEmpty()) {
         auto db = Database::create(settings);
         schema::createSchema(*db, QStringLiteral("TESTE"));
+        if (content == TestDatabase::Content::Demo)
+            runSqlScript(*db, builtInScript(QStringLiteral("demo")));
     } else {
-        runSqlScript(*Database::create(settings), releasedSchema(from.toInt()));
+        {
+            // The demonstration's rows go through the upgrade, as a treasury's do.
+            auto db = Database::create(settings);
+            runSqlScript(*db, releasedSchema(from.toInt()));
+            if (content == TestDatabase::Content::Demo)
+                runSqlScript(*db, builtInScript(QStringLiteral("demo")));
+        }
         schema::UpgradeOptions options;
         options.station = QStringLiteral("TESTE");
         options.backupFolder = folder.path();
         schema::upgrade(settings, options);
     }
-    if (content == TestDatabase::Content::Demo)
-        runSqlScript(*Database::attach(settings), builtInScript(QStringLiteral("demo")));
     built.emplace(content, path);
     return path;
 }

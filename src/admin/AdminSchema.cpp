@@ -54,8 +54,9 @@ int upgradeDbCommand(const Invocation& inv, AdminIo& io)
     const CommandLine line(inv, {.valued = {u"backup-dir"_s}});
     const ConnectionSettings settings = connectionSettings(inv);
     const QString given = line.value(u"backup-dir"_s);
-    const QString folder =
-        QFileInfo(given.isEmpty() ? tools::defaultBackupFolder() : given).absoluteFilePath();
+    const QString folder = given.isEmpty()
+                               ? schema::upgradeBackupFolder(settings.database, tools::defaultBackupFolder())
+                               : QFileInfo(given).absoluteFilePath();
     if (!Database::isRemote(settings.database) && !tools::folderReady(folder, true)) {
         io.err << "upgrade-db: a pasta " << folder
                << " não existe ou não aceita arquivos deste usuário; a cópia de segurança tomada antes da "
@@ -70,7 +71,10 @@ int upgradeDbCommand(const Invocation& inv, AdminIo& io)
     try {
         const schema::UpgradeReport report = schema::upgrade(settings, options);
         if (report.backupFile.isEmpty()) {
-            if (report.to > schema::programSchemaVersion())
+            if (report.recordedNow)
+                io.out << "O banco de dados estava na versão " << report.to
+                       << ", agora registrada; nada mais a fazer." << Qt::endl;
+            else if (report.to > schema::programSchemaVersion())
                 io.out << "O banco de dados está na versão " << report.to
                        << ", mais nova que a deste programa (" << schema::programSchemaVersion()
                        << "); nada a fazer." << Qt::endl;

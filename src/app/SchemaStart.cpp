@@ -30,7 +30,7 @@ bool bringSchemaUpToDate(QWidget* parent, Database& db, const StationConfig& sta
 
     schema::UpgradeOptions options;
     options.station = station.stationName();
-    options.backupFolder = tools::defaultBackupFolder();
+    options.backupFolder = schema::upgradeBackupFolder(db.settings().database, tools::defaultBackupFolder());
     schema::UpgradeReport report;
     // The upgrade counts every attachment but its own: this one steps aside meanwhile.
     db.disconnect();
@@ -61,6 +61,18 @@ bool bringSchemaUpToDate(QWidget* parent, Database& db, const StationConfig& sta
                         .arg(report.backupFile),
                     MsgIcon::Information);
     return true;
+}
+
+void checkSchemaOnReattach(Database& db)
+{
+    db.setConnectWait([settings = db.settings()](const std::function<void()>& attach) {
+        waitWhileConnecting(nullptr, [&] {
+            attach();
+            const schema::Version version = schema::readVersion(*Database::attach(settings));
+            if (version.state == schema::State::ProgramTooOld)
+                throw DatabaseError(schema::tooOldMessage(version), u"schema"_s);
+        });
+    });
 }
 
 } // namespace orv

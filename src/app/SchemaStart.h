@@ -13,4 +13,9 @@ class StationConfig;
 // upgrade it. False when the program must end: a box has said why, and nothing was written.
 bool bringSchemaUpToDate(QWidget* parent, Database& db, const StationConfig& station);
 
+// Every later attachment of `db` (after a lost connection, a restore) waits under the connecting window and
+// then checks the version again: a database that an upgrade made meanwhile too new for this program refuses
+// every statement, with the reason, instead of being written into.
+void checkSchemaOnReattach(Database& db);
+
 } // namespace orv

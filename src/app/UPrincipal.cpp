@@ -313,7 +313,7 @@ bool TfrmPrincipal::initialise()
         return false;
     }
 
-    m_db->setConnectWait([](const std::function<void()>& attach) { waitWhileConnecting(nullptr, attach); });
+    checkSchemaOnReattach(*m_db);
     setReconnectAction([this] {
         if (m_db)
             m_db->reconnect();

@@ -53,9 +53,7 @@ const QStringList versionTables{uR"(CREATE TABLE versao_banco (
     CONSTRAINT pk_versao_banco PRIMARY KEY (vb_versao)
 ))"_s,
                                 uR"(CREATE TABLE versao_banco_trava (
-    vbt_codigo  INTEGER NOT NULL,
-    vbt_estacao VARCHAR(60),
-    vbt_inicio  TIMESTAMP,
+    vbt_codigo INTEGER NOT NULL,
     CONSTRAINT pk_versao_banco_trava PRIMARY KEY (vbt_codigo)
 ))"_s};
 
@@ -254,21 +252,28 @@ const Step* stepFor(int version)
 class UpgradeLock
 {
 public:
-    static std::unique_ptr<UpgradeLock> tryTake(const ConnectionSettings& settings, const QString& station)
+    enum class Outcome
+    {
+        Taken,
+        Busy,   // another station holds it
+        Missing // no lock row (yet): the version tables are being made
+    };
+    static Outcome tryTake(const ConnectionSettings& settings, std::unique_ptr<UpgradeLock>& lock)
     {
         ConnectionSettings noWait = settings;
         noWait.waitForLocks = false;
-        auto lock = std::unique_ptr<UpgradeLock>(new UpgradeLock(Database::attach(noWait)));
+        auto taken = std::unique_ptr<UpgradeLock>(new UpgradeLock(Database::attach(noWait)));
         try {
-            lock->m_db->exec(u"UPDATE versao_banco_trava SET vbt_estacao = :p_estacao, "
-                             u"vbt_inicio = CURRENT_TIMESTAMP WHERE vbt_codigo = 1"_s,
-                             {{"p_estacao", textOrNull(station.left(60))}});
+            if (taken->m_db->exec(
+                    u"UPDATE versao_banco_trava SET vbt_codigo = vbt_codigo WHERE vbt_codigo = 1"_s) == 0)
+                return Outcome::Missing;
         } catch (const DatabaseError& e) {
             if (e.isConflict())
-                return nullptr;
+                return Outcome::Busy;
             throw;
         }
-        return lock;
+        lock = std::move(taken);
+        return Outcome::Taken;
     }
     qint64 id() { return attachmentId(*m_db); }
 
@@ -318,6 +323,12 @@ QString failedMessage(const QString& what, const QString& backupFile, const QStr
 
 // The backup, then a restore of it into a scratch database whose tables must hold as many rows as the
 // live ones: a copy that cannot be read back is no copy. Nobody else is attached meanwhile.
+bool takenName(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
 QString backUpAndVerify(const ConnectionSettings& settings, Database& live, int from,
                         const UpgradeOptions& options)
 {
@@ -325,28 +336,32 @@ QString backUpAndVerify(const ConnectionSettings& settings, Database& live, int 
         if (options.progress)
             options.progress(line);
     };
-    const QString folder = options.backupFolder;
+    const QDir folder(options.backupFolder);
+    // The scratch copy of a check that was cut short holds every receipt: it does not stay behind.
+    for (const QString& left : folder.entryList({u"ORV-versao*.FBK.verifica.fdb"_s}, QDir::Files))
+        QFile::remove(folder.filePath(left));
     const QString name = upgradeBackupName(from, QDateTime::currentDateTime());
-    QString file = QDir(folder).filePath(name);
+    QString file = folder.filePath(name);
     // A second try within the same second keeps the first one's copy.
-    for (int n = 2; QFileInfo::exists(file); ++n)
-        file = QDir(folder).filePath(name.chopped(4) + u"-%1.FBK"_s.arg(n));
+    for (int n = 2; takenName(file); ++n)
+        file = folder.filePath(name.chopped(4) + u"-%1.FBK"_s.arg(n));
     say(u"Cópia de segurança em "_s + file);
     try {
         runBackupService(settings, file, {});
     } catch (const DatabaseError& e) {
-        QFile::remove(file);
-        throw UpgradeError(UpgradeError::Kind::Failed, failedMessage(u"a cópia de segurança em "_s + file +
-                                                                         u" falhou; nada foi alterado."_s,
-                                                                     QString(), e.serverText()));
+        QFile::remove(file); // the name was free: what stands there is this run's half copy
+        throw UpgradeError(
+            UpgradeError::Kind::Failed,
+            failedMessage(u"a cópia de segurança em "_s + file + u" falhou; nenhum passo foi aplicado."_s,
+                          QString(), e.serverText()));
     }
     const QString scratch = file + u".verifica.fdb"_s;
     ConnectionSettings check = settings;
     check.database = sameServer(settings.database, scratch);
     QString problem;
     try {
-        QFile::remove(scratch);
         runRestoreService(check, file, {});
+        QFile::setPermissions(scratch, QFileInfo(file).permissions());
         auto copy = Database::attach(check);
         for (const QString& table : userTables(live)) {
             const qint64 expected = rowCount(live, table);
@@ -363,10 +378,12 @@ QString backUpAndVerify(const ConnectionSettings& settings, Database& live, int 
     }
     QFile::remove(scratch);
     if (!problem.isEmpty())
-        throw UpgradeError(UpgradeError::Kind::Failed,
-                           failedMessage(u"a cópia de segurança "_s + file +
-                                             u" não pôde ser lida de volta; nada foi alterado."_s,
-                                         QString(), problem));
+        throw UpgradeError(
+            UpgradeError::Kind::Failed,
+            failedMessage(u"a cópia de segurança "_s + file +
+                              u" não pôde ser lida de volta (ou o banco mudou durante a cópia); "
+                              u"nenhum passo foi aplicado."_s,
+                          QString(), problem));
     say(u"Cópia de segurança verificada: "_s + file);
     return file;
 }
@@ -399,12 +416,33 @@ void createVersionTables(Database& db)
     }
 }
 
+// A database of the current version that never recorded it (made before versions were): the version tables
+// and the row, nothing else.
+void recordOnly(Database& db, const Version& v, const QString& station)
+{
+    try {
+        createVersionTables(db);
+        WriteScope scope(db);
+        if (!db.queryOne(u"SELECT FIRST 1 vb_versao FROM versao_banco"_s))
+            recordVersion(db, v.version, v.minimumProgram, u"Versão reconhecida pelas tabelas do banco"_s,
+                          station);
+        scope.commit();
+    } catch (const DatabaseError& e) {
+        if (e.isUniqueViolation())
+            return; // another station recorded it at the same moment
+        throw UpgradeError(UpgradeError::Kind::Failed,
+                           failedMessage(u"a versão %1 não pôde ser registrada."_s.arg(v.version), QString(),
+                                         e.serverText()));
+    }
+}
+
 // Who must close the program, and who may upgrade instead.
 QString othersMessage(int version, const QList<Attachment>& others)
 {
     QStringList lines;
     for (const Attachment& a : others)
-        lines << u"- "_s + a.describe();
+        if (!lines.contains(u"- "_s + a.describe()))
+            lines << u"- "_s + a.describe(); // a process's attachments are one station
     const QString text =
         u"O banco de dados precisa ser atualizado da versão %1 para a versão %2, o que só pode ser feito sem "
         u"nenhuma outra conexão a ele. Estão conectados:\r%3\r\rFeche o ORV - CAIXA nessas estações e abra-o "
@@ -441,6 +479,11 @@ int compareProgramVersions(const QString& a, const QString& b)
 const QList<Step>& steps()
 {
     return releasedSteps;
+}
+
+const QStringList& versionTableDefinitions()
+{
+    return versionTables;
 }
 
 Version readVersion(Database& db)
@@ -530,6 +573,13 @@ UpgradeError::UpgradeError(Kind kind, const QString& message, QList<Attachment> 
 {
 }
 
+QString upgradeBackupFolder(const QString& database, const QString& localFolder)
+{
+    if (!Database::isRemote(database))
+        return localFolder;
+    return QFileInfo(databaseFileOf(database)).path();
+}
+
 QString upgradeBackupName(int from, const QDateTime& when)
 {
     return u"ORV-versao%1-%2.FBK"_s.arg(from).arg(when.toString(u"yyyyMMdd-HHmmss"_s));
@@ -562,23 +612,32 @@ UpgradeReport upgrade(const ConnectionSettings& settings, const UpgradeOptions& 
         if (v.state != State::Older)
             return report;
 
-        if (v.recorded) {
-            lock = UpgradeLock::tryTake(settings, options.station);
-            if (!lock) {
-                // Another station is upgrading: wait outside the database, where it cannot see us.
-                db.reset();
-                if (Clock::now() >= busyUntil)
-                    throw UpgradeError(
-                        UpgradeError::Kind::Busy,
-                        u"O banco de dados está sendo atualizado por outra estação e a "
-                        u"atualização não terminou a tempo.\r\rTente novamente em alguns minutos."_s);
-                if (!saidBusy)
-                    say(u"Outra estação está atualizando o banco de dados; aguardando que termine."_s);
-                saidBusy = true;
-                sleepFor(1000);
-                othersUntil = Clock::now() + std::chrono::seconds(options.othersGraceSeconds);
-                continue;
-            }
+        if (!v.recorded && v.version == programSchemaVersion()) {
+            // Only the version to record: two new tables and a row, which stations at work never see.
+            recordOnly(*db, v, options.station);
+            report.recordedNow = true;
+            say(u"Versão %1 registrada."_s.arg(v.version));
+            return report;
+        }
+
+        // The lock first, whenever its table is there: a station that finds it taken waits for the upgrade
+        // outside the database, where the upgrading station cannot see it.
+        UpgradeLock::Outcome outcome = UpgradeLock::Outcome::Missing;
+        if (tableExists(*db, u"VERSAO_BANCO_TRAVA"_s))
+            outcome = UpgradeLock::tryTake(settings, lock);
+        if (outcome == UpgradeLock::Outcome::Busy) {
+            db.reset();
+            if (!saidBusy)
+                say(u"Outra estação está atualizando o banco de dados; aguardando que termine."_s);
+            saidBusy = true;
+            if (Clock::now() >= busyUntil)
+                throw UpgradeError(
+                    UpgradeError::Kind::Busy,
+                    u"O banco de dados está sendo atualizado por outra estação e a atualização "
+                    u"não terminou a tempo.\r\rTente novamente em alguns minutos."_s);
+            sleepFor(1000);
+            othersUntil = Clock::now() + std::chrono::seconds(options.othersGraceSeconds);
+            continue;
         }
         QList<qint64> own{attachmentId(*db)};
         if (lock)
@@ -605,8 +664,7 @@ UpgradeReport upgrade(const ConnectionSettings& settings, const UpgradeOptions& 
                                    failedMessage(u"as tabelas de versão não puderam ser criadas."_s,
                                                  QString(), e.serverText()));
             }
-            lock = UpgradeLock::tryTake(settings, options.station);
-            if (!lock) {
+            if (UpgradeLock::tryTake(settings, lock) != UpgradeLock::Outcome::Taken) {
                 db.reset();
                 continue;
             }

@@ -32,6 +32,8 @@ struct Step
 };
 // Versions 2 and up, in order.
 const QList<Step>& steps();
+// The version tables as a database made before them gets them: released, like the steps.
+const QStringList& versionTableDefinitions();
 
 enum class State
 {
@@ -122,6 +124,10 @@ struct UpgradeReport
 // transactions, the version row last, so a run cut short is completed by the next. The caller holds no
 // attachment of its own meanwhile. Nothing to do (already current or newer) returns at once.
 UpgradeReport upgrade(const ConnectionSettings& settings, const UpgradeOptions& options);
+
+// Where the upgrade's backup goes unless told: `localFolder` (the backup window's) for the embedded engine;
+// for a server, whose service writes on its own machine, the database file's folder there.
+QString upgradeBackupFolder(const QString& database, const QString& localFolder);
 
 // The name of the backup taken before upgrading from `from`: "ORV-versao1-20261214-031500.FBK".
 QString upgradeBackupName(int from, const QDateTime& when);

@@ -32,7 +32,9 @@ QStringList metadata(Database& db)
     for (const Row& row :
          db.query(u"SELECT rf.rdb$relation_name, rf.rdb$field_position, rf.rdb$field_name, f.rdb$field_type, "
                   u"f.rdb$field_sub_type, f.rdb$field_length, f.rdb$field_scale, f.rdb$field_precision, "
-                  u"f.rdb$character_length, COALESCE(rf.rdb$null_flag, f.rdb$null_flag, 0), "
+                  u"f.rdb$character_length, f.rdb$character_set_id, COALESCE(rf.rdb$collation_id, "
+                  u"f.rdb$collation_id), "
+                  u"COALESCE(rf.rdb$null_flag, f.rdb$null_flag, 0), "
                   u"CAST(COALESCE(rf.rdb$default_source, f.rdb$default_source) AS VARCHAR(200)) "
                   u"FROM rdb$relation_fields rf JOIN rdb$fields f ON f.rdb$field_name = rf.rdb$field_source "
                   u"JOIN rdb$relations r ON r.rdb$relation_name = rf.rdb$relation_name "
@@ -55,6 +57,11 @@ QStringList metadata(Database& db)
                                    u"CAST(rdb$trigger_source AS VARCHAR(8000)) FROM rdb$triggers "
                                    u"WHERE COALESCE(rdb$system_flag, 0) = 0"_s))
         add(u"trigger"_s, row);
+    // CHECK constraints are triggers of the engine's, named by it.
+    for (const Row& row : db.query(u"SELECT rdb$relation_name, rdb$trigger_type, "
+                                   u"CAST(rdb$trigger_source AS VARCHAR(8000)) FROM rdb$triggers "
+                                   u"WHERE rdb$system_flag = 3"_s))
+        add(u"check"_s, row);
     for (const Row& row : db.query(u"SELECT rdb$procedure_name, CAST(rdb$procedure_source AS VARCHAR(8000)) "
                                    u"FROM rdb$procedures WHERE COALESCE(rdb$system_flag, 0) = 0"_s))
         add(u"procedure"_s, row);
@@ -130,6 +137,8 @@ private slots:
     void recognition();
     void aFailedStepIsCompletedByTheNextRun();
     void anotherAttachmentStopsTheUpgradeBeforeAnythingIsWritten();
+    void aCurrentDatabaseIsRecordedWithStationsAtWork();
+    void aStationFindingTheLockTakenWaitsEvenBeforeAVersionIsRecorded();
     void aDatabaseThatNeedsANewerProgramIsRefused();
     void aNewerDatabaseThatAllowsThisProgramIsLeftAlone();
     void programVersionsCompareByParts_data();
@@ -152,14 +161,17 @@ void TestSchemaVersions::everyReleasedVersionUpgradesToTheNewSchema_data()
 {
     QTest::addColumn<int>("version");
     QTest::addColumn<QList<int>>("recorded");
-    QTest::newRow("version 1") << 1 << QList<int>{1, 2};
-    QTest::newRow("version 2") << 2 << QList<int>{2};
+    QTest::addColumn<bool>("backedUp");
+    QTest::newRow("version 1") << 1 << QList<int>{1, 2} << true;
+    // Already the current schema: only its version is recorded, with stations at work or not.
+    QTest::newRow("version 2") << 2 << QList<int>{2} << false;
 }
 
 void TestSchemaVersions::everyReleasedVersionUpgradesToTheNewSchema()
 {
     QFETCH(int, version);
     QFETCH(QList<int>, recorded);
+    QFETCH(bool, backedUp);
     OldDatabase old(version);
     {
         auto db = old.attach();
@@ -177,12 +189,18 @@ void TestSchemaVersions::everyReleasedVersionUpgradesToTheNewSchema()
     QCOMPARE(report.from, version);
     QCOMPARE(report.to, schema::programSchemaVersion());
     QVERIFY(report.recordedNow);
-    QVERIFY(QFileInfo(report.backupFile).isFile());
-    QCOMPARE(QFileInfo(report.backupFile).absolutePath(), QFileInfo(old.backups.path()).absoluteFilePath());
-    QVERIFY2(said.filter(u"verificada"_s).size() == 1, qPrintable(said.join(u'\n')));
-    // The scratch copy the backup was read back into is gone.
-    QCOMPARE(QDir(old.backups.path()).entryList(QDir::Files),
-             QStringList{QFileInfo(report.backupFile).fileName()});
+    if (backedUp) {
+        QVERIFY(QFileInfo(report.backupFile).isFile());
+        QCOMPARE(QFileInfo(report.backupFile).absolutePath(),
+                 QFileInfo(old.backups.path()).absoluteFilePath());
+        QVERIFY2(said.filter(u"verificada"_s).size() == 1, qPrintable(said.join(u'\n')));
+        // The scratch copy the backup was read back into is gone.
+        QCOMPARE(QDir(old.backups.path()).entryList(QDir::Files),
+                 QStringList{QFileInfo(report.backupFile).fileName()});
+    } else {
+        QVERIFY(report.backupFile.isEmpty());
+        QVERIFY(QDir(old.backups.path()).isEmpty());
+    }
 
     auto db = old.attach();
     QCOMPARE(metadata(*db), metadataOfANewDatabase());
@@ -202,6 +220,10 @@ void TestSchemaVersions::releasedStepsAreNeverEdited()
     const QMap<int, QByteArray> pinned{
         {2, "ae5cc57a959f26914e9a1f3f8839baa1a3a61771f33f23234315fa49af36e7b2"},
     };
+    QCOMPARE(QCryptographicHash::hash(schema::versionTableDefinitions().join(u'\n').toUtf8(),
+                                      QCryptographicHash::Sha256)
+                 .toHex(),
+             QByteArray("4ebdd3438bf00fa812196ed1f18fa75d909952138fd21a601431e0c574440897"));
     for (const schema::Step& step : schema::steps()) {
         QVERIFY2(pinned.contains(step.version), "a new step: pin its hash here once it is released");
         const QByteArray text = (step.definitions + QStringList{u"--"_s} + step.data +
@@ -311,6 +333,42 @@ void TestSchemaVersions::anotherAttachmentStopsTheUpgradeBeforeAnythingIsWritten
     }
     QCOMPARE(metadata(*station), before);
     QVERIFY(QDir(old.backups.path()).entryList(QDir::Files).isEmpty());
+}
+
+void TestSchemaVersions::aCurrentDatabaseIsRecordedWithStationsAtWork()
+{
+    OldDatabase old(2);
+    auto station = old.attach();
+    const schema::UpgradeReport report = schema::upgrade(old.settings, old.options());
+    QVERIFY(report.recordedNow);
+    QVERIFY(report.backupFile.isEmpty());
+    QCOMPARE(recordedVersions(*station), QList<int>{2});
+}
+
+// The first upgrade of a database that never recorded a version: the upgrading station made the version
+// tables and holds the lock while its backup runs; another one starting meanwhile waits for it instead of
+// taking it for a station at work.
+void TestSchemaVersions::aStationFindingTheLockTakenWaitsEvenBeforeAVersionIsRecorded()
+{
+    OldDatabase old(1);
+    ConnectionSettings noWait = old.settings;
+    noWait.waitForLocks = false;
+    auto upgrading = Database::attach(noWait);
+    for (const QString& statement : schema::versionTableDefinitions())
+        upgrading->exec(statement);
+    upgrading->exec(u"INSERT INTO versao_banco_trava (vbt_codigo) VALUES (1)"_s);
+    WriteScope held(*upgrading);
+    upgrading->exec(u"UPDATE versao_banco_trava SET vbt_codigo = vbt_codigo WHERE vbt_codigo = 1"_s);
+    QStringList said;
+    schema::UpgradeOptions options = old.options();
+    options.progress = [&said](const QString& line) { said << line; };
+    try {
+        schema::upgrade(old.settings, options);
+        QFAIL("upgraded under another station's lock");
+    } catch (const schema::UpgradeError& e) {
+        QCOMPARE(e.kind(), schema::UpgradeError::Kind::Busy);
+    }
+    QVERIFY2(said.filter(u"Outra estação está atualizando"_s).size() == 1, qPrintable(said.join(u'\n')));
 }
 
 void TestSchemaVersions::aDatabaseThatNeedsANewerProgramIsRefused()

@@ -6,6 +6,7 @@
 #include "app/EntryMenu.h"
 #include "app/MailProtocolMenu.h"
 #include "app/RegisterMenu.h"
+#include "app/SchemaStart.h"
 #include "app/ReportMenu.h"
 #include "app/ULogin.h"
 #include "app/ToolsMenu.h"
@@ -172,6 +173,7 @@ private slots:
     void startUpUpgradesAnOlderDatabase_data();
     void startUpUpgradesAnOlderDatabase();
     void startUpRefusesADatabaseThatNeedsANewerProgram();
+    void aReattachRefusesADatabaseMadeTooNewMeanwhile();
     void registerItemsOpenTheirWindows_data();
     void registerItemsOpenTheirWindows();
     void reportItemsOpenTheirWindows_data();
@@ -818,6 +820,27 @@ void TestPrincipal::startUpRefusesADatabaseThatNeedsANewerProgram()
     QVERIFY2(messages.texts().first().contains(QStringLiteral("a partir da versão 9.0")),
              qPrintable(messages.texts().first()));
     QVERIFY(station.session.orgCode.isEmpty());
+}
+
+// A station left open while another one upgraded (the server restarted overnight): its next attachment
+// finds a database this program may no longer write into, and every statement is refused with the reason.
+void TestPrincipal::aReattachRefusesADatabaseMadeTooNewMeanwhile()
+{
+    TestDatabase data;
+    checkSchemaOnReattach(data.db());
+    data.attachAnother()->exec(QStringLiteral("INSERT INTO versao_banco (vb_versao, vb_data, vb_programa, "
+                                              "vb_programa_minimo) VALUES (3, CURRENT_TIMESTAMP, '9.0', '9.0')"));
+    // As the box after a lost connection does; a refused attachment is tried again by the next statement.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            if (attempt == 0)
+                data.db().reconnect();
+            data.db().exec(QStringLiteral("DELETE FROM ativos"));
+            QFAIL("a program too old wrote after attaching again");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.serverText().contains(QStringLiteral("a partir da versão 9.0")), qPrintable(e.serverText()));
+        }
+    }
 }
 
 void TestPrincipal::registerItemsOpenTheirWindows_data()
