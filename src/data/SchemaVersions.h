@@ -24,11 +24,14 @@ int compareProgramVersions(const QString& a, const QString& b);
 // One upgrade step, as the program carries it.
 struct Step
 {
-    int version = 0;         // the version the step reaches
-    QString description;     // in Portuguese, printed as the step runs
-    QString minimumProgram;  // from this version on, older programs may not write into the database
-    QStringList definitions; // DDL, each statement on its own, skipped when what it makes is there
-    QStringList data;        // data statements, run together with the version row
+    int version = 0;        // the version the step reaches
+    QString description;    // in Portuguese, printed as the step runs
+    QString minimumProgram; // from this version on, older programs may not write into the database
+    // DDL, each statement on its own, skipped when what it makes is there. A step cut short runs again from
+    // its start: only CREATE TABLE, INDEX, PROCEDURE, TRIGGER and GENERATOR are recognised as done, so any
+    // other statement (an ALTER, a DROP) must be one that can run twice, or the step fails for good.
+    QStringList definitions;
+    QStringList data; // data statements, run together with the version row: written to run twice alike
 };
 // Versions 2 and up, in order.
 const QList<Step>& steps();
