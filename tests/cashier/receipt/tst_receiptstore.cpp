@@ -514,15 +514,13 @@ void TestReceiptStore::theRowAWriteReturnsIsTheGridRowStored_data()
 {
     QTest::addColumn<StoreAction>("write");
     QTest::newRow("insert") << StoreAction([](ReceiptStore& s) { s.insert(fullReceipt(7)); });
-    QTest::newRow("payment") << StoreAction([](ReceiptStore& s) {
-        s.storePayment(batch, 7, u"C"_s, money("3.3851"), money("110.00"));
-    });
+    QTest::newRow("payment") << StoreAction(
+        [](ReceiptStore& s) { s.storePayment(batch, 7, u"C"_s, money("3.3851"), money("110.00")); });
     QTest::newRow("split payment") << StoreAction([](ReceiptStore& s) {
         s.storeSplitPayment(batch, 7, u"A"_s, money("1.00"), money("60.00"), money("50.00"), money("110.00"));
     });
-    QTest::newRow("accumulation end") << StoreAction([](ReceiptStore& s) {
-        s.closeAccumulation(batch, 7, 3, money("300.10"));
-    });
+    QTest::newRow("accumulation end")
+        << StoreAction([](ReceiptStore& s) { s.closeAccumulation(batch, 7, 3, money("300.10")); });
 }
 
 void TestReceiptStore::theRowAWriteReturnsIsTheGridRowStored()
@@ -586,7 +584,8 @@ void TestReceiptStore::revenuesAreReadOncePerBatch()
     QCOMPARE(store.revenueAcronym(2), u"IPTU"_s);
     QCOMPARE(store.revenueType(2), u"E"_s);
     other->exec(u"UPDATE caixa_receitas SET cr_sigla = 'IPTX', cr_tipo = 'S' WHERE cr_cod = 2"_s);
-    other->exec(u"INSERT INTO caixa_receitas (cr_cod, cr_nome, cr_sigla, cr_tipo) VALUES (998, 'NOVA', 'NOVA', 'E')"_s);
+    other->exec(
+        u"INSERT INTO caixa_receitas (cr_cod, cr_nome, cr_sigla, cr_tipo) VALUES (998, 'NOVA', 'NOVA', 'E')"_s);
 
     // The same batch: what was read stands; a revenue not known before is read.
     const qint64 before = databaseActivity().statements;
