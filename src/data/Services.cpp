@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include <cerrno>
@@ -22,6 +25,17 @@ using namespace Firebird;
 namespace orv {
 
 namespace {
+
+std::atomic<bool> stopAsked{false};
+std::atomic<int> runningServices{0};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+              "stopServices is called from signal handlers");
+
+void throwIfStopped(const QString& where)
+{
+    if (stopAsked.load())
+        throw ServiceStopped(QStringLiteral("The service was stopped: the process is ending"), where);
+}
 
 // "host:" or "host/port:" in front of a server's database.
 const QRegularExpression& serverPrefix()
@@ -55,13 +69,15 @@ public:
 
     // Hands every line of the output to `onLine` as the service writes it; returns when the service ended.
     // A failed service answers the query with its error, which is thrown. A service that asks for input
-    // (the next volume of a backup file that ended too early) is stopped as failed.
+    // (the next volume of a backup file that ended too early) is stopped as failed. A request to stop is
+    // seen at the next line: verbose, the service writes one every few thousand rows.
     void readOutput(const ServiceLineSink& onLine, const QString& where, QStringList& lines)
     {
         static const unsigned char wanted[] = {isc_info_svc_stdin, isc_info_svc_line};
         // An info buffer's length is 16 bits: 64 KiB would read as none at all.
         std::vector<unsigned char> buffer(32 * 1024);
         for (;;) {
+            throwIfStopped(where);
             FbStatus st;
             m_service->query(&st, 0, nullptr, sizeof wanted, wanted, unsigned(buffer.size()), buffer.data());
             const unsigned char* p = buffer.data();
@@ -80,6 +96,12 @@ public:
                 if (item == isc_info_svc_line && end - p >= 2) {
                     const int length = isc_portable_integer(p, 2);
                     p += 2;
+                    // An empty line is the end of the output only when the service is done: one that
+                    // is not says so after it, and was taken for the end of a backup still at work.
+                    if (length == 0 && p < end && *p == isc_info_data_not_ready) {
+                        notReady();
+                        break;
+                    }
                     if (length == 0)
                         return; // no more output: the service is done
                     QString line = QString::fromUtf8(reinterpret_cast<const char*>(p), length);
@@ -99,6 +121,9 @@ public:
     }
 
 private:
+    // Asked again at once, a service with nothing yet would keep the processor busy: a short pause.
+    static void notReady() { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }
+
     FbOwner<IService> m_service;
 };
 
@@ -125,6 +150,10 @@ void runService(const ConnectionSettings& settings, const std::vector<unsigned c
                 const ServiceLineSink& onLine, const QString& where, const QString& lastWords)
 {
     keepConsoleFromEmbeddedService(settings);
+    // Counted before the stop is looked at: a stop asked for meanwhile is either seen here or finds the
+    // service running.
+    const ServiceWork work;
+    throwIfStopped(where);
     QStringList lines;
     try {
         ServiceAttachment service(settings);
@@ -143,6 +172,31 @@ void runService(const ConnectionSettings& settings, const std::vector<unsigned c
 }
 
 } // namespace
+
+void stopServices() noexcept
+{
+    stopAsked.store(true);
+}
+
+bool servicesStopping() noexcept
+{
+    return stopAsked.load();
+}
+
+bool serviceRunning() noexcept
+{
+    return runningServices.load() > 0;
+}
+
+ServiceWork::ServiceWork() noexcept
+{
+    runningServices.fetch_add(1);
+}
+
+ServiceWork::~ServiceWork()
+{
+    runningServices.fetch_sub(1);
+}
 
 QString databaseFileOf(const QString& database)
 {

@@ -12,6 +12,34 @@
 
 namespace orv {
 
+// A service ended because the process asked its services to stop (stopServices): nothing went wrong
+// with the database or the files.
+class ServiceStopped : public DatabaseError
+{
+public:
+    using DatabaseError::DatabaseError;
+};
+
+// Asks the services of this process to stop, for good: the process is ending. A running service throws
+// ServiceStopped at its next line of output and is detached (the engine ends the work it leaves at its
+// shutdown); a service asked for later throws at once. Safe in a signal handler.
+void stopServices() noexcept;
+// stopServices() was called: the process is ending.
+bool servicesStopping() noexcept;
+// A backup or restore of this process is under way: a service, or the work around one (ServiceWork).
+bool serviceRunning() noexcept;
+
+// Counts the work around a service (its files made ready, its result put in place) as the service's own,
+// for serviceRunning(): a process told to end lets it finish or fail as it does the service.
+class ServiceWork
+{
+public:
+    ServiceWork() noexcept;
+    ~ServiceWork();
+    ServiceWork(const ServiceWork&) = delete;
+    ServiceWork& operator=(const ServiceWork&) = delete;
+};
+
 // One line of the service's verbose output, as it comes.
 using ServiceLineSink = std::function<void(const QString& line)>;
 

@@ -5,10 +5,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QTemporaryFile>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <thread>
+#include <unistd.h>
 
 #include <filesystem>
 #include <system_error>
@@ -49,15 +55,80 @@ bool removeIfPresent(const QString& path, QString* reason = nullptr)
     return false;
 }
 
-// The caller reports the failure that left the file; one that cannot be removed is named on standard error.
-// It never stands under the final name: only a finished file is renamed there.
-void discardPending(const QString& pending)
+// One that cannot be removed is named on standard error.
+void removeOrWarn(const QString& pending)
 {
     QString reason;
     if (!removeIfPresent(pending, &reason))
         qWarning("the temporary file %s could not be removed: %s", qUtf8Printable(pending),
                  qUtf8Printable(reason));
 }
+
+// Never destroyed: a process that ends on a signal may remove these files from another thread while its
+// main thread already runs the destructors of the end.
+QMutex& stoppedWorkMutex()
+{
+    static auto* mutex = new QMutex;
+    return *mutex;
+}
+QStringList& stoppedWork()
+{
+    static auto* files = new QStringList;
+    return *files;
+}
+
+// The caller reports the failure that left the file. It never stands under the final name: only a
+// finished file is renamed there.
+void discardPending(const QString& pending)
+{
+    if (servicesStopping()) {
+        const QMutexLocker lock(&stoppedWorkMutex());
+        stoppedWork().append(pending);
+    }
+    removeOrWarn(pending);
+}
+
+// One backup or restore at a time in a folder: a second one (a scheduled job, or the command run again
+// while the one told to end still ends) would take the other's file for a leftover and remove it, or lose
+// its own to the other's clean-up. The lock goes with the process, however it ends.
+class FolderTurn
+{
+public:
+    FolderTurn(const QString& folder, const ServiceLineSink& onLine)
+        : m_fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        bool told = false;
+        while (m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR)
+                return; // a file system without such locks: the work goes on as it always did
+            if (servicesStopping()) {
+                m_stopped = true;
+                return;
+            }
+            if (!std::exchange(told, true) && onLine)
+                onLine(
+                    QStringLiteral("Aguardando o fim de outra cópia de segurança ou restauração na pasta ") +
+                    QDir::toNativeSeparators(folder));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    ~FolderTurn()
+    {
+        // A stopped service's work goes on in the engine until its shutdown, at the end of the process:
+        // the folder stays taken until then.
+        if (m_fd >= 0 && !servicesStopping())
+            ::close(m_fd);
+    }
+    FolderTurn(const FolderTurn&) = delete;
+    FolderTurn& operator=(const FolderTurn&) = delete;
+
+    // The process was told to end while it waited: nothing may be touched.
+    bool stopped() const { return m_stopped; }
+
+private:
+    int m_fd;
+    bool m_stopped = false;
+};
 
 // The engine's published error codes this module tells apart; the client library stays in the data layer.
 constexpr qint64 ioError = 335544344;       // isc_io_error
@@ -105,8 +176,20 @@ QString whatHappened(const DatabaseError& error, Service service)
     return QStringLiteral("O serviço de cópia de segurança do banco de dados não concluiu o trabalho.");
 }
 
+// The process was told to end: nothing to say about the files or the engine.
+ServiceOutcome stopped(Service service)
+{
+    return {false, service == Service::Backup
+                       ? QStringLiteral("A cópia de segurança foi interrompida: o programa recebeu o pedido "
+                                        "de terminar.")
+                       : QStringLiteral("A restauração foi interrompida: o programa recebeu o pedido de "
+                                        "terminar. O banco de dados não foi alterado.")};
+}
+
 ServiceOutcome failure(const std::exception& e, Service service)
 {
+    if (dynamic_cast<const ServiceStopped*>(&e))
+        return stopped(service);
     if (const auto* db = dynamic_cast<const DatabaseError*>(&e))
         return {false, whatHappened(*db, service) + QLatin1Char('\r') + db->serverText().simplified()};
     return {false, QString::fromLocal8Bit(e.what())};
@@ -179,10 +262,14 @@ bool databaseFileLost(const QFileInfo& live)
 ServiceOutcome backupDatabase(const ConnectionSettings& settings, const QString& folder,
                               const ServiceLineSink& onLine)
 {
+    const ServiceWork work;
     const QString target = QDir(folder).filePath(backupFileName);
     // A copy is never written through a link nor put in place of one: it would land where the link leads.
     if (const QString problem = outputPathProblem(target); !problem.isEmpty())
         return {false, problem};
+    const FolderTurn turn(folder, onLine);
+    if (turn.stopped())
+        return stopped(Service::Backup);
     const QString pending = pendingName(target);
     if (!removeIfPresent(pending))
         return {false, QStringLiteral("Não foi possível remover o arquivo ") + pending};
@@ -202,6 +289,7 @@ ServiceOutcome backupDatabase(const ConnectionSettings& settings, const QString&
 ServiceOutcome restoreDatabase(const ConnectionSettings& settings, const QString& backupFile,
                                const ServiceLineSink& onLine)
 {
+    const ServiceWork work;
     if (!QFileInfo(backupFile).isFile())
         return {false, missingBackup(backupFile)};
     const QString live = localDatabaseFile(settings.database);
@@ -213,6 +301,9 @@ ServiceOutcome restoreDatabase(const ConnectionSettings& settings, const QString
     if (replacing && !liveInfo.isFile())
         return {false,
                 QStringLiteral("O arquivo do banco de dados não foi encontrado nesta estação: ") + live};
+    const FolderTurn turn(liveInfo.absolutePath(), onLine);
+    if (turn.stopped())
+        return stopped(Service::Restore);
     const QString pending = pendingName(live);
     if (!removeIfPresent(pending))
         return {false, QStringLiteral("Não foi possível remover o arquivo ") + pending};
@@ -241,6 +332,17 @@ ServiceOutcome restoreDatabase(const ConnectionSettings& settings, const QString
         return {false, *error};
     }
     return {true, {}};
+}
+
+void removeFilesOfStoppedWork()
+{
+    QStringList files;
+    {
+        const QMutexLocker lock(&stoppedWorkMutex());
+        files = std::exchange(stoppedWork(), {});
+    }
+    for (const QString& pending : files)
+        removeOrWarn(pending);
 }
 
 QString missingBackup(const QString& backupFile)

@@ -43,6 +43,11 @@ ServiceOutcome backupDatabase(const ConnectionSettings& settings, const QString&
 ServiceOutcome restoreDatabase(const ConnectionSettings& settings, const QString& backupFile,
                                const ServiceLineSink& onLine);
 
+// The partial files of a backup or restore stopped because the process is ending (stopServices): the
+// engine may go on writing, even create, them until its shutdown. Called once the engine is shut down (or
+// just before the process ends without it), removes them for good.
+void removeFilesOfStoppedWork();
+
 // "A cópia de segurança ORV.FBK não foi encontrada na pasta:" and the folder: said before anything is asked.
 QString missingBackup(const QString& backupFile);
 // "A pasta ... não existe." for a folder that is not there; empty otherwise.
