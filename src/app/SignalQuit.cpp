@@ -1,7 +1,6 @@
 #include "app/SignalQuit.h"
 
 #include "data/Database.h"
-#include "data/Services.h"
 
 #include <QSocketNotifier>
 #include <QTimer>
@@ -26,8 +25,6 @@ constexpr int handledSignals[] = {SIGINT, SIGTERM, SIGHUP};
 void onSignal(int signal)
 {
     const int saved = errno;
-    // A backup or restore under way stops at its next line instead of holding the end up to the bound.
-    stopServices();
     const char number = char(signal);
     [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &number, 1);
     errno = saved;

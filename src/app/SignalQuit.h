@@ -8,9 +8,8 @@ namespace orv {
 
 // SIGINT, SIGTERM and SIGHUP (the desktop session or the terminal ending, an administrator's kill) become a
 // request to end the program through its normal close path: the handler only writes the signal's number to
-// a pipe (and asks a backup or restore service under way to stop), and the event loop reads it and emits
-// received() on a later turn of the loop. The database client is told to leave its attachments alone on
-// those signals, so the close path can still record the exit.
+// a pipe, and the event loop reads it and emits received() on a later turn of the loop. The database client
+// is told to leave its attachments alone on those signals, so the close path can still record the exit.
 // Should the close path not end the process within `endWithinSeconds`, the process ends there, with 128
 // plus the signal's number: the database file is never held by a program that was told to end. One
 // instance, made before the first attachment.
