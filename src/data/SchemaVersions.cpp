@@ -1,5 +1,6 @@
 #include "data/SchemaVersions.h"
 
+#include "common/Clock.h"
 #include "data/SchemaScript.h"
 #include "data/Services.h"
 
@@ -153,11 +154,6 @@ bool exists(Database& db, ObjectKind kind, const QString& name)
     return row && row->toInt(u"n") > 0;
 }
 
-bool tableExists(Database& db, const QString& name)
-{
-    return exists(db, ObjectKind::Table, name);
-}
-
 // A table definition killed half-way leaves the pages of the table it made behind: invisible, but in the
 // way of the next table the engine gives the same place, whose index then cannot be made ("cannot create
 // index"). A placeholder table made and dropped in that place clears them.
@@ -238,14 +234,6 @@ State stateOf(const Version& v)
     return v.version == programSchemaVersion() ? State::Current : State::Newer;
 }
 
-const Step* stepFor(int version)
-{
-    for (const Step& step : steps())
-        if (step.version == version)
-            return &step;
-    return nullptr;
-}
-
 // The upgrade's lock: row 1 of VERSAO_BANCO_TRAVA updated in a transaction that never commits, on an
 // attachment of its own that does not wait. Whoever tries it meanwhile fails at once; a process that dies
 // holding it releases it with its attachment.
@@ -321,13 +309,14 @@ QString failedMessage(const QString& what, const QString& backupFile, const QStr
     return text;
 }
 
-// The backup, then a restore of it into a scratch database whose tables must hold as many rows as the
-// live ones: a copy that cannot be read back is no copy. Nobody else is attached meanwhile.
 bool takenName(const QString& path)
 {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
 }
+
+// The backup, then a restore of it into a scratch database whose tables must hold as many rows as the
+// live ones: a copy that cannot be read back is no copy. Nobody else is attached meanwhile.
 
 QString backUpAndVerify(const ConnectionSettings& settings, Database& live, int from,
                         const UpgradeOptions& options)
@@ -340,7 +329,7 @@ QString backUpAndVerify(const ConnectionSettings& settings, Database& live, int 
     // The scratch copy of a check that was cut short holds every receipt: it does not stay behind.
     for (const QString& left : folder.entryList({u"ORV-versao*.FBK.verifica.fdb"_s}, QDir::Files))
         QFile::remove(folder.filePath(left));
-    const QString name = upgradeBackupName(from, QDateTime::currentDateTime());
+    const QString name = upgradeBackupName(from, Clock::now());
     QString file = folder.filePath(name);
     // A second try within the same second keeps the first one's copy.
     for (int n = 2; takenName(file); ++n)
@@ -416,12 +405,10 @@ void createVersionTables(Database& db)
     }
 }
 
-// A database of the current version that never recorded it (made before versions were): the version tables
-// and the row, nothing else.
-void recordOnly(Database& db, const Version& v, const QString& station)
+// The version a database without one was recognised at, unless a station recorded it meanwhile.
+void recordRecognised(Database& db, const Version& v, const QString& station, const QString& backupFile)
 {
     try {
-        createVersionTables(db);
         WriteScope scope(db);
         if (!db.queryOne(u"SELECT FIRST 1 vb_versao FROM versao_banco"_s))
             recordVersion(db, v.version, v.minimumProgram, u"Versão reconhecida pelas tabelas do banco"_s,
@@ -431,8 +418,19 @@ void recordOnly(Database& db, const Version& v, const QString& station)
         if (e.isUniqueViolation())
             return; // another station recorded it at the same moment
         throw UpgradeError(UpgradeError::Kind::Failed,
-                           failedMessage(u"a versão %1 não pôde ser registrada."_s.arg(v.version), QString(),
+                           failedMessage(u"a versão %1 não pôde ser registrada."_s.arg(v.version), backupFile,
                                          e.serverText()));
+    }
+}
+
+void createVersionTablesOrFail(Database& db)
+{
+    try {
+        createVersionTables(db);
+    } catch (const DatabaseError& e) {
+        throw UpgradeError(
+            UpgradeError::Kind::Failed,
+            failedMessage(u"as tabelas de versão não puderam ser criadas."_s, QString(), e.serverText()));
     }
 }
 
@@ -546,6 +544,11 @@ QString Attachment::describe() const
     return parts.join(u", "_s);
 }
 
+bool tableExists(Database& db, const QString& table)
+{
+    return exists(db, ObjectKind::Table, table);
+}
+
 qint64 attachmentId(Database& db)
 {
     return db.queryOne(u"SELECT CURRENT_CONNECTION AS id FROM rdb$database"_s)->toInt(u"id");
@@ -614,7 +617,8 @@ UpgradeReport upgrade(const ConnectionSettings& settings, const UpgradeOptions& 
 
         if (!v.recorded && v.version == programSchemaVersion()) {
             // Only the version to record: two new tables and a row, which stations at work never see.
-            recordOnly(*db, v, options.station);
+            createVersionTablesOrFail(*db);
+            recordRecognised(*db, v, options.station, QString());
             report.recordedNow = true;
             say(u"Versão %1 registrada."_s.arg(v.version));
             return report;
@@ -657,13 +661,7 @@ UpgradeReport upgrade(const ConnectionSettings& settings, const UpgradeOptions& 
             continue;
         }
         if (!lock) {
-            try {
-                createVersionTables(*db);
-            } catch (const DatabaseError& e) {
-                throw UpgradeError(UpgradeError::Kind::Failed,
-                                   failedMessage(u"as tabelas de versão não puderam ser criadas."_s,
-                                                 QString(), e.serverText()));
-            }
+            createVersionTablesOrFail(*db);
             if (UpgradeLock::tryTake(settings, lock) != UpgradeLock::Outcome::Taken) {
                 db.reset();
                 continue;
@@ -682,23 +680,14 @@ UpgradeReport upgrade(const ConnectionSettings& settings, const UpgradeOptions& 
     report.backupFile = backUpAndVerify(settings, *db, v.version, options);
 
     if (!v.recorded) {
-        try {
-            WriteScope scope(*db);
-            if (!db->queryOne(u"SELECT FIRST 1 vb_versao FROM versao_banco"_s))
-                recordVersion(*db, v.version, v.minimumProgram,
-                              u"Versão reconhecida pelas tabelas do banco"_s, options.station);
-            scope.commit();
-        } catch (const DatabaseError& e) {
-            throw UpgradeError(UpgradeError::Kind::Failed,
-                               failedMessage(u"a versão %1 não pôde ser registrada."_s.arg(v.version),
-                                             report.backupFile, e.serverText()));
-        }
+        recordRecognised(*db, v, options.station, report.backupFile);
         report.recordedNow = true;
         say(u"Versão %1 registrada."_s.arg(v.version));
     }
 
-    for (int version = v.version + 1; version <= programSchemaVersion(); ++version) {
-        const Step& step = *stepFor(version);
+    for (const Step& step : steps()) {
+        if (step.version <= v.version)
+            continue;
         say(u"Passo %1: %2"_s.arg(step.version).arg(step.description));
         try {
             // Definitions commit one by one: what they make is seen by the data that follows.

@@ -56,6 +56,9 @@ struct Version
     State state = State::Unrecognised;
 };
 
+// A table of that name (upper case) is there.
+bool tableExists(Database& db, const QString& table);
+
 // Reads the version without writing anything.
 Version readVersion(Database& db);
 

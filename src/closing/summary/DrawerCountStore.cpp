@@ -2,6 +2,7 @@
 
 #include "common/Format.h"
 #include "data/Database.h"
+#include "data/SchemaVersions.h"
 
 #include <stdexcept>
 
@@ -12,13 +13,6 @@ namespace orv::closing {
 namespace {
 
 const QStringList countTables{u"CONTROLE_CONFERENCIA"_s, u"CAIXA_CONFERENCIA"_s};
-
-bool tableExists(Database& db, const QString& table)
-{
-    const std::optional<Row> row = db.queryOne(
-        u"SELECT COUNT(*) AS n FROM rdb$relations WHERE rdb$relation_name = :p_nome"_s, {{"p_nome", table}});
-    return row && row->toInt(u"n") > 0;
-}
 
 Params keyParams(const BatchKey& key)
 {
@@ -47,7 +41,7 @@ StoredCount storedCount(const Row& row)
 
 bool DrawerCountStore::countingOn()
 {
-    if (!tableExists(m_db, countTables[0]))
+    if (!schema::tableExists(m_db, countTables[0]))
         return false;
     const std::optional<Row> row =
         m_db.queryOne(u"SELECT ctc_conferir FROM controle_conferencia WHERE ctc_codigo = 1"_s);
@@ -117,7 +111,7 @@ void DrawerCountStore::insert(const BatchKey& key, const DrawerCount& count, con
 
 std::optional<StoredCount> DrawerCountStore::latest(const BatchKey& key)
 {
-    if (!tableExists(m_db, countTables[1]))
+    if (!schema::tableExists(m_db, countTables[1]))
         return std::nullopt;
     const std::optional<Row> row = m_db.queryOne(
         u"SELECT FIRST 1 * FROM caixa_conferencia WHERE ccf_caixa = :p_caixa AND ccf_operador = :p_operador "
@@ -131,7 +125,7 @@ std::optional<StoredCount> DrawerCountStore::latest(const BatchKey& key)
 QList<StoredCount> DrawerCountStore::period(const QDate& from, const QDate& to)
 {
     QList<StoredCount> result;
-    if (!tableExists(m_db, countTables[1]))
+    if (!schema::tableExists(m_db, countTables[1]))
         return result;
     const Rows rows = m_db.query(
         u"SELECT c.*, o.ope_nome FROM caixa_conferencia c LEFT JOIN operadores o ON o.ope_codigo = "
