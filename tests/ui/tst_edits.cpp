@@ -16,6 +16,28 @@
 
 using namespace orv;
 
+namespace {
+
+// An amount edit with a field after it, in a window that has the focus, so that leaving the edit is real.
+struct AmountWindow
+{
+    QDialog window;
+    CurrencyEdit* edit = nullptr;
+    QLineEdit* other = nullptr;
+    explicit AmountWindow(int decimals)
+    {
+        auto* layout = new QVBoxLayout(&window);
+        edit = new CurrencyEdit(decimals, &window);
+        other = new QLineEdit(&window);
+        layout->addWidget(edit);
+        layout->addWidget(other);
+        window.show();
+    }
+    bool active() { return QTest::qWaitForWindowActive(&window); }
+};
+
+} // namespace
+
 class TstEdits : public QObject
 {
     Q_OBJECT
@@ -187,16 +209,12 @@ void TstEdits::currencyEdit()
     QFETCH(QString, value);
     QFETCH(QString, shown);
     QFETCH(int, format);
-    QDialog window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* edit = new CurrencyEdit(format < 0 ? decimals : 6 - decimals, &window);
+    AmountWindow window(format < 0 ? decimals : 6 - decimals);
+    CurrencyEdit* edit = window.edit;
+    QLineEdit* other = window.other;
     if (format >= 0)
         edit->setDisplayFormat(decimals, MoneyFormat(format));
-    auto* other = new QLineEdit(&window);
-    layout->addWidget(edit);
-    layout->addWidget(other);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(window.active());
 
     edit->setFocus();
     QTest::keyClicks(edit, typed);
@@ -255,15 +273,11 @@ void TstEdits::currencyEditRefusesWhatItCannotRead()
     QFETCH(QString, pasted);
     QFETCH(QString, text);
     QFETCH(QString, value);
-    QDialog window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* edit = new CurrencyEdit(decimals, &window);
+    AmountWindow window(decimals);
+    CurrencyEdit* edit = window.edit;
+    QLineEdit* other = window.other;
     edit->setAcceptsNegative(negative);
-    auto* other = new QLineEdit(&window);
-    layout->addWidget(edit);
-    layout->addWidget(other);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(window.active());
 
     edit->setFocus();
     QTest::keyClicks(edit, typed);
@@ -282,14 +296,10 @@ void TstEdits::currencyEditRefusesWhatItCannotRead()
 // The keypad's decimal key types the comma; a lone comma or minus left behind is no amount and goes.
 void TstEdits::currencyEditKeypadCommaAndLoneSigns()
 {
-    QDialog window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* edit = new CurrencyEdit(2, &window);
-    auto* other = new QLineEdit(&window);
-    layout->addWidget(edit);
-    layout->addWidget(other);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    AmountWindow window(2);
+    CurrencyEdit* edit = window.edit;
+    QLineEdit* other = window.other;
+    QVERIFY(window.active());
 
     edit->setFocus();
     QTest::keyClicks(edit, QStringLiteral("100"));
