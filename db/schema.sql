@@ -706,7 +706,7 @@ SET TERM ; ^
 
 -- The schema's version. Every version the database reached is a row: which program version brought it
 -- there, from which station, at the server's time; vb_programa_minimo of the highest row is the lowest
--- program version that may write into the database. A database made from this script is at version 2.
+-- program version that may write into the database. A database made from this script is at version 3.
 -- New data never goes into a column added to the tables above (their INSERTs name no columns): it goes
 -- into tables of its own, keyed like the rows it belongs to, added by an upgrade step.
 CREATE TABLE versao_banco (
@@ -728,7 +728,43 @@ CREATE TABLE versao_banco_trava (
 
 INSERT INTO versao_banco_trava (vbt_codigo) VALUES (1);
 
+-- The journal: every write of money is described by a signed event, appended in the same transaction, one
+-- chain per batch and one global chain (cj_cadeia), numbered without gaps; the program never changes or
+-- removes one, and the trigger refuses whoever tries.
+CREATE TABLE caixa_jornal (
+    cj_cadeia     VARCHAR(40) NOT NULL,
+    cj_numero     INTEGER NOT NULL,
+    cj_tipo       VARCHAR(20) NOT NULL,
+    cj_formato    SMALLINT NOT NULL,
+    cj_instante   TIMESTAMP NOT NULL,
+    cj_caixa      INTEGER,
+    cj_operador   INTEGER,
+    cj_data       DATE,
+    cj_sequencia  INTEGER,
+    cj_conteudo   VARCHAR(8000) NOT NULL,
+    cj_anterior   CHAR(64),
+    cj_hash       CHAR(64) NOT NULL,
+    cj_chave      CHAR(16) NOT NULL,
+    cj_assinatura CHAR(128) NOT NULL,
+    CONSTRAINT pk_caixa_jornal PRIMARY KEY (cj_cadeia, cj_numero)
+);
+
+CREATE DESCENDING INDEX ix_cj_ultimo ON caixa_jornal (cj_cadeia, cj_numero);
+CREATE INDEX ix_cj_chave ON caixa_jornal (cj_chave, cj_tipo);
+CREATE INDEX ix_cj_lote ON caixa_jornal (cj_caixa, cj_operador, cj_data);
+
+CREATE EXCEPTION e_caixa_jornal 'O diário de eventos só recebe eventos novos: nenhum é alterado ou removido.';
+
+SET TERM ^ ;
+
+CREATE TRIGGER caixa_jornal_so_inclusao FOR caixa_jornal BEFORE UPDATE OR DELETE AS
+BEGIN
+    EXCEPTION e_caixa_jornal;
+END^
+
+SET TERM ; ^
+
 -- The program that runs this script names itself and its station in the attachment's context.
 INSERT INTO versao_banco (vb_versao, vb_data, vb_programa, vb_estacao, vb_programa_minimo, vb_descricao)
-VALUES (2, CURRENT_TIMESTAMP, COALESCE(RDB$GET_CONTEXT('USER_SESSION', 'ORV_PROGRAMA'), 'schema.sql'),
-        RDB$GET_CONTEXT('USER_SESSION', 'ORV_ESTACAO'), '0.1', 'Banco de dados novo');
+VALUES (3, CURRENT_TIMESTAMP, COALESCE(RDB$GET_CONTEXT('USER_SESSION', 'ORV_PROGRAMA'), 'schema.sql'),
+        RDB$GET_CONTEXT('USER_SESSION', 'ORV_ESTACAO'), '0.2', 'Banco de dados novo');

@@ -1,4 +1,5 @@
 #include "data/Database.h"
+#include "data/Journal.h"
 
 #include "data/DatabaseActivity.h"
 #include "data/FbError.h"
@@ -818,6 +819,30 @@ Database::Database(std::unique_ptr<Impl> impl, ConnectionSettings settings)
 
 Database::~Database() = default;
 
+bool Database::insertUnlessDuplicate(const QString& sql, const Params& params)
+{
+    if (m_scopeDepth == 0)
+        throw DatabaseError(QStringLiteral("insertUnlessDuplicate needs a write scope"), sql);
+    m_duplicateExpected = true;
+    try {
+        exec(sql, params);
+    } catch (const DatabaseError& e) {
+        m_duplicateExpected = false;
+        if (e.isUniqueViolation())
+            return false;
+        throw;
+    }
+    m_duplicateExpected = false;
+    return true;
+}
+
+journal::Journal& Database::journal()
+{
+    if (!m_journal)
+        m_journal = std::make_unique<journal::Journal>(*this);
+    return *m_journal;
+}
+
 bool Database::isRemote(const QString& database)
 {
     // "host:/path", "host/port:/path", "host:C:\path"; a drive letter alone ("C:\x") is a local path.
@@ -971,9 +996,10 @@ qint64 Database::exec(const QString& sql, const Params& params, CommitMode mode)
         if (p.type == isc_info_sql_stmt_ddl)
             d->statements.erase(sql); // a schema change runs once; keeping it prepared buys nothing
     } catch (const FbException& e) {
-        if (m_scopeDepth > 0)
+        DatabaseError error = checked(toDatabaseError(e, shortSql(sql)));
+        if (m_scopeDepth > 0 && !(m_duplicateExpected && error.isUniqueViolation()))
             m_scopeFailed = true;
-        throw checked(toDatabaseError(e, shortSql(sql)));
+        throw error;
     }
     if (m_scopeDepth == 0) {
         try {
@@ -1051,12 +1077,16 @@ void Database::drop()
 
 void Database::disconnect()
 {
+    if (m_journal)
+        m_journal->forget();
     d = std::make_unique<Impl>(); // the old one frees its statements, rolls back and detaches
     m_lost = false;
 }
 
 void Database::reconnect()
 {
+    if (m_journal)
+        m_journal->forget();
     d = std::make_unique<Impl>();
     m_lost = true; // until the new attachment stands: the next statement tries again
     std::unique_ptr<Database> fresh;

@@ -19,6 +19,10 @@
 
 namespace orv {
 
+namespace journal {
+class Journal;
+}
+
 // A database failure: the server's own text, and where it happened (the statement, or the operation).
 class DatabaseError : public std::runtime_error
 {
@@ -212,6 +216,13 @@ public:
     // does). Returns the number of rows affected where the server reports one.
     qint64 exec(const QString& sql, const Params& params = {}, CommitMode mode = CommitMode::Commit);
 
+    // An INSERT inside a WriteScope that may meet a key another transaction took: false then, with the
+    // statement undone and the scope still able to commit (any other failure fails the scope as exec does).
+    bool insertUnlessDuplicate(const QString& sql, const Params& params);
+
+    // The journal of this attachment's writes.
+    journal::Journal& journal();
+
     void commit();
     void commitRetaining();
     void rollback();
@@ -239,6 +250,8 @@ private:
     bool m_lost = false;
     int m_scopeDepth = 0;
     bool m_scopeFailed = false;
+    bool m_duplicateExpected = false;
+    std::unique_ptr<journal::Journal> m_journal;
 };
 
 // Writes that belong together: exec() inside the scope does not commit; commit() commits them all, and a

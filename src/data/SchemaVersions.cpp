@@ -1,6 +1,7 @@
 #include "data/SchemaVersions.h"
 
 #include "common/Clock.h"
+#include "data/Journal.h"
 #include "data/SchemaScript.h"
 #include "data/Services.h"
 
@@ -98,6 +99,36 @@ const QList<Step> releasedSteps{
 ))"_s,
       u"CREATE INDEX ix_ccf_data ON caixa_conferencia (ccf_data)"_s},
      {}},
+    {3,
+     u"diário de eventos assinado (caixa_jornal)"_s,
+     u"0.2"_s,
+     {uR"(CREATE TABLE caixa_jornal (
+    cj_cadeia     VARCHAR(40) NOT NULL,
+    cj_numero     INTEGER NOT NULL,
+    cj_tipo       VARCHAR(20) NOT NULL,
+    cj_formato    SMALLINT NOT NULL,
+    cj_instante   TIMESTAMP NOT NULL,
+    cj_caixa      INTEGER,
+    cj_operador   INTEGER,
+    cj_data       DATE,
+    cj_sequencia  INTEGER,
+    cj_conteudo   VARCHAR(8000) NOT NULL,
+    cj_anterior   CHAR(64),
+    cj_hash       CHAR(64) NOT NULL,
+    cj_chave      CHAR(16) NOT NULL,
+    cj_assinatura CHAR(128) NOT NULL,
+    CONSTRAINT pk_caixa_jornal PRIMARY KEY (cj_cadeia, cj_numero)
+))"_s,
+      u"CREATE DESCENDING INDEX ix_cj_ultimo ON caixa_jornal (cj_cadeia, cj_numero)"_s,
+      u"CREATE INDEX ix_cj_chave ON caixa_jornal (cj_chave, cj_tipo)"_s,
+      u"CREATE INDEX ix_cj_lote ON caixa_jornal (cj_caixa, cj_operador, cj_data)"_s,
+      u"CREATE EXCEPTION e_caixa_jornal 'O diário de eventos só recebe eventos novos: nenhum é alterado ou "
+      u"removido.'"_s,
+      uR"(CREATE TRIGGER caixa_jornal_so_inclusao FOR caixa_jornal BEFORE UPDATE OR DELETE AS
+BEGIN
+    EXCEPTION e_caixa_jornal;
+END)"_s},
+     {}},
 };
 
 // The version a database without VERSAO_BANCO is recorded at, with the program version that wrote it.
@@ -110,6 +141,7 @@ enum class ObjectKind
     Index,
     Procedure,
     Trigger,
+    Exception,
     Generator
 };
 
@@ -124,12 +156,12 @@ std::optional<Target> targetOf(const QString& statement)
 {
     static const QRegularExpression create(
         uR"(^\s*CREATE\s+(?:(TABLE)|(?:UNIQUE\s+)?(?:ASC\w*\s+|DESC\w*\s+)?(INDEX)|(PROCEDURE)|(TRIGGER)|)"
-        uR"(GENERATOR|SEQUENCE)\s+(\w+))"_s,
+        uR"((EXCEPTION)|GENERATOR|SEQUENCE)\s+(\w+))"_s,
         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = create.match(statement);
     if (!m.hasMatch())
         return std::nullopt;
-    const QString name = m.captured(5).toUpper();
+    const QString name = m.captured(6).toUpper();
     if (m.hasCaptured(1))
         return Target{ObjectKind::Table, name};
     if (m.hasCaptured(2))
@@ -138,6 +170,8 @@ std::optional<Target> targetOf(const QString& statement)
         return Target{ObjectKind::Procedure, name};
     if (m.hasCaptured(4))
         return Target{ObjectKind::Trigger, name};
+    if (m.hasCaptured(5))
+        return Target{ObjectKind::Exception, name};
     return Target{ObjectKind::Generator, name};
 }
 
@@ -148,6 +182,7 @@ bool exists(Database& db, ObjectKind kind, const QString& name)
         "SELECT COUNT(*) AS n FROM rdb$indices WHERE rdb$index_name = :p_nome",
         "SELECT COUNT(*) AS n FROM rdb$procedures WHERE rdb$procedure_name = :p_nome",
         "SELECT COUNT(*) AS n FROM rdb$triggers WHERE rdb$trigger_name = :p_nome",
+        "SELECT COUNT(*) AS n FROM rdb$exceptions WHERE rdb$exception_name = :p_nome",
         "SELECT COUNT(*) AS n FROM rdb$generators WHERE rdb$generator_name = :p_nome",
     };
     const auto row = db.queryOne(QString::fromLatin1(lookups[int(kind)]), {{"p_nome", name}});
@@ -377,6 +412,22 @@ QString backUpAndVerify(const ConnectionSettings& settings, Database& live, int 
     return file;
 }
 
+// A step applied, in the journal's global chain once the journal exists.
+void recordStepEvent(Database& db, int version, const QString& description)
+{
+    journal::Journal& events = db.journal();
+    events.forget(); // the step may have just made the journal
+    if (!events.active())
+        return;
+    journal::Body body;
+    body.field(u"versao"_s, version).field(u"descricao"_s, description).field(u"programa"_s, programVersion());
+    try {
+        events.append(journal::globalChain, journal::kind::schemaStep, {}, body);
+    } catch (const journal::KeyError& e) {
+        throw DatabaseError(e.message(), u"caixa_jornal"_s);
+    }
+}
+
 void recordVersion(Database& db, int version, const QString& minimumProgram, const QString& description,
                    const QString& station)
 {
@@ -529,6 +580,9 @@ void createSchema(Database& db, const QString& station)
              u"RDB$SET_CONTEXT('USER_SESSION', 'ORV_ESTACAO', :p_estacao) AS b FROM rdb$database"_s,
              {{"p_programa", programVersion()}, {"p_estacao", textOrNull(station.left(60))}});
     runSqlScript(db, builtInScript(u"schema"_s));
+    WriteScope scope(db);
+    recordStepEvent(db, programSchemaVersion(), u"Banco de dados novo"_s);
+    scope.commit();
 }
 
 QString Attachment::describe() const
@@ -700,6 +754,7 @@ UpgradeReport upgrade(const ConnectionSettings& settings, const UpgradeOptions& 
                 for (const QString& statement : step.data)
                     db->exec(statement);
                 recordVersion(*db, step.version, step.minimumProgram, step.description, options.station);
+                recordStepEvent(*db, step.version, step.description);
                 scope.commit();
                 report.applied << step.version;
             }

@@ -137,7 +137,7 @@ private slots:
     void recognition();
     void aFailedStepIsCompletedByTheNextRun();
     void anotherAttachmentStopsTheUpgradeBeforeAnythingIsWritten();
-    void aCurrentDatabaseIsRecordedWithStationsAtWork();
+    void anUnrecordedDatabaseWithStationsAtWorkIsLeftAlone();
     void aStationFindingTheLockTakenWaitsEvenBeforeAVersionIsRecorded();
     void aDatabaseThatNeedsANewerProgramIsRefused();
     void aNewerDatabaseThatAllowsThisProgramIsLeftAlone();
@@ -162,9 +162,8 @@ void TestSchemaVersions::everyReleasedVersionUpgradesToTheNewSchema_data()
     QTest::addColumn<int>("version");
     QTest::addColumn<QList<int>>("recorded");
     QTest::addColumn<bool>("backedUp");
-    QTest::newRow("version 1") << 1 << QList<int>{1, 2} << true;
-    // Already the current schema: only its version is recorded, with stations at work or not.
-    QTest::newRow("version 2") << 2 << QList<int>{2} << false;
+    QTest::newRow("version 1") << 1 << QList<int>{1, 2, 3} << true;
+    QTest::newRow("version 2") << 2 << QList<int>{2, 3} << true;
 }
 
 void TestSchemaVersions::everyReleasedVersionUpgradesToTheNewSchema()
@@ -219,6 +218,7 @@ void TestSchemaVersions::releasedStepsAreNeverEdited()
 {
     const QMap<int, QByteArray> pinned{
         {2, "ae5cc57a959f26914e9a1f3f8839baa1a3a61771f33f23234315fa49af36e7b2"},
+        {3, "6445d1694002fe46dd306d07485c9c774fe8eadd3183b3fa37b4cd13cb8cd4c5"},
     };
     QCOMPARE(QCryptographicHash::hash(schema::versionTableDefinitions().join(u'\n').toUtf8(),
                                       QCryptographicHash::Sha256)
@@ -309,9 +309,9 @@ void TestSchemaVersions::aFailedStepIsCompletedByTheNextRun()
 
     const schema::UpgradeReport report = schema::upgrade(old.settings, old.options());
 
-    QCOMPARE(report.applied, QList<int>{2});
+    QCOMPARE(report.applied, (QList<int>{2, 3}));
     auto db = old.attach();
-    QCOMPARE(recordedVersions(*db), (QList<int>{1, 2}));
+    QCOMPARE(recordedVersions(*db), (QList<int>{1, 2, 3}));
     QCOMPARE(metadata(*db), metadataOfANewDatabase());
 }
 
@@ -326,7 +326,8 @@ void TestSchemaVersions::anotherAttachmentStopsTheUpgradeBeforeAnythingIsWritten
     } catch (const schema::UpgradeError& e) {
         QCOMPARE(e.kind(), schema::UpgradeError::Kind::OthersAttached);
         QCOMPARE(e.others().size(), 1);
-        QVERIFY2(e.message().contains(u"da versão 1 para a versão 2"_s), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(u"da versão 1 para a versão %1"_s.arg(schema::programSchemaVersion())),
+                 qPrintable(e.message()));
         QVERIFY2(e.message().contains(u"upgrade-db"_s), qPrintable(e.message()));
         QVERIFY2(e.message().contains(u"processo %1"_s.arg(QCoreApplication::applicationPid())),
                  qPrintable(e.message()));
@@ -335,14 +336,16 @@ void TestSchemaVersions::anotherAttachmentStopsTheUpgradeBeforeAnythingIsWritten
     QVERIFY(QDir(old.backups.path()).entryList(QDir::Files).isEmpty());
 }
 
-void TestSchemaVersions::aCurrentDatabaseIsRecordedWithStationsAtWork()
+// The last release's databases never recorded a version and now need a step: with a station at work they
+// are left exactly as they are.
+void TestSchemaVersions::anUnrecordedDatabaseWithStationsAtWorkIsLeftAlone()
 {
     OldDatabase old(2);
     auto station = old.attach();
-    const schema::UpgradeReport report = schema::upgrade(old.settings, old.options());
-    QVERIFY(report.recordedNow);
-    QVERIFY(report.backupFile.isEmpty());
-    QCOMPARE(recordedVersions(*station), QList<int>{2});
+    const QStringList before = metadata(*station);
+    QVERIFY_THROWS_EXCEPTION(schema::UpgradeError, schema::upgrade(old.settings, old.options()));
+    QCOMPARE(metadata(*station), before);
+    QVERIFY(!schema::readVersion(*station).recorded);
 }
 
 // The first upgrade of a database that never recorded a version: the upgrading station made the version
@@ -375,7 +378,8 @@ void TestSchemaVersions::aDatabaseThatNeedsANewerProgramIsRefused()
 {
     TestDatabase db;
     db.db().exec(u"INSERT INTO versao_banco (vb_versao, vb_data, vb_programa, vb_programa_minimo) "
-                 u"VALUES (3, CURRENT_TIMESTAMP, '9.0', '9.0')"_s);
+                 u"VALUES (:p_versao, CURRENT_TIMESTAMP, '9.0', '9.0')"_s,
+                 {{"p_versao", schema::programSchemaVersion() + 1}});
     const schema::Version v = schema::readVersion(db.db());
     QCOMPARE(v.state, schema::State::ProgramTooOld);
     const QString message = schema::tooOldMessage(v);
@@ -399,15 +403,15 @@ void TestSchemaVersions::aNewerDatabaseThatAllowsThisProgramIsLeftAlone()
 {
     TestDatabase db;
     db.db().exec(u"INSERT INTO versao_banco (vb_versao, vb_data, vb_programa, vb_programa_minimo) "
-                 u"VALUES (3, CURRENT_TIMESTAMP, '9.0', :p_minimo)"_s,
-                 {{"p_minimo", schema::programVersion()}});
+                 u"VALUES (:p_versao, CURRENT_TIMESTAMP, '9.0', :p_minimo)"_s,
+                 {{"p_versao", schema::programSchemaVersion() + 1}, {"p_minimo", schema::programVersion()}});
     QCOMPARE(schema::readVersion(db.db()).state, schema::State::Newer);
     db.db().disconnect();
     QTemporaryDir backups;
     schema::UpgradeOptions options;
     options.backupFolder = backups.path();
     const schema::UpgradeReport report = schema::upgrade(db.settings(), options);
-    QCOMPARE(report.to, 3);
+    QCOMPARE(report.to, schema::programSchemaVersion() + 1);
     QVERIFY(report.backupFile.isEmpty());
 }
 

@@ -1,0 +1,208 @@
+#pragma once
+
+// The journal: every write of money is described by an event appended to CAIXA_JORNAL in the same
+// transaction. Events form chains (one per batch, one global); each names the previous event's hash, is
+// hashed (BLAKE2b-256) over its canonical text and signed (Ed25519) by the station's key, so a row changed,
+// added or removed outside the program no longer matches what its events say.
+//
+// Canonical text, format 1 (UTF-8, lines ending in "\n", nothing else varies):
+//   ORV-CAIXA JORNAL
+//   formato=1
+//   cadeia="L 1 2 2026-12-14"        the chain: "G", or "L <desk> <operator> <batch date>"
+//   numero=5                         1 for a chain's first event, then without gaps
+//   tipo=LANCAMENTO
+//   instante=2026-12-14T11:30:01.123Z the program's clock in UTC
+//   chave=0123456789abcdef           the signing key's id
+//   anterior=<64 hex digits> or ~    the previous event's hash
+//   then the body: name=value lines, and row images, each a line "@table" followed by its columns' lines.
+// A value is ~ (null), a number (12, -3.4500: money always with four decimals), a date (2026-12-14), a time
+// (08:30:01.000), a timestamp (2026-12-14T08:30:01.000) or a quoted text ("it \"is\"\n", with \\, \", \n,
+// \r, \t and \u00XX escaped), each exactly as the column stores it.
+
+#include "data/BatchKey.h"
+#include "data/Database.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+namespace orv::journal {
+
+inline constexpr int formatVersion = 1;
+
+// Event kinds, as stored in cj_tipo and the text's "tipo".
+namespace kind {
+inline const QString batchOpened = QStringLiteral("LOTE_ABERTO");
+inline const QString batchReopened = QStringLiteral("LOTE_REABERTO");
+inline const QString batchClosed = QStringLiteral("LOTE_FECHADO");
+inline const QString receiptStored = QStringLiteral("LANCAMENTO");
+inline const QString payment = QStringLiteral("PAGAMENTO");
+inline const QString accumulation = QStringLiteral("ACUMULO");
+inline const QString reversal = QStringLiteral("ESTORNO");
+inline const QString correction = QStringLiteral("CORRECAO");
+inline const QString paidValues = QStringLiteral("VALORES_PAGOS");
+inline const QString restore = QStringLiteral("RESTAURACAO");
+inline const QString key = QStringLiteral("CHAVE");
+inline const QString schemaStep = QStringLiteral("VERSAO");
+} // namespace kind
+
+inline const QString globalChain = QStringLiteral("G");
+// "L <desk> <operator> <yyyy-MM-dd>".
+QString batchChain(const BatchKey& batch);
+// The batch a chain name stands for; nullopt for the global chain or a name of no batch.
+std::optional<BatchKey> batchOfChain(const QString& chain);
+
+// The column lists row images carry, fixed by format 1 (the tables' own order).
+const QStringList& receiptColumns(); // caixa_lancamentos
+const QStringList& batchColumns();   // caixa_lotes
+const QStringList& paidColumns();    // caixa_pagtos
+const QStringList& summaryColumns(); // what caixa_resumo answers
+const QStringList& countColumns();   // caixa_conferencia
+
+// A value in canonical form.
+QString canonicalValue(const SqlValue& value);
+
+// An event's body, in the order its parts are added.
+class Body
+{
+public:
+    Body& field(const QString& name, const SqlValue& value);
+    // A value already in canonical form (a hash, a figure read from another event).
+    Body& rawField(const QString& name, const QString& canonical);
+    // "@table" and the row's values of `columns` (missing columns are an error worth seeing).
+    Body& row(const QString& table, const Row& row, const QStringList& columns);
+    const QString& text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
+// One section of a parsed event: the top-level fields (table empty), or a row image.
+struct Section
+{
+    QString table;
+    QList<std::pair<QString, QString>> fields; // name, canonical value
+    std::optional<QString> value(const QString& name) const;
+};
+
+// An event as stored and as its text says.
+struct Event
+{
+    // Columns.
+    QString chain;
+    int number = 0;
+    QString kind;
+    int format = 0;
+    QDateTime instant; // UTC
+    std::optional<BatchKey> batch;
+    std::optional<int> sequence;
+    QString content;
+    QString previous; // hex, empty for a chain's first
+    QString hash;     // hex
+    QString keyId;
+    QString signature; // hex
+
+    // The text's header and body; `problem` says why the text could not be read (it is then unusable).
+    QList<Section> sections; // [0] is the header and top-level fields
+    QString problem;
+    std::optional<QString> field(const QString& name) const;
+    const Section* image(const QString& table, int nth = 0) const;
+};
+
+// Reads an event's text: header fields and sections.
+void parseContent(Event& event);
+// The text's own hash, as hex.
+QString hashHex(const QByteArray& content);
+// Whether `signatureHex` is the key's signature of `hashHex`.
+bool signatureValid(const QByteArray& publicKey, const QString& hashHex, const QString& signatureHex);
+// The id (16 hex digits) and printed fingerprint ("ABCD 1234 ..." 8 groups) of a public key.
+QString keyIdOf(const QByteArray& publicKey);
+QString fingerprintOf(const QByteArray& publicKey);
+
+class KeyError : public std::runtime_error
+{
+public:
+    explicit KeyError(const QString& message);
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
+// The station's signing key: made at its first use, kept in a file only its user can read, never replaced.
+class StationKey
+{
+public:
+    // ORV_CAIXA_CHAVE names the file; otherwise "orv-caixa/estacao.chave" in the user's data folder.
+    static QString defaultPath();
+    // Loads the key, or makes it when the file does not exist; a file that exists but cannot be read is
+    // an error (a key is never silently replaced).
+    static StationKey loadOrCreate(const QString& path);
+
+    QString id() const { return m_id; }
+    QString fingerprint() const { return fingerprintOf(m_public); }
+    QByteArray publicKey() const { return m_public; }
+    QString signHex(const QString& hashHex) const;
+
+private:
+    QByteArray m_secret; // 64 bytes
+    QByteArray m_public; // 32 bytes
+    QString m_id;
+};
+
+// A chain's last event.
+struct Head
+{
+    int number = 0;  // 0: the chain is empty
+    QString hash;    // hex, empty when the chain is empty
+    QString short16() const { return hash.left(16).toUpper(); }
+};
+
+// What an event is about, kept in columns for look-ups (the text holds them too).
+struct Subject
+{
+    std::optional<BatchKey> batch;
+    std::optional<int> sequence;
+};
+
+// Appends events, each inside the caller's WriteScope (so it commits, or rolls back, with the write it
+// describes). One per attachment: Database::journal().
+class Journal
+{
+public:
+    explicit Journal(Database& db);
+    ~Journal();
+
+    // The database has the journal (a database not yet upgraded to it records nothing).
+    bool active();
+    // Appends one event. The body is built again when another station took the chain's next number
+    // first, so a figure read from the chain (a perpetual total) is read again too. Returns the new head.
+    Head append(const QString& chain, const QString& kind, const Subject& subject,
+                const std::function<Body(const Head& previous)>& body);
+    Head append(const QString& chain, const QString& kind, const Subject& subject, const Body& body);
+    // The chain's last committed event, read from the database.
+    Head head(const QString& chain);
+    // The station's key (loaded or made at first use); registers it in the database at the first event.
+    const StationKey& key();
+    // Whether this station's key has signed a closing in this database (its fingerprint is printed once).
+    bool keyHasClosed();
+    // Forgets what it knows of the database (after a restore replaced it, or the attachment was made again).
+    void forget();
+
+    static void setKeyPath(const QString& path); // tests, and the command line's --chave
+    static QString keyPath();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// The whole event rows of a chain, in order (the verifier and tests read them).
+QList<Event> readChain(Database& db, const QString& chain);
+// Every chain's name.
+QStringList chains(Database& db);
+
+} // namespace orv::journal
