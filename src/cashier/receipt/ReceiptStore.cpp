@@ -1,6 +1,7 @@
 #include "cashier/receipt/ReceiptStore.h"
 
 #include "cashier/receipt/BatchStore.h"
+#include "data/Journal.h"
 
 #include <QRegularExpression>
 
@@ -234,6 +235,40 @@ DiverseRevenues diverseOf(const Row& row)
     return pairs;
 }
 
+const QString receiptTable = u"caixa_lancamentos"_s;
+
+BatchKey batchOfRow(const Row& row)
+{
+    return {int(row.toInt(u"cla_caixa")), int(row.toInt(u"cla_operador")), row.toDate(u"cla_data")};
+}
+
+// Appends the event of a write to the receipt's batch chain, inside the write's own scope.
+void record(Database& db, const QString& kind, const Row& receipt, const journal::Body& body)
+{
+    const BatchKey key = batchOfRow(receipt);
+    db.journal().append(journal::batchChain(key), kind, {key, int(receipt.toInt(u"cla_sequencia"))}, body);
+}
+
+void recordImage(Database& db, const QString& kind, const Row& receipt)
+{
+    record(db, kind, receipt, journal::Body().row(receiptTable, receipt, journal::receiptColumns()));
+}
+
+QString panelName(CorrectionPanel panel)
+{
+    switch (panel) {
+    case CorrectionPanel::Tax:
+        return u"tributo"_s;
+    case CorrectionPanel::Guide:
+        return u"guia"_s;
+    case CorrectionPanel::Appropriation:
+        return u"dotacao"_s;
+    case CorrectionPanel::None:
+        break;
+    }
+    return u"barra"_s;
+}
+
 } // namespace
 
 NewReceipt reversalOf(const Row& original, int sequence, const QString& movement, const QString& payment,
@@ -305,14 +340,17 @@ std::optional<Row> ReceiptStore::revenue(qint64 code)
     return row;
 }
 
-void ReceiptStore::writeReturning(const QString& sql, const Params& params)
+void ReceiptStore::writeReturning(const QString& sql, const Params& params, const QString& eventKind)
 {
     m_stored.reset();
     WriteScope scope(m_db);
     const std::optional<Row> written = m_db.queryOne(sql, params);
-    scope.commit();
     // No row written (an update of a receipt that is gone) answers nulls, the key's included.
-    if (!written || written->isNull(u"cla_sequencia"))
+    const bool stored = written && !written->isNull(u"cla_sequencia");
+    if (stored && m_db.journal().active())
+        recordImage(m_db, eventKind, *written);
+    scope.commit();
+    if (!stored)
         return;
     // The grid's row is the receipt's columns, then its revenue's: none when the revenue is not registered.
     const std::optional<Row> revenueRow = revenue(written->toInt(u"cla_receita"));
@@ -334,7 +372,7 @@ int ReceiptStore::nextSequence(const BatchKey& key)
 void ReceiptStore::insert(const NewReceipt& receipt)
 {
     useBatch(receipt.batch);
-    writeReturning(insertReceipt, insertParams(receipt, receiptPaid));
+    writeReturning(insertReceipt, insertParams(receipt, receiptPaid), journal::kind::receiptStored);
 }
 
 void ReceiptStore::insertReversal(const NewReceipt& reversal, int reversedSequence)
@@ -347,6 +385,19 @@ void ReceiptStore::insertReversal(const NewReceipt& reversal, int reversedSequen
     if (m_db.exec(updateMark, receiptKeyParams(reversal.batch, reversedSequence)
                                   << Param("p_codestorno", reversal.sequence)) == 0)
         throw DatabaseError(receiptGone, u"update caixa_lancamentos"_s);
+    if (m_db.journal().active()) {
+        // Both rows as the database now holds them: the reversal, then the receipt it marked.
+        const std::optional<Row> stored =
+            m_db.queryOne(selectReceipt, receiptKeyParams(reversal.batch, reversal.sequence));
+        const std::optional<Row> marked =
+            m_db.queryOne(selectReceipt, receiptKeyParams(reversal.batch, reversedSequence));
+        if (!stored || !marked)
+            throw DatabaseError(receiptGone, u"select caixa_lancamentos"_s);
+        record(m_db, journal::kind::reversal, *stored,
+               journal::Body()
+                   .row(receiptTable, *stored, journal::receiptColumns())
+                   .row(receiptTable, *marked, journal::receiptColumns()));
+    }
     scope.commit();
 }
 
@@ -357,7 +408,8 @@ void ReceiptStore::storePayment(const BatchKey& key, int sequence, const QString
     writeReturning(updatePayment, batchKeyParams(key)
                                       << Param("p_codigo", sequence) << Param("p_pagto", payment)
                                       << Param("p_vr_troco", change) << Param("p_vr_cheque", paid)
-                                      << Param("p_vr_pago", paid));
+                                      << Param("p_vr_pago", paid),
+                   journal::kind::payment);
 }
 
 void ReceiptStore::storeSplitPayment(const BatchKey& key, int sequence, const QString& payment, Money change,
@@ -367,7 +419,8 @@ void ReceiptStore::storeSplitPayment(const BatchKey& key, int sequence, const QS
     writeReturning(updateSplitPayment, batchKeyParams(key)
                                            << Param("p_codigo", sequence) << Param("p_pagto", payment)
                                            << Param("p_vr_troco", change) << Param("p_vr_cheque", cheque)
-                                           << Param("p_vr_dinheiro", cash) << Param("p_vr_pago", paid));
+                                           << Param("p_vr_dinheiro", cash) << Param("p_vr_pago", paid),
+                   journal::kind::payment);
 }
 
 void ReceiptStore::closeAccumulation(const BatchKey& key, int sequence, int count, Money value)
@@ -375,7 +428,8 @@ void ReceiptStore::closeAccumulation(const BatchKey& key, int sequence, int coun
     useBatch(key);
     writeReturning(updateAccumulationEnd, batchKeyParams(key)
                                               << Param("p_codigo", sequence) << Param("p_qtd_acm", count)
-                                              << Param("p_vr_acm", value));
+                                              << Param("p_vr_acm", value),
+                   journal::kind::accumulation);
 }
 
 void ReceiptStore::correct(const BatchKey& key, int sequence, const Correction& correction)
@@ -389,7 +443,23 @@ void ReceiptStore::correct(const BatchKey& key, int sequence, const Correction& 
                   {"p4", sequence}};
     for (qsizetype i = 0; i < statement.fields.size(); ++i)
         params << Param(statement.fields[i], correction.fields[size_t(i)]);
+    WriteScope scope(m_db);
+    const bool journaled = m_db.journal().active();
+    std::optional<Row> before;
+    if (journaled)
+        before = m_db.queryOne(selectReceipt, receiptKeyParams(key, sequence));
     m_db.exec(statement.sql, params);
+    // A receipt that is gone was not changed: nothing to describe.
+    if (before) {
+        const std::optional<Row> after = m_db.queryOne(selectReceipt, receiptKeyParams(key, sequence));
+        if (after)
+            record(m_db, journal::kind::correction, *after,
+                   journal::Body()
+                       .field(u"painel"_s, panelName(correction.panel))
+                       .row(receiptTable, *before, journal::receiptColumns())
+                       .row(receiptTable, *after, journal::receiptColumns()));
+    }
+    scope.commit();
 }
 
 std::optional<Row> ReceiptStore::receipt(const BatchKey& key, int sequence)

@@ -74,7 +74,8 @@ struct Correction
 };
 
 // The entry screen's reads and writes of receipts. Every write commits at once (a reversal's two writes
-// together); database errors propagate, so a failed statement leaves nothing of itself stored.
+// together) with the journal's event describing the rows as stored; database errors propagate, so a
+// failed statement leaves nothing of itself stored, its event included.
 //
 // What the server would only repeat is not asked again:
 // - A revenue's row (its acronym and type) is read once while the store works in one batch: working in
@@ -127,8 +128,9 @@ private:
     void useBatch(const BatchKey& key);
     // The revenue's CAIXA_RECEITAS row; nullopt when it is not registered.
     std::optional<Row> revenue(qint64 code);
-    // A write that returns the receipt's row: run and committed like any write, the row kept for gridRow.
-    void writeReturning(const QString& sql, const Params& params);
+    // A write that returns the receipt's row: run and committed with its journal event (of `eventKind`,
+    // describing the row returned), the row kept for gridRow.
+    void writeReturning(const QString& sql, const Params& params, const QString& eventKind);
 
     Database& m_db;
     std::optional<BatchKey> m_batch;
