@@ -72,7 +72,17 @@ const char usageText[] =
     "                   leva o banco de dados à versão de esquema de que este programa precisa, depois\n"
     "                   de um backup conferido; recusado enquanto houver outra conexão; pode ser\n"
     "                   executado de novo sem risco\n"
-    "  db-version       mostra a versão de esquema do banco de dados e a do programa; imprime JSON\n";
+    "  db-version       mostra a versão de esquema do banco de dados e a do programa; imprime JSON\n"
+    "  verify [--from DD/MM/AAAA] [--to DD/MM/AAAA] [--desk N] [--head ARQUIVO]\n"
+    "                   confere o diário de eventos: as cadeias, as assinaturas, os lançamentos, os\n"
+    "                   valores pagos e os lotes contra os seus eventos, os fechamentos e os totais\n"
+    "                   perpétuos; --head confere as cabeças gravadas ao lado do arquivo diário;\n"
+    "                   imprime JSON, e uma linha por divergência na saída de erros; termina com 0\n"
+    "                   sem divergência, 1 com divergências\n"
+    "  pix --amount VALOR [--txid ID] [--png ARQUIVO]\n"
+    "                   imprime o código PIX (BR Code) que o caixa mostraria para VALOR, com os\n"
+    "                   parâmetros PIX do banco de dados; --txid o identificador (de 1 a 25 letras e\n"
+    "                   algarismos; sem ele, ***); --png grava também a imagem do QR Code\n";
 
 // The demonstration station starts without the port warning and prints where a newcomer can read it: its
 // port goes to a file beside caixa.ini (print-view shows it). Keys already set are kept.
@@ -204,6 +214,8 @@ int runAdmin(const QStringList& arguments, AdminIo io)
         {QStringLiteral("restore"), restoreCommand},
         {QStringLiteral("upgrade-db"), upgradeDbCommand},
         {QStringLiteral("db-version"), dbVersionCommand},
+        {QStringLiteral("verify"), verifyCommand},
+        {QStringLiteral("pix"), pixCommand},
     };
     try {
         if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {

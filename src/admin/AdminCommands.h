@@ -140,5 +140,7 @@ int restoreCommand(const Invocation& inv, AdminIo& io);
 bool refuseWhenProgramTooOld(const ConnectionSettings& settings, const QString& command, AdminIo& io);
 int upgradeDbCommand(const Invocation& inv, AdminIo& io);
 int dbVersionCommand(const Invocation& inv, AdminIo& io);
+int verifyCommand(const Invocation& inv, AdminIo& io);
+int pixCommand(const Invocation& inv, AdminIo& io);
 
 } // namespace orv::admin

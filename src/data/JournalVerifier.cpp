@@ -1,0 +1,716 @@
+#include "data/JournalVerifier.h"
+
+#include "common/Format.h"
+#include "data/Journal.h"
+#include "data/SchemaVersions.h"
+
+#include <QFile>
+#include <QHash>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTimeZone>
+
+#include <algorithm>
+#include <functional>
+#include <tuple>
+
+using namespace Qt::StringLiterals;
+
+namespace orv::journal {
+
+namespace {
+
+constexpr int journalVersion = 3;
+
+// A text value of the canonical form back as it was; anything else as it stands.
+QString unquoted(const QString& value)
+{
+    if (value.size() < 2 || !value.startsWith(u'"') || !value.endsWith(u'"'))
+        return value;
+    QString out;
+    for (qsizetype i = 1; i + 1 < value.size(); ++i) {
+        QChar c = value[i];
+        if (c == u'\\' && i + 2 < value.size()) {
+            const QChar e = value[++i];
+            switch (e.unicode()) {
+            case u'n':
+                c = u'\n';
+                break;
+            case u'r':
+                c = u'\r';
+                break;
+            case u't':
+                c = u'\t';
+                break;
+            case u'u':
+                c = QChar(ushort(value.mid(i + 1, 4).toUInt(nullptr, 16)));
+                i += 4;
+                break;
+            default:
+                c = e;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+std::optional<Money> moneyOf(const std::optional<QString>& canonical)
+{
+    return canonical ? Money::parse(*canonical) : std::nullopt;
+}
+
+QString moneyText(const std::optional<Money>& value)
+{
+    return value ? formatGrouped(*value) : u"~"_s;
+}
+
+// A canonical value as a reader of the findings takes it: a text without its quotes.
+QString shown(const QString& canonical)
+{
+    return canonical.startsWith(u'"') ? unquoted(canonical).prepend(u'"').append(u'"') : canonical;
+}
+
+// "column é A no banco e B no diário" for each column where the row and the image differ.
+QStringList differences(const Row& row, const Section& image, const QStringList& columns, const QString& stored,
+                        const QString& described)
+{
+    QStringList differing;
+    for (const QString& column : columns) {
+        const QString value = canonicalValue(row.value(column));
+        const QString imaged = image.value(column).value_or(u"(ausente)"_s);
+        if (value != imaged)
+            differing << u"%1 é %2 %3 e %4 %5"_s.arg(column, shown(value), stored, shown(imaged), described);
+    }
+    return differing;
+}
+
+std::optional<QDateTime> canonicalInstant(const std::optional<QString>& value)
+{
+    if (!value || *value == u"~")
+        return std::nullopt;
+    QString text = unquoted(*value);
+    if (text.endsWith(u'Z'))
+        text.chop(1);
+    QDateTime instant = QDateTime::fromString(text, u"yyyy-MM-ddTHH:mm:ss.zzz"_s);
+    if (!instant.isValid())
+        instant = QDateTime::fromString(text, Qt::ISODate);
+    if (!instant.isValid())
+        return std::nullopt;
+    return QDateTime(instant.date(), instant.time(), Qt::UTC);
+}
+
+QString eventText(const QString& chain, int number)
+{
+    return chain == globalChain ? u"evento global %1"_s.arg(number)
+                                : u"evento %1 da cadeia do lote"_s.arg(number);
+}
+
+struct ChainState
+{
+    QString name;
+    std::optional<BatchKey> batch;
+    QList<Event> events;
+    QHash<int, qsizetype> byNumber;
+    const Event* byNumberFind(int number) const
+    {
+        const auto it = byNumber.find(number);
+        return it == byNumber.end() ? nullptr : &events[*it];
+    }
+};
+
+class Verifier
+{
+public:
+    Verifier(Database& db, const VerifyOptions& options) : m_db(db), m_options(options) {}
+    Verification run();
+
+private:
+    bool inScope(const BatchKey& batch) const;
+    void add(const QString& kind, const std::optional<BatchKey>& batch, std::optional<int> sequence,
+             const QString& chain, int event, const QString& text);
+    void add(const QString& kind, const Event& event, std::optional<int> sequence, const QString& text);
+    QString about(const Event& event) const;
+    void registerKeys(const QList<Event>& global);
+    void checkChain(const ChainState& chain);
+    void replay(const ChainState& chain);
+    void compareImages(const BatchKey& batch, const QString& table, const QString& sequenceColumn,
+                       const QStringList& columns, const QMap<int, std::pair<const Section*, const Event*>>& expected,
+                       const std::function<bool(int)>& covered, const QString& changedKind,
+                       const QString& missingKind, const QString& withoutKind, const QString& what);
+    void checkClosing(const ChainState& chain);
+    void checkGlobal(const ChainState& global);
+    void batchesWithoutChain(const QSet<QString>& chained);
+    void checkHeads();
+    ChainState& chainOf(const BatchKey& batch);
+    QDateTime journalStart(const ChainState& global);
+
+    Database& m_db;
+    VerifyOptions m_options;
+    Verification m_result;
+    QHash<QString, QByteArray> m_keys; // key id -> public key
+    QMap<QString, ChainState> m_chains;
+};
+
+QString describe(const BatchKey& batch)
+{
+    return u"Lote do "_s + batchText(batch);
+}
+
+bool Verifier::inScope(const BatchKey& batch) const
+{
+    if (m_options.desk && batch.desk != *m_options.desk)
+        return false;
+    if (m_options.from.isValid() && batch.date < m_options.from)
+        return false;
+    if (m_options.to.isValid() && batch.date > m_options.to)
+        return false;
+    return true;
+}
+
+void Verifier::add(const QString& kind, const std::optional<BatchKey>& batch, std::optional<int> sequence,
+                   const QString& chain, int event, const QString& text)
+{
+    if (batch && !inScope(*batch))
+        return;
+    m_result.findings.append(Finding{kind, batch, sequence, chain, event, text});
+}
+
+QString Verifier::about(const Event& event) const
+{
+    const std::optional<BatchKey> batch = batchOfChain(event.chain);
+    QString text = batch ? describe(*batch) + u", "_s + eventText(event.chain, event.number)
+                         : u"Cadeia global, "_s + eventText(event.chain, event.number);
+    text += u" ("_s + event.kind + u", "_s + instantText(event.instant) + u')';
+    if (event.sequence && batch)
+        text += u", lançamento %1"_s.arg(*event.sequence);
+    return text;
+}
+
+void Verifier::add(const QString& kind, const Event& event, std::optional<int> sequence, const QString& text)
+{
+    std::optional<BatchKey> batch = batchOfChain(event.chain);
+    if (!batch)
+        batch = event.batch;
+    add(kind, batch, sequence ? sequence : (batchOfChain(event.chain) ? event.sequence : std::nullopt),
+        event.chain, event.number, text);
+}
+
+// A key counts once the event that registers it holds: its own text, hash and signature by itself.
+void Verifier::registerKeys(const QList<Event>& global)
+{
+    for (const Event& e : global) {
+        if (e.kind != kind::key || !e.problem.isEmpty())
+            continue;
+        const QByteArray publicKey =
+            QByteArray::fromHex(unquoted(e.field(u"chave_publica"_s).value_or(QString())).toLatin1());
+        if (hashHex(e.content.toUtf8()) != e.hash || keyIdOf(publicKey) != e.keyId ||
+            !signatureValid(publicKey, e.hash, e.signature))
+            continue;
+        m_keys.insert(e.keyId, publicKey);
+    }
+}
+
+void Verifier::checkChain(const ChainState& chain)
+{
+    const Event* previous = nullptr;
+    int expected = 1;
+    for (const Event& e : chain.events) {
+        if (e.number != expected) {
+            const QString missing = e.number == expected + 1
+                                        ? u"falta o evento %1"_s.arg(expected)
+                                        : u"faltam os eventos %1 a %2"_s.arg(expected).arg(e.number - 1);
+            add(finding::gap, e, std::nullopt,
+                about(e) + u": "_s + missing + u" da cadeia (removidos do diário)."_s);
+        } else if (previous && e.previous != previous->hash) {
+            add(finding::link, e, std::nullopt,
+                about(e) + u": o evento não cita o hash do evento anterior (%1…, o anterior tem %2…)."_s.arg(
+                               e.previous.left(16), previous->hash.left(16)));
+        } else if (!previous && !e.previous.isEmpty()) {
+            add(finding::link, e, std::nullopt, about(e) + u": o primeiro evento da cadeia cita um anterior."_s);
+        }
+        expected = e.number + 1;
+        previous = &e;
+
+        if (hashHex(e.content.toUtf8()) != e.hash) {
+            add(finding::eventChanged, e, std::nullopt,
+                about(e) + u": o texto do evento não tem mais o hash gravado (o evento foi alterado)."_s);
+        }
+        if (!e.problem.isEmpty()) {
+            add(finding::unreadable, e, std::nullopt, about(e) + u": "_s + e.problem + u'.');
+            continue;
+        }
+        if (e.format != formatVersion) {
+            add(finding::format, e, std::nullopt,
+                about(e) + u": formato %1 desconhecido por este programa."_s.arg(e.format));
+            continue;
+        }
+        const QList<std::pair<QString, QString>> header{
+            {u"formato"_s, QString::number(e.format)},
+            {u"cadeia"_s, canonicalValue(e.chain)},
+            {u"numero"_s, QString::number(e.number)},
+            {u"tipo"_s, e.kind},
+            {u"instante"_s, e.instant.toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s) + u'Z'},
+            {u"chave"_s, e.keyId},
+            {u"anterior"_s, e.previous.isEmpty() ? u"~"_s : e.previous}};
+        QStringList differing;
+        for (const auto& [name, column] : header) {
+            const QString text = e.field(name).value_or(u"(ausente)"_s);
+            if (text != column)
+                differing << u"%1 é %2 na coluna e %3 no texto"_s.arg(name, shown(column), shown(text));
+        }
+        if (!differing.isEmpty())
+            add(finding::header, e, std::nullopt,
+                about(e) + u": o cabeçalho do texto difere das colunas: "_s + differing.join(u"; "_s) + u'.');
+        const auto key = m_keys.constFind(e.keyId);
+        if (key == m_keys.constEnd())
+            add(finding::unregisteredKey, e, std::nullopt,
+                about(e) + u": assinado pela chave %1, que nenhum evento CHAVE registrou."_s.arg(e.keyId));
+        else if (!signatureValid(*key, e.hash, e.signature))
+            add(finding::signature, e, std::nullopt,
+                about(e) + u": a assinatura não confere com a chave %1."_s.arg(e.keyId));
+    }
+}
+
+void Verifier::compareImages(const BatchKey& batch, const QString& table, const QString& sequenceColumn,
+                             const QStringList& columns,
+                             const QMap<int, std::pair<const Section*, const Event*>>& expected,
+                             const std::function<bool(int)>& covered, const QString& changedKind,
+                             const QString& missingKind, const QString& withoutKind, const QString& what)
+{
+    const QString keyColumns = table == u"caixa_pagtos" ? u"cap_caixa = :p_caixa AND cap_operador = :p_operador "
+                                                          u"AND cap_data = :p_data"_s
+                                                        : u"cla_caixa = :p_caixa AND cla_operador = :p_operador "
+                                                          u"AND cla_data = :p_data"_s;
+    QSet<int> seen;
+    m_db.forEach(u"SELECT * FROM %1 WHERE %2 ORDER BY %3"_s.arg(table, keyColumns, sequenceColumn),
+                 {{"p_caixa", batch.desk}, {"p_operador", batch.operatorCode}, {"p_data", batch.date}},
+                 [&](const Row& row) {
+                     const int sequence = int(row.toInt(sequenceColumn));
+                     seen.insert(sequence);
+                     const auto it = expected.constFind(sequence);
+                     const QString subject = describe(batch) + u", "_s + what + u' ' + QString::number(sequence);
+                     if (it == expected.constEnd()) {
+                         if (covered(sequence))
+                             add(withoutKind, batch, sequence, batchChain(batch), 0,
+                                 subject + u": está no banco sem nenhum evento no diário (incluído por fora "
+                                           u"do programa, ou seus eventos foram removidos)."_s);
+                         return;
+                     }
+                     const auto& [image, event] = *it;
+                     const QStringList differing =
+                         differences(row, *image, columns, u"no banco"_s, u"no diário"_s);
+                     if (!differing.isEmpty())
+                         add(changedKind, batch, sequence, event->chain, event->number,
+                             subject + u": "_s + differing.join(u"; "_s) + u" ("_s +
+                                 eventText(event->chain, event->number) + u", "_s + event->kind + u")."_s);
+                 });
+    for (auto it = expected.constBegin(); it != expected.constEnd(); ++it) {
+        if (seen.contains(it.key()))
+            continue;
+        const Event* event = it.value().second;
+        add(missingKind, batch, it.key(), event->chain, event->number,
+            describe(batch) + u", "_s + what + u' ' + QString::number(it.key()) +
+                u": o diário o descreve (%1, %2) e ele não está mais no banco."_s.arg(
+                    eventText(event->chain, event->number), event->kind));
+    }
+}
+
+void Verifier::replay(const ChainState& chain)
+{
+    const BatchKey batch = *chain.batch;
+    QMap<int, std::pair<const Section*, const Event*>> receipts;
+    QMap<int, std::pair<const Section*, const Event*>> paid;
+    const Section* batchImage = nullptr;
+    const Event* batchEvent = nullptr;
+    for (const Event& e : chain.events) {
+        if (!e.problem.isEmpty() || e.format != formatVersion)
+            continue;
+        for (const Section& s : e.sections) {
+            if (s.table == u"caixa_lancamentos") {
+                if (const std::optional<QString> sequence = s.value(u"cla_sequencia"_s))
+                    receipts[sequence->toInt()] = {&s, &e};
+            } else if (s.table == u"caixa_pagtos") {
+                if (const std::optional<QString> sequence = s.value(u"cap_sequencia"_s))
+                    paid[sequence->toInt()] = {&s, &e};
+            } else if (s.table == u"caixa_lotes") {
+                batchImage = &s;
+                batchEvent = &e;
+            }
+        }
+    }
+    // Receipts stored before the journal are not covered: they are the first `anteriores` of the batch.
+    int before = 0;
+    bool whole = false;
+    if (const Event* first = chain.byNumberFind(1)) {
+        whole = first->kind == kind::batchOpened;
+        before = whole ? 0 : first->field(u"anteriores"_s).value_or(u"0"_s).toInt();
+    }
+    const auto covered = [before](int sequence) { return sequence > before; };
+    compareImages(batch, u"caixa_lancamentos"_s, u"cla_sequencia"_s, receiptColumns(), receipts, covered,
+                  finding::receiptChanged, finding::receiptMissing, finding::receiptWithoutEvent,
+                  u"lançamento"_s);
+    compareImages(batch, u"caixa_pagtos"_s, u"cap_sequencia"_s, paidColumns(), paid,
+                  [whole, before](int sequence) { return whole || sequence > before; }, finding::paidChanged,
+                  finding::paidMissing, finding::paidWithoutEvent, u"valores pagos"_s);
+
+    if (batchImage) {
+        const std::optional<Row> row = m_db.queryOne(
+            u"SELECT * FROM caixa_lotes WHERE clo_caixa = :p_caixa AND clo_operador = :p_operador AND "
+            u"clo_data = :p_data"_s,
+            {{"p_caixa", batch.desk}, {"p_operador", batch.operatorCode}, {"p_data", batch.date}});
+        if (!row) {
+            add(finding::batchMissing, batch, std::nullopt, chain.name, batchEvent->number,
+                describe(batch) + u": o diário descreve o lote (%1, %2) e ele não está mais em CAIXA_LOTES."_s.arg(
+                                      eventText(chain.name, batchEvent->number), batchEvent->kind));
+        } else {
+            const QStringList differing =
+                differences(*row, *batchImage, batchColumns(), u"no banco"_s, u"no diário"_s);
+            if (!differing.isEmpty())
+                add(finding::batchChanged, batch, std::nullopt, chain.name, batchEvent->number,
+                    describe(batch) + u": "_s + differing.join(u"; "_s) + u" ("_s +
+                        eventText(chain.name, batchEvent->number) + u", "_s + batchEvent->kind + u")."_s);
+        }
+    }
+    checkClosing(chain);
+}
+
+void Verifier::checkClosing(const ChainState& chain)
+{
+    const BatchKey batch = *chain.batch;
+    const ChainState& global = m_chains[globalChain];
+    for (const Event& e : chain.events) {
+        if (e.kind != kind::batchClosed || !e.problem.isEmpty())
+            continue;
+        const int number = e.field(u"global_numero"_s).value_or(u"0"_s).toInt();
+        const QString hash = unquoted(e.field(u"global_hash"_s).value_or(QString()));
+        const Event* cited = global.byNumberFind(number);
+        if (!cited || cited->hash != hash || cited->kind != kind::batchClosed) {
+            add(finding::crossReference, e, std::nullopt,
+                about(e) + u": o fechamento cita o evento global %1 (%2…), que não está na cadeia global."_s.arg(
+                               number)
+                               .arg(hash.left(16)));
+        } else if (cited->field(u"total_perpetuo"_s) != e.field(u"total_perpetuo"_s)) {
+            add(finding::perpetualTotal, e, std::nullopt,
+                about(e) + u": total perpétuo %1 no lote e %2 no evento global %3."_s.arg(
+                               moneyText(moneyOf(e.field(u"total_perpetuo"_s))),
+                               moneyText(moneyOf(cited->field(u"total_perpetuo"_s))))
+                               .arg(number));
+        }
+    }
+    // Only the closing that ends the chain still stands: a batch reopened after it may differ.
+    if (chain.events.isEmpty())
+        return;
+    const Event& last = chain.events.last();
+    if (last.kind != kind::batchClosed || !last.problem.isEmpty())
+        return;
+    const Section* sealed = last.image(u"caixa_resumo"_s);
+    if (!sealed)
+        return;
+    const std::optional<Row> now =
+        m_db.queryOne(u"SELECT * FROM caixa_resumo(:p_caixa, :p_operador, :p_data)"_s,
+                      {{"p_caixa", batch.desk}, {"p_operador", batch.operatorCode}, {"p_data", batch.date}});
+    if (!now)
+        return;
+    const QStringList differing =
+        differences(*now, *sealed, summaryColumns(), u"agora"_s, u"no fechamento"_s);
+    if (!differing.isEmpty())
+        add(finding::closingChanged, last, std::nullopt,
+            describe(batch) + u": fechado em "_s + instantText(last.instant) +
+                u", teve lançamentos alterados depois do fechamento: "_s + differing.join(u"; "_s) + u'.');
+}
+
+ChainState& Verifier::chainOf(const BatchKey& batch)
+{
+    const QString name = batchChain(batch);
+    auto it = m_chains.find(name);
+    if (it == m_chains.end()) {
+        ChainState chain{name, batch, readChain(m_db, name), {}};
+        for (qsizetype i = 0; i < chain.events.size(); ++i)
+            chain.byNumber.insert(chain.events[i].number, i);
+        it = m_chains.insert(name, std::move(chain));
+    }
+    return *it;
+}
+
+// The closings' arithmetic and the desks' perpetual totals, the batch events cited, and the restores.
+void Verifier::checkGlobal(const ChainState& global)
+{
+    QHash<int, Money> perpetual;      // desk -> its last total_perpetuo
+    QMap<QString, Money> sealedBefore; // batch chain -> its last total_lote
+    const Event* previous = nullptr;
+    for (const Event& e : global.events) {
+        const Event* before = previous;
+        previous = &e;
+        if (!e.problem.isEmpty())
+            continue;
+        if (e.kind == kind::restore) {
+            const std::optional<QString> number = e.field(u"substituida_numero"_s);
+            const std::optional<QDateTime> replaced = canonicalInstant(e.field(u"substituida_instante"_s));
+            const QString file = unquoted(e.field(u"arquivo"_s).value_or(QString()));
+            QString text = u"Restauração da cópia de segurança %1 em %2: "_s.arg(file, instantText(e.instant));
+            if (!replaced || !number || *number == u"~") {
+                text += u"o banco substituído não tinha diário; o que ele guardava não pode ser conferido."_s;
+            } else {
+                const QString from = before ? instantText(before->instant) : u"o início do diário"_s;
+                text += u"perdido o que foi gravado de %1 (último evento global da cópia restaurada) a %2 "
+                        u"(evento global %3 do banco substituído, %4…)."_s.arg(
+                            from, instantText(*replaced), *number,
+                            unquoted(e.field(u"substituida_hash"_s).value_or(QString())).left(16));
+            }
+            add(finding::restore, std::nullopt, std::nullopt, global.name, e.number, text);
+            continue;
+        }
+        if (e.kind != kind::batchClosed && e.kind != kind::batchOpened && e.kind != kind::batchReopened)
+            continue;
+        if (!e.batch)
+            continue;
+        const BatchKey batch = *e.batch;
+        if (inScope(batch)) {
+            const ChainState& chain = chainOf(batch);
+            const int number = e.field(u"lote_numero"_s).value_or(u"0"_s).toInt();
+            const QString hash = unquoted(e.field(u"lote_hash"_s).value_or(QString()));
+            const Event* cited = chain.byNumberFind(number);
+            if (!cited || cited->hash != hash)
+                add(finding::crossReference, batch, std::nullopt, global.name, e.number,
+                    describe(batch) + u": o evento global %1 (%2, %3) cita o evento %4 (%5…) da cadeia do lote, "
+                                      u"que não está nela."_s.arg(QString::number(e.number), e.kind,
+                                                                  instantText(e.instant), QString::number(number),
+                                                                  hash.left(16)));
+        }
+        if (e.kind != kind::batchClosed)
+            continue;
+        const std::optional<Money> total = moneyOf(e.field(u"total_lote"_s));
+        const std::optional<Money> sealed = moneyOf(e.field(u"selado_anterior"_s));
+        const std::optional<Money> previousTotal = moneyOf(e.field(u"total_anterior"_s));
+        const std::optional<Money> result = moneyOf(e.field(u"total_perpetuo"_s));
+        const QString chainName = batchChain(batch);
+        const QString subject = describe(batch) + u", fechamento do evento global %1 (%2)"_s.arg(
+                                                      QString::number(e.number), instantText(e.instant));
+        QStringList wrong;
+        if (!total || !sealed || !previousTotal || !result) {
+            wrong << u"faltam totais no evento"_s;
+        } else {
+            if (*result != *previousTotal - *sealed + *total)
+                wrong << u"total_perpetuo %1 não é total_anterior %2 - selado_anterior %3 + total_lote %4"_s.arg(
+                    moneyText(result), moneyText(previousTotal), moneyText(sealed), moneyText(total));
+            const Money deskBefore = perpetual.value(batch.desk);
+            if (*previousTotal != deskBefore)
+                wrong << u"total_anterior %1, mas o fechamento anterior do caixa %2 deixou %3"_s.arg(
+                    moneyText(previousTotal), QString::number(batch.desk), moneyText(deskBefore));
+            const Money batchBefore = sealedBefore.value(chainName);
+            if (*sealed != batchBefore)
+                wrong << u"selado_anterior %1, mas o fechamento anterior deste lote selou %2"_s.arg(
+                    moneyText(sealed), moneyText(batchBefore));
+            perpetual[batch.desk] = *result;
+            sealedBefore[chainName] = *total;
+        }
+        if (!wrong.isEmpty())
+            add(finding::perpetualTotal, batch, std::nullopt, global.name, e.number,
+                subject + u": "_s + wrong.join(u"; "_s) + u'.');
+    }
+}
+
+QDateTime Verifier::journalStart(const ChainState& global)
+{
+    if (const Event* first = global.byNumberFind(1))
+        return first->instant;
+    if (schema::tableExists(m_db, u"VERSAO_BANCO"_s)) {
+        if (const std::optional<Row> row = m_db.queryOne(
+                u"SELECT MIN(vb_data) AS d FROM versao_banco WHERE vb_versao >= :p_versao"_s,
+                {{"p_versao", journalVersion}});
+            row && !row->isNull(u"d"))
+            return row->value(u"d").toDateTime().toUTC();
+    }
+    QDateTime earliest;
+    for (const ChainState& chain : std::as_const(m_chains))
+        for (const Event& e : chain.events)
+            if (!earliest.isValid() || e.instant < earliest)
+                earliest = e.instant;
+    return earliest;
+}
+
+// A batch with no chain at all, opened after the journal began: none of its rows has the event it needs.
+void Verifier::batchesWithoutChain(const QSet<QString>& chained)
+{
+    if (!m_result.since.isValid())
+        return;
+    const QDateTime startLocal = m_result.since.toLocalTime();
+    QMap<QString, std::pair<BatchKey, QString>> batches; // chain name -> batch, opening time
+    const auto consider = [&](const Row& row, const QString& prefix, bool hasTime) {
+        const BatchKey batch{int(row.toInt(prefix + u"_caixa"_s)), int(row.toInt(prefix + u"_operador"_s)),
+                             row.toDate(prefix + u"_data"_s)};
+        if (!inScope(batch) || chained.contains(batchChain(batch)))
+            return;
+        auto& entry = batches[batchChain(batch)];
+        entry.first = batch;
+        if (hasTime)
+            entry.second = row.toString(u"clo_hora"_s).trimmed();
+    };
+    m_db.forEach(u"SELECT clo_caixa, clo_operador, clo_data, clo_hora FROM caixa_lotes WHERE clo_data >= :p_desde"_s,
+                 {{"p_desde", startLocal.date()}}, [&](const Row& row) { consider(row, u"clo"_s, true); });
+    m_db.forEach(u"SELECT DISTINCT cla_caixa, cla_operador, cla_data FROM caixa_lancamentos WHERE cla_data >= "
+                 u":p_desde"_s,
+                 {{"p_desde", startLocal.date()}}, [&](const Row& row) { consider(row, u"cla"_s, false); });
+    for (const auto& [batch, opened] : std::as_const(batches)) {
+        // A batch of the journal's first day opened before it is not the journal's.
+        if (batch.date == startLocal.date()) {
+            const QTime time = QTime::fromString(opened, u"HH:mm:ss"_s);
+            if (!time.isValid() || time < startLocal.time().addMSecs(-startLocal.time().msec()))
+                continue;
+        }
+        add(finding::batchWithoutEvent, batch, std::nullopt, batchChain(batch), 0,
+            describe(batch) + u": aberto depois do início do diário e sem nenhum evento nele."_s);
+        const QMap<int, std::pair<const Section*, const Event*>> none;
+        const auto all = [](int) { return true; };
+        compareImages(batch, u"caixa_lancamentos"_s, u"cla_sequencia"_s, receiptColumns(), none, all,
+                      finding::receiptChanged, finding::receiptMissing, finding::receiptWithoutEvent,
+                      u"lançamento"_s);
+        compareImages(batch, u"caixa_pagtos"_s, u"cap_sequencia"_s, paidColumns(), none, all,
+                      finding::paidChanged, finding::paidMissing, finding::paidWithoutEvent, u"valores pagos"_s);
+    }
+}
+
+// Each line of the heads file holds a closing's head (16 hexadecimal digits) and the desk's perpetual total
+// printed with it; the head must be a batch closing's in the database, with that total.
+void Verifier::checkHeads()
+{
+    QFile file(m_options.headsFile);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        add(finding::headsFile, std::nullopt, std::nullopt, {}, 0,
+            u"O arquivo de cabeças %1 não pôde ser lido: %2."_s.arg(m_options.headsFile, file.errorString()));
+        return;
+    }
+    struct Closing
+    {
+        QString chain;
+        int number;
+        std::optional<Money> perpetual;
+        QDateTime instant;
+    };
+    QHash<QString, Closing> closings; // first 16 hex digits, upper case
+    m_db.forEach(u"SELECT cj_cadeia, cj_numero, cj_hash, cj_conteudo, cj_instante FROM caixa_jornal WHERE cj_tipo "
+                 u"= :p_tipo AND cj_cadeia <> :p_global"_s,
+                 {{"p_tipo", kind::batchClosed}, {"p_global", globalChain}}, [&](const Row& row) {
+                     Event e;
+                     e.content = row.toString(u"cj_conteudo");
+                     parseContent(e);
+                     const QDateTime stored = row.value(u"cj_instante").toDateTime();
+                     closings.insert(row.toString(u"cj_hash").trimmed().left(16).toUpper(),
+                                     Closing{row.toString(u"cj_cadeia"), int(row.toInt(u"cj_numero")),
+                                             moneyOf(e.field(u"total_perpetuo"_s)),
+                                             QDateTime(stored.date(), stored.time(), Qt::UTC)});
+                 });
+    static const QRegularExpression head(u"(?<![0-9A-Fa-f])[0-9A-Fa-f]{16}(?![0-9A-Fa-f])"_s);
+    static const QRegularExpression amount(u"-?[0-9][0-9.]*,[0-9]{2}(?![0-9])"_s);
+    int lineNumber = 0;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        ++lineNumber;
+        const QRegularExpressionMatch h = head.match(line);
+        if (!h.hasMatch())
+            continue;
+        const QString found = h.captured().toUpper();
+        std::optional<Money> total;
+        for (QRegularExpressionMatchIterator it = amount.globalMatch(line, h.capturedEnd()); it.hasNext();)
+            total = parseMoney(it.next().captured());
+        const auto closing = closings.constFind(found);
+        const QString where = u"Arquivo de cabeças, linha %1 (%2)"_s.arg(lineNumber).arg(line);
+        if (closing == closings.constEnd()) {
+            add(finding::headUnknown, std::nullopt, std::nullopt, {}, 0,
+                where + u": a cabeça %1 não é de nenhum fechamento no banco; esse fechamento se perdeu."_s.arg(found));
+            continue;
+        }
+        const std::optional<BatchKey> batch = batchOfChain(closing->chain);
+        if (total && closing->perpetual && *total != *closing->perpetual)
+            add(finding::headTotal, batch, std::nullopt, closing->chain, closing->number,
+                where + u": total perpétuo %1 no arquivo e %2 no fechamento do %3."_s.arg(
+                            moneyText(total), moneyText(closing->perpetual),
+                            batch ? u"lote do "_s + batchText(*batch) : closing->chain));
+    }
+}
+
+Verification Verifier::run()
+{
+    const schema::Version version = schema::readVersion(m_db);
+    m_result.schemaVersion = version.version;
+    if (!schema::tableExists(m_db, u"CAIXA_JORNAL"_s)) {
+        if (version.version >= journalVersion) {
+            m_result.coverage = Coverage::Missing;
+            m_result.coverageText = u"O banco está na versão %1, que tem o diário de eventos, e a tabela "
+                                    u"CAIXA_JORNAL não existe."_s.arg(version.version);
+            add(finding::journalMissing, std::nullopt, std::nullopt, {}, 0,
+                u"O diário de eventos (CAIXA_JORNAL) não existe, embora o banco esteja na versão %1, que o tem: "
+                u"nada do que foi gravado pode ser conferido."_s.arg(version.version));
+        } else {
+            m_result.coverage = Coverage::BeforeJournal;
+            m_result.coverageText = u"O banco está na versão %1, anterior ao diário de eventos: não há o que "
+                                    u"verificar."_s.arg(version.version);
+        }
+        return m_result;
+    }
+
+    ChainState& global = m_chains[globalChain];
+    global.name = globalChain;
+    global.events = readChain(m_db, globalChain);
+    for (qsizetype i = 0; i < global.events.size(); ++i)
+        global.byNumber.insert(global.events[i].number, i);
+    registerKeys(global.events);
+
+    QStringList names = chains(m_db);
+    names.removeAll(globalChain);
+    QList<BatchKey> batches;
+    QSet<QString> chained;
+    for (const QString& name : std::as_const(names)) {
+        const std::optional<BatchKey> batch = batchOfChain(name);
+        if (!batch)
+            continue;
+        chained.insert(name);
+        if (inScope(*batch))
+            batches.append(*batch);
+    }
+    std::sort(batches.begin(), batches.end(), [](const BatchKey& a, const BatchKey& b) {
+        return std::tie(a.date, a.desk, a.operatorCode) < std::tie(b.date, b.desk, b.operatorCode);
+    });
+
+    m_result.since = journalStart(global);
+    m_result.coverageText = m_result.since.isValid()
+                                ? u"verificação cobre desde "_s + instantText(m_result.since)
+                                : u"verificação cobre desde o primeiro evento do diário (nenhum ainda)"_s;
+
+    checkChain(global);
+    m_result.chains = 1;
+    m_result.events = int(global.events.size());
+    for (const BatchKey& batch : std::as_const(batches)) {
+        const ChainState& chain = chainOf(batch);
+        ++m_result.chains;
+        m_result.events += int(chain.events.size());
+        checkChain(chain);
+        replay(chain);
+    }
+    checkGlobal(global);
+    batchesWithoutChain(chained);
+    if (!m_options.headsFile.isEmpty())
+        checkHeads();
+    return m_result;
+}
+
+} // namespace
+
+QString batchText(const BatchKey& batch)
+{
+    return u"caixa %1, operador %2, lote de %3"_s.arg(batch.desk).arg(batch.operatorCode).arg(formatDate(batch.date));
+}
+
+QString instantText(const QDateTime& utc)
+{
+    return utc.toLocalTime().toString(u"dd/MM/yyyy HH:mm:ss"_s);
+}
+
+Verification verify(Database& db, const VerifyOptions& options)
+{
+    return Verifier(db, options).run();
+}
+
+} // namespace orv::journal

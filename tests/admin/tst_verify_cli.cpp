@@ -1,0 +1,180 @@
+// verify on the command line: its exit status, its JSON and its lines for a clean database, a tampered one,
+// one older than the journal and one that lost it, and its usage errors.
+#include "AdminRun.h"
+#include "TestDatabase.h"
+
+#include "data/SchemaScript.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace orv;
+using namespace orv::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A batch of desk 7, operator 3 dated after the journal began, written with SQL alone.
+const QDate laterDay = QDate::currentDate().addDays(30);
+
+void insertBatchBehindTheJournal(Database& db)
+{
+    db.exec(u"INSERT INTO caixa_lotes VALUES (7, 3, :p_data, '08:00:00', 'A', NULL, NULL, NULL)"_s,
+            {{"p_data", laterDay}});
+    db.exec(u"INSERT INTO caixa_lancamentos (cla_caixa, cla_operador, cla_data, cla_sequencia, cla_receita, "
+            u"cla_operacao, cla_movimento, cla_valor) VALUES (7, 3, :p_data, 1, 1, 'CB', 'N', 10)"_s,
+            {{"p_data", laterDay}});
+}
+
+QJsonObject json(const AdminRun& run)
+{
+    return QJsonDocument::fromJson(run.out.toUtf8()).object();
+}
+
+QStringList kinds(const QJsonObject& result)
+{
+    QStringList names;
+    for (const QJsonValue& f : result.value(u"findings"_s).toArray())
+        names << f.toObject().value(u"kind"_s).toString();
+    return names;
+}
+
+} // namespace
+
+class TestVerifyCli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void databases_data();
+    void databases();
+    void usageErrors_data();
+    void usageErrors();
+};
+
+void TestVerifyCli::databases_data()
+{
+    QTest::addColumn<QString>("tampering");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("coverage");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("clean") << u""_s << QStringList() << 0 << u"covered"_s << QStringList();
+    QTest::newRow("a batch written behind the journal")
+        << u"batch"_s << QStringList() << 1 << u"covered"_s
+        << QStringList{u"lote-sem-evento"_s, u"lancamento-sem-evento"_s};
+    QTest::newRow("the same outside the period asked for")
+        << u"batch"_s << QStringList{u"--to"_s, laterDay.addDays(-1).toString(u"dd/MM/yyyy"_s)} << 0
+        << u"covered"_s << QStringList();
+    QTest::newRow("the same at another desk")
+        << u"batch"_s << QStringList{u"--desk"_s, u"8"_s} << 0 << u"covered"_s << QStringList();
+    QTest::newRow("an event edited") << u"event"_s << QStringList() << 1 << u"covered"_s
+                                     << QStringList{u"evento-alterado"_s};
+    QTest::newRow("the journal dropped") << u"drop"_s << QStringList() << 1 << u"missing"_s
+                                         << QStringList{u"diario-ausente"_s};
+    QTest::newRow("a database before the journal")
+        << u"version2"_s << QStringList() << 0 << u"before-journal"_s << QStringList();
+}
+
+void TestVerifyCli::databases()
+{
+    QFETCH(QString, tampering);
+    QFETCH(QStringList, options);
+    QFETCH(int, status);
+    QFETCH(QString, coverage);
+    QFETCH(QStringList, expected);
+    std::unique_ptr<TestDatabase> database;
+    if (tampering == u"version2") {
+        database = std::make_unique<TestDatabase>(TestDatabase::Content::Empty);
+        runSqlScript(database->db(), releasedSchema(2));
+    } else {
+        database = std::make_unique<TestDatabase>();
+    }
+    Database& db = database->db();
+    if (tampering == u"batch") {
+        insertBatchBehindTheJournal(db);
+    } else if (tampering == u"event") {
+        db.exec(u"ALTER TRIGGER caixa_jornal_so_inclusao INACTIVE"_s);
+        db.exec(u"UPDATE caixa_jornal SET cj_conteudo = cj_conteudo || 'descricao=\"outra\"' || ASCII_CHAR(10) "
+                u"WHERE cj_cadeia = 'G' AND cj_tipo = 'VERSAO'"_s);
+    } else if (tampering == u"drop") {
+        db.exec(u"DROP TABLE caixa_jornal"_s);
+    }
+
+    const AdminRun run = admin(QStringList{u"--config"_s, database->folder() + u"/caixa.ini"_s, u"--database"_s,
+                                           database->path(), u"verify"_s} +
+                               options);
+    QCOMPARE(run.status, status);
+    const QJsonObject result = json(run);
+    QCOMPARE(result.value(u"database"_s).toString(), database->path());
+    QCOMPARE(result.value(u"coverage"_s).toObject().value(u"state"_s).toString(), coverage);
+    QCOMPARE(kinds(result), expected);
+    const QStringList lines = run.err.split(u'\n', Qt::SkipEmptyParts);
+    if (coverage == u"covered") {
+        QVERIFY(!result.value(u"coverage"_s).toObject().value(u"since"_s).toString().isEmpty());
+        QVERIFY(result.value(u"chains"_s).toInt() >= 1);
+        QVERIFY(result.value(u"events"_s).toInt() >= 1);
+        QVERIFY2(lines.value(0).startsWith(u"verify: verificação cobre desde "_s), qPrintable(run.err));
+    } else if (coverage == u"before-journal") {
+        QVERIFY2(lines.value(0).contains(u"anterior ao diário de eventos: não há o que verificar"_s),
+                 qPrintable(run.err));
+    }
+    // One line per finding, naming the batch and the receipt where there is one.
+    QCOMPARE(lines.size(), 2 + expected.size());
+    const QJsonArray findings = result.value(u"findings"_s).toArray();
+    for (qsizetype i = 0; i < findings.size(); ++i) {
+        const QJsonObject f = findings[i].toObject();
+        QCOMPARE(lines[1 + i], u"verify: "_s + f.value(u"text"_s).toString());
+        if (f.value(u"kind"_s).toString() == u"lancamento-sem-evento") {
+            QCOMPARE(f.value(u"desk"_s).toInt(), 7);
+            QCOMPARE(f.value(u"operator"_s).toInt(), 3);
+            QCOMPARE(f.value(u"date"_s).toString(), laterDay.toString(Qt::ISODate));
+            QCOMPARE(f.value(u"sequence"_s).toInt(), 1);
+            QVERIFY2(f.value(u"text"_s).toString().startsWith(
+                         u"Lote do caixa 7, operador 3, lote de %1, lançamento 1:"_s.arg(
+                             laterDay.toString(u"dd/MM/yyyy"_s))),
+                     qPrintable(f.value(u"text"_s).toString()));
+        }
+    }
+    QCOMPARE(lines.last(), expected.isEmpty()       ? u"verify: Nenhuma divergência."_s
+                           : expected.size() == 1 ? u"verify: 1 divergência."_s
+                                                  : u"verify: %1 divergências."_s.arg(expected.size()));
+}
+
+void TestVerifyCli::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("no such day") << QStringList{u"--from"_s, u"32/01/2026"_s}
+                                 << u"verify: --from espera uma data DD/MM/AAAA."_s;
+    QTest::newRow("a desk in words") << QStringList{u"--desk"_s, u"um"_s}
+                                     << u"verify: --desk espera um número inteiro maior que zero."_s;
+    QTest::newRow("a period backwards")
+        << QStringList{u"--from"_s, u"02/12/2026"_s, u"--to"_s, u"01/12/2026"_s}
+        << u"verify: --from é posterior a --to."_s;
+    QTest::newRow("an unknown option") << QStringList{u"--operator"_s, u"2"_s}
+                                       << u"verify: Opção desconhecida: 'operator'."_s;
+    QTest::newRow("a heads file that is not there")
+        << QStringList{u"--head"_s, u"/nao/existe/cabecas.txt"_s}
+        << u"verify: --head: /nao/existe/cabecas.txt não é um arquivo."_s;
+}
+
+void TestVerifyCli::usageErrors()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, said);
+    QTemporaryDir folder;
+    const AdminRun run = admin(QStringList{u"--config"_s, folder.filePath(u"caixa.ini"_s), u"--database"_s,
+                                           folder.filePath(u"NENHUM.FDB"_s), u"verify"_s} +
+                               options);
+    QCOMPARE(run.status, 2);
+    QVERIFY(run.out.isEmpty());
+    QVERIFY2(run.err.startsWith(u"orv-caixa-admin: "_s + said + u'\n'), qPrintable(run.err));
+}
+
+QTEST_GUILESS_MAIN(TestVerifyCli)
+#include "tst_verify_cli.moc"
