@@ -59,7 +59,7 @@ function(orv_add_tests)
     file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/firebird-lock/${_target}")
     set_tests_properties(${_target} PROPERTIES
       # Each test its own lock folder for the embedded engine: one stuck process never stalls the others.
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORV_SOURCE_DIR=${PROJECT_SOURCE_DIR};LC_ALL=C.UTF-8;FIREBIRD_LOCK=${CMAKE_BINARY_DIR}/firebird-lock/${_target}"
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORV_SOURCE_DIR=${PROJECT_SOURCE_DIR};LC_ALL=C.UTF-8;FIREBIRD_LOCK=${CMAKE_BINARY_DIR}/firebird-lock/${_target};ORV_CAIXA_CHAVE=${CMAKE_BINARY_DIR}/test-keys/${_target}/estacao.chave"
       TIMEOUT 300)
   endforeach()
 endfunction()

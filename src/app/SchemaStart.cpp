@@ -1,6 +1,7 @@
 #include "app/SchemaStart.h"
 
 #include "data/Database.h"
+#include "data/Journal.h"
 #include "data/SchemaVersions.h"
 #include "data/StationConfig.h"
 #include "tools/backup/BackupRestore.h"
@@ -10,6 +11,17 @@
 using namespace Qt::StringLiterals;
 
 namespace orv {
+
+bool prepareStationKey(QWidget* parent, Database& db)
+{
+    try {
+        db.journal().key();
+        return true;
+    } catch (const journal::KeyError& e) {
+        showMessage(parent, e.message(), MsgIcon::Error);
+        return false;
+    }
+}
 
 bool bringSchemaUpToDate(QWidget* parent, Database& db, const StationConfig& station)
 {

@@ -13,6 +13,10 @@ class StationConfig;
 // upgrade it. False when the program must end: a box has said why, and nothing was written.
 bool bringSchemaUpToDate(QWidget* parent, Database& db, const StationConfig& station);
 
+// At start, before the schema's check: the station's signing key, made at the first start. False when it
+// cannot be read or made: a box has said why, and the program must end (nothing could be recorded).
+bool prepareStationKey(QWidget* parent, Database& db);
+
 // Every later attachment of `db` (after a lost connection, a restore) waits under the connecting window and
 // then checks the version again: a database that an upgrade made meanwhile too new for this program refuses
 // every statement, with the reason, instead of being written into.

@@ -318,7 +318,7 @@ bool TfrmPrincipal::initialise()
         if (m_db)
             m_db->reconnect();
     });
-    if (!bringSchemaUpToDate(this, *m_db, m_station))
+    if (!prepareStationKey(this, *m_db) || !bringSchemaUpToDate(this, *m_db, m_station))
         return false;
 
     const auto row = requireOrganization(

@@ -13,6 +13,7 @@
 #include <sodium.h>
 
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -130,7 +131,7 @@ const QStringList& receiptColumns()
 const QStringList& batchColumns()
 {
     static const QStringList columns =
-        QStringLiteral("clo_caixa clo_operador clo_data clo_hora clo_situacao clo_datafecha clo_horafecha "
+        QStringLiteral("clo_caixa clo_operador clo_data clo_hora clo_situacao clo_data_fecha clo_hora_fecha "
                        "clo_reaberto")
             .split(u' ');
     return columns;
@@ -340,13 +341,17 @@ StationKey StationKey::loadOrCreate(const QString& path)
     if (::stat(native.constData(), &st) != 0) {
         // Made once: written whole under another name, then linked in place, so two processes starting at
         // once both end with the one that won.
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        ::chmod(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), 0700);
+        // Only a folder made here is closed to others: one that was there may hold other things.
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!QFileInfo::exists(folder) && QDir().mkpath(folder))
+            ::chmod(QFile::encodeName(folder).constData(), 0700);
         unsigned char seed[crypto_sign_SEEDBYTES];
         randombytes_buf(seed, sizeof seed);
         const QByteArray text = keyFileHeader + QByteArray(reinterpret_cast<const char*>(seed), sizeof seed).toHex() + '\n';
         sodium_memzero(seed, sizeof seed);
-        const QByteArray temporary = native + ".novo." + QByteArray::number(qint64(::getpid()));
+        // Of this process and this call: threads of one process may make the key at once too.
+        const QByteArray temporary = native + ".novo." + QByteArray::number(qint64(::getpid())) + '.' +
+                                     QByteArray::number(randombytes_random(), 16);
         const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0)
             throw KeyError(keyProblem(path, u"não pôde ser criada: %1"_s.arg(QString::fromLocal8Bit(strerror(errno)))));
@@ -452,6 +457,21 @@ bool Journal::keyHasClosed()
                                {{"p_chave", key().id()}, {"p_tipo", kind::batchClosed}}));
 }
 
+int Journal::receiptsBefore(const BatchKey& batch, const QString& eventKind, const Subject& subject)
+{
+    // The receipt a LANCAMENTO or ESTORNO describes is already stored: it is the journal's, not before it.
+    const bool newRow = (eventKind == kind::receiptStored || eventKind == kind::reversal) && subject.sequence;
+    // The bound is an INTEGER like the column: a larger one is refused as out of range.
+    const std::optional<Row> row =
+        d->db.queryOne(u"SELECT MAX(cla_sequencia) AS n FROM caixa_lancamentos WHERE cla_caixa = :p_caixa AND "
+                       u"cla_operador = :p_operador AND cla_data = :p_data AND cla_sequencia < :p_limite"_s,
+                       {{"p_caixa", batch.desk},
+                        {"p_operador", batch.operatorCode},
+                        {"p_data", batch.date},
+                        {"p_limite", newRow ? *subject.sequence : std::numeric_limits<qint32>::max()}});
+    return row ? int(row->toInt(u"n")) : 0;
+}
+
 Head Journal::append(const QString& chain, const QString& eventKind, const Subject& subject, const Body& body)
 {
     return append(chain, eventKind, subject, [&](const Head&) { return body; });
@@ -488,8 +508,12 @@ Head Journal::append(const QString& chain, const QString& eventKind, const Subje
         // would break the chain.
         const Head previous = head(chain);
         const QDateTime utc = Clock::now().toUTC();
-        const QString text = header(chain, previous.number + 1, eventKind, utc, signer.id(), previous.hash) +
-                             body(previous).text();
+        QString text = header(chain, previous.number + 1, eventKind, utc, signer.id(), previous.hash);
+        if (previous.number == 0 && eventKind != kind::batchOpened) {
+            if (const std::optional<BatchKey> batch = batchOfChain(chain))
+                text += u"anteriores="_s + QString::number(receiptsBefore(*batch, eventKind, subject)) + u'\n';
+        }
+        text += body(previous).text();
         const QByteArray bytes = text.toUtf8();
         const QString hash = hashHex(bytes);
         const Params params{{"p_cadeia", chain},

@@ -18,6 +18,31 @@
 // A value is ~ (null), a number (12, -3.4500: money always with four decimals), a date (2026-12-14), a time
 // (08:30:01.000), a timestamp (2026-12-14T08:30:01.000) or a quoted text ("it \"is\"\n", with \\, \", \n,
 // \r, \t and \u00XX escaped), each exactly as the column stores it.
+//
+// Events of format 1 (images are the rows as stored after the write, in the column lists below):
+//  batch chain "L d o yyyy-MM-dd" (subject: the batch, and the receipt where there is one)
+//   LOTE_ABERTO    @caixa_lotes
+//   LOTE_REABERTO  @caixa_lotes
+//   LANCAMENTO     @caixa_lancamentos                       a receipt stored (any screen)
+//   PAGAMENTO      @caixa_lancamentos                       its payment stored
+//   ACUMULO        @caixa_lancamentos                       the block's end mark on its last receipt
+//   ESTORNO        @caixa_lancamentos (the reversal row), @caixa_lancamentos (the reversed one, marked)
+//   CORRECAO       painel=..., @caixa_lancamentos (before), @caixa_lancamentos (after)
+//   VALORES_PAGOS  @caixa_pagtos
+//   LOTE_FECHADO   @caixa_lotes, @caixa_resumo, @caixa_conferencia (the batch's last count, when there is
+//                  one), global_numero=, global_hash= (the global LOTE_FECHADO), total_perpetuo=
+//   A batch chain's first event that is not LOTE_ABERTO begins with anteriores=N: receipts 1..N of the
+//   batch were stored before the journal and are not covered.
+//  global chain "G"
+//   CHAVE          chave_publica= (hex), impressao=, estacao=       a station key, signed by itself
+//   VERSAO         versao=, descricao=, programa=                    a schema step (or a new database)
+//   LOTE_ABERTO, LOTE_REABERTO   lote_numero=, lote_hash=            the batch chain's event just written
+//   LOTE_FECHADO   lote_numero=, lote_hash= (the batch chain's head before its closing), total_lote=
+//                  (caixa_resumo's r_vrcaixa), selado_anterior= (this batch's total_lote at its previous
+//                  closing, 0 at the first), total_anterior= (the desk's total_perpetuo at its previous
+//                  closing, 0 at the first), total_perpetuo= total_anterior - selado_anterior + total_lote
+//   RESTAURACAO    arquivo=, substituida_numero=, substituida_hash=, substituida_instante= (the global head
+//                  of the database the restore replaced; ~ when it had none)
 
 #include "data/BatchKey.h"
 #include "data/Database.h"
@@ -196,6 +221,7 @@ public:
     static QString keyPath();
 
 private:
+    int receiptsBefore(const BatchKey& batch, const QString& eventKind, const Subject& subject);
     struct Impl;
     std::unique_ptr<Impl> d;
 };

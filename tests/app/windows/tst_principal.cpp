@@ -16,6 +16,7 @@
 #include "common/ComputerName.h"
 #include "common/IniFile.h"
 #include "common/U_Funcoes.h"
+#include "data/SchemaVersions.h"
 #include "data/SessionSettings.h"
 #include "data/StationConfig.h"
 #include "ui/Messages.h"
@@ -798,7 +799,8 @@ void TestPrincipal::startUpUpgradesAnOlderDatabase()
     } else {
         QVERIFY(wentOn);
         QCOMPARE(box.icon, MsgIcon::Information);
-        QVERIFY2(box.text.startsWith(QStringLiteral("O banco de dados foi atualizado da versão 1 para a versão 2.")),
+        QVERIFY2(box.text.startsWith(QStringLiteral("O banco de dados foi atualizado da versão 1 para a versão %1.")
+                                         .arg(schema::programSchemaVersion())),
                  qPrintable(box.text));
         QCOMPARE(backups.size(), 1);
         QVERIFY2(box.text.contains(QDir(home.path()).filePath(backups.first())), qPrintable(box.text));
@@ -811,7 +813,8 @@ void TestPrincipal::startUpRefusesADatabaseThatNeedsANewerProgram()
 {
     Station station;
     station.data.db().exec(QStringLiteral("INSERT INTO versao_banco (vb_versao, vb_data, vb_programa, "
-                                          "vb_programa_minimo) VALUES (3, CURRENT_TIMESTAMP, '9.0', '9.0')"));
+                                          "vb_programa_minimo) VALUES (:p_versao, CURRENT_TIMESTAMP, '9.0', '9.0')"),
+                           {{"p_versao", schema::programSchemaVersion() + 1}});
     ScriptedMessages messages;
     TfrmPrincipal window(station.config, station.session, station.users);
     QVERIFY(!window.initialise());
@@ -829,7 +832,8 @@ void TestPrincipal::aReattachRefusesADatabaseMadeTooNewMeanwhile()
     TestDatabase data;
     checkSchemaOnReattach(data.db());
     data.attachAnother()->exec(QStringLiteral("INSERT INTO versao_banco (vb_versao, vb_data, vb_programa, "
-                                              "vb_programa_minimo) VALUES (3, CURRENT_TIMESTAMP, '9.0', '9.0')"));
+                                              "vb_programa_minimo) VALUES (:p_versao, CURRENT_TIMESTAMP, '9.0', '9.0')"),
+                               {{"p_versao", schema::programSchemaVersion() + 1}});
     // As the box after a lost connection does; a refused attachment is tried again by the next statement.
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
