@@ -764,7 +764,33 @@ END^
 
 SET TERM ; ^
 
+-- PIX at the counter: the treasury's receiving key, name and city (one row), and every payment received
+-- by PIX with its identifier, keyed like the receipt whose payment it is.
+CREATE TABLE pix_parametros (
+    pxp_codigo     INTEGER NOT NULL,
+    pxp_tipo_chave CHAR(1) NOT NULL,
+    pxp_chave      VARCHAR(77) NOT NULL,
+    pxp_nome       VARCHAR(25) NOT NULL,
+    pxp_cidade     VARCHAR(15) NOT NULL,
+    CONSTRAINT pk_pix_parametros PRIMARY KEY (pxp_codigo),
+    CONSTRAINT ck_pix_parametros_um CHECK (pxp_codigo = 1)
+);
+
+CREATE TABLE caixa_pix (
+    cpx_caixa     INTEGER NOT NULL,
+    cpx_operador  INTEGER NOT NULL,
+    cpx_data      DATE NOT NULL,
+    cpx_sequencia INTEGER NOT NULL,
+    cpx_txid      VARCHAR(25) NOT NULL,
+    cpx_valor     NUMERIC(18,2) NOT NULL,
+    cpx_recebido  TIMESTAMP NOT NULL,
+    CONSTRAINT pk_caixa_pix PRIMARY KEY (cpx_caixa, cpx_operador, cpx_data, cpx_sequencia),
+    CONSTRAINT uq_caixa_pix_txid UNIQUE (cpx_txid)
+);
+
+CREATE INDEX ix_cpx_data ON caixa_pix (cpx_data);
+
 -- The program that runs this script names itself and its station in the attachment's context.
 INSERT INTO versao_banco (vb_versao, vb_data, vb_programa, vb_estacao, vb_programa_minimo, vb_descricao)
-VALUES (3, CURRENT_TIMESTAMP, COALESCE(RDB$GET_CONTEXT('USER_SESSION', 'ORV_PROGRAMA'), 'schema.sql'),
+VALUES (4, CURRENT_TIMESTAMP, COALESCE(RDB$GET_CONTEXT('USER_SESSION', 'ORV_PROGRAMA'), 'schema.sql'),
         RDB$GET_CONTEXT('USER_SESSION', 'ORV_ESTACAO'), '0.2', 'Banco de dados novo');

@@ -164,6 +164,7 @@ int initDb(const Invocation& inv, AdminIo& io)
                 if (Organization(org).isClientVariant())
                     runSqlScript(*db, builtInScript(QStringLiteral("demo_") + org));
             }
+            runSqlScript(*db, builtInScript(QStringLiteral("demo_pix")));
         }
     } catch (const std::exception& e) {
         if (const auto* error = dynamic_cast<const DatabaseError*>(&e))

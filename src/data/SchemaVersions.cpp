@@ -129,6 +129,31 @@ BEGIN
     EXCEPTION e_caixa_jornal;
 END)"_s},
      {}},
+    {4,
+     u"PIX no caixa: parâmetros do recebedor e pagamentos recebidos"_s,
+     u"0.2"_s,
+     {uR"(CREATE TABLE pix_parametros (
+    pxp_codigo     INTEGER NOT NULL,
+    pxp_tipo_chave CHAR(1) NOT NULL,
+    pxp_chave      VARCHAR(77) NOT NULL,
+    pxp_nome       VARCHAR(25) NOT NULL,
+    pxp_cidade     VARCHAR(15) NOT NULL,
+    CONSTRAINT pk_pix_parametros PRIMARY KEY (pxp_codigo),
+    CONSTRAINT ck_pix_parametros_um CHECK (pxp_codigo = 1)
+))"_s,
+      uR"(CREATE TABLE caixa_pix (
+    cpx_caixa     INTEGER NOT NULL,
+    cpx_operador  INTEGER NOT NULL,
+    cpx_data      DATE NOT NULL,
+    cpx_sequencia INTEGER NOT NULL,
+    cpx_txid      VARCHAR(25) NOT NULL,
+    cpx_valor     NUMERIC(18,2) NOT NULL,
+    cpx_recebido  TIMESTAMP NOT NULL,
+    CONSTRAINT pk_caixa_pix PRIMARY KEY (cpx_caixa, cpx_operador, cpx_data, cpx_sequencia),
+    CONSTRAINT uq_caixa_pix_txid UNIQUE (cpx_txid)
+))"_s,
+      u"CREATE INDEX ix_cpx_data ON caixa_pix (cpx_data)"_s},
+     {}},
 };
 
 // The version a database without VERSAO_BANCO is recorded at, with the program version that wrote it.

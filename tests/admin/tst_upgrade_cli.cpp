@@ -34,6 +34,15 @@ QList<int> recordedVersions(const ConnectionSettings& settings)
     return versions;
 }
 
+// Every version from `first` to the program's, as an upgrade from `first` records them.
+QList<int> versionsFrom(int first)
+{
+    QList<int> versions;
+    for (int v = first; v <= schema::programSchemaVersion(); ++v)
+        versions << v;
+    return versions;
+}
+
 struct Finished
 {
     int status = -1;
@@ -111,7 +120,7 @@ void TestUpgradeCli::aKilledUpgradeIsCompletedByTheNextRun()
     again.start(QStringLiteral(ORV_ADMIN_EXE), arguments);
     const Finished done = finish(again);
     QVERIFY2(done.status == 0, qPrintable(done.out + done.err));
-    QCOMPARE(recordedVersions(settings), (QList<int>{1, 2}));
+    QCOMPARE(recordedVersions(settings), versionsFrom(1));
     auto db = Database::attach(settings);
     QCOMPARE(schema::readVersion(*db).state, schema::State::Current);
     QCOMPARE(db->queryOne(u"SELECT COUNT(*) AS n FROM rdb$indices WHERE rdb$index_name = 'IX_CCF_DATA'"_s)
@@ -147,9 +156,10 @@ void TestUpgradeCli::twoStationsUpgradingOneServerDatabase()
     QVERIFY2(first.status == 0, qPrintable(first.out + first.err));
     QVERIFY2(second.status == 0, qPrintable(second.out + second.err));
     const QString both = first.out + second.out;
-    QCOMPARE(both.count(u"Banco de dados atualizado da versão 1 para a versão 2"_s), 1);
-    QCOMPARE(both.count(u"já está na versão 2"_s), 1);
-    QCOMPARE(recordedVersions(server.settings(u"ORV.FDB"_s)), (QList<int>{1, 2}));
+    const int current = schema::programSchemaVersion();
+    QCOMPARE(both.count(u"Banco de dados atualizado da versão 1 para a versão %1"_s.arg(current)), 1);
+    QCOMPARE(both.count(u"já está na versão %1"_s.arg(current)), 1);
+    QCOMPARE(recordedVersions(server.settings(u"ORV.FDB"_s)), versionsFrom(1));
     QCOMPARE(QDir(backups.path()).entryList({u"*.FBK"_s}).size(), 1);
 }
 
@@ -162,7 +172,8 @@ void TestUpgradeCli::aDatabaseThatNeedsANewerProgramIsNotWritten()
         auto db = Database::create(settings);
         schema::createSchema(*db, u"ESTACAO"_s);
         db->exec(u"INSERT INTO versao_banco (vb_versao, vb_data, vb_programa, vb_programa_minimo) "
-                 u"VALUES (3, CURRENT_TIMESTAMP, '9.0', '9.0')"_s);
+                 u"VALUES (:p_versao, CURRENT_TIMESTAMP, '9.0', '9.0')"_s,
+                 {{"p_versao", schema::programSchemaVersion() + 1}});
     }
     QFile backup(folder.filePath(u"ORV.FBK"_s));
     QVERIFY(backup.open(QIODevice::WriteOnly));
@@ -178,13 +189,14 @@ void TestUpgradeCli::aDatabaseThatNeedsANewerProgramIsNotWritten()
         QVERIFY2(run.err.contains(u"(versão %1)"_s.arg(schema::programVersion())), qPrintable(run.err));
         QVERIFY2(run.err.contains(u"a partir da versão 9.0"_s), qPrintable(run.err));
     }
-    QCOMPARE(recordedVersions(settings), (QList<int>{2, 3}));
+    QCOMPARE(recordedVersions(settings),
+             (QList<int>{schema::programSchemaVersion(), schema::programSchemaVersion() + 1}));
 
     const test::AdminRun version = test::admin(station + QStringList{u"db-version"_s});
     QCOMPARE(version.status, 0);
     const QJsonObject json = QJsonDocument::fromJson(version.out.toUtf8()).object();
     QCOMPARE(json[u"state"_s].toString(), u"program-too-old"_s);
-    QCOMPARE(json[u"version"_s].toInt(), 3);
+    QCOMPARE(json[u"version"_s].toInt(), schema::programSchemaVersion() + 1);
     QCOMPARE(json[u"minimumProgram"_s].toString(), u"9.0"_s);
     QCOMPARE(json[u"programSchema"_s].toInt(), schema::programSchemaVersion());
 }

@@ -162,8 +162,10 @@ void TestSchemaVersions::everyReleasedVersionUpgradesToTheNewSchema_data()
     QTest::addColumn<int>("version");
     QTest::addColumn<QList<int>>("recorded");
     QTest::addColumn<bool>("backedUp");
-    QTest::newRow("version 1") << 1 << QList<int>{1, 2, 3} << true;
-    QTest::newRow("version 2") << 2 << QList<int>{2, 3} << true;
+    QTest::addColumn<bool>("recordedBefore");
+    QTest::newRow("version 1") << 1 << QList<int>{1, 2, 3, 4} << true << false;
+    QTest::newRow("version 2") << 2 << QList<int>{2, 3, 4} << true << false;
+    QTest::newRow("version 3") << 3 << QList<int>{3, 4} << true << true;
 }
 
 void TestSchemaVersions::everyReleasedVersionUpgradesToTheNewSchema()
@@ -171,12 +173,13 @@ void TestSchemaVersions::everyReleasedVersionUpgradesToTheNewSchema()
     QFETCH(int, version);
     QFETCH(QList<int>, recorded);
     QFETCH(bool, backedUp);
+    QFETCH(bool, recordedBefore);
     OldDatabase old(version);
     {
         auto db = old.attach();
         const schema::Version before = schema::readVersion(*db);
         QCOMPARE(before.version, version);
-        QVERIFY(!before.recorded);
+        QCOMPARE(before.recorded, recordedBefore);
         QCOMPARE(before.state, schema::State::Older);
     }
     QStringList said;
@@ -187,7 +190,7 @@ void TestSchemaVersions::everyReleasedVersionUpgradesToTheNewSchema()
 
     QCOMPARE(report.from, version);
     QCOMPARE(report.to, schema::programSchemaVersion());
-    QVERIFY(report.recordedNow);
+    QCOMPARE(report.recordedNow, !recordedBefore);
     if (backedUp) {
         QVERIFY(QFileInfo(report.backupFile).isFile());
         QCOMPARE(QFileInfo(report.backupFile).absolutePath(),
@@ -219,6 +222,7 @@ void TestSchemaVersions::releasedStepsAreNeverEdited()
     const QMap<int, QByteArray> pinned{
         {2, "ae5cc57a959f26914e9a1f3f8839baa1a3a61771f33f23234315fa49af36e7b2"},
         {3, "6445d1694002fe46dd306d07485c9c774fe8eadd3183b3fa37b4cd13cb8cd4c5"},
+        {4, "d12a957ccc66ea7ab72e499c24b3c0b706155704215032f642ff937687617807"},
     };
     QCOMPARE(QCryptographicHash::hash(schema::versionTableDefinitions().join(u'\n').toUtf8(),
                                       QCryptographicHash::Sha256)
@@ -309,9 +313,9 @@ void TestSchemaVersions::aFailedStepIsCompletedByTheNextRun()
 
     const schema::UpgradeReport report = schema::upgrade(old.settings, old.options());
 
-    QCOMPARE(report.applied, (QList<int>{2, 3}));
+    QCOMPARE(report.applied, (QList<int>{2, 3, 4}));
     auto db = old.attach();
-    QCOMPARE(recordedVersions(*db), (QList<int>{1, 2, 3}));
+    QCOMPARE(recordedVersions(*db), (QList<int>{1, 2, 3, 4}));
     QCOMPARE(metadata(*db), metadataOfANewDatabase());
 }
 

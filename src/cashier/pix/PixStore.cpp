@@ -1,0 +1,167 @@
+#include "cashier/pix/PixStore.h"
+
+namespace orv::cashier::pix {
+
+namespace {
+
+// The kind the receipt keeps for a payment by PIX: "Outros".
+const QString otherKind = QStringLiteral("O");
+
+const QString receivedColumns = QStringLiteral("SELECT cpx_caixa, cpx_operador, cpx_data, cpx_sequencia, "
+                                               "cpx_txid, cpx_valor, cpx_recebido FROM caixa_pix ");
+
+PixReceived receivedOf(const Row& row)
+{
+    return {BatchKey{int(row.toInt(u"cpx_caixa")), int(row.toInt(u"cpx_operador")), row.toDate(u"cpx_data")},
+            int(row.toInt(u"cpx_sequencia")), row.toString(u"cpx_txid"), row.toMoney(u"cpx_valor"),
+            row.value(u"cpx_recebido").toDateTime()};
+}
+
+QList<PixReceived> receivedOf(const Rows& rows)
+{
+    QList<PixReceived> list;
+    for (const Row& row : rows)
+        list << receivedOf(row);
+    return list;
+}
+
+Params batchParams(const BatchKey& batch)
+{
+    return {{"p_caixa", batch.desk}, {"p_operador", batch.operatorCode}, {"p_data", batch.date}};
+}
+
+} // namespace
+
+PixSettings PixSettings::checked(KeyKind kind, const QString& key, const QString& name, const QString& city)
+{
+    PixSettings settings;
+    settings.kind = kind;
+    const std::optional<QString> normalized = normalizedKey(kind, key);
+    if (!normalized)
+        throw BrCodeError(QStringLiteral("Chave PIX inválida para o tipo %1.").arg(keyKindName(kind)));
+    settings.key = *normalized;
+    settings.name = merchantText(name, NameLimit);
+    if (settings.name.isEmpty())
+        throw BrCodeError(QStringLiteral("Informe o nome do beneficiário do PIX."));
+    settings.city = merchantText(city, CityLimit);
+    if (settings.city.isEmpty())
+        throw BrCodeError(QStringLiteral("Informe a cidade do beneficiário do PIX."));
+    return settings;
+}
+
+PixCharge counterCharge(const PixSettings& settings, const BatchKey& batch, int sequence, Money amount)
+{
+    PixCharge charge;
+    charge.batch = batch;
+    charge.sequence = sequence;
+    // What the receipt's NUMERIC(18,2) columns keep of the amount, so the code asks for what is stored.
+    charge.amount = Money::fromScaled(amount.toScaledAsStored(2), 2);
+    charge.txid = counterTxid(batch, sequence);
+    charge.settings = settings;
+    charge.payload = brCodePayload({settings.key, settings.name, settings.city, charge.amount, charge.txid});
+    return charge;
+}
+
+std::optional<PixSettings> PixStore::settings()
+{
+    const std::optional<Row> row = m_db.queryOne(
+        QStringLiteral("SELECT pxp_tipo_chave, pxp_chave, pxp_nome, pxp_cidade FROM pix_parametros "
+                       "WHERE pxp_codigo = 1"));
+    if (!row)
+        return std::nullopt;
+    const std::optional<KeyKind> kind = keyKindFromCode(row->toString(u"pxp_tipo_chave").trimmed());
+    if (!kind)
+        return std::nullopt;
+    return PixSettings{*kind, row->toString(u"pxp_chave").trimmed(), row->toString(u"pxp_nome").trimmed(),
+                       row->toString(u"pxp_cidade").trimmed()};
+}
+
+void PixStore::saveSettings(const std::optional<PixSettings>& settings)
+{
+    WriteScope scope(m_db);
+    m_db.exec(QStringLiteral("DELETE FROM pix_parametros"));
+    if (settings)
+        m_db.exec(
+            QStringLiteral("INSERT INTO pix_parametros (pxp_codigo, pxp_tipo_chave, pxp_chave, pxp_nome, "
+                           "pxp_cidade) VALUES (1, :p_tipo, :p_chave, :p_nome, :p_cidade)"),
+            {{"p_tipo", QString(keyKindCode(settings->kind))},
+             {"p_chave", settings->key},
+             {"p_nome", settings->name},
+             {"p_cidade", settings->city}});
+    scope.commit();
+}
+
+void PixStore::storePayment(ReceiptStore& receipts, const PixCharge& charge, const QDateTime& received)
+{
+    WriteScope scope(m_db);
+    receipts.storePayment(charge.batch, charge.sequence, otherKind, Money(), charge.amount);
+    insertReceived(charge, received);
+    scope.commit();
+}
+
+void PixStore::storeSplitPayment(ReceiptStore& receipts, const PixCharge& charge, const QDateTime& received)
+{
+    WriteScope scope(m_db);
+    receipts.storeSplitPayment(charge.batch, charge.sequence, otherKind, Money(), Money(), Money(),
+                               charge.amount);
+    insertReceived(charge, received);
+    scope.commit();
+}
+
+void PixStore::insertReceived(const PixCharge& charge, const QDateTime& received)
+{
+    Params params = batchParams(charge.batch);
+    params << Param("p_sequencia", charge.sequence) << Param("p_txid", charge.txid)
+           << Param("p_valor", charge.amount) << Param("p_recebido", received);
+    m_db.exec(
+        QStringLiteral("INSERT INTO caixa_pix (cpx_caixa, cpx_operador, cpx_data, cpx_sequencia, cpx_txid, "
+                       "cpx_valor, cpx_recebido) VALUES (:p_caixa, :p_operador, :p_data, :p_sequencia, "
+                       ":p_txid, :p_valor, :p_recebido)"),
+        params);
+}
+
+std::optional<PixReceived> PixStore::received(const BatchKey& batch, int sequence)
+{
+    Params params = batchParams(batch);
+    params << Param("p_sequencia", sequence);
+    const std::optional<Row> row = m_db.queryOne(
+        receivedColumns + QStringLiteral("WHERE cpx_caixa = :p_caixa AND cpx_operador = :p_operador AND "
+                                         "cpx_data = :p_data AND cpx_sequencia = :p_sequencia"),
+        params);
+    return row ? std::optional(receivedOf(*row)) : std::nullopt;
+}
+
+QList<PixReceived> PixStore::receivedInBatch(const BatchKey& batch)
+{
+    return receivedOf(
+        m_db.query(receivedColumns + QStringLiteral("WHERE cpx_caixa = :p_caixa AND cpx_operador = "
+                                                    ":p_operador AND cpx_data = :p_data "
+                                                    "ORDER BY cpx_recebido, cpx_sequencia"),
+                   batchParams(batch)));
+}
+
+QList<PixReceived> PixStore::receivedBetween(const QDate& from, const QDate& to)
+{
+    return receivedOf(m_db.query(
+        receivedColumns + QStringLiteral("WHERE cpx_data BETWEEN :p_inicio AND :p_fim "
+                                         "ORDER BY cpx_data, cpx_recebido, cpx_caixa, cpx_operador, "
+                                         "cpx_sequencia"),
+        {{"p_inicio", from}, {"p_fim", to}}));
+}
+
+PixStore::Total PixStore::batchTotal(const BatchKey& batch)
+{
+    const std::optional<Row> row = m_db.queryOne(
+        QStringLiteral(
+            "SELECT COUNT(*) AS qtd, SUM(p.cpx_valor) AS soma FROM caixa_pix p "
+            "JOIN caixa_lancamentos l ON l.cla_caixa = p.cpx_caixa AND l.cla_operador = p.cpx_operador "
+            "AND l.cla_data = p.cpx_data AND l.cla_sequencia = p.cpx_sequencia "
+            "WHERE p.cpx_caixa = :p_caixa AND p.cpx_operador = :p_operador AND p.cpx_data = :p_data "
+            "AND l.cla_estorno IS NULL"),
+        batchParams(batch));
+    if (!row)
+        return {};
+    return {row->toInt(u"qtd"), row->toMoney(u"soma")};
+}
+
+} // namespace orv::cashier::pix

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "cashier/pix/BrCode.h"
+#include "cashier/receipt/ReceiptStore.h"
+#include "data/BatchKey.h"
+#include "data/Database.h"
+
+#include <QDateTime>
+
+#include <optional>
+
+namespace orv::cashier::pix {
+
+// The treasury's receiving account (PIX_PARAMETROS): without it the counter offers no PIX.
+struct PixSettings
+{
+    KeyKind kind = KeyKind::Cnpj;
+    QString key;  // as payers' apps look it up
+    QString name; // upper-case ASCII, at most 25
+    QString city; // upper-case ASCII, at most 15
+
+    // The settings as typed, checked and put in the form the code carries; BrCodeError names what is wrong.
+    static PixSettings checked(KeyKind kind, const QString& key, const QString& name, const QString& city);
+};
+
+// A payment the counter asks for by PIX: what the taxpayer's window shows and the code behind its QR image.
+struct PixCharge
+{
+    BatchKey batch;
+    int sequence = 0; // the receipt whose payment it is (a block's last receipt)
+    Money amount;     // whole cents
+    QString txid;
+    PixSettings settings;
+    QByteArray payload;
+};
+
+// A charge for the receipt `sequence` of `batch`: the amount as the receipt keeps it (whole cents) and the
+// counter's identifier. Throws BrCodeError when the code cannot carry it.
+PixCharge counterCharge(const PixSettings& settings, const BatchKey& batch, int sequence, Money amount);
+
+// A PIX payment as stored (CAIXA_PIX).
+struct PixReceived
+{
+    BatchKey batch;
+    int sequence = 0;
+    QString txid;
+    Money amount;
+    QDateTime received;
+};
+
+// The PIX settings and the payments received, in the database.
+class PixStore
+{
+public:
+    explicit PixStore(Database& db) : m_db(db) {}
+
+    std::optional<PixSettings> settings();
+    // Replaces the settings; none removes them (PIX no longer offered). Commits.
+    void saveSettings(const std::optional<PixSettings>& settings);
+
+    // The receipt's payment as kind "O" (the amount paid, no change; the client-variant screen's cash and
+    // cheque 0) and the payment's own row, committed together: both or neither are stored.
+    void storePayment(ReceiptStore& receipts, const PixCharge& charge, const QDateTime& received);
+    void storeSplitPayment(ReceiptStore& receipts, const PixCharge& charge, const QDateTime& received);
+    std::optional<PixReceived> received(const BatchKey& batch, int sequence);
+    // The payments of one batch, or of every batch of a period (batch dates), in the order they came.
+    QList<PixReceived> receivedInBatch(const BatchKey& batch);
+    QList<PixReceived> receivedBetween(const QDate& from, const QDate& to);
+    // What a batch took by PIX, its reversed receipts left out as every total of the batch leaves them.
+    struct Total
+    {
+        qint64 count = 0;
+        Money value;
+    };
+    Total batchTotal(const BatchKey& batch);
+
+private:
+    void insertReceived(const PixCharge& charge, const QDateTime& received);
+
+    Database& m_db;
+};
+
+} // namespace orv::cashier::pix
