@@ -572,14 +572,15 @@ void Verifier::batchesWithoutChain(const QSet<QString>& chained)
     }
 }
 
-// Each line of the heads file holds a closing's head (16 hexadecimal digits) and the desk's perpetual total
-// printed with it; the head must be a batch closing's in the database, with that total.
+// The seals file beside the daily log: a line per closing, "... CX 001 OP 002 LOTE 01/12/2026 EVENTO 7 SELO
+// <16 hex> TOTAL 158,00" (the key's lines are passed over). Each seal must be a batch closing's head in the
+// database, with the desk's perpetual total printed beside it.
 void Verifier::checkHeads()
 {
     QFile file(m_options.headsFile);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         add(finding::headsFile, std::nullopt, std::nullopt, {}, 0,
-            u"O arquivo de cabeças %1 não pôde ser lido: %2."_s.arg(m_options.headsFile, file.errorString()));
+            u"O arquivo de selos %1 não pôde ser lido: %2."_s.arg(m_options.headsFile, file.errorString()));
         return;
     }
     struct Closing
@@ -587,47 +588,44 @@ void Verifier::checkHeads()
         QString chain;
         int number;
         std::optional<Money> perpetual;
-        QDateTime instant;
     };
     QHash<QString, Closing> closings; // first 16 hex digits, upper case
-    m_db.forEach(u"SELECT cj_cadeia, cj_numero, cj_hash, cj_conteudo, cj_instante FROM caixa_jornal WHERE cj_tipo "
-                 u"= :p_tipo AND cj_cadeia <> :p_global"_s,
+    m_db.forEach(u"SELECT cj_cadeia, cj_numero, cj_hash, cj_conteudo FROM caixa_jornal WHERE cj_tipo = :p_tipo "
+                 u"AND cj_cadeia <> :p_global"_s,
                  {{"p_tipo", kind::batchClosed}, {"p_global", globalChain}}, [&](const Row& row) {
                      Event e;
                      e.content = row.toString(u"cj_conteudo");
                      parseContent(e);
-                     const QDateTime stored = row.value(u"cj_instante").toDateTime();
                      closings.insert(row.toString(u"cj_hash").trimmed().left(16).toUpper(),
                                      Closing{row.toString(u"cj_cadeia"), int(row.toInt(u"cj_numero")),
-                                             moneyOf(e.field(u"total_perpetuo"_s)),
-                                             QDateTime(stored.date(), stored.time(), Qt::UTC)});
+                                             moneyOf(e.field(u"total_perpetuo"_s))});
                  });
-    static const QRegularExpression head(u"(?<![0-9A-Fa-f])[0-9A-Fa-f]{16}(?![0-9A-Fa-f])"_s);
-    static const QRegularExpression amount(u"-?[0-9][0-9.]*,[0-9]{2}(?![0-9])"_s);
+    static const QRegularExpression seal(
+        u"CX +([0-9]+) +OP +([0-9]+) +LOTE +([0-9/]{10}) +EVENTO +([0-9]+) +SELO +([0-9A-Fa-f]{16}) +TOTAL "
+        u"+(-?[0-9.]+,[0-9]{2})"_s);
     int lineNumber = 0;
     while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        const QString line = QString::fromLatin1(file.readLine()).trimmed();
         ++lineNumber;
-        const QRegularExpressionMatch h = head.match(line);
-        if (!h.hasMatch())
+        const QRegularExpressionMatch m = seal.match(line);
+        if (!m.hasMatch())
             continue;
-        const QString found = h.captured().toUpper();
-        std::optional<Money> total;
-        for (QRegularExpressionMatchIterator it = amount.globalMatch(line, h.capturedEnd()); it.hasNext();)
-            total = parseMoney(it.next().captured());
-        const auto closing = closings.constFind(found);
-        const QString where = u"Arquivo de cabeças, linha %1 (%2)"_s.arg(lineNumber).arg(line);
-        if (closing == closings.constEnd()) {
-            add(finding::headUnknown, std::nullopt, std::nullopt, {}, 0,
-                where + u": a cabeça %1 não é de nenhum fechamento no banco; esse fechamento se perdeu."_s.arg(found));
+        const BatchKey batch{m.captured(1).toInt(), m.captured(2).toInt(), parseDate(m.captured(3))};
+        const QString head = m.captured(5).toUpper();
+        const std::optional<Money> total = parseMoney(m.captured(6));
+        const QString closingText = u"o fechamento do %1 (evento %2, selo %3, total perpétuo %4)"_s.arg(
+            batchText(batch), m.captured(4), head, moneyText(total));
+        const QString where = u"Arquivo de selos, linha %1: "_s.arg(lineNumber);
+        const auto closing = closings.constFind(head);
+        if (closing == closings.constEnd() || closing->chain != batchChain(batch) ||
+            QString::number(closing->number) != m.captured(4)) {
+            add(finding::headUnknown, batch, std::nullopt, batchChain(batch), m.captured(4).toInt(),
+                where + closingText + u" não está no diário do banco: esse fechamento se perdeu."_s);
             continue;
         }
-        const std::optional<BatchKey> batch = batchOfChain(closing->chain);
-        if (total && closing->perpetual && *total != *closing->perpetual)
+        if (total != closing->perpetual)
             add(finding::headTotal, batch, std::nullopt, closing->chain, closing->number,
-                where + u": total perpétuo %1 no arquivo e %2 no fechamento do %3."_s.arg(
-                            moneyText(total), moneyText(closing->perpetual),
-                            batch ? u"lote do "_s + batchText(*batch) : closing->chain));
+                where + closingText + u": o diário diz total perpétuo %1."_s.arg(moneyText(closing->perpetual)));
     }
 }
 

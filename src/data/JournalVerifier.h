@@ -22,7 +22,7 @@ struct VerifyOptions
     QDate from; // batch dates; invalid: no bound
     QDate to;
     std::optional<int> desk;
-    QString headsFile; // the closings' heads written beside the daily log; empty: none
+    QString headsFile; // the closings' seals written beside the daily log (SELOS.txt); empty: none
 };
 
 // What a finding is about; the names are what the command line prints.
@@ -49,9 +49,9 @@ inline const QString closingChanged = QStringLiteral("fechamento-alterado");
 inline const QString perpetualTotal = QStringLiteral("total-perpetuo");
 inline const QString crossReference = QStringLiteral("referencia-cruzada");
 inline const QString restore = QStringLiteral("restauracao");
-inline const QString headUnknown = QStringLiteral("cabeca-desconhecida");
-inline const QString headTotal = QStringLiteral("cabeca-total");
-inline const QString headsFile = QStringLiteral("arquivo-cabecas");
+inline const QString headUnknown = QStringLiteral("selo-perdido");
+inline const QString headTotal = QStringLiteral("selo-total");
+inline const QString headsFile = QStringLiteral("arquivo-selos");
 } // namespace finding
 
 struct Finding
