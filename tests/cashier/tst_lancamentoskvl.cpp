@@ -5,6 +5,9 @@
 #include "cashier/EntryScreenTesting.h"
 #include "cashier/printer/Printouts.h"
 #include "cashier/receipt/ReceiptStore.h"
+#include "common/Format.h"
+#include "common/U_Funcoes.h"
+#include "data/Journal.h"
 #include "ui/Edits.h"
 
 #include <QCheckBox>
@@ -463,7 +466,20 @@ void TstLancamentosKvl::closingOf3248()
     const QByteArray printed = screen.printed();
     QVERIFY(printed.endsWith(transfer));
     const QByteArray summary = printed.left(printed.size() - transfer.size());
-    QVERIFY(summary.endsWith(esc0 + "*---------- FIM DO FECHAMENTO TOTAL -----------*\n"));
+    // The closing's seal ends the summary: the batch chain's head, the desk's running total and, at the
+    // key's first closing, its fingerprint.
+    const QByteArray head = screen.db().journal().head(journal::batchChain({1, 2, day})).short16().toLatin1();
+    const QString total = formatGrouped(
+        screen.db()
+            .queryOne(QStringLiteral("SELECT r_vrcaixa FROM caixa_resumo(1, 2, :d)"), {{"d", day}})
+            ->toMoney(u"r_vrcaixa"));
+    const QByteArray sealed =
+        line("Selo do Lote --->   " + padBlanks(QString::fromLatin1(head), 28).toLatin1()) +
+        line("Total Perpetuo ->   " + padBlanks(total, 28).toLatin1()) +
+        line("Chave da Estacao (impressao digital):") +
+        line(padBlanks(screen.db().journal().key().fingerprint(), 48).toLatin1());
+    QCOMPARE(head.size(), 16);
+    QVERIFY(summary.endsWith(esc0 + "*---------- FIM DO FECHAMENTO TOTAL -----------*\n" + sealed));
     QVERIFY(summary.contains("PREF. RENDAS --->"));
 }
 

@@ -6,6 +6,7 @@
 #include "cashier/receipt/ReceiptStore.h"
 #include "closing/summary/CashSummary.h"
 #include "closing/summary/SummaryReader.h"
+#include "data/Journal.h"
 #include "ui/Edits.h"
 
 #include <QAbstractItemModel>
@@ -421,15 +422,28 @@ void TstLotes::closingWritesPrintsAndUnmarks()
     QCOMPARE(screen.focusedName(), QStringLiteral("CbEdtCaixa"));
 
     const BatchKey key{1, 2, day};
-    const closing::CashSummary summary =
+    closing::CashSummary summary =
         closing::SummaryReader(screen.db())
             .summary(key, closing::closingSummaryTotals(screen.session().orgCode));
+    // The printout ends with the closing's seal: the batch chain's head (the closing's own event), the desk's
+    // running total (this batch's alone at its first closing) and the key's fingerprint at its first closing.
+    const journal::Head head = screen.db().journal().head(journal::batchChain(key));
+    const QString fingerprint = screen.db().journal().key().fingerprint();
+    summary.seal = closing::PrintedSeal{head.short16(), money("133.45"), fingerprint};
     const closing::PrintoutHeading heading{
         closing::SummaryKind::Closing,        false, QStringLiteral("PMC"), day, 1, 2,
         QStringLiteral("JOSÉ CARLOS PEREIRA")};
     const QByteArray expected = closing::printoutBytes(closing::summaryPrintout(heading, summary));
     QVERIFY(expected.contains("133,45 IPTU"));
     QCOMPARE(screen.printed(), expected);
+    // The same seal beside the daily log.
+    QFile seals(screen.folder() + QStringLiteral("/SELOS.txt"));
+    QVERIFY(seals.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromLatin1(seals.readAll()),
+             QStringLiteral("01/12/2026 17:45:30 CX 001 OP 002 LOTE 01/12/2026 EVENTO %1 SELO %2 TOTAL 133,45\r\n"
+                            "01/12/2026 17:45:30 CX 001 OP 002 LOTE 01/12/2026 CHAVE %3\r\n")
+                 .arg(head.number)
+                 .arg(head.short16(), fingerprint));
 
     // Alt+F12 again: the batch is closed already; nothing is asked, written or printed.
     screen.boxes().clear();

@@ -261,16 +261,17 @@ QString LogResult::message() const
 
 namespace {
 
-LogResult appendLine(const QString& logFilePath, const LogEntry& entry, LogLayout layout, const QString& time)
+// Appends `bytes` to the file, led by `header` when this call creates it (or finds it empty).
+LogResult appendBytes(const QString& path, const QByteArray& header, const QByteArray& lines)
 {
     LogResult result;
-    result.path = logFilePath;
-    result.folder = folderPart(logFilePath);
-    if (logFilePath.isEmpty()) {
+    result.path = path;
+    result.folder = folderPart(path);
+    if (path.isEmpty()) {
         result.status = LogResult::Status::NotLogging;
         return result;
     }
-    QFile file(localPath(logFilePath));
+    QFile file(localPath(path));
     if (!file.exists() && !folderExists(result.folder)) {
         result.status = LogResult::Status::FolderMissing;
         return result;
@@ -279,8 +280,8 @@ LogResult appendLine(const QString& logFilePath, const LogEntry& entry, LogLayou
     const bool created = openForLine(file);
     QByteArray bytes;
     if (created)
-        bytes = withLineEnd(logHeader(layout)) + withLineEnd(logRule());
-    bytes += withLineEnd(lineWithTime(entry, layout, time));
+        bytes = header;
+    bytes += lines;
     // One write per line keeps lines whole when two stations append to one shared file.
     const qint64 sizeBefore = file.isOpen() ? file.size() : 0;
     if (!file.isOpen() || file.write(bytes) != bytes.size() || !file.flush()) {
@@ -297,6 +298,12 @@ LogResult appendLine(const QString& logFilePath, const LogEntry& entry, LogLayou
     return result;
 }
 
+LogResult appendLine(const QString& logFilePath, const LogEntry& entry, LogLayout layout, const QString& time)
+{
+    return appendBytes(logFilePath, withLineEnd(logHeader(layout)) + withLineEnd(logRule()),
+                       withLineEnd(lineWithTime(entry, layout, time)));
+}
+
 } // namespace
 
 LogResult appendLogLine(const QString& logFilePath, const LogEntry& entry, LogLayout layout)
@@ -307,6 +314,34 @@ LogResult appendLogLine(const QString& logFilePath, const LogEntry& entry, LogLa
 LogResult appendLateLogLine(const QString& logFilePath, const LogEntry& entry, LogLayout layout)
 {
     return appendLine(logFilePath, entry, layout, lateMark);
+}
+
+QString sealFilePath(const QString& logFilePath)
+{
+    if (logFilePath.isEmpty())
+        return {};
+    return folderPart(logFilePath) + QStringLiteral("SELOS.txt");
+}
+
+QStringList sealLines(const SealEntry& seal, const QDate& writtenOn, const QTime& writtenAt)
+{
+    const QString who = formatDate(writtenOn) + u' ' + formatTime(writtenAt) + QStringLiteral(" CX ") +
+                        zeros(seal.desk, 3) + QStringLiteral(" OP ") + zeros(seal.operatorCode, 3) +
+                        QStringLiteral(" LOTE ") + formatDate(seal.batchDate);
+    QStringList lines{who + QStringLiteral(" EVENTO ") + QString::number(seal.eventNumber) +
+                      QStringLiteral(" SELO ") + seal.head + QStringLiteral(" TOTAL ") +
+                      formatMoney(seal.perpetualTotal, MoneyFormat::Ungrouped)};
+    if (!seal.fingerprint.isEmpty())
+        lines << who + QStringLiteral(" CHAVE ") + seal.fingerprint;
+    return lines;
+}
+
+LogResult appendSealLines(const QString& sealPath, const SealEntry& seal)
+{
+    QByteArray bytes;
+    for (const QString& line : sealLines(seal, Clock::today(), Clock::time()))
+        bytes += withLineEnd(line);
+    return appendBytes(sealPath, {}, bytes);
 }
 
 QSet<int> loggedSequences(const QString& logFilePath, LogLayout layout, int desk, int operatorCode,

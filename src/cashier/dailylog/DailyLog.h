@@ -114,6 +114,29 @@ LogResult appendLogLine(const QString& logFilePath, const LogEntry& entry, LogLa
 inline const QString lateMark = QStringLiteral("ATRASADO");
 LogResult appendLateLogLine(const QString& logFilePath, const LogEntry& entry, LogLayout layout);
 
+// A closing's seal, kept beside the daily log too: what its printout ends with, in a file the database's
+// users cannot reach, so a journal cut back or rewritten later no longer matches it.
+struct SealEntry
+{
+    int desk = 0;
+    int operatorCode = 0;
+    QDate batchDate;
+    int eventNumber = 0;   // the batch chain's head: its number
+    QString head;          // and the first 16 hex digits of its hash, upper case
+    Money perpetualTotal;  // the desk's
+    QString fingerprint;   // the station key's, at its first closing in the database; else empty
+};
+
+// "SELOS.txt" in the daily log's folder; empty when the batch is not logged.
+QString sealFilePath(const QString& logFilePath);
+// The lines of one closing (without line ends): the head's, then the key's when there is a fingerprint.
+// "14/12/2026 18:00:01 CX 001 OP 002 LOTE 11/12/2026 EVENTO 7 SELO 0123456789ABCDEF TOTAL 158,00"
+// "14/12/2026 18:00:01 CX 001 OP 002 LOTE 11/12/2026 CHAVE ABCD 1234 ..."
+QStringList sealLines(const SealEntry& seal, const QDate& writtenOn, const QTime& writtenAt);
+// Appends the closing's lines with one write, opened and closed for it as the daily log's lines are; the
+// time of writing comes from the clock. Never throws for a file-system failure.
+LogResult appendSealLines(const QString& sealPath, const SealEntry& seal);
+
 // The sequences of one batch (desk, operator, date) the file holds lines of; empty when there is no file.
 QSet<int> loggedSequences(const QString& logFilePath, LogLayout layout, int desk, int operatorCode,
                           const QDate& date);

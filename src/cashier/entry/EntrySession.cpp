@@ -506,9 +506,10 @@ void EntrySession::closeBatch()
             const QDate today = Clock::today();
             const QTime now = Clock::time();
             WriteScope scope(m_db);
-            m_batches.close(key, today, now);
-            if (count)
-                counts.insert(key, *count, m_session.loggedUser, today, now);
+            m_closingSeal = m_batches.close(key, today, now, [&] {
+                if (count)
+                    counts.insert(key, *count, m_session.loggedUser, today, now);
+            });
             scope.commit();
             break;
         } catch (const DatabaseError& error) {
@@ -529,7 +530,24 @@ void EntrySession::closeBatch()
     m_phase = EntryPhase::BatchPanel;
     reload(ReloadMode::First);
     focus(EntryField::Desk);
+    keepSeal(key);
     printClosingSummary(key, count);
+}
+
+// The closing's seal goes beside the daily log as well, whatever becomes of its printout.
+void EntrySession::keepSeal(const BatchKey& key)
+{
+    if (!m_closingSeal.recorded)
+        return;
+    const QString path = sealFilePath(m_session.logFilePath);
+    if (path.isEmpty())
+        return;
+    const LogResult result =
+        appendSealLines(path, {key.desk, key.operatorCode, key.date, m_closingSeal.batchHead.number,
+                               m_closingSeal.batchHead.short16(), m_closingSeal.perpetualTotal,
+                               m_closingSeal.fingerprint});
+    if (result.failed())
+        m_prompter.error(result.message());
 }
 
 bool EntrySession::mayClose(const BatchKey&)
@@ -541,6 +559,9 @@ bool EntrySession::printClosingSummary(const BatchKey& key, const std::optional<
 {
     closing::CashSummary summary = closing::SummaryReader(m_db).summary(key, m_rules.closingTotals);
     summary.count = count;
+    if (m_closingSeal.recorded)
+        summary.seal = closing::PrintedSeal{m_closingSeal.batchHead.short16(), m_closingSeal.perpetualTotal,
+                                            m_closingSeal.fingerprint};
     const closing::PrintoutHeading heading{
         closing::SummaryKind::Closing, false, m_session.orgAcronym, key.date, key.desk, key.operatorCode,
         m_batchFields.operatorName};

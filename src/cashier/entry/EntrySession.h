@@ -309,6 +309,7 @@ protected:
     // false when the printer failed (reported): nothing more is printed after it. count: the closing's drawer
     // count, if the organization counts.
     virtual bool printClosingSummary(const BatchKey& key, const std::optional<closing::DrawerCount>& count);
+    void keepSeal(const BatchKey& key);
     virtual QString authenticationLine(const AuthFields& fields, AuthPurpose purpose) const;
     // The receipt's columns the form does not give (accumulation), just before the insert; and the session's
     // state once the insert is committed.
@@ -390,6 +391,7 @@ protected:
     // The batch whose CAIXA_ABERTO row this station wrote: the only marker it may remove. A batch browsed
     // or reopened here may be marked by another station.
     std::optional<BatchKey> m_markedBatch;
+    ClosingSeal m_closingSeal; // the last closing's, for its printout
     int m_currentSequence = 0;
     Money m_entryTotal;
     QString m_movementLetter;

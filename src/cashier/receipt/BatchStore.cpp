@@ -28,6 +28,18 @@ const QString selectBatchesOfYear =
     u"SELECT a.*, b.bco_nome Caixa, c.ope_nome Operador FROM caixa_lotes a, bancos b, operadores c WHERE "
     u"EXTRACT(YEAR FROM clo_data) = :p_exercicio AND a.clo_caixa = b.bco_codigo AND a.clo_operador = "
     u"c.ope_codigo ORDER BY clo_data"_s;
+const QString selectSummary = u"SELECT * FROM caixa_resumo(:p_caixa, :p_operador, :p_data)"_s;
+const QString selectLastCount =
+    u"SELECT FIRST 1 * FROM caixa_conferencia WHERE ccf_caixa = :p_caixa AND ccf_operador = :p_operador "
+    u"AND ccf_data = :p_data ORDER BY ccf_seq DESC"_s;
+// The global chain's last closing of a desk, and of one batch.
+const QString selectDeskClosing =
+    u"SELECT FIRST 1 cj_conteudo FROM caixa_jornal WHERE cj_cadeia = :p_cadeia AND cj_tipo = :p_tipo AND "
+    u"cj_caixa = :p_caixa ORDER BY cj_cadeia DESC, cj_numero DESC"_s;
+const QString selectBatchClosing =
+    u"SELECT FIRST 1 cj_conteudo FROM caixa_jornal WHERE cj_cadeia = :p_cadeia AND cj_tipo = :p_tipo AND "
+    u"cj_caixa = :p_caixa AND cj_operador = :p_operador AND cj_data = :p_data ORDER BY cj_cadeia DESC, "
+    u"cj_numero DESC"_s;
 const QString selectDesk = u"SELECT * FROM bancos WHERE bco_codigo = :p_codigo AND bco_tipo = 'P'"_s;
 const QString selectOperator = u"SELECT * FROM operadores WHERE ope_codigo = :p_codigo"_s;
 
@@ -53,6 +65,40 @@ template <typename Writes> BatchStore::Marking markingOf(Writes writes)
         throw;
     }
     return BatchStore::Marking::Marked;
+}
+
+const QString batchTable = u"caixa_lotes"_s;
+
+// The batch's row as stored, described by an event in its own chain and then cited by the global chain's.
+void recordBatchEvent(Database& db, const QString& kind, const BatchKey& key)
+{
+    const std::optional<Row> row = db.queryOne(selectBatch, batchKeyParams(key));
+    if (!row)
+        throw DatabaseError(u"O lote não existe mais no banco de dados."_s, u"select caixa_lotes"_s);
+    journal::Journal& j = db.journal();
+    const journal::Head head = j.append(journal::batchChain(key), kind, {key, std::nullopt},
+                                        journal::Body().row(batchTable, *row, journal::batchColumns()));
+    j.append(journal::globalChain, kind, {key, std::nullopt},
+             journal::Body()
+                 .field(u"lote_numero"_s, qint64(head.number))
+                 .rawField(u"lote_hash"_s, head.hash));
+}
+
+// A figure of the last closing event a statement finds; 0 when there is none.
+Money closingFigure(Database& db, const QString& sql, const Params& params, const QString& name)
+{
+    const std::optional<Row> row = db.queryOne(sql, params);
+    if (!row)
+        return Money();
+    journal::Event event;
+    event.content = row->toString(u"cj_conteudo");
+    journal::parseContent(event);
+    const std::optional<QString> text = event.field(name);
+    const std::optional<Money> value = text ? Money::parse(*text) : std::nullopt;
+    if (!value)
+        throw DatabaseError(u"O último fechamento do caixa no diário de eventos não tem o total \"%1\"."_s.arg(name),
+                            u"select caixa_jornal"_s);
+    return *value;
 }
 
 std::optional<QString> nameOf(Database& db, const QString& sql, qint64 code, QStringView column)
@@ -88,6 +134,8 @@ BatchStore::Marking BatchStore::openNew(const BatchKey& key, const QTime& opened
         WriteScope scope(m_db);
         m_db.exec(insertMarker, batchKeyParams(key));
         m_db.exec(insertBatch, batchKeyParams(key) << Param("p_hora", formatTime(openedAt)));
+        if (m_db.journal().active())
+            recordBatchEvent(m_db, journal::kind::batchOpened, key);
         scope.commit();
     });
 }
@@ -104,19 +152,75 @@ void BatchStore::unmark(const BatchKey& key)
 
 void BatchStore::reopen(const BatchKey& key, const QDate& today)
 {
+    WriteScope scope(m_db);
     m_db.exec(updateReopen, {{"p_datafecha", sqlNull},
                              {"p_horafecha", sqlNull},
                              {"p_data", today},
                              {"p1", key.desk},
                              {"p2", key.operatorCode},
                              {"p3", key.date}});
+    if (m_db.journal().active())
+        recordBatchEvent(m_db, journal::kind::batchReopened, key);
+    scope.commit();
 }
 
-void BatchStore::close(const BatchKey& key, const QDate& today, const QTime& now)
+ClosingSeal BatchStore::close(const BatchKey& key, const QDate& today, const QTime& now,
+                              const std::function<void()>& alsoStore)
 {
+    WriteScope scope(m_db);
     m_db.exec(updateClose, batchKeyParams(key)
                                << Param("p_data_fecha", today) << Param("p_hora_fecha", formatTime(now)));
     unmark(key);
+    if (alsoStore)
+        alsoStore();
+    ClosingSeal seal;
+    journal::Journal& j = m_db.journal();
+    if (j.active()) {
+        seal.recorded = true;
+        if (!j.keyHasClosed())
+            seal.fingerprint = j.key().fingerprint();
+        const std::optional<Row> batchRow = m_db.queryOne(selectBatch, batchKeyParams(key));
+        const std::optional<Row> summary = m_db.queryOne(selectSummary, batchKeyParams(key));
+        if (!batchRow || !summary)
+            throw DatabaseError(u"O lote não existe mais no banco de dados."_s, u"select caixa_lotes"_s);
+        const std::optional<Row> count = m_db.queryOne(selectLastCount, batchKeyParams(key));
+        const Money batchTotal = summary->toMoney(u"r_vrcaixa");
+        const QString chain = journal::batchChain(key);
+        // Read again if another station takes the global chain's next number first: its closing of the
+        // same desk would change the running total.
+        const journal::Head global = j.append(
+            journal::globalChain, journal::kind::batchClosed, {key, std::nullopt}, [&](const journal::Head&) {
+                const Params closingOf{{"p_cadeia", journal::globalChain},
+                                       {"p_tipo", journal::kind::batchClosed},
+                                       {"p_caixa", key.desk}};
+                const Money before = closingFigure(m_db, selectDeskClosing, closingOf, u"total_perpetuo"_s);
+                const Money sealed = closingFigure(m_db, selectBatchClosing,
+                                                   Params(closingOf) << Param("p_operador", key.operatorCode)
+                                                                     << Param("p_data", key.date),
+                                                   u"total_lote"_s);
+                seal.perpetualTotal = before - sealed + batchTotal;
+                const journal::Head batchHead = j.head(chain);
+                return journal::Body()
+                    .field(u"lote_numero"_s, qint64(batchHead.number))
+                    .rawField(u"lote_hash"_s, batchHead.hash.isEmpty() ? u"~"_s : batchHead.hash)
+                    .field(u"total_lote"_s, QVariant::fromValue(batchTotal))
+                    .field(u"selado_anterior"_s, QVariant::fromValue(sealed))
+                    .field(u"total_anterior"_s, QVariant::fromValue(before))
+                    .field(u"total_perpetuo"_s, QVariant::fromValue(seal.perpetualTotal));
+            });
+        // The figures first: a line after an image would read as one of its columns.
+        journal::Body body;
+        body.field(u"global_numero"_s, qint64(global.number))
+            .rawField(u"global_hash"_s, global.hash)
+            .field(u"total_perpetuo"_s, QVariant::fromValue(seal.perpetualTotal))
+            .row(batchTable, *batchRow, journal::batchColumns())
+            .row(u"caixa_resumo"_s, *summary, journal::summaryColumns());
+        if (count)
+            body.row(u"caixa_conferencia"_s, *count, journal::countColumns());
+        seal.batchHead = j.append(chain, journal::kind::batchClosed, {key, std::nullopt}, body);
+    }
+    scope.commit();
+    return seal;
 }
 
 Rows BatchStore::batchesOfYear(int year)

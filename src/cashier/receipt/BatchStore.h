@@ -1,18 +1,30 @@
 #pragma once
 
+#include "common/Money.h"
 #include "data/BatchKey.h"
 #include "data/Database.h"
+#include "data/Journal.h"
 
 #include <QDate>
 #include <QString>
 #include <QTime>
 
+#include <functional>
 #include <optional>
 
 namespace orv::cashier {
 
+// What a closing leaves for its printout and the heads file.
+struct ClosingSeal
+{
+    bool recorded = false;     // the database keeps the journal: the other members are set
+    journal::Head batchHead;   // the batch chain's last event, the closing's own
+    Money perpetualTotal;      // the desk's running total over its closings
+    QString fingerprint;       // the station key's, the first time it closes in this database; else empty
+};
+
 // What the entry screen reads and writes about batches (CAIXA_LOTES) and the batch-in-use marker
-// (CAIXA_ABERTO). Every write commits at once; database errors propagate.
+// (CAIXA_ABERTO). Every write commits at once with its journal events; database errors propagate.
 class BatchStore
 {
 public:
@@ -45,8 +57,10 @@ public:
     void unmark(const BatchKey& key);
     // Alt+F3: situation 'A', closing date and time null, clo_reaberto = the given day.
     void reopen(const BatchKey& key, const QDate& today);
-    // Alt+F12: situation 'F' with the closing date and time (text), then the marker removed.
-    void close(const BatchKey& key, const QDate& today, const QTime& now);
+    // Alt+F12: situation 'F' with the closing date and time (text), then the marker removed, then
+    // `alsoStore` (the drawer count), then the closing's events: all in one write scope.
+    ClosingSeal close(const BatchKey& key, const QDate& today, const QTime& now,
+                      const std::function<void()>& alsoStore = {});
     // The batch query of a year: "SELECT a.*, b.bco_nome Caixa, c.ope_nome Operador FROM caixa_lotes a,
     // bancos b, operadores c WHERE EXTRACT(YEAR FROM clo_data) = :p_exercicio AND ... ORDER BY clo_data".
     Rows batchesOfYear(int year);

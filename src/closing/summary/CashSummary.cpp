@@ -343,7 +343,19 @@ QList<PrintPiece> summaryPrintout(const PrintoutHeading& heading, const CashSumm
                                       : QStringLiteral("*---------- FIM DO FECHAMENTO TOTAL -----------*\n"));
     last.isLine = false;
     pieces << last;
+    if (!partial && summary.seal)
+        for (const QString& line : sealPrintoutLines(*summary.seal))
+            pieces << printed(line);
     return pieces;
+}
+
+QStringList sealPrintoutLines(const PrintedSeal& seal)
+{
+    QStringList lines{QStringLiteral("Selo do Lote --->   ") + padBlanks(seal.batchHead, 28),
+                      QStringLiteral("Total Perpetuo ->   ") + padBlanks(formatGrouped(seal.perpetualTotal), 28)};
+    if (!seal.fingerprint.isEmpty())
+        lines << QStringLiteral("Chave da Estacao (impressao digital):") << padBlanks(seal.fingerprint, 48);
+    return lines;
 }
 
 QByteArray printoutBytes(const QList<PrintPiece>& pieces)

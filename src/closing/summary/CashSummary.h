@@ -74,6 +74,14 @@ struct BatchTotals
 // The output pairs of a procedure, quantity name then value name, in the procedure's order.
 QList<std::pair<QString, QString>> outputPairs(TotalsProcedure procedure);
 
+// The journal's seal of a closing: the closing printout ends with it.
+struct PrintedSeal
+{
+    QString batchHead;    // the batch chain's head, 16 hex digits
+    Money perpetualTotal; // the desk's
+    QString fingerprint;  // the station key's, printed once; empty otherwise
+};
+
 // What the summary reads for one batch.
 struct CashSummary
 {
@@ -81,7 +89,12 @@ struct CashSummary
     BatchTotals totals;
     // The drawer counted at this closing: printed after the totals of the closing printout only.
     std::optional<DrawerCount> count;
+    // Closing printout only: its last lines (none on a database without the journal).
+    std::optional<PrintedSeal> seal;
 };
+
+// The lines that end a closing printout: the head, the perpetual total, the key's fingerprint if any.
+QStringList sealPrintoutLines(const PrintedSeal& seal);
 
 // The lines of the summary box: header, an empty line, then each row's lines; nothing when the batch has
 // no summary rows.

@@ -150,6 +150,7 @@ private slots:
     void fullDiskLeavesOnlyWholeLines();
     void lineFromAStoredRow();
     void everyColumnInItsPiece();
+    void closingSealsAreAppendedBesideTheLog();
 };
 
 void TestDailyLog::path_data()
@@ -435,6 +436,36 @@ void TestDailyLog::everyColumnInItsPiece()
                                     .join();
     const QString line = logLine(LogEntry::fromRow(*row), LogLayout::Standard, storedAt.time());
     QCOMPARE(line.toLatin1(), expected);
+}
+
+// One line per closing, and the key's line at its first, in the log's folder; a batch not logged has none.
+void TestDailyLog::closingSealsAreAppendedBesideTheLog()
+{
+    QTemporaryDir dir;
+    const QString logPath =
+        buildLogFilePath(withTrailingBackslash(dir.path()), u"AAMMDDCX"_s, QDate(2012, 12, 5), 3);
+    const QString path = sealFilePath(logPath);
+    QCOMPARE(path, withTrailingBackslash(dir.path()) + u"SELOS.txt"_s);
+    QCOMPARE(sealFilePath(QString()), QString());
+    ScopedFixedClock clock(storedAt);
+    SealEntry seal{3, 7, QDate(2012, 12, 5), 41, u"0123456789ABCDEF"_s, Money::fromReais(-1234567),
+                   u"ABCD 1234 ABCD 1234 ABCD 1234 ABCD 1234"_s};
+
+    QCOMPARE(appendSealLines(path, seal).status, LogResult::Status::Written);
+    seal.fingerprint.clear();
+    seal.eventNumber = 44;
+    seal.perpetualTotal = Money::fromUnits(15025000);
+    clock.advanceSeconds(60);
+    QCOMPARE(appendSealLines(path, seal).status, LogResult::Status::Written);
+
+    QCOMPARE(readFile(dir.filePath(u"SELOS.txt"_s)),
+             QByteArray("05/12/2012 10:15:42 CX 003 OP 007 LOTE 05/12/2012 EVENTO 41 SELO 0123456789ABCDEF "
+                        "TOTAL -1234567,00\r\n"
+                        "05/12/2012 10:15:42 CX 003 OP 007 LOTE 05/12/2012 CHAVE ABCD 1234 ABCD 1234 ABCD 1234 "
+                        "ABCD 1234\r\n"
+                        "05/12/2012 10:16:42 CX 003 OP 007 LOTE 05/12/2012 EVENTO 44 SELO 0123456789ABCDEF "
+                        "TOTAL 1502,50\r\n"));
+    QCOMPARE(appendSealLines(QString(), seal).status, LogResult::Status::NotLogging);
 }
 
 QTEST_GUILESS_MAIN(TestDailyLog)

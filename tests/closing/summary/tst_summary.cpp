@@ -185,6 +185,8 @@ private slots:
     void panel();
     void printout_data();
     void printout();
+    void closingEndsWithItsSeal_data();
+    void closingEndsWithItsSeal();
     void procedureByOrganization_data();
     void procedureByOrganization();
     void readsTheBatchFromTheDatabase();
@@ -324,6 +326,41 @@ void TestSummary::printout()
 
     const QList<PrintPiece> pieces = summaryPrintout(heading(kind, batchClosed), {sampleRows(), totals});
     QCOMPARE(printoutBytes(pieces), expected);
+}
+
+void TestSummary::closingEndsWithItsSeal_data()
+{
+    QTest::addColumn<SummaryKind>("kind");
+    QTest::addColumn<QString>("fingerprint");
+    QTest::addColumn<QByteArray>("added");
+
+    const QByteArray head = "\033a0Selo do Lote --->               0123456789ABCDEF\r\n"
+                            "\033a0Total Perpetuo ->                   1.234.567,89\r\n";
+    QTest::newRow("closing") << SummaryKind::Closing << QString() << head;
+    QTest::newRow("closing, the key's first")
+        << SummaryKind::Closing << u"ABCD 1234 ABCD 1234 ABCD 1234 ABCD 1234"_s
+        << head + "\033a0Chave da Estacao (impressao digital):\r\n"
+                  "\033a0         ABCD 1234 ABCD 1234 ABCD 1234 ABCD 1234\r\n";
+    // A partial summary is no closing: it has no seal to print.
+    QTest::newRow("partial") << SummaryKind::Partial << QString() << QByteArray();
+}
+
+void TestSummary::closingEndsWithItsSeal()
+{
+    QFETCH(SummaryKind, kind);
+    QFETCH(QString, fingerprint);
+    QFETCH(QByteArray, added);
+    ScopedFixedClock clock(printedAt);
+    CashSummary unsealed{sampleRows(), sampleCaixaResumo(), std::nullopt, std::nullopt};
+    CashSummary sealed = unsealed;
+    sealed.seal = PrintedSeal{u"0123456789ABCDEF"_s, money("1234567.89"), fingerprint};
+
+    // Every byte of the printout stays; the seal's lines come after its last.
+    const QByteArray before = printoutBytes(summaryPrintout(heading(kind, true), unsealed));
+    const QByteArray after = printoutBytes(summaryPrintout(heading(kind, true), sealed));
+    QCOMPARE(after, before + added);
+    for (const QByteArray& line : added.split('\n'))
+        QVERIFY(line.size() <= 3 + 48 + 1);
 }
 
 void TestSummary::procedureByOrganization_data()
