@@ -1,5 +1,6 @@
 #include "registers/ParametrosSistema.h"
 
+#include "cashier/pix/PixStore.h"
 #include "closing/summary/DrawerCountStore.h"
 #include "common/U_Funcoes.h"
 #include "data/Organization.h"
@@ -105,12 +106,32 @@ std::optional<ParametrosSistema> ParametrosSistema::load(Database& db, const Sta
     ParametrosSistema p = fromStation(station, orgCode);
     fillFromRow(p, *row);
     p.conferirCaixa = closing::DrawerCountStore(db).countingOn();
+    if (const std::optional<cashier::pix::PixSettings> pix = cashier::pix::PixStore(db).settings()) {
+        p.pixTipoChave = int(pix->kind);
+        p.pixChave = pix->key;
+        p.pixNome = pix->name;
+        p.pixCidade = pix->city;
+    }
     return p;
 }
 
 void ParametrosSistema::writeCountSetting(Database& db) const
 {
     closing::DrawerCountStore(db).setCountingOn(conferirCaixa);
+}
+
+bool ParametrosSistema::pixTyped() const
+{
+    return !(pixChave.trimmed().isEmpty() && pixNome.trimmed().isEmpty() && pixCidade.trimmed().isEmpty());
+}
+
+void ParametrosSistema::writePixSettings(Database& db) const
+{
+    using cashier::pix::PixSettings;
+    cashier::pix::PixStore(db).saveSettings(
+        pixTyped() ? std::optional(PixSettings::checked(cashier::pix::KeyKind(pixTipoChave), pixChave,
+                                                        pixNome, pixCidade))
+                   : std::nullopt);
 }
 
 std::optional<ParametroFailure> ParametrosSistema::validate() const
@@ -134,6 +155,18 @@ std::optional<ParametroFailure> ParametrosSistema::validate() const
         return ParametroFailure{
             F::Mascara,
             QStringLiteral("É necessário informar o formato a ser utilizado para salvar o arquivo.")};
+    if (pixTyped()) {
+        using cashier::pix::PixSettings;
+        if (pixTipoChave < 0)
+            return ParametroFailure{F::PixTipoChave, QStringLiteral("Informe o tipo da chave PIX.")};
+        if (const auto problem =
+                PixSettings::problemOf(cashier::pix::KeyKind(pixTipoChave), pixChave, pixNome, pixCidade)) {
+            const F field = problem->field == PixSettings::Problem::Field::Key    ? F::PixChave
+                            : problem->field == PixSettings::Problem::Field::Name ? F::PixNome
+                                                                                  : F::PixCidade;
+            return ParametroFailure{field, problem->text};
+        }
+    }
     return std::nullopt;
 }
 

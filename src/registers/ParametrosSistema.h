@@ -30,6 +30,10 @@ enum class ParametroField
     ProtocoloBanco,
     ProtocoloUsuario,
     ProtocoloSenha,
+    PixTipoChave,
+    PixChave,
+    PixNome,
+    PixCidade,
 };
 
 struct ParametroFailure
@@ -78,6 +82,13 @@ struct ParametrosSistema
     // Kept in a table of its own (CONTROLE_CONFERENCIA), not in the organization row: the drawer is counted
     // at every closing of a batch.
     bool conferirCaixa = false;
+    // PIX at the counter, kept in a table of its own (PIX_PARAMETROS): the key's kind (index into
+    // cashier::pix::KeyKind, -1 none chosen), the key, the receiver's name and city, as typed. All empty: the
+    // counter offers no PIX.
+    int pixTipoChave = -1;
+    QString pixChave;
+    QString pixNome;
+    QString pixCidade;
 
     QString protocolo = protocolLocal;
     QString protIp;
@@ -109,6 +120,9 @@ struct ParametrosSistema
     bool update(Database& db) const;
     // The drawer-count choice, after the row was saved, in the caller's write group.
     void writeCountSetting(Database& db) const;
+    // The PIX settings (removed when none are typed), after validate(), in the caller's write group.
+    void writePixSettings(Database& db) const;
+    bool pixTyped() const;
     // DirFebraban and Porta always, ModeloImpressora for 3248, DirLDAM for 0777.
     void writeStation(StationConfig& station, const QString& orgCode) const;
 

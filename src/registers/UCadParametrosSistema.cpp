@@ -1,5 +1,6 @@
 #include "registers/UCadParametrosSistema.h"
 
+#include "cashier/pix/BrCode.h"
 #include "common/U_Funcoes.h"
 #include "common/Win1252.h"
 #include "data/Database.h"
@@ -181,6 +182,7 @@ TfrmCadParametrosSistema::TfrmCadParametrosSistema(Database& db, StationConfig& 
     setPageHeights(pageHeight, 0);
     addPage(createAdicionaisPage(), u"Configurações Adicionais"_s, pageHeight);
     addPage(createProtocoloPage(), u"Banco de Dados - Protocolo"_s, pageHeight);
+    addPage(createPixPage(), u"PIX"_s, pageHeight);
     applyOrganizationLayout({});
     clearAll();
 }
@@ -412,6 +414,42 @@ QWidget* TfrmCadParametrosSistema::createAdicionaisPage()
     return TabAdicionais;
 }
 
+// The treasury's PIX receiving account: without a key the counter offers no PIX.
+QWidget* TfrmCadParametrosSistema::createPixPage()
+{
+    TabPix = new QWidget;
+    TabPix->setObjectName(u"TabPix"_s);
+    QStringList kinds;
+    for (auto kind : {cashier::pix::KeyKind::Cpf, cashier::pix::KeyKind::Cnpj, cashier::pix::KeyKind::Phone,
+                      cashier::pix::KeyKind::Email, cashier::pix::KeyKind::Random})
+        kinds << cashier::pix::keyKindName(kind);
+    CbBxPixTipoChave = pickList(TabPix, u"CbBxPixTipoChave"_s, kinds);
+    EdtPixChave = fitted(createEdit(TabPix, u"EdtPixChave"_s, {}, cashier::pix::KeyLimit), 40);
+    EdtPixChave->setToolTip(u"CPF, CNPJ, telefone com +55, e-mail ou chave aleatória"_s);
+    EdtPixNome = fitted(createEdit(TabPix, u"EdtPixNome"_s, {}, cashier::pix::NameLimit), 25);
+    EdtPixNome->setToolTip(u"Gravado em maiúsculas, sem acentos nem símbolos"_s);
+    EdtPixCidade = fitted(createEdit(TabPix, u"EdtPixCidade"_s, {}, cashier::pix::CityLimit), 15);
+    EdtPixCidade->setToolTip(u"Gravada em maiúsculas, sem acentos nem símbolos"_s);
+
+    auto* grid = new QGridLayout;
+    const auto row = [&](int at, const QString& text, QWidget* field) {
+        grid->addWidget(createCaption(TabPix, text, field), at, 0, Qt::AlignRight);
+        grid->addWidget(field, at, 1, Qt::AlignLeft);
+    };
+    row(0, u"Tipo da chave:"_s, CbBxPixTipoChave);
+    row(1, u"Chave PIX:"_s, EdtPixChave);
+    row(2, u"Nome do beneficiário:"_s, EdtPixNome);
+    row(3, u"Cidade:"_s, EdtPixCidade);
+    grid->setColumnStretch(2, 1);
+
+    auto* layout = new QVBoxLayout(TabPix);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->addLayout(grid);
+    layout->addWidget(new QLabel(u"Sem chave PIX, o caixa não oferece o pagamento por PIX."_s, TabPix));
+    layout->addStretch();
+    return TabPix;
+}
+
 QWidget* TfrmCadParametrosSistema::createProtocoloPage()
 {
     TabProtocolo = new QWidget;
@@ -526,6 +564,10 @@ void TfrmCadParametrosSistema::showParametros(const ParametrosSistema& p)
     JvDirectoryEdtLDAM->setText(p.dirLdam);
     chkBXCodBarrasPago->setChecked(p.codBarrasPago);
     chkBXConferenciaCaixa->setChecked(p.conferirCaixa);
+    CbBxPixTipoChave->setCurrentIndex(p.pixTipoChave);
+    EdtPixChave->setText(p.pixChave);
+    EdtPixNome->setText(p.pixNome);
+    EdtPixCidade->setText(p.pixCidade);
 
     CbBxProtocolo->setCurrentIndex(p.isLocalProtocol() ? 0 : 1);
     protocolKindChanged();
@@ -575,6 +617,10 @@ ParametrosSistema TfrmCadParametrosSistema::typedParametros() const
     p.dirLdam = JvDirectoryEdtLDAM->text();
     p.codBarrasPago = chkBXCodBarrasPago->isChecked();
     p.conferirCaixa = chkBXConferenciaCaixa->isChecked();
+    p.pixTipoChave = CbBxPixTipoChave->currentIndex();
+    p.pixChave = EdtPixChave->text();
+    p.pixNome = EdtPixNome->text();
+    p.pixCidade = EdtPixCidade->text();
 
     p.protocolo = CbBxProtocolo->currentIndex() == 1 ? protocolRemote : protocolLocal;
     p.protIp = EdtIP->text();
@@ -664,10 +710,11 @@ void TfrmCadParametrosSistema::BtnGravarClick()
         return;
     int code = 0;
     {
-        // The row and the count setting are stored together or not at all.
+        // The row, the count setting and the PIX settings are stored together or not at all.
         WriteScope scope(db());
         code = p.insert(db());
         p.writeCountSetting(db());
+        p.writePixSettings(db());
         scope.commit();
     }
     showCode(code);
@@ -687,11 +734,13 @@ void TfrmCadParametrosSistema::BtnAlterarClick()
         return;
     bool updated = false;
     {
-        // The row and the count setting are stored together or not at all.
+        // The row, the count setting and the PIX settings are stored together or not at all.
         WriteScope scope(db());
         updated = p.update(db());
-        if (updated)
+        if (updated) {
             p.writeCountSetting(db());
+            p.writePixSettings(db());
+        }
         scope.commit();
     }
     if (!updated) {
@@ -832,6 +881,14 @@ QWidget* TfrmCadParametrosSistema::fieldOf(ParametroField field) const
         return EdtUsuario;
     case ParametroField::ProtocoloSenha:
         return EdtSenha;
+    case ParametroField::PixTipoChave:
+        return CbBxPixTipoChave;
+    case ParametroField::PixChave:
+        return EdtPixChave;
+    case ParametroField::PixNome:
+        return EdtPixNome;
+    case ParametroField::PixCidade:
+        return EdtPixCidade;
     }
     return EdtExercicio;
 }

@@ -70,6 +70,7 @@ private:
     QWidget* createAdicionaisPage();
     QWidget* createSalvarLocal();
     QWidget* createProtocoloPage();
+    QWidget* createPixPage();
     void applyOrganizationLayout(const QString& orgCode);
 
     // Fields <-> record
@@ -157,6 +158,11 @@ private:
 
     // Page "Banco de Dados - Protocolo"
     QWidget* TabProtocolo = nullptr;
+    QWidget* TabPix = nullptr;
+    QComboBox* CbBxPixTipoChave = nullptr;
+    QLineEdit* EdtPixChave = nullptr;
+    QLineEdit* EdtPixNome = nullptr;
+    QLineEdit* EdtPixCidade = nullptr;
     QComboBox* CbBxProtocolo = nullptr;
     QLabel* LblIP = nullptr;
     QLineEdit* EdtIP = nullptr;

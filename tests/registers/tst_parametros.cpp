@@ -230,6 +230,8 @@ private slots:
     void sizeKeptWhenPagesChange_data();
     void sizeKeptWhenPagesChange();
     void drawerCountChoice();
+    void pixSettings_data();
+    void pixSettings();
 };
 
 void TstParametros::firstInsertGetsCodeOne()
@@ -585,7 +587,8 @@ void TstParametros::firstSaveKeepsTheStationPortAndFolder()
         f.press("BtnGravar");
 
         QCOMPARE(f.messages.texts().last(), QStringLiteral("Registro inserido com sucesso!"));
-        QCOMPARE(ini.value(caixaIni::section, caixaIni::printerPortKey), std::optional(QStringLiteral("COM2")));
+        QCOMPARE(ini.value(caixaIni::section, caixaIni::printerPortKey),
+                 std::optional(QStringLiteral("COM2")));
         QCOMPARE(ini.value(caixaIni::section, caixaIni::febrabanFolderKey),
                  std::optional(QStringLiteral("/srv/orv/lotes/")));
         QCOMPARE(f.session.printerPort, QStringLiteral("COM2"));
@@ -1035,7 +1038,8 @@ void TstParametros::sizeKeptWhenPagesChange()
         if (pages->isTabVisible(i))
             visible << i;
     }
-    QCOMPARE(visible.size(), orgCode == u"9999" ? 2 : 3);
+    // The record, the additional settings and PIX; the protocol page for the organizations that have one.
+    QCOMPARE(visible.size(), orgCode == u"9999" ? 3 : 4);
     for (int i : visible + QList<int>{visible.first()}) {
         pages->setCurrentIndex(i);
         QApplication::processEvents();
@@ -1074,7 +1078,79 @@ void TstParametros::drawerCountChoice()
     f.change();
     QCOMPARE(stored(), QStringLiteral("N"));
     QCOMPARE(controleRow(f.db.db()).toString(u"ct_razao"), razao);
+}
 
+// Kept in a table of their own, checked by their kind's rule, shown folded as payers' apps take them;
+// emptied, PIX is no longer offered. A refusal stores nothing and sends the user to the field.
+void TstParametros::pixSettings_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("city");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("cnpj typed with punctuation")
+        << 1 << QStringLiteral("11.222.333/0001-81") << QStringLiteral("Prefeitura de Itú")
+        << QStringLiteral("Itú") << QString() << QString()
+        << QStringLiteral("J|11222333000181|PREFEITURA DE ITU|ITU");
+    QTest::newRow("phone") << 2 << QStringLiteral("+55 11 98765-4321") << QStringLiteral("Tesouraria")
+                           << QStringLiteral("São Paulo") << QString() << QString()
+                           << QStringLiteral("T|+5511987654321|TESOURARIA|SAO PAULO");
+    QTest::newRow("cpf with a wrong check digit")
+        << 0 << QStringLiteral("529.982.247-26") << QStringLiteral("Tesouraria") << QStringLiteral("Itu")
+        << QStringLiteral("Chave PIX inválida para o tipo CPF.") << QStringLiteral("EdtPixChave")
+        << QString();
+    QTest::newRow("no kind") << -1 << QStringLiteral("tesouraria@itu.sp.gov.br")
+                             << QStringLiteral("Tesouraria") << QStringLiteral("Itu")
+                             << QStringLiteral("Informe o tipo da chave PIX.")
+                             << QStringLiteral("CbBxPixTipoChave") << QString();
+    QTest::newRow("no city") << 3 << QStringLiteral("tesouraria@itu.sp.gov.br")
+                             << QStringLiteral("Tesouraria") << QString()
+                             << QStringLiteral("Informe a cidade do beneficiário do PIX.")
+                             << QStringLiteral("EdtPixCidade") << QString();
+}
+
+void TstParametros::pixSettings()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, key);
+    QFETCH(QString, name);
+    QFETCH(QString, city);
+    QFETCH(QString, refusal);
+    QFETCH(QString, field);
+    QFETCH(QString, stored);
+    WindowFixture f(TestDatabase::Content::Demo);
+    const auto storedRow = [&f] {
+        const auto row = f.db.db().queryOne(
+            QStringLiteral("SELECT pxp_tipo_chave, pxp_chave, pxp_nome, pxp_cidade FROM pix_parametros"));
+        if (!row)
+            return QString();
+        QStringList cells;
+        for (const SqlValue& v : row->values())
+            cells << v.toString().trimmed();
+        return cells.join(u'|');
+    };
+    f.find<QComboBox>("CbBxPixTipoChave")->setCurrentIndex(kind);
+    // Typed texts with accents, which key clicks cannot carry.
+    f.find<QLineEdit>("EdtPixChave")->setText(key);
+    f.find<QLineEdit>("EdtPixNome")->setText(name);
+    f.find<QLineEdit>("EdtPixCidade")->setText(city);
+    f.change();
+    QCOMPARE(storedRow(), stored);
+    if (!refusal.isEmpty()) {
+        QCOMPARE(f.messages.texts().last(), refusal);
+        QCOMPARE(f.window->focusWidget()->objectName(), field);
+        return;
+    }
+    f.open();
+    QCOMPARE(f.find<QLineEdit>("EdtPixNome")->text(), stored.section(u'|', 2, 2));
+    QCOMPARE(f.find<QComboBox>("CbBxPixTipoChave")->currentIndex(), kind);
+    for (const char* edit : {"EdtPixChave", "EdtPixNome", "EdtPixCidade"})
+        f.find<QLineEdit>(edit)->clear();
+    f.change();
+    QCOMPARE(storedRow(), QString());
 }
 
 ORV_REGISTER_TEST_MAIN(TstParametros)

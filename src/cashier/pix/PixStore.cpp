@@ -32,21 +32,24 @@ Params batchParams(const BatchKey& batch)
 
 } // namespace
 
+std::optional<PixSettings::Problem> PixSettings::problemOf(KeyKind kind, const QString& key,
+                                                           const QString& name, const QString& city)
+{
+    if (!normalizedKey(kind, key))
+        return Problem{Problem::Field::Key,
+                       QStringLiteral("Chave PIX inválida para o tipo %1.").arg(keyKindName(kind))};
+    if (merchantText(name, NameLimit).isEmpty())
+        return Problem{Problem::Field::Name, QStringLiteral("Informe o nome do beneficiário do PIX.")};
+    if (merchantText(city, CityLimit).isEmpty())
+        return Problem{Problem::Field::City, QStringLiteral("Informe a cidade do beneficiário do PIX.")};
+    return std::nullopt;
+}
+
 PixSettings PixSettings::checked(KeyKind kind, const QString& key, const QString& name, const QString& city)
 {
-    PixSettings settings;
-    settings.kind = kind;
-    const std::optional<QString> normalized = normalizedKey(kind, key);
-    if (!normalized)
-        throw BrCodeError(QStringLiteral("Chave PIX inválida para o tipo %1.").arg(keyKindName(kind)));
-    settings.key = *normalized;
-    settings.name = merchantText(name, NameLimit);
-    if (settings.name.isEmpty())
-        throw BrCodeError(QStringLiteral("Informe o nome do beneficiário do PIX."));
-    settings.city = merchantText(city, CityLimit);
-    if (settings.city.isEmpty())
-        throw BrCodeError(QStringLiteral("Informe a cidade do beneficiário do PIX."));
-    return settings;
+    if (const std::optional<Problem> problem = problemOf(kind, key, name, city))
+        throw BrCodeError(problem->text);
+    return {kind, *normalizedKey(kind, key), merchantText(name, NameLimit), merchantText(city, CityLimit)};
 }
 
 PixCharge counterCharge(const PixSettings& settings, const BatchKey& batch, int sequence, Money amount)

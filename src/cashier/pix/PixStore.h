@@ -19,7 +19,21 @@ struct PixSettings
     QString name; // upper-case ASCII, at most 25
     QString city; // upper-case ASCII, at most 15
 
-    // The settings as typed, checked and put in the form the code carries; BrCodeError names what is wrong.
+    // What is wrong with settings as typed, and where; nullopt when they are sound.
+    struct Problem
+    {
+        enum class Field
+        {
+            Key,
+            Name,
+            City
+        };
+        Field field;
+        QString text;
+    };
+    static std::optional<Problem> problemOf(KeyKind kind, const QString& key, const QString& name,
+                                            const QString& city);
+    // The settings as typed, checked and put in the form the code carries; BrCodeError says what is wrong.
     static PixSettings checked(KeyKind kind, const QString& key, const QString& name, const QString& city);
 };
 
