@@ -1,0 +1,347 @@
+// The journal's verifier on a day recorded through both entry sessions: the standard screen's batch (desk 1,
+// operator 2: receipts, their payments, a reversal, the closing with its seal beside the daily log) and the
+// client variant's (desk 3, operator 3: a block of receipts with a reversal inside, the block's payment, a
+// receipt paid on its own). Each tampering made with SQL is named with its batch and receipt; the day as
+// recorded verifies clean.
+
+#include "ScriptedPrompter.h"
+#include "TestDatabase.h"
+#include "cashier/SlipCodes.h"
+#include "cashier/entry/EntrySession.h"
+#include "cashier/entry/KvlEntrySession.h"
+#include "common/Clock.h"
+#include "data/Journal.h"
+#include "data/JournalVerifier.h"
+#include "data/SessionSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace orv;
+using namespace orv::cashier;
+using namespace orv::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QDate day(2026, 12, 1);
+const BatchKey standardBatch{1, 2, day};
+const BatchKey variantBatch{3, 3, day};
+
+// One entry session on the day's database, its printer and daily log in a folder of its own.
+class Desk
+{
+public:
+    Desk(Database& db, const QString& folder, bool clientVariant)
+    {
+        m_settings.orgCode = clientVariant ? u"3248"_s : u"9999"_s;
+        m_settings.orgAcronym = u"PMC"_s;
+        m_settings.currentYear = 2026;
+        m_settings.printerPort = u"LPT1"_s;
+        m_settings.loggedUser = u"TESOUREIRO"_s;
+        m_settings.logFolder = folder + u'/';
+        m_settings.logFileMask = u"AAMMDDCX"_s;
+        m_ports.setPath(u"LPT1"_s, folder + u"/printer.bin"_s);
+        if (clientVariant)
+            m_entry = std::make_unique<KvlEntrySession>(db, m_settings, m_ports, m_prompter,
+                                                        DeskMemory::fileIn(folder));
+        else
+            m_entry = std::make_unique<EntrySession>(db, m_settings, m_ports, m_prompter,
+                                                     EntryRules::forOrganization(m_settings.orgCode));
+        m_entry->start();
+    }
+
+    EntrySession& entry() { return *m_entry; }
+    ScriptedPrompter& prompter() { return m_prompter; }
+
+    void open(const BatchKey& batch)
+    {
+        BatchFields& fields = m_entry->batchFields();
+        fields.desk = QString::number(batch.desk);
+        fields.operatorCode = QString::number(batch.operatorCode);
+        fields.date = batch.date;
+        fields.dateBlank = false;
+        m_entry->deskLeft();
+        m_entry->operatorLeft();
+        m_prompter.answer({true}); // "Confirma a ABERTURA?"
+        m_entry->batchDateLeft();
+    }
+    // A slip of `cents` read, its fields left, the authentication confirmed, no second copy.
+    void record(qint64 cents)
+    {
+        m_entry->newReceipt();
+        m_entry->form().barcode = Collection().org(m_settings.orgCode).value(cents).due(u"20261210"_s).code();
+        m_entry->barcodeEntered();
+        m_entry->revenueLeft();
+        m_entry->valueLeft();
+        m_entry->chargedLeft();
+        m_prompter.answer({true, false});
+        m_entry->recordReceipt();
+    }
+    // The standard screen: the amount handed over, then the payment kind; "Realizar novo lançamento?" yes.
+    void pay(Money paid)
+    {
+        m_entry->form().paid = paid;
+        m_prompter.answer({true});
+        m_entry->paidLeft();
+        m_entry->paymentKindLeft();
+    }
+    // The client variant: the cash handed over for the receipt or the block.
+    void payCash(Money cash)
+    {
+        m_entry->form().cash = cash;
+        m_entry->paidEntered();
+        m_prompter.answer({true});
+        m_entry->paidLeft();
+    }
+    void reverse(int sequence)
+    {
+        m_entry->newReceipt();
+        m_entry->movementChosen(Movement::Reversal);
+        m_entry->form().reversalSequence = QString::number(sequence);
+        m_prompter.answer({true, false});
+        m_entry->reversalSequenceLeft();
+    }
+    void close()
+    {
+        m_prompter.answer(u"Deseja realmente FECHAR este lote?"_s, true);
+        m_entry->closeBatch();
+    }
+    // What the session said that was an error: none is expected while recording the day.
+    QStringList errors()
+    {
+        QStringList texts;
+        for (const ScriptedPrompter::Box& box : m_prompter.takeBoxes())
+            if (box.kind == ScriptedPrompter::Kind::Error)
+                texts << box.text;
+        return texts;
+    }
+
+private:
+    SessionSettings m_settings;
+    PrinterPortMap m_ports;
+    ScriptedPrompter m_prompter;
+    std::unique_ptr<EntrySession> m_entry;
+};
+
+Money reais(qint64 value)
+{
+    return Money::fromReais(value);
+}
+
+int eventNumber(Database& db, const BatchKey& batch, const QString& kind, int sequence)
+{
+    const std::optional<Row> row =
+        db.queryOne(u"SELECT MAX(cj_numero) AS n FROM caixa_jornal WHERE cj_cadeia = :p_cadeia AND cj_tipo = "
+                    u":p_tipo AND cj_sequencia = :p_sequencia"_s,
+                    {{"p_cadeia", journal::batchChain(batch)}, {"p_tipo", kind}, {"p_sequencia", sequence}});
+    return row ? int(row->toInt(u"n")) : 0;
+}
+
+// A well-formed event at the end of the batch's chain, signed by a key no CHAVE event registered.
+void appendSignedByAStranger(Database& db, const BatchKey& batch, const QString& keyFile)
+{
+    const QList<journal::Event> chain = journal::readChain(db, journal::batchChain(batch));
+    const journal::Event& last = chain.last();
+    const journal::StationKey stranger = journal::StationKey::loadOrCreate(keyFile);
+    QString text = last.content;
+    text.replace(QRegularExpression(u"^numero=.*$"_s, QRegularExpression::MultilineOption),
+                 u"numero=%1"_s.arg(last.number + 1));
+    text.replace(QRegularExpression(u"^chave=.*$"_s, QRegularExpression::MultilineOption),
+                 u"chave="_s + stranger.id());
+    text.replace(QRegularExpression(u"^anterior=.*$"_s, QRegularExpression::MultilineOption),
+                 u"anterior="_s + last.hash);
+    const QString hash = journal::hashHex(text.toUtf8());
+    db.exec(u"INSERT INTO caixa_jornal (cj_cadeia, cj_numero, cj_tipo, cj_formato, cj_instante, cj_caixa, "
+            u"cj_operador, cj_data, cj_sequencia, cj_conteudo, cj_anterior, cj_hash, cj_chave, cj_assinatura) "
+            u"SELECT cj_cadeia, cj_numero + 1, cj_tipo, cj_formato, cj_instante, cj_caixa, cj_operador, cj_data, "
+            u"cj_sequencia, :p_conteudo, cj_hash, :p_hash, :p_chave, :p_assinatura FROM caixa_jornal WHERE "
+            u"cj_cadeia = :p_cadeia AND cj_numero = :p_numero"_s,
+            {{"p_conteudo", text},
+             {"p_hash", hash},
+             {"p_chave", stranger.id()},
+             {"p_assinatura", stranger.signHex(hash)},
+             {"p_cadeia", last.chain},
+             {"p_numero", last.number}});
+}
+
+QString receiptKey(const BatchKey& batch, int sequence)
+{
+    return u"cla_caixa = %1 AND cla_operador = %2 AND cla_data = '%3' AND cla_sequencia = %4"_s.arg(batch.desk)
+        .arg(batch.operatorCode)
+        .arg(batch.date.toString(Qt::ISODate))
+        .arg(sequence);
+}
+
+} // namespace
+
+class TestJournalVerify : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void tampering_data();
+    void tampering();
+
+private:
+    // A copy of the recorded day, attached.
+    std::unique_ptr<Database> copyOfTheDay(QTemporaryDir& folder);
+
+    QTemporaryDir m_files;
+    std::unique_ptr<TestDatabase> m_day;
+    QString m_seals;
+};
+
+void TestJournalVerify::initTestCase()
+{
+    ScopedFixedClock clock(QDateTime(day, QTime(10, 30, 15)));
+    m_day = std::make_unique<TestDatabase>(TestDatabase::Content::Demo);
+    QDir().mkpath(m_files.filePath(u"padrao"_s));
+    QDir().mkpath(m_files.filePath(u"variante"_s));
+    {
+        Desk standard(m_day->db(), m_files.filePath(u"padrao"_s), false);
+        standard.open(standardBatch);
+        standard.record(10000);
+        standard.pay(reais(100));
+        standard.record(25000);
+        standard.pay(reais(300));
+        standard.reverse(1);
+        standard.pay(Money());
+        standard.record(5000);
+        standard.pay(reais(50));
+        standard.close();
+        QCOMPARE(standard.errors(), QStringList());
+        QCOMPARE(standard.prompter().pending(), 0);
+
+        Desk variant(m_day->db(), m_files.filePath(u"variante"_s), true);
+        variant.open(variantBatch);
+        variant.entry().toggleAccumulation();
+        variant.record(10000);
+        variant.record(5000);
+        variant.reverse(2);
+        variant.entry().toggleAccumulation();
+        variant.payCash(reais(100));
+        variant.record(5000);
+        variant.payCash(reais(50));
+        QCOMPARE(variant.errors(), QStringList());
+        QCOMPARE(variant.prompter().pending(), 0);
+    }
+    const QStringList seals = QDir(m_files.filePath(u"padrao"_s)).entryList({u"SELOS*"_s});
+    QCOMPARE(seals.size(), 1);
+    m_seals = m_files.filePath(u"padrao/"_s + seals.first());
+    // Every kind of event the day holds, so each table row below tampers with something recorded.
+    QStringList kinds;
+    for (const Row& row : m_day->db().query(u"SELECT DISTINCT cj_tipo FROM caixa_jornal ORDER BY 1"_s))
+        kinds << row.toString(u"cj_tipo").trimmed();
+    QCOMPARE(kinds, (QStringList{u"ACUMULO"_s, u"CHAVE"_s, u"ESTORNO"_s, u"LANCAMENTO"_s, u"LOTE_ABERTO"_s,
+                                 u"LOTE_FECHADO"_s, u"PAGAMENTO"_s, u"VERSAO"_s}));
+    m_day->db().disconnect();
+}
+
+std::unique_ptr<Database> TestJournalVerify::copyOfTheDay(QTemporaryDir& folder)
+{
+    const QString path = folder.filePath(u"DIA.FDB"_s);
+    if (!QFile::copy(m_day->path(), path))
+        return {};
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return Database::attach({path, u"SYSDBA"_s, {}});
+}
+
+void TestJournalVerify::tampering_data()
+{
+    QTest::addColumn<QStringList>("statements"); // SQL; "stranger" appends an event signed by an unknown key
+    QTest::addColumn<QString>("kind");           // the finding expected, empty for none
+    QTest::addColumn<int>("desk");               // its batch's desk (the operator follows)
+    QTest::addColumn<int>("sequence");           // its receipt, 0 for none
+
+    const QString inactive = u"ALTER TRIGGER caixa_jornal_so_inclusao INACTIVE"_s;
+    const QString variantChain = journal::batchChain(variantBatch);
+    const QString standardChain = journal::batchChain(standardBatch);
+    QTest::newRow("nothing changed") << QStringList() << QString() << 0 << 0;
+    QTest::newRow("an amount changed")
+        << QStringList{u"UPDATE caixa_lancamentos SET cla_valor = cla_valor + 1 WHERE "_s +
+                       receiptKey(variantBatch, 1)}
+        << journal::finding::receiptChanged << 3 << 1;
+    QTest::newRow("a payment kind changed")
+        << QStringList{u"UPDATE caixa_lancamentos SET cla_pagto = 'C' WHERE "_s + receiptKey(variantBatch, 4)}
+        << journal::finding::receiptChanged << 3 << 4;
+    QTest::newRow("a receipt deleted")
+        << QStringList{u"DELETE FROM caixa_lancamentos WHERE "_s + receiptKey(variantBatch, 4)}
+        << journal::finding::receiptMissing << 3 << 4;
+    QTest::newRow("a receipt inserted without its event")
+        << QStringList{u"INSERT INTO caixa_lancamentos (cla_caixa, cla_operador, cla_data, cla_sequencia, "
+                       u"cla_receita, cla_operacao, cla_movimento, cla_valor) VALUES (3, 3, '2026-12-01', 9, 1, "
+                       u"'CB', 'N', 10)"_s}
+        << journal::finding::receiptWithoutEvent << 3 << 9;
+    QTest::newRow("a reversal mark removed")
+        << QStringList{u"UPDATE caixa_lancamentos SET cla_estorno = NULL WHERE "_s + receiptKey(standardBatch, 1)}
+        << journal::finding::receiptChanged << 1 << 1;
+    QTest::newRow("an event edited")
+        << QStringList{inactive, u"UPDATE caixa_jornal SET cj_conteudo = REPLACE(cj_conteudo, 'cla_vr_total=100.0000', "
+                                 u"'cla_vr_total=10.0000') WHERE cj_cadeia = '%1' AND cj_tipo = 'LANCAMENTO' AND "
+                                 u"cj_sequencia = 1"_s.arg(variantChain)}
+        << journal::finding::eventChanged << 3 << 1;
+    QTest::newRow("the journal's last events deleted")
+        << QStringList{inactive, u"DELETE FROM caixa_jornal WHERE cj_cadeia = '%1' AND cj_numero > (SELECT MAX(cj_numero) "
+                                 u"- 2 FROM caixa_jornal WHERE cj_cadeia = '%1')"_s.arg(variantChain)}
+        << journal::finding::receiptWithoutEvent << 3 << 4;
+    QTest::newRow("the closed batch's last events and closing deleted")
+        << QStringList{inactive, u"DELETE FROM caixa_jornal WHERE cj_cadeia = '%1' AND cj_numero > (SELECT MAX(cj_numero) "
+                                 u"- 2 FROM caixa_jornal WHERE cj_cadeia = '%1')"_s.arg(standardChain)}
+        << journal::finding::headUnknown << 1 << 0;
+    QTest::newRow("an event signed by an unregistered key")
+        << QStringList{u"stranger"_s} << journal::finding::unregisteredKey << 3 << 4;
+    QTest::newRow("a closed batch's totals changed")
+        << QStringList{u"UPDATE caixa_lancamentos SET cla_valor = cla_valor + 10, cla_vr_total = cla_vr_total + 10 "
+                       u"WHERE "_s +
+                       receiptKey(standardBatch, 2)}
+        << journal::finding::closingChanged << 1 << 0;
+}
+
+void TestJournalVerify::tampering()
+{
+    QFETCH(QStringList, statements);
+    QFETCH(QString, kind);
+    QFETCH(int, desk);
+    QFETCH(int, sequence);
+    QTemporaryDir folder;
+    std::unique_ptr<Database> db = copyOfTheDay(folder);
+    QVERIFY(db);
+    for (const QString& statement : statements) {
+        if (statement == u"stranger")
+            appendSignedByAStranger(*db, variantBatch, folder.filePath(u"outra.chave"_s));
+        else
+            QVERIFY(db->exec(statement) > 0 || statement.startsWith(u"ALTER"_s));
+    }
+
+    const journal::Verification result = journal::verify(*db, {.headsFile = m_seals});
+    QStringList lines;
+    for (const journal::Finding& f : result.findings)
+        lines << f.kind + u": "_s + f.text;
+    QCOMPARE(result.coverage, journal::Coverage::Covered);
+    QVERIFY(result.coverageText.startsWith(u"verificação cobre desde "_s));
+    QCOMPARE(result.chains, 3);
+    if (kind.isEmpty()) {
+        QVERIFY2(result.findings.isEmpty(), qPrintable(lines.join(u'\n')));
+        return;
+    }
+    const BatchKey batch = desk == standardBatch.desk ? standardBatch : variantBatch;
+    const auto named = std::find_if(result.findings.begin(), result.findings.end(), [&](const journal::Finding& f) {
+        return f.kind == kind && f.batch == batch && f.sequence.value_or(0) == sequence;
+    });
+    QVERIFY2(named != result.findings.end(), qPrintable(lines.join(u'\n')));
+    // Its line names the batch and the receipt.
+    QVERIFY2(named->text.contains(journal::batchText(batch)), qPrintable(named->text));
+    if (sequence > 0)
+        QVERIFY2(named->text.contains(u"lançamento %1"_s.arg(sequence)), qPrintable(named->text));
+    // Nothing is said of the batch that was left alone.
+    for (const journal::Finding& f : result.findings)
+        QVERIFY2(f.batch == batch, qPrintable(lines.join(u'\n')));
+}
+
+QTEST_GUILESS_MAIN(TestJournalVerify)
+#include "tst_journalverify.moc"
