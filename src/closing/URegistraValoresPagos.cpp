@@ -2,6 +2,7 @@
 
 #include "closing/ClosingWindowParts.h"
 #include "data/Database.h"
+#include "data/Journal.h"
 #include "data/Organization.h"
 #include "ui/Edits.h"
 #include "ui/Guarded.h"
@@ -85,6 +86,21 @@ void TfrmRegistraValoresPagos::createLayout()
     layout->addLayout(buttons);
 }
 
+namespace {
+
+std::optional<Row> storedRow(Database& db, const BatchKey& batch, int sequence)
+{
+    return db.queryOne(QStringLiteral("SELECT * FROM caixa_pagtos WHERE cap_caixa=:p_caixa AND "
+                                      "cap_operador=:p_operador AND\n"
+                                      "cap_data=:p_data AND cap_sequencia=:p_sequencia"),
+                       {{"p_caixa", batch.desk},
+                        {"p_operador", batch.operatorCode},
+                        {"p_data", batch.date},
+                        {"p_sequencia", sequence}});
+}
+
+} // namespace
+
 void TfrmRegistraValoresPagos::createLine(QGridLayout* grid, int number)
 {
     const QString suffix = QString::number(number);
@@ -139,14 +155,7 @@ void TfrmRegistraValoresPagos::showEvent(QShowEvent* event)
 // A receipt is registered once: stored amounts are only shown, unless none of them counts.
 void TfrmRegistraValoresPagos::showStoredPayments()
 {
-    const std::optional<Row> stored =
-        m_db.queryOne(QStringLiteral("SELECT * FROM caixa_pagtos WHERE cap_caixa=:p_caixa AND "
-                                     "cap_operador=:p_operador AND\n"
-                                     "cap_data=:p_data AND cap_sequencia=:p_sequencia"),
-                      {{"p_caixa", m_batch.desk},
-                       {"p_operador", m_batch.operatorCode},
-                       {"p_data", m_batch.date},
-                       {"p_sequencia", m_sequence}});
+    const std::optional<Row> stored = storedRow(m_db, m_batch, m_sequence);
     if (!stored) {
         BtnConfirmar->setEnabled(true);
         return;
@@ -221,10 +230,21 @@ void TfrmRegistraValoresPagos::insertPayments()
                << numbered(4 * n + 3, counts ? textOrNull(line.bank->text()) : SqlValue())
                << numbered(4 * n + 4, counts ? SqlValue::fromValue(amount) : SqlValue());
     }
+    WriteScope scope(m_db);
     m_db.exec(QStringLiteral(
                   "INSERT INTO caixa_pagtos VALUES (:p1,:p2,:p3,:p4,:p5,:p6,:p7,:p8,:p9,:p10,:p11,\n"
                   ":p12,:p13,:p14,:p15,:p16,:p17,:p18,:p19,:p20,:p21,:p22,:p23,:p24,:p25,:p26,:p27,:p28)"),
               params);
+    if (m_db.journal().active()) {
+        // The row as the database keeps it (its columns' own scale), in the insert's transaction.
+        const std::optional<Row> stored = storedRow(m_db, m_batch, m_sequence);
+        if (!stored)
+            throw DatabaseError(QStringLiteral("Os valores pagos não foram gravados."),
+                                QStringLiteral("select caixa_pagtos"));
+        m_db.journal().append(journal::batchChain(m_batch), journal::kind::paidValues, {m_batch, m_sequence},
+                              journal::Body().row(QStringLiteral("caixa_pagtos"), *stored, journal::paidColumns()));
+    }
+    scope.commit();
 }
 
 std::optional<Money> TfrmRegistraValoresPagos::linesTotal() const

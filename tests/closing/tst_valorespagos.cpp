@@ -4,6 +4,7 @@
 
 #include "closing/URegistraValoresPagos.h"
 #include "data/Database.h"
+#include "data/Journal.h"
 #include "ui/Edits.h"
 #include "ui/Messages.h"
 
@@ -267,6 +268,16 @@ void TstValoresPagos::confirmStoresOneRow()
     const std::unique_ptr<Database> other = f.t.attachAnother();
     QVERIFY(other->queryOne(u"SELECT cap_sequencia FROM caixa_pagtos WHERE cap_sequencia = 7"_s));
     QCOMPARE(f.storedLines(), stored);
+    // Its journal event describes the row as stored.
+    const QList<journal::Event> events = journal::readChain(f.t.db(), journal::batchChain(batch));
+    QCOMPARE(events.size(), 1);
+    QCOMPARE(events[0].kind, journal::kind::paidValues);
+    QCOMPARE(events[0].sequence, std::optional<int>(sequence));
+    const journal::Section* image = events[0].image(u"caixa_pagtos"_s);
+    QVERIFY(image);
+    const Row row = *f.t.db().queryOne(u"SELECT * FROM caixa_pagtos WHERE cap_sequencia = 7"_s);
+    for (const QString& column : journal::paidColumns())
+        QCOMPARE(image->value(column), journal::canonicalValue(row.value(column)));
 
     const QStringList prepared = orv::test::preparedStatements(f.t.db());
     QVERIFY(prepared.contains(u"SELECT * FROM caixa_pagtos WHERE cap_caixa=? AND cap_operador=? AND\n"
@@ -399,6 +410,7 @@ void TstValoresPagos::refusedInsertKeepsTheWindow()
     QCOMPARE(f.window().paidTotal(), std::nullopt);
     QCOMPARE(f.amount(1)->value().toPlainString(), u"50.0000"_s);
     QCOMPARE(f.storedLines(), QStringList(6, emptyLine));
+    QVERIFY(journal::readChain(f.t.db(), journal::batchChain(batch)).isEmpty());
 }
 
 ORV_REGISTER_TEST_MAIN(TstValoresPagos)
