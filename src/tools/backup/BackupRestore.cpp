@@ -1,6 +1,7 @@
 #include "tools/backup/BackupRestore.h"
 
 #include "common/SafeFile.h"
+#include "data/Journal.h"
 
 #include <QDir>
 #include <QFile>
@@ -203,12 +204,57 @@ QString missingFolder(const QString& folder)
 // The restored database holds the sessions of the backup's time: users and open batches that are not
 // there any more. They would show as present and block every later backup. The access log is history
 // and stays.
-void forgetSessions(const ConnectionSettings& restored)
+// The global chain's last event of the database a restore replaces; nullopt when it had none (no journal,
+// no event, or a database that could not be read: often why it is restored).
+struct ReplacedHead
+{
+    int number = 0;
+    QString hash;
+    QDateTime instant; // UTC, as stored
+};
+
+std::optional<ReplacedHead> replacedHead(const ConnectionSettings& settings)
+{
+    try {
+        const std::unique_ptr<Database> db = Database::attach(settings);
+        if (!db->journal().active())
+            return std::nullopt;
+        const std::optional<Row> row = db->queryOne(
+            QStringLiteral("SELECT FIRST 1 cj_numero, cj_hash, cj_instante FROM caixa_jornal WHERE cj_cadeia = "
+                           ":p_cadeia ORDER BY cj_cadeia DESC, cj_numero DESC"),
+            {{"p_cadeia", journal::globalChain}});
+        if (!row)
+            return std::nullopt;
+        return ReplacedHead{int(row->toInt(u"cj_numero")), row->toString(u"cj_hash").trimmed(),
+                            row->value(u"cj_instante").toDateTime()};
+    } catch (const DatabaseError& e) {
+        qWarning("the database being replaced could not be read: %s", e.what());
+        return std::nullopt;
+    }
+}
+
+// The restored database as it goes live: no session of the backup's time, and (when it keeps the journal)
+// the restore recorded in its global chain with the head it replaces, so the days lost show.
+void prepareRestored(const ConnectionSettings& restored, const QString& backupFile,
+                     const std::optional<ReplacedHead>& replaced)
 {
     const std::unique_ptr<Database> db = Database::attach(restored);
     WriteScope scope(*db);
     db->exec(QStringLiteral("DELETE FROM ativos"));
     db->exec(QStringLiteral("DELETE FROM caixa_aberto"));
+    if (db->journal().active()) {
+        journal::Body body;
+        body.field(QStringLiteral("arquivo"), QFileInfo(backupFile).absoluteFilePath());
+        if (replaced)
+            body.field(QStringLiteral("substituida_numero"), qint64(replaced->number))
+                .rawField(QStringLiteral("substituida_hash"), replaced->hash)
+                .field(QStringLiteral("substituida_instante"), replaced->instant);
+        else
+            body.rawField(QStringLiteral("substituida_numero"), QStringLiteral("~"))
+                .rawField(QStringLiteral("substituida_hash"), QStringLiteral("~"))
+                .rawField(QStringLiteral("substituida_instante"), QStringLiteral("~"));
+        db->journal().append(journal::globalChain, journal::kind::restore, {}, body);
+    }
     scope.commit();
 }
 
@@ -308,6 +354,8 @@ ServiceOutcome restoreDatabase(const ConnectionSettings& settings, const QString
     if (!removeIfPresent(pending))
         return {false, QStringLiteral("Não foi possível remover o arquivo ") + pending};
 
+    // Read before anything changes; the attachment is gone before the service starts.
+    const std::optional<ReplacedHead> replaced = replacing ? replacedHead(settings) : std::nullopt;
     ConnectionSettings fresh = settings;
     fresh.database = pendingName(settings.database);
     try {
@@ -317,7 +365,7 @@ ServiceOutcome restoreDatabase(const ConnectionSettings& settings, const QString
         return failure(e, Service::Restore);
     }
     try {
-        forgetSessions(fresh);
+        prepareRestored(fresh, backupFile, replaced);
         if (replacing && otherAttachments(settings) > 0) {
             discardPending(pending);
             return {false,

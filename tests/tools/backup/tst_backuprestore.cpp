@@ -2,6 +2,7 @@
 #include "TestDatabase.h"
 #include "TestServer.h"
 
+#include "data/Journal.h"
 #include "data/SchemaScript.h"
 #include "tools/backup/BackupRestore.h"
 
@@ -86,6 +87,8 @@ private slots:
     void backupNeverGoesThroughALink();
     void failedRestoreLeavesTheLiveDatabase_data();
     void failedRestoreLeavesTheLiveDatabase();
+    void restoreRecordsTheHeadItReplaced();
+    void restoreOfADatabaseWithoutTheJournalRecordsNothing();
     void folderReadiness_data();
     void folderReadiness();
     void otherUsersAreThoseOfAtivosButTheCurrentOne();
@@ -225,6 +228,57 @@ void TestBackupRestore::failedRestoreLeavesTheLiveDatabase()
     other.reset();
     QCOMPARE(test::receiptRows(db), live);
     QCOMPARE(entries(fixture.folder()), QStringList{QStringLiteral("ORV.FDB")});
+}
+
+void TestBackupRestore::restoreRecordsTheHeadItReplaced()
+{
+    TestDatabase fixture(TestDatabase::Content::Demo);
+    Database& db = fixture.db();
+    QTemporaryDir folder;
+    const auto appendEvent = [&db](const char* what) {
+        WriteScope scope(db);
+        db.journal().append(journal::globalChain, journal::kind::schemaStep, {},
+                            journal::Body().field(QStringLiteral("descricao"), QString::fromLatin1(what)));
+        scope.commit();
+    };
+    appendEvent("antes da copia");
+    const journal::Head saved = db.journal().head(journal::globalChain);
+    QVERIFY(withConnectionClosed(db, [&] { return backupDatabase(fixture.settings(), folder.path(), {}); }).ok);
+    // The days the restore will lose.
+    appendEvent("depois da copia");
+    appendEvent("depois da copia, de novo");
+    const QList<journal::Event> live = journal::readChain(db, journal::globalChain);
+
+    const QString file = QDir(folder.path()).filePath(backupFileName);
+    const ServiceOutcome restored =
+        withConnectionClosed(db, [&] { return restoreDatabase(fixture.settings(), file, {}); });
+    QVERIFY2(restored.ok, qPrintable(restored.reason));
+
+    const QList<journal::Event> chain = journal::readChain(db, journal::globalChain);
+    QCOMPARE(chain.size(), saved.number + 1);
+    const journal::Event& restore = chain.last();
+    QCOMPARE(restore.kind, journal::kind::restore);
+    QCOMPARE(restore.previous, saved.hash);
+    QCOMPARE(restore.field(QStringLiteral("arquivo")), QStringLiteral("\"%1\"").arg(file));
+    QCOMPARE(restore.field(QStringLiteral("substituida_numero")), QString::number(live.last().number));
+    QCOMPARE(restore.field(QStringLiteral("substituida_hash")), live.last().hash);
+    QCOMPARE(restore.field(QStringLiteral("substituida_instante")),
+             journal::canonicalValue(QDateTime(live.last().instant.date(), live.last().instant.time())));
+}
+
+// A backup of a version before the journal: the restored database has nowhere to record the restore.
+void TestBackupRestore::restoreOfADatabaseWithoutTheJournalRecordsNothing()
+{
+    TestDatabase fixture(TestDatabase::Content::Empty);
+    runSqlScript(fixture.db(), test::releasedSchema(2));
+    QTemporaryDir folder;
+    QVERIFY(withConnectionClosed(fixture.db(), [&] { return backupDatabase(fixture.settings(), folder.path(), {}); })
+                .ok);
+    const ServiceOutcome restored = withConnectionClosed(fixture.db(), [&] {
+        return restoreDatabase(fixture.settings(), QDir(folder.path()).filePath(backupFileName), {});
+    });
+    QVERIFY2(restored.ok, qPrintable(restored.reason));
+    QVERIFY(!fixture.db().journal().active());
 }
 
 void TestBackupRestore::folderReadiness_data()
