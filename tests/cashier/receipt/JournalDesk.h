@@ -1,0 +1,204 @@
+#pragma once
+
+// Desks recording receipts and their payments through the receipt store, each in a process of its own, and
+// the check of what they leave in the journal. The kill test stops such a desk at random moments; the
+// station test runs several at once against one server, with batches opened and closed meanwhile.
+//
+// A desk process writes, flushed: "S" once its batch is taken, "R <sequence>" for every receipt whose
+// payment is stored, and "D" when it has recorded what it was asked.
+
+#include "cashier/receipt/BatchStore.h"
+#include "cashier/receipt/ReceiptStore.h"
+#include "data/Journal.h"
+#include "data/JournalVerifier.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QProcess>
+
+#include <cstdio>
+#include <random>
+
+namespace orv::test::journaldesk {
+
+inline const QDate batchDate(2026, 12, 14);
+
+inline void say(const QByteArray& line)
+{
+    std::fputs(line.constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+inline std::unique_ptr<Database> attachAs(const QString& database)
+{
+    return Database::attach({database, QStringLiteral("SYSDBA"), qEnvironmentVariable("ORV_DESK_PASSWORD")});
+}
+
+// Arguments after "--desk": database, desk, operator, receipts (0: until killed), seed. The batch is opened,
+// or taken over as an administrator frees the batch of a desk that was killed or works elsewhere (its
+// CAIXA_ABERTO marker removed): two desks given one batch thus both record in it.
+inline int runDesk(const QStringList& args)
+{
+    if (args.size() < 5) {
+        std::fputs("usage: --desk database desk operator receipts seed\n", stderr);
+        return 2;
+    }
+    const BatchKey key{args[1].toInt(), args[2].toInt(), batchDate};
+    const int receipts = args[3].toInt();
+    std::mt19937 random(args[4].toUInt());
+    try {
+        auto db = attachAs(args[0]);
+        cashier::BatchStore batches(*db);
+        cashier::ReceiptStore store(*db);
+        for (int attempt = 0;; ++attempt) {
+            if (attempt == 50) {
+                std::fputs("the batch could not be taken\n", stderr);
+                return 4;
+            }
+            if (!batches.batch(key)) {
+                if (batches.openNew(key, QTime(8, 0, 5)) == cashier::BatchStore::Marking::Marked)
+                    break;
+                continue;
+            }
+            batches.unmark(key);
+            if (batches.markInUse(key) == cashier::BatchStore::Marking::Marked)
+                break;
+        }
+        say("S");
+        std::uniform_int_distribution<qint64> cents(100, 99999);
+        for (int done = 0; receipts == 0 || done < receipts;) {
+            const Money total = Money::fromUnits(cents(random) * 100);
+            cashier::NewReceipt r;
+            r.batch = key;
+            r.sequence = store.nextSequence(key);
+            r.revenue = 2;
+            r.operation = QStringLiteral("CB");
+            r.movement = QStringLiteral("N");
+            r.currency = QStringLiteral("R");
+            r.values.launched = total;
+            r.total = total;
+            r.authText = QStringLiteral("AUT %1-%2").arg(key.desk).arg(r.sequence);
+            r.authDate = key.date;
+            r.authTime = QStringLiteral("10:11:12");
+            try {
+                store.insert(r);
+            } catch (const DatabaseError& e) {
+                if (e.isUniqueViolation())
+                    continue; // another desk of the batch took the sequence
+                throw;
+            }
+            const Money paid = total + Money::fromReais(5);
+            store.storePayment(key, r.sequence, QStringLiteral("D"), paid - total, paid);
+            say("R " + QByteArray::number(r.sequence));
+            ++done;
+        }
+        say("D");
+        batches.unmark(key);
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "stopped: %s\n", error.what());
+        return 6;
+    }
+}
+
+// A desk's process, started from this test executable.
+inline std::unique_ptr<QProcess> startDesk(const QString& database, const BatchKey& key, int receipts,
+                                           quint32 seed, const QString& password = {})
+{
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ORV_DESK_PASSWORD"), password);
+    process->setProcessEnvironment(environment);
+    process->start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("--desk"), database, QString::number(key.desk),
+                    QString::number(key.operatorCode), QString::number(receipts), QString::number(seed)});
+    process->waitForStarted();
+    return process;
+}
+
+// Every chain whole (numbers from 1 without a gap, each naming the previous one's hash, its text hashing to
+// its hash, its header saying what its columns say, signed by a key the global chain registers); every
+// receipt with its LANCAMENTO, every paid one with its PAGAMENTO, the last of them showing the row as it
+// is stored, and no receipt event without its receipt; and the verifier finding nothing. Empty when all
+// holds.
+inline QString journalProblem(Database& db)
+{
+    using namespace journal;
+    QHash<QString, QByteArray> keys;
+    for (const Event& e : readChain(db, globalChain))
+        if (e.kind == kind::key)
+            keys.insert(
+                e.keyId,
+                QByteArray::fromHex(
+                    e.field(QStringLiteral("chave_publica")).value_or(QString()).remove(u'"').toLatin1()));
+    // The last LANCAMENTO or PAGAMENTO of each receipt, by chain and sequence.
+    QHash<QString, QHash<int, Event>> lastOf;
+    QHash<QString, QHash<int, QStringList>> kindsOf;
+    for (const QString& chain : chains(db)) {
+        const QList<Event> events = readChain(db, chain);
+        QString previous;
+        for (qsizetype i = 0; i < events.size(); ++i) {
+            const Event& e = events[i];
+            const QString where = QStringLiteral("%1 #%2 (%3)").arg(chain).arg(e.number).arg(e.kind);
+            if (e.number != i + 1)
+                return QStringLiteral("%1: event %2 of the chain").arg(where).arg(i + 1);
+            if (e.previous != previous)
+                return where + QStringLiteral(": names another previous event");
+            if (!e.problem.isEmpty() || hashHex(e.content.toUtf8()) != e.hash)
+                return where + QStringLiteral(": its text does not give its hash");
+            if (e.field(QStringLiteral("cadeia")) != canonicalValue(chain) ||
+                e.field(QStringLiteral("numero")) != QString::number(e.number) ||
+                e.field(QStringLiteral("tipo")) != e.kind ||
+                e.field(QStringLiteral("anterior")) !=
+                    (previous.isEmpty() ? QStringLiteral("~") : previous) ||
+                e.field(QStringLiteral("chave")) != e.keyId)
+                return where + QStringLiteral(": its header and columns differ");
+            if (!signatureValid(keys.value(e.keyId), e.hash, e.signature))
+                return where + QStringLiteral(": not signed by a registered key");
+            previous = e.hash;
+            if (e.sequence && (e.kind == kind::receiptStored || e.kind == kind::payment)) {
+                lastOf[chain][*e.sequence] = e;
+                kindsOf[chain][*e.sequence] << e.kind;
+            }
+        }
+    }
+    int receipts = 0;
+    for (const Row& row : db.query(QStringLiteral("SELECT * FROM caixa_lancamentos"))) {
+        ++receipts;
+        const BatchKey key{int(row.toInt(u"cla_caixa")), int(row.toInt(u"cla_operador")),
+                           row.toDate(u"cla_data")};
+        const QString chain = batchChain(key);
+        const int sequence = int(row.toInt(u"cla_sequencia"));
+        const QString where = QStringLiteral("receipt %1 of %2").arg(sequence).arg(chain);
+        const QStringList kinds = kindsOf.value(chain).value(sequence);
+        if (kinds.count(kind::receiptStored) != 1)
+            return where + QStringLiteral(": %1 LANCAMENTO events").arg(kinds.count(kind::receiptStored));
+        if (!row.isNull(u"cla_vr_pago") && kinds.count(kind::payment) != 1)
+            return where + QStringLiteral(": paid, with %1 PAGAMENTO events").arg(kinds.count(kind::payment));
+        const Event last = lastOf.value(chain).value(sequence);
+        const Section* image = last.image(QStringLiteral("caixa_lancamentos"));
+        if (!image)
+            return where + QStringLiteral(": its event has no image");
+        for (const QString& column : receiptColumns())
+            if (image->value(column) != canonicalValue(row.value(column)))
+                return where + QStringLiteral(": %1 stored %2, its %3 says %4")
+                                   .arg(column, canonicalValue(row.value(column)), last.kind,
+                                        image->value(column).value_or(QStringLiteral("nothing")));
+        kindsOf[chain].remove(sequence);
+    }
+    for (auto chain = kindsOf.cbegin(); chain != kindsOf.cend(); ++chain)
+        if (!chain->isEmpty())
+            return QStringLiteral("%1: events of receipt %2, which is not stored")
+                .arg(chain.key())
+                .arg(chain->cbegin().key());
+    const Verification verification = verify(db);
+    QStringList findings;
+    for (const Finding& f : verification.findings)
+        findings << f.kind + QStringLiteral(": ") + f.text;
+    if (!findings.isEmpty())
+        return QStringLiteral("the verifier found:\n  ") + findings.join(QStringLiteral("\n  "));
+    return {};
+}
+
+} // namespace orv::test::journaldesk
