@@ -1,0 +1,138 @@
+// Stations recording at once against one Firebird server on 127.0.0.1, each a process of its own: desks in
+// batches of their own, two desks in one batch (the second takes it over as an administrator frees it),
+// and meanwhile other stations opening and closing batches, whose events go into the global chain too.
+// Afterwards no chain is forked (numbers unique and without a gap, each naming the previous event), every
+// receipt and payment has its event, and the verifier finds nothing.
+
+#include "JournalDesk.h"
+#include "TestServer.h"
+#include "data/SchemaVersions.h"
+
+#include <QTest>
+
+using namespace orv;
+using namespace orv::test;
+using namespace orv::test::journaldesk;
+
+namespace {
+
+// Arguments after "--batches": database, first desk, how many: each desk's batch opened, then closed.
+int runBatches(const QStringList& args)
+{
+    try {
+        auto db = attachAs(args.value(0));
+        cashier::BatchStore batches(*db);
+        for (int i = 0; i < args.value(2).toInt(); ++i) {
+            const BatchKey key{args.value(1).toInt() + i, 1, batchDate};
+            if (batches.openNew(key, QTime(8, 0, 5)) != cashier::BatchStore::Marking::Marked) {
+                std::fprintf(stderr, "batch of desk %d not opened\n", key.desk);
+                return 4;
+            }
+            batches.close(key, batchDate, QTime(17, 0, 0));
+            say("F " + QByteArray::number(key.desk));
+        }
+        say("D");
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "stopped: %s\n", error.what());
+        return 6;
+    }
+}
+
+struct Station
+{
+    QString name;
+    std::unique_ptr<QProcess> process;
+    QByteArray output;
+};
+
+} // namespace
+
+class TstJournalStations : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void stationsAtOnceNeverForkAChain();
+};
+
+void TstJournalStations::stationsAtOnceNeverForkAChain()
+{
+    TestServer server;
+    QVERIFY2(server.isRunning(), qPrintable(server.error()));
+    const QString file = QStringLiteral("JOURNAL.FDB");
+    {
+        auto db = Database::create(server.settings(file));
+        schema::createSchema(*db, QStringLiteral("TESTE"));
+    }
+    const QString database = server.databaseName(file);
+    const int receipts = 30;
+    std::vector<Station> stations;
+    // Desk 12 twice: one batch for two stations.
+    for (const int desk : {11, 12, 12, 13})
+        stations.push_back({QStringLiteral("desk %1").arg(desk),
+                            startDesk(database, {desk, 1, batchDate}, receipts,
+                                      quint32(desk + stations.size()), server.password()),
+                            {}});
+    for (const int first : {21, 31}) {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("ORV_DESK_PASSWORD"), server.password());
+        process->setProcessEnvironment(environment);
+        process->start(QCoreApplication::applicationFilePath(),
+                       {QStringLiteral("--batches"), database, QString::number(first), QStringLiteral("8")});
+        stations.push_back({QStringLiteral("batches from desk %1").arg(first), std::move(process), {}});
+    }
+    QString problems;
+    for (Station& station : stations) {
+        if (!station.process->waitForFinished(300000))
+            station.process->kill();
+        station.output = station.process->readAllStandardOutput();
+        if (station.process->exitStatus() != QProcess::NormalExit || station.process->exitCode() != 0 ||
+            !station.output.endsWith("D\n"))
+            problems +=
+                station.name + QStringLiteral(": ") +
+                QString::fromUtf8(station.output.right(100) + station.process->readAllStandardError()) +
+                u'\n';
+    }
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
+
+    auto db = Database::attach(server.settings(file));
+    const QString problem = journalProblem(*db);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    // Every receipt reported paid is stored, the shared batch holds what its two desks recorded, and each
+    // batch opened and closed has its events in the global chain.
+    QList<int> pair;
+    for (const Station& station : stations)
+        for (const QByteArray& line : station.output.split('\n'))
+            if (station.name == u"desk 12" && line.startsWith("R "))
+                pair << line.mid(2).toInt();
+    QCOMPARE(pair.size(), 2 * receipts);
+    QCOMPARE(QSet<int>(pair.cbegin(), pair.cend()).size(), pair.size()); // no sequence reported by both
+    const auto count = [&](const QString& sql) { return db->queryOne(sql)->value(0).toLongLong(); };
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM caixa_lancamentos WHERE cla_caixa = 12 AND "
+                                  "cla_vr_pago IS NOT NULL")),
+             qint64(2 * receipts));
+    QCOMPARE(count(QStringLiteral("SELECT MAX(cla_sequencia) FROM caixa_lancamentos WHERE cla_caixa = 12")),
+             qint64(2 * receipts));
+    // Desks 11, 12 and 13 opened theirs; 16 more were opened and closed.
+    const QString global =
+        QStringLiteral("SELECT COUNT(*) FROM caixa_jornal WHERE cj_cadeia = 'G' AND cj_tipo = '%1'");
+    QCOMPARE(count(global.arg(journal::kind::batchOpened)), qint64(19));
+    QCOMPARE(count(global.arg(journal::kind::batchClosed)), qint64(16));
+    qInfo("%lld events in %lld chains", count(QStringLiteral("SELECT COUNT(*) FROM caixa_jornal")),
+          count(QStringLiteral("SELECT COUNT(DISTINCT cj_cadeia) FROM caixa_jornal")));
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--desk") == 0)
+        return runDesk(app.arguments().mid(2));
+    if (argc > 1 && qstrcmp(argv[1], "--batches") == 0)
+        return runBatches(app.arguments().mid(2));
+    TstJournalStations test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_journalstations.moc"
