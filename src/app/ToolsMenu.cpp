@@ -5,6 +5,7 @@
 #include "data/Organization.h"
 #include "data/SessionSettings.h"
 #include "febraban/UGeraLotesFebrabanKVL.h"
+#include "reports/UVerificarIntegridade.h"
 #include "tools/UBackup.h"
 #include "tools/URestore.h"
 
@@ -23,6 +24,8 @@ void connectToolWindows(TfrmPrincipal& window, SessionSettings& session)
                           [main, &session] { TF_Backup(main->database(), session, main).exec(); });
     main->setWindowOpener(QStringLiteral("RestauraCopiaSeguranca"),
                           [main, &session] { TF_Restore(main->database(), session, main).exec(); });
+    main->setWindowOpener(QStringLiteral("VerificarIntegridade"),
+                          [main] { reports::TfrmVerificarIntegridade(main->database(), main).exec(); });
 }
 
 } // namespace orv

@@ -91,6 +91,8 @@ const std::vector<MenuEntry>& mainMenu()
               item(u"BaixarLanctosProtocolo", u"Baixar Lançamentos do Protocolo"),
               item(u"EnviarEmail1", u"&Enviar E-mail"), separator(),
               item(u"UsuariosAtivos", u"&Usuários Ativos", u"Mostra Usuários Ativos no Sistema"), separator(),
+              item(u"VerificarIntegridade", u"&Verificar Integridade",
+                   u"Confere o diário de eventos com os lançamentos, pagamentos e fechamentos"),
               menu(u"CopiadeSeguranca1", u"&Cópia de Segurança",
                    {item(u"EfetuaCopiaSeguranca", u"&Efetuar Cópia de Segurança"),
                     item(u"RestauraCopiaSeguranca", u"&Restaurar Cópia de Segurança")})}),

@@ -596,6 +596,7 @@ void TestPrincipal::menuItemsInOrder()
         "  -",
         "  &Usuários Ativos (Mostra Usuários Ativos no Sistema)",
         "  -",
+        "  &Verificar Integridade (Confere o diário de eventos com os lançamentos, pagamentos e fechamentos)",
         "  &Cópia de Segurança",
         "    &Efetuar Cópia de Segurança",
         "    &Restaurar Cópia de Segurança",
@@ -918,6 +919,7 @@ void TestPrincipal::toolItemsOpenTheirWindows_data()
     QTest::newRow("batch file of 3248") << "GeraLotePagamentos" << "3248" << "frmGeraLotesFebrabanKVL";
     QTest::newRow("backup") << "EfetuaCopiaSeguranca" << "9999" << "F_Backup";
     QTest::newRow("restore") << "RestauraCopiaSeguranca" << "9999" << "F_Restore";
+    QTest::newRow("integrity check") << "VerificarIntegridade" << "9999" << "frmVerificarIntegridade";
 }
 
 void TestPrincipal::toolItemsOpenTheirWindows()
