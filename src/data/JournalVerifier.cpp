@@ -155,7 +155,9 @@ private:
 
 QString describe(const BatchKey& batch)
 {
-    return u"Lote do "_s + batchText(batch);
+    QString text = batchText(batch);
+    text[0] = text[0].toUpper();
+    return text;
 }
 
 bool Verifier::inScope(const BatchKey& batch) const

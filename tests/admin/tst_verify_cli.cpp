@@ -135,7 +135,7 @@ void TestVerifyCli::databases()
             QCOMPARE(f.value(u"date"_s).toString(), laterDay.toString(Qt::ISODate));
             QCOMPARE(f.value(u"sequence"_s).toInt(), 1);
             QVERIFY2(f.value(u"text"_s).toString().startsWith(
-                         u"Lote do caixa 7, operador 3, lote de %1, lançamento 1:"_s.arg(
+                         u"Caixa 7, operador 3, lote de %1, lançamento 1:"_s.arg(
                              laterDay.toString(u"dd/MM/yyyy"_s))),
                      qPrintable(f.value(u"text"_s).toString()));
         }

@@ -86,7 +86,7 @@ private slots:
         QVERIFY2(page.contains(u"verificação cobre desde"_s), qPrintable(page));
         QVERIFY2(page.contains(u"Divergências: 2"_s), qPrintable(page));
         QVERIFY2(page.contains(u"lancamento-sem-evento"_s), qPrintable(page));
-        QVERIFY2(page.contains(u"Lote do caixa 7, operador 3, lote de %1, lançamento 1"_s.arg(day)),
+        QVERIFY2(page.contains(u"Caixa 7, operador 3, lote de %1, lançamento 1"_s.arg(day)),
                  qPrintable(page));
         QCOMPARE(focusName(), u"BtnFechar"_s);
     }

@@ -335,7 +335,7 @@ void TestJournalVerify::tampering()
     });
     QVERIFY2(named != result.findings.end(), qPrintable(lines.join(u'\n')));
     // Its line names the batch and the receipt.
-    QVERIFY2(named->text.contains(journal::batchText(batch)), qPrintable(named->text));
+    QVERIFY2(named->text.contains(journal::batchText(batch), Qt::CaseInsensitive), qPrintable(named->text));
     if (sequence > 0)
         QVERIFY2(named->text.contains(u"lançamento %1"_s.arg(sequence)), qPrintable(named->text));
     // Nothing is said of the batch that was left alone.
