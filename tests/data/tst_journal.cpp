@@ -19,6 +19,7 @@
 #include <limits>
 #include <thread>
 
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -524,8 +525,8 @@ void TstJournal::damagedKeyFileIsRefusedAndKept()
 {
     QFETCH(QByteArray, content);
     QFETCH(QString, shape);
-    if (shape == u"unreadable" && ::geteuid() == 0)
-        QSKIP("the superuser reads a file of any mode");
+    // The superuser reads a file of any mode: the key is then loaded by a process of another user.
+    const bool asAnotherUser = shape == u"unreadable" && ::geteuid() == 0;
     QTemporaryDir dir;
     const QString path = dir.filePath(u"estacao.chave"_s);
     if (shape == u"folder") {
@@ -541,13 +542,31 @@ void TstJournal::damagedKeyFileIsRefusedAndKept()
     }
     const QStringList entries =
         QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System);
+    if (asAnotherUser)
+        ::chmod(QFile::encodeName(dir.path()).constData(), 0711);
     for (int attempt = 0; attempt < 2; ++attempt) {
-        try {
-            StationKey::loadOrCreate(path);
-            QFAIL("a damaged key was taken");
-        } catch (const KeyError& e) {
-            QVERIFY2(e.message().contains(path), qPrintable(e.message()));
+        QString refusal;
+        if (asAnotherUser) {
+            QProcess child;
+            child.setChildProcessModifier([] {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+                    ::_exit(9);
+            });
+            child.start(QCoreApplication::applicationFilePath(), {u"--make-key"_s, path});
+            child.write("go\n");
+            if (!child.waitForFinished(30000) || child.exitCode() != 0)
+                QSKIP("no process of another user could be started");
+            refusal = QString::fromUtf8(child.readAllStandardOutput());
+            QVERIFY2(refusal.contains(u"error: "_s), qPrintable(refusal));
+        } else {
+            try {
+                StationKey::loadOrCreate(path);
+                QFAIL("a damaged key was taken");
+            } catch (const KeyError& e) {
+                refusal = e.message();
+            }
         }
+        QVERIFY2(refusal.contains(path), qPrintable(refusal));
     }
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System), entries);
     if (shape == u"file" || shape == u"unreadable")
