@@ -17,6 +17,7 @@
 #include <atomic>
 #include <latch>
 #include <limits>
+#include <optional>
 #include <thread>
 
 #include <grp.h>
@@ -126,6 +127,7 @@ private slots:
     void keyMadeAtOnceEndsWithOneKey_data();
     void keyMadeAtOnceEndsWithOneKey();
     void chainAppendsWithoutGaps();
+    void anotherAttachmentsNumberMakesOneRetry_data();
     void anotherAttachmentsNumberMakesOneRetry();
     void attachmentsAppendingAtOnceNeverFork();
 
@@ -686,12 +688,20 @@ void TstJournal::chainAppendsWithoutGaps()
             e.hash, e.signature));
 }
 
+void TstJournal::anotherAttachmentsNumberMakesOneRetry_data()
+{
+    QTest::addColumn<bool>("commits");
+    QTest::newRow("the first commits: one retry") << true;
+    QTest::newRow("the first rolls back: its number is free again") << false;
+}
+
 void TstJournal::anotherAttachmentsNumberMakesOneRetry()
 {
+    QFETCH(bool, commits);
     test::TestDatabase fixture;
     Database& first = fixture.db();
     auto second = fixture.attachAnother();
-    WriteScope scope(first);
+    std::optional<WriteScope> scope(std::in_place, first);
     const Head taken = first.journal().append(batchName, kind::batchOpened, {batch, {}}, Body());
 
     // The second station reads the committed head, so it takes the same number and waits on the first's row.
@@ -715,15 +725,25 @@ void TstJournal::anotherAttachmentsNumberMakesOneRetry()
     });
     QTRY_VERIFY_WITH_TIMEOUT(built >= 1, 30000);
     QThread::msleep(200);
-    scope.commit();
+    if (commits)
+        scope->commit();
+    scope.reset();
     other.join();
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    QCOMPARE(seen, (QList<int>{0, taken.number}));
-    QCOMPARE(appended.number, 2);
     const QList<Event> events = readChain(first, batchName);
-    QCOMPARE(events.size(), 2);
-    QCOMPARE(events[1].previous, taken.hash);
-    QCOMPARE(events[1].field(u"anterior_visto"_s), u"1"_s);
+    if (commits) {
+        QCOMPARE(seen, (QList<int>{0, taken.number}));
+        QCOMPARE(appended.number, 2);
+        QCOMPARE(events.size(), 2);
+        QCOMPARE(events[1].previous, taken.hash);
+        QCOMPARE(events[1].field(u"anterior_visto"_s), u"1"_s);
+    } else {
+        QCOMPARE(seen, QList<int>{0});
+        QCOMPARE(appended.number, 1);
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events[0].kind, kind::receiptStored);
+    }
+    QCOMPARE(events.last().hash, appended.hash);
     const QString problem = chainProblem(first, batchName, QByteArray::fromHex(publicHex));
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
