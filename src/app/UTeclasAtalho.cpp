@@ -26,6 +26,7 @@ QStringList allLines()
         QStringLiteral("F9   - Inicia/finaliza acúmulo"),
         QStringLiteral("F11 - Resumo de caixa em tela/impressora"),
         QStringLiteral("F12 - Registra valores pagos discriminados (Cheque/Dinheiro)"),
+        QStringLiteral("F6   - Pagamento por PIX (QR Code para o contribuinte)"),
         QString(),
         QString(),
         QStringLiteral("ALT + F3   - Reabre o lote fechado"),

@@ -199,6 +199,8 @@ void TfrmLancamentos::build()
     m_entry->setDrawerCountAsker([this](const closing::DrawerCount& expected) {
         return closing::TfrmConferenciaCaixa::ask(expected, this);
     });
+    m_entry->setPixDisplay({[this](const pix::PixCharge& charge) { showPixCharge(charge); },
+                            [this] { hidePixCharge(); }});
 }
 
 TfrmLancamentos::~TfrmLancamentos()
@@ -568,6 +570,10 @@ QWidget* TfrmLancamentos::createPaymentPanel()
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(createPaidPanel(box));
+    LblTeclaPix = createLabel(box, QStringLiteral("LblTeclaPix"), QStringLiteral("F6 - Pagamento PIX"));
+    makeBold(LblTeclaPix);
+    LblTeclaPix->hide();
+    layout->addWidget(LblTeclaPix);
     layout->addWidget(createTotalPanel(box));
     layout->addWidget(createAccumulationBox(box));
     layout->addStretch();

@@ -200,6 +200,7 @@ protected:
     QFrame* PanelValorTotal = nullptr;
     QLabel* LblValorTotal = nullptr;
     QLabel* LblTotalCaption = nullptr;
+    QLabel* LblTeclaPix = nullptr; // "F6 - Pagamento PIX" while the treasury takes PIX
     QGroupBox* GroupBoxAcumulado = nullptr;
     QLabel* LblQtdAcumulado = nullptr;
     QLabel* LblValorAcumulado = nullptr;
@@ -248,6 +249,8 @@ private:
     void syncGridCursor();
 
     // Helper windows.
+    void showPixCharge(const pix::PixCharge& charge);
+    void hidePixCharge();
     void openDiverseRevenues();
     void openPaidValues();
     void openRevenueEntries();
@@ -270,6 +273,7 @@ private:
     bool m_updating = false;
     bool m_closing = false;
     bool m_stepNamedFocus = false; // the last step put the focus on a field it named
+    QPointer<QDialog> m_pixWindow; // the taxpayer's view of a PIX charge, made at the first one
 };
 
 } // namespace orv::cashier

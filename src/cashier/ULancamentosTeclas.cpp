@@ -3,6 +3,7 @@
 #include "cashier/ULancamentos.h"
 
 #include "cashier/ULancReceitasDiversas.h"
+#include "cashier/UPixPagamento.h"
 #include "closing/URegistraValoresPagos.h"
 #include "closing/UResumoCaixa.h"
 #include "data/SessionSettings.h"
@@ -145,6 +146,8 @@ void TfrmLancamentos::createKeyTable()
         {Qt::Key_F12, Qt::NoModifier, true, [&entry] { return entry.paidValuesAvailable(); },
          [this] { openPaidValues(); }},
         {Qt::Key_F8, Qt::NoModifier, true, {}, [this] { openDiverseRevenues(); }},
+        {Qt::Key_F6, Qt::NoModifier, true, [&entry] { return entry.pixOffered() && entry.paymentPending(); },
+         step(&EntrySession::payByPix)},
         // Esc ends a correction with its question; it never closes the window.
         {Qt::Key_Escape, Qt::NoModifier, true,
          [&entry] {
@@ -326,6 +329,25 @@ void TfrmLancamentos::openDiverseRevenues()
         return;
     m_entry->forgetDiverseRevenues();
     TfrmLancReceitasDiversas(m_db, TfrmLancReceitasDiversas::Mode::View, *stored, this).exec();
+}
+
+void TfrmLancamentos::showPixCharge(const pix::PixCharge& charge)
+{
+    if (!m_pixWindow)
+        m_pixWindow = new TfrmPixPagamento(this);
+    static_cast<TfrmPixPagamento*>(m_pixWindow.data())->showCharge(charge);
+    // The taxpayer's window is drawn before the question holds the cashier's screen.
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TfrmLancamentos::hidePixCharge()
+{
+    if (!m_pixWindow || !m_pixWindow->isVisible())
+        return;
+    m_pixWindow->hide();
+    // The cashier goes on here, where the step puts the focus.
+    if (QApplication::activeWindow() != this)
+        QApplication::setActiveWindow(this);
 }
 
 void TfrmLancamentos::openCashSummary()

@@ -210,6 +210,8 @@ void TfrmLancamentos::updateControls()
         showForm();
         showBatchPanel();
         showAccumulation();
+        LblTeclaPix->setVisible(m_shown.pixOffered);
+        LblTeclaPix->setEnabled(m_shown.pixEnabled);
         const OperationLayout& layout = m_shown.layout;
         QFrame* pages[] = {PanelTributo, PanelGuia, PanelDotacao};
         Notebook1->setCurrentWidget(pages[int(layout.page)]);

@@ -568,6 +568,11 @@ void EntrySession::paymentKindLeft()
     const Money change = m_form.change ? m_changeValue : Money();
     m_receipts.storePayment(m_batch, m_currentSequence, letter(m_form.payment), change,
                             m_form.paid.value_or(Money()));
+    paymentStored();
+}
+
+void EntrySession::paymentStored()
+{
     forgetSlip();
     reload(ReloadMode::AfterRecording, {m_currentSequence});
     // Cleared first: a reversal just paid would otherwise keep its panels off.

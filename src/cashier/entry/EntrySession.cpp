@@ -142,6 +142,8 @@ void EntrySession::describe(EntryScreenState& screen) const
     screen.reversalFieldOn = screen.reversalTyping || !m_form.reversalSequence.isEmpty();
     screen.paidEnabled = phase == EntryPhase::Paying || phase == EntryPhase::PayingBlock;
     screen.paymentKindEnabled = paymentPending();
+    screen.pixOffered = pixOffered();
+    screen.pixEnabled = pixOffered() && paymentPending();
     // A stored receipt on the form that was never reversed can have its slip data corrected.
     const bool storedShown = m_form.sequence > 0 && !m_form.authText.isEmpty();
     screen.editEnabled =
@@ -187,6 +189,7 @@ void EntrySession::start()
     m_batchFields.date = Clock::today();
     m_batchFields.dateBlank = false;
     m_batchFields.dateInvalid = false;
+    m_pixSettings = m_pix.settings();
     clearForm();
     focus(EntryField::Desk);
 }

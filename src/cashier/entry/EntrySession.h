@@ -7,6 +7,7 @@
 #include "cashier/dailylog/DailyLog.h"
 #include "cashier/entry/EntryForm.h"
 #include "cashier/entry/EntryRules.h"
+#include "cashier/pix/PixStore.h"
 #include "cashier/receipt/AuthText.h"
 #include "cashier/receipt/BatchStore.h"
 #include "cashier/receipt/ReceiptStore.h"
@@ -143,8 +144,17 @@ struct EntryScreenState
     bool nextBatchEnabled = false;
     AccumulationShown accumulation;
     bool blockTotalShown = false; // the large total is what a block being paid owes
+    bool pixOffered = false; // the treasury takes PIX: its key is shown
+    bool pixEnabled = false; // and the payment in hand can be taken by PIX now
     // Where the focus goes when the step named no field and the control that has it cannot be used now.
     EntryField home = EntryField::None;
+};
+
+// Where the taxpayer sees a PIX charge: shown while the cashier waits for the credit, hidden once answered.
+struct PixDisplay
+{
+    std::function<void(const pix::PixCharge& charge)> show;
+    std::function<void()> hide;
 };
 
 // The entry screen's rules without the window: the batch in use and its life cycle, the receipt being typed
@@ -222,6 +232,14 @@ public:
     using DrawerCountAsker =
         std::function<std::optional<closing::DrawerCount>(const closing::DrawerCount& expected)>;
     void setDrawerCountAsker(DrawerCountAsker asker) { m_askDrawerCount = std::move(asker); }
+
+    // ---- PIX ----
+    void setPixDisplay(PixDisplay display) { m_pixDisplay = std::move(display); }
+    // The treasury's settings were found when the screen opened.
+    bool pixOffered() const { return m_pixSettings.has_value(); }
+    // The payment in hand taken by PIX: the code shown to the taxpayer, "Pagamento PIX recebido?" ("Não"
+    // preselected); "Sim" stores the payment as kind "O" with its own row, "Não" leaves the payment open.
+    void payByPix();
 
     // ---- a receipt ----
     // The receipt just recorded waits for the amount handed over or the payment kind.
@@ -327,6 +345,11 @@ protected:
     // Insert while paying: the payment as typed is finished with its questions first (false: still paying);
     // with nothing typed nothing is stored and the payment stays open.
     virtual bool finishPaymentForNewReceipt();
+    // What the payment in hand owes (a block's total, or the receipt's), and storing it as paid by PIX.
+    virtual Money pixAmount() const;
+    virtual void storePixPayment(const pix::PixCharge& charge);
+    // The screen after a payment was stored: the next receipt.
+    void paymentStored();
     void forgetSlip();
 
     bool printAuthentication(QStringView modes);
@@ -409,6 +432,9 @@ protected:
     std::optional<NewReceipt> m_unsettledReceipt;
 
     DrawerCountAsker m_askDrawerCount;
+    pix::PixStore m_pix{m_db};
+    std::optional<pix::PixSettings> m_pixSettings;
+    PixDisplay m_pixDisplay;
 
     Rows m_rows;
     int m_currentRow = -1;

@@ -330,6 +330,11 @@ void KvlEntrySession::paidLeft()
     const Money change = m_form.change ? m_changeValue : Money();
     m_receipts.storeSplitPayment(m_batch, m_currentSequence, paymentKind(), change, orZero(m_form.cheque),
                                  orZero(m_form.cash), orZero(m_form.paid));
+    splitPaymentStored();
+}
+
+void KvlEntrySession::splitPaymentStored()
+{
     print(customerBlockEndSlip(
         blockPayment(m_accum.valueShown.value_or(Money()), m_accum.countShown.value_or(0))));
     forgetSlip();

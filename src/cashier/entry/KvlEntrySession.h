@@ -50,6 +50,8 @@ protected:
     EntryField homeField() const override;
     void describe(EntryScreenState& screen) const override;
     bool finishPaymentForNewReceipt() override;
+    Money pixAmount() const override;
+    void storePixPayment(const pix::PixCharge& charge) override;
     void showReceipt(const Row& row) override;
 
 private:
@@ -57,6 +59,8 @@ private:
     void showBlock(int count, Money value);
     void payingStarts(EntryPhase phase = EntryPhase::Paying);
     QString paymentKind() const;
+    // The block end slip and the next receipt, once the payment is stored.
+    void splitPaymentStored();
     BlockPayment blockPayment(Money total, int count) const;
     void rememberDesk();
     void printTransferReceipt(const BatchKey& key);

@@ -97,9 +97,9 @@ void TestShell::shortcutList_data()
 
     const QString f8 = QStringLiteral("F8   - Lança receitas diversas");
     const QString f9 = QStringLiteral("F9   - Inicia/finaliza acúmulo");
-    QTest::newRow("3248: line 4 names F7") << "3248" << 24 << "F7 - Inicia/Finaliza Acúmulo Automático" << f8;
-    QTest::newRow("0392: line 4 removed") << "0392" << 23 << f8 << f9;
-    QTest::newRow("general rules: line 4 removed") << "0001" << 23 << f8 << f9;
+    QTest::newRow("3248: line 4 names F7") << "3248" << 25 << "F7 - Inicia/Finaliza Acúmulo Automático" << f8;
+    QTest::newRow("0392: line 4 removed") << "0392" << 24 << f8 << f9;
+    QTest::newRow("general rules: line 4 removed") << "0001" << 24 << f8 << f9;
 }
 
 void TestShell::shortcutList()
@@ -123,6 +123,11 @@ void TestShell::shortcutList()
     QCOMPARE(lines[0], QString());
     QCOMPARE(lines[1], QStringLiteral("F1 - Mostra teclas de atalho"));
     QCOMPARE(lines[4], line4);
+    // The PIX payment comes after the other function keys.
+    QCOMPARE(
+        lines[lines.indexOf(QStringLiteral("F12 - Registra valores pagos discriminados (Cheque/Dinheiro)")) +
+              1],
+        QStringLiteral("F6   - Pagamento por PIX (QR Code para o contribuinte)"));
     QCOMPARE(lines[5], line5);
     QCOMPARE(lines.last(), QStringLiteral("CTRL + ALT + SHIFT + D    - Mostra usuários ativos"));
     QCOMPARE(lines[count - 2], QStringLiteral("CTRL + ALT + SHIFT + F10 - Consulta Lotes"));

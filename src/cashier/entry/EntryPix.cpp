@@ -1,0 +1,99 @@
+// PIX at the counter: the payment in hand shown to the taxpayer as a code and, once the cashier sees the
+// credit, stored as paid in another form with the payment's own row.
+
+#include "cashier/entry/EntrySession.h"
+#include "cashier/entry/KvlEntrySession.h"
+#include "common/Clock.h"
+
+namespace orv::cashier {
+
+namespace {
+
+const QString orvalis = QStringLiteral("Orvalis");
+
+// The taxpayer's window stays up only while the cashier is asked, whatever ends the question.
+class ShownToTaxpayer
+{
+public:
+    ShownToTaxpayer(const PixDisplay& display, const pix::PixCharge& charge) : m_display(display)
+    {
+        if (m_display.show)
+            m_display.show(charge);
+    }
+    ~ShownToTaxpayer()
+    {
+        if (m_display.hide)
+            m_display.hide();
+    }
+    ShownToTaxpayer(const ShownToTaxpayer&) = delete;
+    ShownToTaxpayer& operator=(const ShownToTaxpayer&) = delete;
+
+private:
+    const PixDisplay& m_display;
+};
+
+} // namespace
+
+void EntrySession::payByPix()
+{
+    if (!paymentPending() || !pixOffered())
+        return;
+    // Settings changed since the screen opened (removed, another key) are taken as they are now.
+    m_pixSettings = m_pix.settings();
+    if (!m_pixSettings)
+        return;
+    const Money owed = pixAmount();
+    if (owed <= Money()) {
+        m_prompter.error(QStringLiteral("Não há valor a receber por PIX."));
+        focus(homeField());
+        return;
+    }
+    const pix::PixCharge charge = pix::counterCharge(*m_pixSettings, m_batch, m_currentSequence, owed);
+    bool received = false;
+    {
+        const ShownToTaxpayer shown(m_pixDisplay, charge);
+        received = m_prompter.ask(QStringLiteral("Pagamento PIX recebido?"), orvalis, false);
+    }
+    if (!received) {
+        focus(homeField());
+        return;
+    }
+    storePixPayment(charge);
+}
+
+Money EntrySession::pixAmount() const
+{
+    // What the change is worked out against: the block just ended, or the receipt alone.
+    if (m_accum.closedValue > Money())
+        return m_accum.closedValue;
+    return m_accum.value == Money() ? m_entryTotal : Money();
+}
+
+void EntrySession::storePixPayment(const pix::PixCharge& charge)
+{
+    m_pix.storePayment(m_receipts, charge, Clock::now());
+    m_form.payment = PaymentKind::Other;
+    m_form.paid = charge.amount;
+    m_changeValue = Money();
+    m_form.change = Money();
+    paymentStored();
+}
+
+Money KvlEntrySession::pixAmount() const
+{
+    return m_accum.value != Money() ? m_accum.value : m_entryTotal;
+}
+
+void KvlEntrySession::storePixPayment(const pix::PixCharge& charge)
+{
+    m_pix.storeSplitPayment(m_receipts, charge, Clock::now());
+    m_paidEntered = false;
+    m_form.cash = Money();
+    m_form.cheque = Money();
+    m_form.paid = charge.amount;
+    m_changeValue = Money();
+    m_form.change = Money();
+    splitPaymentStored();
+}
+
+} // namespace orv::cashier

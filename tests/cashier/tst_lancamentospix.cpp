@@ -1,0 +1,259 @@
+// PIX at the counter through both entry screens: the key, the taxpayer's window with its QR code, the
+// question, and what is stored (the payment as kind "O" with its own row) or not.
+
+#include "TestMoney.h"
+#include "cashier/EntryScreenTesting.h"
+#include "cashier/UPixPagamento.h"
+#include "cashier/pix/PixStore.h"
+
+// Results as UTF-8 text.
+#define ZX_USE_UTF8
+#include <ZXing/ReadBarcode.h>
+
+using namespace orv;
+using namespace orv::test;
+using namespace orv::cashier::pix;
+
+namespace {
+
+const PixSettings treasury{KeyKind::Cnpj, QStringLiteral("12345678000195"),
+                           QStringLiteral("PREF MUN DE CORVELINA"), QStringLiteral("CORVELINA")};
+const QString received = QStringLiteral("Pagamento PIX recebido?");
+
+// The standard screen on batch 001/002 of the fixed day, the treasury taking PIX (or not).
+void openStandard(EntryScreen& screen, bool pix = true)
+{
+    if (pix)
+        PixStore(screen.db()).saveSettings(treasury);
+    screen.open();
+    screen.boxes().queueAnswer(MsgButton::Yes); // "Confirma a ABERTURA?"
+    screen.openBatch(1, 2, QDate(2026, 12, 1));
+    screen.clearPrinted();
+    screen.boxes().clear();
+}
+
+// The client-variant screen of organization 3248 on the same batch.
+void openVariant(EntryScreen& screen)
+{
+    PixStore(screen.db()).saveSettings(treasury);
+    screen.session().orgCode = QStringLiteral("3248");
+    screen.openVariant();
+    screen.boxes().queueAnswer(MsgButton::Yes);
+    screen.openBatch(1, 2, QDate(2026, 12, 1));
+    screen.clearPrinted();
+    screen.boxes().clear();
+}
+
+// A receipt scanned and recorded (authenticated, no further copy); the standard screen leaves Extra3, the
+// client-variant one Juros.
+void recordOn(EntryScreen& screen, qint64 cents, const QString& org = QStringLiteral("9999"))
+{
+    screen.boxes().queueAnswers({MsgButton::Yes, MsgButton::No});
+    screen.key(Qt::Key_Insert);
+    screen.type(Collection().org(org).value(cents).due(QStringLiteral("20261210")).code());
+    const QString last =
+        org == u"9999" ? QStringLiteral("CurrencyEdtExtra3") : QStringLiteral("CurrencyEdtJuros");
+    while (screen.focused() && screen.focusedName() != last)
+        screen.enter();
+    screen.enter();
+}
+
+// F6 with "Pagamento PIX recebido?" answered.
+void payByPix(EntryScreen& screen, bool yes)
+{
+    screen.boxes().clear();
+    screen.boxes().queueAnswer(yes ? MsgButton::Yes : MsgButton::No);
+    screen.key(Qt::Key_F6);
+    QCOMPARE(screen.boxes().texts(), QStringList{received});
+    QCOMPARE(screen.boxes().boxes().first().defaultButton, MsgButton::No);
+}
+
+std::optional<Row> receipt(EntryScreen& screen, int sequence)
+{
+    return screen.db().queryOne(
+        QStringLiteral("select * from caixa_lancamentos where cla_sequencia = :p_seq"),
+        {{"p_seq", sequence}});
+}
+
+int pixRows(EntryScreen& screen)
+{
+    return screen.count(QStringLiteral("select count(*) from caixa_pix"));
+}
+
+cashier::TfrmPixPagamento* taxpayerWindow(EntryScreen& screen)
+{
+    return screen.window()->findChild<cashier::TfrmPixPagamento*>(QStringLiteral("frmPixPagamento"));
+}
+
+QByteArray decoded(const QImage& image)
+{
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
+                                int(grey.bytesPerLine()));
+    return QByteArray::fromStdString(
+        ZXing::ReadBarcode(view, ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode)).text());
+}
+
+} // namespace
+
+class TstLancamentosPix : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void receiptPaidByPix();
+    void declinedPixStoresNothing();
+    void withoutSettingsNoPix();
+    void accumulationPaidByPix();
+    void variantReceiptPaidByPix();
+    void variantBlockPaidByPix();
+};
+
+// "Sim": the receipt paid in another form for its total, no change, and the payment's own row; the taxpayer
+// saw the amount, the receiver and the identifier, and a QR code that reads back as the same payment.
+void TstLancamentosPix::receiptPaidByPix()
+{
+    EntryScreen screen;
+    openStandard(screen);
+    recordOn(screen, 12345);
+    QCOMPARE(screen.focusedName(), QStringLiteral("CurrencyEdtValorPago"));
+    QVERIFY(screen.get<QLabel>("LblTeclaPix")->isVisible());
+    QVERIFY(screen.get<QLabel>("LblTeclaPix")->isEnabled());
+
+    payByPix(screen, true);
+
+    const auto row = receipt(screen, 1);
+    QCOMPARE(row->toString(u"cla_pagto"), QStringLiteral("O"));
+    QCOMPARE(row->toMoney(u"cla_vr_pago"), money("123.45"));
+    QCOMPARE(row->toMoney(u"cla_vr_troco"), Money());
+    const std::optional<PixReceived> pix = PixStore(screen.db()).received({1, 2, QDate(2026, 12, 1)}, 1);
+    QVERIFY(pix);
+    QCOMPARE(pix->txid, QStringLiteral("C01O02D261201S0001"));
+    QCOMPARE(pix->amount, money("123.45"));
+    QCOMPARE(pix->received, QDateTime(QDate(2026, 12, 1), QTime(10, 30, 15)));
+    QCOMPARE(screen.focusedName(), QStringLiteral("EdtCodigoBarras"));
+    QVERIFY(!screen.get<QLabel>("LblTeclaPix")->isEnabled());
+
+    cashier::TfrmPixPagamento* window = taxpayerWindow(screen);
+    QVERIFY(window);
+    QVERIFY(!window->isVisible()); // gone once answered
+    QCOMPARE(window->findChild<QLabel*>(QStringLiteral("LblPixValor"))->text(), QStringLiteral("R$ 123,45"));
+    QCOMPARE(window->findChild<QLabel*>(QStringLiteral("LblPixBeneficiario"))->text(), treasury.name);
+    QCOMPARE(window->findChild<QLabel*>(QStringLiteral("LblPixIdentificador"))->text(),
+             QStringLiteral("Identificador: C01O02D261201S0001"));
+    QCOMPARE(window->findChild<QLabel*>(QStringLiteral("ImgQrCode"))->pixmap().size(),
+             window->qrShown().size());
+    QCOMPARE(decoded(window->qrShown()),
+             counterCharge(treasury, {1, 2, QDate(2026, 12, 1)}, 1, money("123.45")).payload);
+}
+
+// "Não": nothing stored, the payment still open where it was; it can then be paid in cash as before.
+void TstLancamentosPix::declinedPixStoresNothing()
+{
+    EntryScreen screen;
+    openStandard(screen);
+    recordOn(screen, 5000);
+    payByPix(screen, false);
+    QCOMPARE(pixRows(screen), 0);
+    QVERIFY(receipt(screen, 1)->isNull(u"cla_vr_pago"));
+    QCOMPARE(screen.focusedName(), QStringLiteral("CurrencyEdtValorPago"));
+    QVERIFY(!taxpayerWindow(screen)->isVisible());
+
+    screen.boxes().queueAnswer(MsgButton::Yes); // "Realizar novo lançamento?"
+    screen.type(QStringLiteral("50"));
+    screen.enter();
+    QCOMPARE(receipt(screen, 1)->toString(u"cla_pagto"), QStringLiteral("D"));
+    QCOMPARE(receipt(screen, 1)->toMoney(u"cla_vr_pago"), money("50"));
+    QCOMPARE(pixRows(screen), 0);
+}
+
+// Without the treasury's settings the key is not shown and does nothing.
+void TstLancamentosPix::withoutSettingsNoPix()
+{
+    EntryScreen screen;
+    openStandard(screen, false);
+    recordOn(screen, 5000);
+    QVERIFY(!screen.get<QLabel>("LblTeclaPix")->isVisible());
+    screen.boxes().clear();
+    screen.key(Qt::Key_F6);
+    QVERIFY(screen.boxes().texts().isEmpty());
+    QCOMPARE(screen.focusedName(), QStringLiteral("CurrencyEdtValorPago"));
+    QVERIFY(!taxpayerWindow(screen));
+}
+
+// The receipts of an accumulation paid at once by PIX: the whole total, on the last receipt.
+void TstLancamentosPix::accumulationPaidByPix()
+{
+    EntryScreen screen;
+    openStandard(screen);
+    screen.key(Qt::Key_F9);
+    recordOn(screen, 10000);
+    recordOn(screen, 2345);
+    screen.key(Qt::Key_F9);
+    QCOMPARE(screen.focusedName(), QStringLiteral("CurrencyEdtValorPago"));
+    payByPix(screen, true);
+
+    QCOMPARE(receipt(screen, 2)->toString(u"cla_pagto"), QStringLiteral("O"));
+    QCOMPARE(receipt(screen, 2)->toMoney(u"cla_vr_pago"), money("123.45"));
+    QCOMPARE(receipt(screen, 2)->toString(u"cla_acumulo"), QStringLiteral("F"));
+    const QList<PixReceived> rows = PixStore(screen.db()).receivedInBatch({1, 2, QDate(2026, 12, 1)});
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().sequence, 2);
+    QCOMPARE(rows.first().amount, money("123.45"));
+    QCOMPARE(screen.focusedName(), QStringLiteral("EdtCodigoBarras"));
+}
+
+// The client-variant screen: no cash, no cheque, the paid amount the receipt's total, no change; the
+// block's end slip says so.
+void TstLancamentosPix::variantReceiptPaidByPix()
+{
+    EntryScreen screen;
+    openVariant(screen);
+    recordOn(screen, 5000, QStringLiteral("3248"));
+    QCOMPARE(screen.focusedName(), QStringLiteral("CurrencyEdtValorDinheiro"));
+    QVERIFY(screen.get<QLabel>("LblTeclaPix")->isEnabled());
+    screen.clearPrinted();
+
+    payByPix(screen, true);
+
+    const auto row = receipt(screen, 1);
+    QCOMPARE(row->toString(u"cla_pagto"), QStringLiteral("O"));
+    QCOMPARE(row->toMoney(u"cla_vr_pago"), money("50"));
+    QCOMPARE(row->toMoney(u"cla_vr_dinheiro"), Money());
+    QCOMPARE(row->toMoney(u"cla_vr_cheque"), Money());
+    QCOMPARE(row->toMoney(u"cla_vr_troco"), Money());
+    QCOMPARE(PixStore(screen.db()).received({1, 2, QDate(2026, 12, 1)}, 1)->amount, money("50"));
+    QVERIFY(screen.printed().contains("    Valor Informado =              50,00\n"));
+    QVERIFY(screen.printed().contains("           Dinheiro =               0,00\n"));
+    QCOMPARE(screen.focusedName(), QStringLiteral("EdtCodigoBarras"));
+}
+
+// A customer block ended with F9 and paid by PIX: the block's total on its last receipt.
+void TstLancamentosPix::variantBlockPaidByPix()
+{
+    EntryScreen screen;
+    openVariant(screen);
+    screen.key(Qt::Key_Insert);
+    screen.key(Qt::Key_F9);
+    recordOn(screen, 5000, QStringLiteral("3248"));
+    recordOn(screen, 3000, QStringLiteral("3248"));
+    screen.key(Qt::Key_F9);
+    QCOMPARE(screen.focusedName(), QStringLiteral("CurrencyEdtValorDinheiro"));
+
+    // "Não" first: the block is still to be paid.
+    payByPix(screen, false);
+    QCOMPARE(pixRows(screen), 0);
+    QCOMPARE(screen.focusedName(), QStringLiteral("CurrencyEdtValorDinheiro"));
+
+    payByPix(screen, true);
+    QCOMPARE(receipt(screen, 2)->toString(u"cla_pagto"), QStringLiteral("O"));
+    QCOMPARE(receipt(screen, 2)->toMoney(u"cla_vr_pago"), money("80"));
+    const QList<PixReceived> rows = PixStore(screen.db()).receivedInBatch({1, 2, QDate(2026, 12, 1)});
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().sequence, 2);
+    QCOMPARE(rows.first().txid, QStringLiteral("C01O02D261201S0002"));
+    QCOMPARE(rows.first().amount, money("80"));
+}
+
+ORV_REGISTER_TEST_MAIN(TstLancamentosPix)
+#include "tst_lancamentospix.moc"
