@@ -57,7 +57,8 @@ public:
     EntrySession& entry() { return *m_entry; }
     ScriptedPrompter& prompter() { return m_prompter; }
 
-    void open(const BatchKey& batch)
+    // The batch panel typed: a batch not stored yet is opened ("Confirma a ABERTURA?" Sim), a closed one shown.
+    void show(const BatchKey& batch)
     {
         BatchFields& fields = m_entry->batchFields();
         fields.desk = QString::number(batch.desk);
@@ -66,8 +67,21 @@ public:
         fields.dateBlank = false;
         m_entry->deskLeft();
         m_entry->operatorLeft();
-        m_prompter.answer({true}); // "Confirma a ABERTURA?"
         m_entry->batchDateLeft();
+    }
+    void open(const BatchKey& batch)
+    {
+        m_prompter.answer({true});
+        show(batch);
+    }
+    // The receipt's instalment corrected (its tax page), the change saved.
+    void correct(int sequence)
+    {
+        m_entry->chooseRow(sequence - 1);
+        m_entry->startCorrection();
+        m_entry->form().instalment = u"7"_s;
+        m_prompter.answer({true});
+        m_entry->saveCorrection();
     }
     // A slip of `cents` read, its fields left, the authentication confirmed, no second copy.
     void record(qint64 cents)
@@ -168,6 +182,23 @@ void appendSignedByAStranger(Database& db, const BatchKey& batch, const QString&
              {"p_numero", last.number}});
 }
 
+// A closing in the global chain, signed by this station's registered key, whose figures do not continue the
+// desk's perpetual total: as a recorder gone wrong would write it.
+void appendClosingOutOfStep(Database& db, const BatchKey& batch)
+{
+    const journal::Head head = db.journal().head(journal::batchChain(batch));
+    WriteScope scope(db);
+    db.journal().append(journal::globalChain, journal::kind::batchClosed, {batch, std::nullopt},
+                        journal::Body()
+                            .field(u"lote_numero"_s, qint64(head.number))
+                            .rawField(u"lote_hash"_s, head.hash)
+                            .field(u"total_lote"_s, QVariant::fromValue(Money::fromReais(10)))
+                            .field(u"selado_anterior"_s, QVariant::fromValue(Money()))
+                            .field(u"total_anterior"_s, QVariant::fromValue(Money()))
+                            .field(u"total_perpetuo"_s, QVariant::fromValue(Money::fromReais(10))));
+    scope.commit();
+}
+
 QString receiptKey(const BatchKey& batch, int sequence)
 {
     return u"cla_caixa = %1 AND cla_operador = %2 AND cla_data = '%3' AND cla_sequencia = %4"_s.arg(batch.desk)
@@ -213,8 +244,18 @@ void TestJournalVerify::initTestCase()
         standard.pay(Money());
         standard.record(5000);
         standard.pay(reais(50));
+        standard.correct(2);
         standard.close();
-        QCOMPARE(standard.errors(), QStringList());
+        // Reopened, one receipt more, closed again: the batch's second closing seals only the difference.
+        standard.show(standardBatch);
+        QVERIFY(standard.errors().value(0).contains(u"Este lote está FECHADO"_s));
+        standard.prompter().answer({true}); // "Deseja realmente reabrir este lote?"
+        standard.entry().reopenBatch();
+        standard.record(2000);
+        standard.pay(reais(20));
+        standard.close();
+        const QStringList standardErrors = standard.errors();
+        QVERIFY2(standardErrors.isEmpty(), qPrintable(standardErrors.join(u'\n')));
         QCOMPARE(standard.prompter().pending(), 0);
 
         Desk variant(m_day->db(), m_files.filePath(u"variante"_s), true);
@@ -227,7 +268,8 @@ void TestJournalVerify::initTestCase()
         variant.payCash(reais(100));
         variant.record(5000);
         variant.payCash(reais(50));
-        QCOMPARE(variant.errors(), QStringList());
+        const QStringList variantErrors = variant.errors();
+        QVERIFY2(variantErrors.isEmpty(), qPrintable(variantErrors.join(u'\n')));
         QCOMPARE(variant.prompter().pending(), 0);
     }
     const QStringList seals = QDir(m_files.filePath(u"padrao"_s)).entryList({u"SELOS*"_s});
@@ -237,8 +279,12 @@ void TestJournalVerify::initTestCase()
     QStringList kinds;
     for (const Row& row : m_day->db().query(u"SELECT DISTINCT cj_tipo FROM caixa_jornal ORDER BY 1"_s))
         kinds << row.toString(u"cj_tipo").trimmed();
-    QCOMPARE(kinds, (QStringList{u"ACUMULO"_s, u"CHAVE"_s, u"ESTORNO"_s, u"LANCAMENTO"_s, u"LOTE_ABERTO"_s,
-                                 u"LOTE_FECHADO"_s, u"PAGAMENTO"_s, u"VERSAO"_s}));
+    QCOMPARE(kinds, (QStringList{u"ACUMULO"_s, u"CHAVE"_s, u"CORRECAO"_s, u"ESTORNO"_s, u"LANCAMENTO"_s,
+                                 u"LOTE_ABERTO"_s, u"LOTE_FECHADO"_s, u"LOTE_REABERTO"_s, u"PAGAMENTO"_s,
+                                 u"VERSAO"_s}));
+    QCOMPARE(m_day->db().queryOne(u"SELECT cla_parcela FROM caixa_lancamentos WHERE "_s + receiptKey(standardBatch, 2))
+                 ->toInt(u"cla_parcela"),
+             7);
     m_day->db().disconnect();
 }
 
@@ -253,7 +299,9 @@ std::unique_ptr<Database> TestJournalVerify::copyOfTheDay(QTemporaryDir& folder)
 
 void TestJournalVerify::tampering_data()
 {
-    QTest::addColumn<QStringList>("statements"); // SQL; "stranger" appends an event signed by an unknown key
+    // SQL; "stranger" appends an event signed by an unknown key, "out of step" a closing that breaks the
+    // desk's perpetual total.
+    QTest::addColumn<QStringList>("statements");
     QTest::addColumn<QString>("kind");           // the finding expected, empty for none
     QTest::addColumn<int>("desk");               // its batch's desk (the operator follows)
     QTest::addColumn<int>("sequence");           // its receipt, 0 for none
@@ -295,6 +343,8 @@ void TestJournalVerify::tampering_data()
         << journal::finding::headUnknown << 1 << 0;
     QTest::newRow("an event signed by an unregistered key")
         << QStringList{u"stranger"_s} << journal::finding::unregisteredKey << 3 << 4;
+    QTest::newRow("a closing that does not continue the desk's perpetual total")
+        << QStringList{u"out of step"_s} << journal::finding::perpetualTotal << 1 << 0;
     QTest::newRow("a closed batch's totals changed")
         << QStringList{u"UPDATE caixa_lancamentos SET cla_valor = cla_valor + 10, cla_vr_total = cla_vr_total + 10 "
                        u"WHERE "_s +
@@ -314,6 +364,8 @@ void TestJournalVerify::tampering()
     for (const QString& statement : statements) {
         if (statement == u"stranger")
             appendSignedByAStranger(*db, variantBatch, folder.filePath(u"outra.chave"_s));
+        else if (statement == u"out of step")
+            appendClosingOutOfStep(*db, standardBatch);
         else
             QVERIFY(db->exec(statement) > 0 || statement.startsWith(u"ALTER"_s));
     }
