@@ -83,7 +83,7 @@ private slots:
         const QString page = folded(pdfPages(f.shown[0].prepared.pdf).join(u' '));
         const QString day = laterDay.toString(u"dd/MM/yyyy"_s);
         QVERIFY2(page.contains(u"Lotes de %1 a %1"_s.arg(day)), qPrintable(page));
-        QVERIFY2(page.contains(u"verificação cobre desde"_s), qPrintable(page));
+        QVERIFY2(page.contains(u"Verificação cobre desde"_s), qPrintable(page));
         QVERIFY2(page.contains(u"Divergências: 2"_s), qPrintable(page));
         QVERIFY2(page.contains(u"lancamento-sem-evento"_s), qPrintable(page));
         QVERIFY2(page.contains(u"Caixa 7, operador 3, lote de %1, lançamento 1"_s.arg(day)),

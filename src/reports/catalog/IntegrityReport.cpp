@@ -56,7 +56,10 @@ ReportResult integrityReport(Database& db, const journal::VerifyOptions& options
     y += 5.5;
     head.rule(QLineF(0, y, width, y), RuleStyle::Solid, 0.3);
     y += 1.5;
-    y += head.wrappedText(QRectF(0, y, width, 4.5), verification.coverageText, plain(8));
+    QString coverage = verification.coverageText;
+    if (!coverage.isEmpty())
+        coverage[0] = coverage[0].toUpper();
+    y += head.wrappedText(QRectF(0, y, width, 4.5), coverage, plain(8));
     head.text(QRectF(0, y, width, 4.5),
               u"Cadeias conferidas: %1    Eventos lidos: %2    Divergências: %3"_s.arg(verification.chains)
                   .arg(verification.events)
