@@ -1,6 +1,7 @@
 // The journal: the canonical text of every event kind against fixed vectors (tests/data/journal), values in
 // canonical form, the station key's file, and chains appended by one attachment and by several at once.
 
+#include "JournalChains.h"
 #include "TestDatabase.h"
 #include "common/Clock.h"
 #include "data/Journal.h"
@@ -82,28 +83,6 @@ QString vector(const QString& name)
 Row rowOf(const QStringList& columns, const QList<SqlValue>& values)
 {
     return Row(QSharedPointer<const Columns>::create(columns), values);
-}
-
-// Every problem of a chain's links, numbers, hashes and signatures; empty when it is whole.
-QString chainProblem(Database& db, const QString& chain, const QByteArray& publicKey)
-{
-    const QList<Event> events = readChain(db, chain);
-    QString previous;
-    for (qsizetype i = 0; i < events.size(); ++i) {
-        const Event& e = events[i];
-        if (e.number != i + 1)
-            return u"%1: event %2 numbered %3"_s.arg(chain).arg(i + 1).arg(e.number);
-        if (e.previous != previous)
-            return u"%1 %2: names %3 as previous, not %4"_s.arg(chain).arg(e.number).arg(e.previous,
-                                                                                         previous);
-        if (hashHex(e.content.toUtf8()) != e.hash || e.field(u"numero"_s) != QString::number(e.number) ||
-            e.field(u"anterior"_s) != (previous.isEmpty() ? u"~"_s : previous))
-            return u"%1 %2: its text does not match its columns"_s.arg(chain).arg(e.number);
-        if (!publicKey.isEmpty() && !signatureValid(publicKey, e.hash, e.signature))
-            return u"%1 %2: bad signature"_s.arg(chain).arg(e.number);
-        previous = e.hash;
-    }
-    return {};
 }
 
 } // namespace
@@ -678,14 +657,8 @@ void TstJournal::chainAppendsWithoutGaps()
     QCOMPARE(written, (QStringList{u"1"_s, u"2"_s, u"4"_s, u"6"_s}));
     QCOMPARE(events[1].keyId, StationKey::loadOrCreate(m_keyPath).id());
     QCOMPARE(events[0].keyId, StationKey::loadOrCreate(m_otherKeyPath).id());
-    for (const QString& chain : {batchName, globalChain}) {
-        const QString problem = chainProblem(db, chain, {});
-        QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    }
-    for (const Event& e : events)
-        QVERIFY(signatureValid(
-            StationKey::loadOrCreate(e.keyId == events[0].keyId ? m_otherKeyPath : m_keyPath).publicKey(),
-            e.hash, e.signature));
+    const QString problem = test::chainsProblem(db);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 void TstJournal::anotherAttachmentsNumberMakesOneRetry_data()
@@ -744,7 +717,7 @@ void TstJournal::anotherAttachmentsNumberMakesOneRetry()
         QCOMPARE(events[0].kind, kind::receiptStored);
     }
     QCOMPARE(events.last().hash, appended.hash);
-    const QString problem = chainProblem(first, batchName, QByteArray::fromHex(publicHex));
+    const QString problem = test::chainsProblem(first);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
@@ -786,10 +759,8 @@ void TstJournal::attachmentsAppendingAtOnceNeverFork()
     Database& db = fixture.db();
     QCOMPARE(readChain(db, batchName).size(), stations * eventsEach);
     QCOMPARE(readChain(db, globalChain).size(), globalBefore + stations * eventsEach / 5);
-    for (const QString& chain : {batchName, globalChain}) {
-        const QString problem = chainProblem(db, chain, QByteArray::fromHex(publicHex));
-        QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    }
+    const QString problem = test::chainsProblem(db);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 int main(int argc, char** argv)

@@ -7,6 +7,7 @@
 // A desk process writes, flushed: "S" once its batch is taken, "R <sequence>" for every receipt whose
 // payment is stored, and "D" when it has recorded what it was asked.
 
+#include "JournalChains.h"
 #include "cashier/receipt/BatchStore.h"
 #include "cashier/receipt/ReceiptStore.h"
 #include "data/Journal.h"
@@ -117,55 +118,24 @@ inline std::unique_ptr<QProcess> startDesk(const QString& database, const BatchK
     return process;
 }
 
-// Every chain whole (numbers from 1 without a gap, each naming the previous one's hash, its text hashing to
-// its hash, its header saying what its columns say, signed by a key the global chain registers); every
-// receipt with its LANCAMENTO, every paid one with its PAGAMENTO, the last of them showing the row as it
-// is stored, and no receipt event without its receipt; and the verifier finding nothing. Empty when all
-// holds.
+// Every chain whole (JournalChains.h); every receipt with its LANCAMENTO, every paid one with its PAGAMENTO,
+// the last of them showing the row as it is stored, and no receipt event without its receipt; and the
+// verifier finding nothing. Empty when all holds.
 inline QString journalProblem(Database& db)
 {
     using namespace journal;
-    QHash<QString, QByteArray> keys;
-    for (const Event& e : readChain(db, globalChain))
-        if (e.kind == kind::key)
-            keys.insert(
-                e.keyId,
-                QByteArray::fromHex(
-                    e.field(QStringLiteral("chave_publica")).value_or(QString()).remove(u'"').toLatin1()));
-    // The last LANCAMENTO or PAGAMENTO of each receipt, by chain and sequence.
+    if (const QString problem = chainsProblem(db); !problem.isEmpty())
+        return problem;
+    // Each receipt's LANCAMENTO and PAGAMENTO events, and the last of them, by chain and sequence.
     QHash<QString, QHash<int, Event>> lastOf;
     QHash<QString, QHash<int, QStringList>> kindsOf;
-    for (const QString& chain : chains(db)) {
-        const QList<Event> events = readChain(db, chain);
-        QString previous;
-        for (qsizetype i = 0; i < events.size(); ++i) {
-            const Event& e = events[i];
-            const QString where = QStringLiteral("%1 #%2 (%3)").arg(chain).arg(e.number).arg(e.kind);
-            if (e.number != i + 1)
-                return QStringLiteral("%1: event %2 of the chain").arg(where).arg(i + 1);
-            if (e.previous != previous)
-                return where + QStringLiteral(": names another previous event");
-            if (!e.problem.isEmpty() || hashHex(e.content.toUtf8()) != e.hash)
-                return where + QStringLiteral(": its text does not give its hash");
-            if (e.field(QStringLiteral("cadeia")) != canonicalValue(chain) ||
-                e.field(QStringLiteral("numero")) != QString::number(e.number) ||
-                e.field(QStringLiteral("tipo")) != e.kind ||
-                e.field(QStringLiteral("anterior")) !=
-                    (previous.isEmpty() ? QStringLiteral("~") : previous) ||
-                e.field(QStringLiteral("chave")) != e.keyId)
-                return where + QStringLiteral(": its header and columns differ");
-            if (!signatureValid(keys.value(e.keyId), e.hash, e.signature))
-                return where + QStringLiteral(": not signed by a registered key");
-            previous = e.hash;
+    for (const QString& chain : chains(db))
+        for (const Event& e : readChain(db, chain))
             if (e.sequence && (e.kind == kind::receiptStored || e.kind == kind::payment)) {
                 lastOf[chain][*e.sequence] = e;
                 kindsOf[chain][*e.sequence] << e.kind;
             }
-        }
-    }
-    int receipts = 0;
     for (const Row& row : db.query(QStringLiteral("SELECT * FROM caixa_lancamentos"))) {
-        ++receipts;
         const BatchKey key{int(row.toInt(u"cla_caixa")), int(row.toInt(u"cla_operador")),
                            row.toDate(u"cla_data")};
         const QString chain = batchChain(key);

@@ -1,0 +1,65 @@
+#pragma once
+
+// What every chain of the journal holds, for tests that write events: numbers from 1 without a gap, each
+// event naming the previous one's hash, its text giving its hash and saying what its columns say, and its
+// signature by a key a CHAVE event of the global chain registers.
+
+#include "data/Journal.h"
+
+#include <QHash>
+
+namespace orv::test {
+
+// The public keys the global chain registers, by id.
+inline QHash<QString, QByteArray> registeredKeys(Database& db)
+{
+    QHash<QString, QByteArray> keys;
+    for (const journal::Event& e : journal::readChain(db, journal::globalChain))
+        if (e.kind == journal::kind::key)
+            keys.insert(
+                e.keyId,
+                QByteArray::fromHex(
+                    e.field(QStringLiteral("chave_publica")).value_or(QString()).remove(u'"').toLatin1()));
+    return keys;
+}
+
+// The first problem of one chain; empty when it is whole.
+inline QString chainProblem(Database& db, const QString& chain, const QHash<QString, QByteArray>& keys)
+{
+    using namespace journal;
+    const QList<Event> events = readChain(db, chain);
+    QString previous;
+    for (qsizetype i = 0; i < events.size(); ++i) {
+        const Event& e = events[i];
+        const QString where = QStringLiteral("%1 #%2 (%3)").arg(chain).arg(e.number).arg(e.kind);
+        if (e.number != i + 1)
+            return QStringLiteral("%1: event %2 of the chain").arg(where).arg(i + 1);
+        if (e.previous != previous)
+            return where +
+                   QStringLiteral(": names %1 as the previous event, not %2").arg(e.previous, previous);
+        if (!e.problem.isEmpty() || hashHex(e.content.toUtf8()) != e.hash)
+            return where + QStringLiteral(": its text does not give its hash");
+        if (e.field(QStringLiteral("cadeia")) != canonicalValue(chain) ||
+            e.field(QStringLiteral("numero")) != QString::number(e.number) ||
+            e.field(QStringLiteral("tipo")) != e.kind ||
+            e.field(QStringLiteral("anterior")) != (previous.isEmpty() ? QStringLiteral("~") : previous) ||
+            e.field(QStringLiteral("chave")) != e.keyId)
+            return where + QStringLiteral(": its header and columns differ");
+        if (!signatureValid(keys.value(e.keyId), e.hash, e.signature))
+            return where + QStringLiteral(": not signed by a registered key");
+        previous = e.hash;
+    }
+    return {};
+}
+
+// The first problem of any chain; empty when all are whole.
+inline QString chainsProblem(Database& db)
+{
+    const QHash<QString, QByteArray> keys = registeredKeys(db);
+    for (const QString& chain : journal::chains(db))
+        if (const QString problem = chainProblem(db, chain, keys); !problem.isEmpty())
+            return problem;
+    return {};
+}
+
+} // namespace orv::test
