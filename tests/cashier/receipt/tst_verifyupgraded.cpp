@@ -1,0 +1,129 @@
+// A database upgraded from before the journal: the verifier covers what was recorded since the upgrade and
+// says from when. Receipts stored before it are not covered (nor changes to them); a batch begun before it
+// and continued after has its later receipts covered, and its older ones paid afterwards are checked against
+// the payment's event.
+
+#include "TestDatabase.h"
+#include "cashier/receipt/ReceiptStore.h"
+#include "data/Journal.h"
+#include "data/JournalVerifier.h"
+#include "data/SchemaScript.h"
+#include "data/SchemaVersions.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace orv;
+using namespace orv::cashier;
+using namespace orv::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const BatchKey earlier{1, 2, QDate(2026, 11, 30)};
+const BatchKey continued{1, 2, QDate(2026, 12, 1)};
+
+void storeBeforeTheJournal(Database& db, const BatchKey& batch, int receipts)
+{
+    db.exec(u"INSERT INTO caixa_lotes VALUES (:p_caixa, :p_operador, :p_data, '08:00:00', 'A', NULL, NULL, "
+            u"NULL)"_s,
+            {{"p_caixa", batch.desk}, {"p_operador", batch.operatorCode}, {"p_data", batch.date}});
+    for (int sequence = 1; sequence <= receipts; ++sequence)
+        db.exec(u"INSERT INTO caixa_lancamentos (cla_caixa, cla_operador, cla_data, cla_sequencia, cla_receita, "
+                u"cla_operacao, cla_movimento, cla_valor, cla_vr_total) VALUES (:p_caixa, :p_operador, :p_data, "
+                u":p_seq, 1, 'CB', 'N', 10, 10)"_s,
+                {{"p_caixa", batch.desk},
+                 {"p_operador", batch.operatorCode},
+                 {"p_data", batch.date},
+                 {"p_seq", sequence}});
+}
+
+NewReceipt receipt(const BatchKey& batch, int sequence, Money total)
+{
+    NewReceipt r;
+    r.batch = batch;
+    r.sequence = sequence;
+    r.revenue = 1;
+    r.operation = u"CB"_s;
+    r.movement = u"N"_s;
+    r.currency = u"R"_s;
+    r.values.launched = total;
+    r.total = total;
+    r.payment = u"D"_s;
+    return r;
+}
+
+QStringList kindsAndReceipts(const journal::Verification& result)
+{
+    QStringList found;
+    for (const journal::Finding& f : result.findings)
+        found << u"%1 %2"_s.arg(f.kind).arg(f.sequence.value_or(0));
+    return found;
+}
+
+} // namespace
+
+class TestVerifyUpgraded : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void coversWhatWasRecordedSinceTheUpgrade();
+};
+
+void TestVerifyUpgraded::coversWhatWasRecordedSinceTheUpgrade()
+{
+    TestDatabase fixture(TestDatabase::Content::Empty);
+    runSqlScript(fixture.db(), releasedSchema(2));
+    storeBeforeTheJournal(fixture.db(), earlier, 2);
+    storeBeforeTheJournal(fixture.db(), continued, 3);
+    {
+        const journal::Verification before = journal::verify(fixture.db());
+        QCOMPARE(before.coverage, journal::Coverage::BeforeJournal);
+        QVERIFY(before.findings.isEmpty());
+    }
+    fixture.db().disconnect();
+    QTemporaryDir backups;
+    schema::UpgradeOptions options;
+    options.station = u"TESTE"_s;
+    options.backupFolder = backups.path();
+    const QDateTime upgradeStarted = QDateTime::currentDateTimeUtc().addSecs(-1);
+    schema::upgrade(fixture.settings(), options);
+    fixture.db().reconnect();
+    Database& db = fixture.db();
+
+    journal::Verification result = journal::verify(db);
+    QCOMPARE(result.coverage, journal::Coverage::Covered);
+    QVERIFY(result.since >= upgradeStarted);
+    QCOMPARE(result.coverageText, u"verificação cobre desde "_s + journal::instantText(result.since));
+    QCOMPARE(kindsAndReceipts(result), QStringList());
+
+    // The batch goes on: a receipt of its own, and an older one paid now.
+    ReceiptStore store(db);
+    store.insert(receipt(continued, 4, Money::fromReais(25)));
+    store.storePayment(continued, 4, u"D"_s, Money(), Money::fromReais(25));
+    store.storePayment(continued, 2, u"C"_s, Money(), Money::fromReais(10));
+    const QList<journal::Event> chain = journal::readChain(db, journal::batchChain(continued));
+    QCOMPARE(chain.first().field(u"anteriores"_s), u"3"_s);
+    result = journal::verify(db);
+    QCOMPARE(kindsAndReceipts(result), QStringList());
+    QCOMPARE(result.chains, 2);
+
+    // Receipts before the journal are not covered; the ones it describes are.
+    const auto set = [&db](const BatchKey& batch, int sequence, const QString& assignment) {
+        db.exec(u"UPDATE caixa_lancamentos SET %1 WHERE cla_caixa = :p_caixa AND cla_operador = :p_operador AND "
+                u"cla_data = :p_data AND cla_sequencia = :p_seq"_s.arg(assignment),
+                {{"p_caixa", batch.desk}, {"p_operador", batch.operatorCode}, {"p_data", batch.date},
+                 {"p_seq", sequence}});
+    };
+    set(earlier, 1, u"cla_valor = 11"_s);
+    set(continued, 1, u"cla_valor = 11"_s);
+    QCOMPARE(kindsAndReceipts(journal::verify(db)), QStringList());
+    set(continued, 2, u"cla_pagto = 'D'"_s);
+    set(continued, 4, u"cla_valor = 26"_s);
+    QCOMPARE(kindsAndReceipts(journal::verify(db)),
+             (QStringList{u"lancamento-alterado 2"_s, u"lancamento-alterado 4"_s}));
+}
+
+QTEST_GUILESS_MAIN(TestVerifyUpgraded)
+#include "tst_verifyupgraded.moc"
