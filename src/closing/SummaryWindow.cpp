@@ -1,6 +1,7 @@
 #include "closing/SummaryWindow.h"
 
 #include "closing/summary/SummaryReader.h"
+#include "common/Format.h"
 #include "data/SessionSettings.h"
 #include "ui/Guarded.h"
 #include "ui/Messages.h"
@@ -123,6 +124,16 @@ QWidget* SummaryWindow::createValuesPanel(const SummaryWindowDesign& design)
     return panel;
 }
 
+void SummaryWindow::addPixFigure(QGridLayout* grid)
+{
+    const int line = grid->rowCount();
+    addFigure(grid, {SummaryPanelFigure::Side::Right, line, QStringLiteral("PIX (em conta):"),
+                     QStringLiteral("LblQtdPix"), QStringLiteral("LblVrPix"), false});
+    // Added to a panel already on the screen.
+    for (int column = rightColumn; column < rightColumn + 3; ++column)
+        grid->itemAtPosition(line, column)->widget()->show();
+}
+
 void SummaryWindow::addFigure(QGridLayout* grid, const SummaryPanelFigure& figure)
 {
     QWidget* panel = grid->parentWidget();
@@ -163,6 +174,11 @@ void SummaryWindow::showSummary()
     for (const PanelFigure& figure : panelFigures(m_summary.totals)) {
         m_figureLabels.value(figure.quantityLabel)->setText(figure.quantityText);
         m_figureLabels.value(figure.valueLabel)->setText(figure.valueText);
+    }
+    if (m_summary.pix) {
+        addPixFigure(static_cast<QGridLayout*>(PnlValores->layout()));
+        m_figureLabels.value(QStringLiteral("LblQtdPix"))->setText(QString::number(m_summary.pix->quantity));
+        m_figureLabels.value(QStringLiteral("LblVrPix"))->setText(formatGrouped(m_summary.pix->value));
     }
     BtnImprimir->setEnabled(true);
     BtnImprimir->setFocus();

@@ -68,6 +68,8 @@ private:
     void createLayout(const SummaryWindowDesign& design);
     QWidget* createValuesPanel(const SummaryWindowDesign& design);
     void addFigure(QGridLayout* grid, const SummaryPanelFigure& figure);
+    // The PIX the batch took, on a line of its own under the totals, added only when it took any.
+    void addPixFigure(QGridLayout* grid);
     void showSummary();
     void BtnImprimirClick();
     void printPartialSummary();

@@ -5,6 +5,8 @@
 #include "cashier/EntryScreenTesting.h"
 #include "cashier/UPixPagamento.h"
 #include "cashier/pix/PixStore.h"
+#include "closing/UResumoCaixa.h"
+#include "closing/summary/DrawerCountStore.h"
 
 // Results as UTF-8 text.
 #define ZX_USE_UTF8
@@ -107,6 +109,8 @@ private slots:
     void accumulationPaidByPix();
     void variantReceiptPaidByPix();
     void variantBlockPaidByPix();
+    void closingKeepsPixApartFromCash();
+    void summaryWithoutPix();
 };
 
 // "Sim": the receipt paid in another form for its total, no change, and the payment's own row; the taxpayer
@@ -253,6 +257,61 @@ void TstLancamentosPix::variantBlockPaidByPix()
     QCOMPARE(rows.first().sequence, 2);
     QCOMPARE(rows.first().txid, QStringLiteral("C01O02D261201S0002"));
     QCOMPARE(rows.first().amount, money("80"));
+}
+
+// The summary shows and prints what the batch took by PIX on a line of its own, and the drawer is expected
+// to hold only the cash.
+void TstLancamentosPix::closingKeepsPixApartFromCash()
+{
+    EntryScreen screen;
+    openStandard(screen);
+    const BatchKey batch{1, 2, QDate(2026, 12, 1)};
+    recordOn(screen, 5000);
+    screen.boxes().queueAnswer(MsgButton::Yes); // "Realizar novo lançamento?"
+    screen.type(QStringLiteral("50"));
+    screen.enter();
+    recordOn(screen, 12345);
+    payByPix(screen, true);
+
+    QCOMPARE(closing::DrawerCountStore(screen.db()).expected(batch), money("50"));
+
+    {
+        closing::TfrmResumoCaixa summary(screen.db(), screen.session(), screen.ports(), batch,
+                                         QStringLiteral("JOSÉ CARLOS PEREIRA"), screen.window());
+        summary.show();
+        QVERIFY(summary.findChild<QLabel*>(QStringLiteral("LblVrPix"))->isVisible());
+        QCOMPARE(summary.findChild<QLabel*>(QStringLiteral("LblQtdPix"))->text(), QStringLiteral("1"));
+        QCOMPARE(summary.findChild<QLabel*>(QStringLiteral("LblVrPix"))->text(), QStringLiteral("123,45"));
+    }
+
+    screen.clearPrinted();
+    screen.boxes().queueAnswer(MsgButton::Yes); // "Deseja realmente FECHAR este lote?"
+    screen.key(Qt::Key_F12, Qt::AltModifier);
+    const QByteArray pixLine =
+        "\033a0PIX (em conta) ->      1" + QByteArray("123,45").rightJustified(24) + "\r\n";
+    QVERIFY2(screen.printed().contains("FECHAMENTO TOTAL DO CAIXA"), screen.printed().constData());
+    QVERIFY2(screen.printed().contains(pixLine), screen.printed().constData());
+}
+
+// Without PIX nothing of it is shown or printed.
+void TstLancamentosPix::summaryWithoutPix()
+{
+    EntryScreen screen;
+    openStandard(screen, false);
+    recordOn(screen, 5000);
+    screen.boxes().queueAnswer(MsgButton::Yes);
+    screen.type(QStringLiteral("50"));
+    screen.enter();
+    closing::TfrmResumoCaixa summary(screen.db(), screen.session(), screen.ports(),
+                                     {1, 2, QDate(2026, 12, 1)}, QStringLiteral("JOSÉ CARLOS PEREIRA"),
+                                     screen.window());
+    summary.show();
+    QVERIFY(!summary.findChild<QLabel*>(QStringLiteral("LblVrPix")));
+    screen.clearPrinted();
+    screen.boxes().queueAnswer(MsgButton::Yes);
+    screen.key(Qt::Key_F12, Qt::AltModifier);
+    QVERIFY(screen.printed().contains("FECHAMENTO TOTAL DO CAIXA"));
+    QVERIFY(!screen.printed().contains("PIX"));
 }
 
 ORV_REGISTER_TEST_MAIN(TstLancamentosPix)

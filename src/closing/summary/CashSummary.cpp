@@ -331,6 +331,8 @@ QList<PrintPiece> summaryPrintout(const PrintoutHeading& heading, const CashSumm
     }
     pieces << printed(printedRule);
     pieces << printedTotals(summary.totals);
+    if (summary.pix)
+        pieces << printed(pixPrintoutLine(*summary.pix));
     pieces << printed(printedRule);
     if (!partial && summary.count) {
         for (const QString& line : countPrintoutLines(*summary.count))
@@ -347,6 +349,12 @@ QList<PrintPiece> summaryPrintout(const PrintoutHeading& heading, const CashSumm
         for (const QString& line : sealPrintoutLines(*summary.seal))
             pieces << printed(line);
     return pieces;
+}
+
+QString pixPrintoutLine(const Figure& pix)
+{
+    return QStringLiteral("PIX (em conta) ->   ") + count(pix.quantity, 4) + u"   "_s +
+           padBlanks(formatGrouped(pix.value), 21);
 }
 
 QStringList sealPrintoutLines(const PrintedSeal& seal)

@@ -87,11 +87,17 @@ struct CashSummary
 {
     QList<SummaryRow> rows;
     BatchTotals totals;
+    // What the batch took by PIX (its receipts not reversed): money in the treasury's account, never in the
+    // drawer. None when the batch took nothing by PIX, and then nothing of it is shown or printed.
+    std::optional<Figure> pix;
     // The drawer counted at this closing: printed after the totals of the closing printout only.
     std::optional<DrawerCount> count;
     // Closing printout only: its last lines (none on a database without the journal).
     std::optional<PrintedSeal> seal;
 };
+
+// The PIX line printed after the totals, 48 characters like them.
+QString pixPrintoutLine(const Figure& pix);
 
 // The lines that end a closing printout: the head, the perpetual total, the key's fingerprint if any.
 QStringList sealPrintoutLines(const PrintedSeal& seal);

@@ -1,5 +1,6 @@
 #include "closing/summary/SummaryReader.h"
 
+#include "cashier/pix/PixStore.h"
 #include "data/Database.h"
 
 namespace orv::closing {
@@ -43,6 +44,9 @@ CashSummary SummaryReader::summary(const BatchKey& key, TotalsProcedure procedur
     CashSummary summary;
     summary.rows = rows(key);
     summary.totals = totals(key, procedure);
+    const cashier::pix::PixStore::Total pix = cashier::pix::PixStore(m_db).batchTotal(key);
+    if (pix.count > 0)
+        summary.pix = Figure{pix.count, pix.value};
     return summary;
 }
 
