@@ -36,6 +36,24 @@ inline std::unique_ptr<Database> attachAs(const QString& database)
     return Database::attach({database, QStringLiteral("SYSDBA"), qEnvironmentVariable("ORV_DESK_PASSWORD")});
 }
 
+// A receipt of revenue 2 (an income revenue of the demonstration), its payment not yet stored.
+inline cashier::NewReceipt receiptOf(const BatchKey& key, int sequence, Money total)
+{
+    cashier::NewReceipt r;
+    r.batch = key;
+    r.sequence = sequence;
+    r.revenue = 2;
+    r.operation = QStringLiteral("CB");
+    r.movement = QStringLiteral("N");
+    r.currency = QStringLiteral("R");
+    r.values.launched = total;
+    r.total = total;
+    r.authText = QStringLiteral("AUT %1-%2").arg(key.desk).arg(sequence);
+    r.authDate = key.date;
+    r.authTime = QStringLiteral("10:11:12");
+    return r;
+}
+
 // Arguments after "--desk": database, desk, operator, receipts (0: until killed), seed. The batch is opened,
 // or taken over as an administrator frees the batch of a desk that was killed or works elsewhere (its
 // CAIXA_ABERTO marker removed): two desks given one batch thus both record in it.
@@ -70,18 +88,7 @@ inline int runDesk(const QStringList& args)
         std::uniform_int_distribution<qint64> cents(100, 99999);
         for (int done = 0; receipts == 0 || done < receipts;) {
             const Money total = Money::fromUnits(cents(random) * 100);
-            cashier::NewReceipt r;
-            r.batch = key;
-            r.sequence = store.nextSequence(key);
-            r.revenue = 2;
-            r.operation = QStringLiteral("CB");
-            r.movement = QStringLiteral("N");
-            r.currency = QStringLiteral("R");
-            r.values.launched = total;
-            r.total = total;
-            r.authText = QStringLiteral("AUT %1-%2").arg(key.desk).arg(r.sequence);
-            r.authDate = key.date;
-            r.authTime = QStringLiteral("10:11:12");
+            cashier::NewReceipt r = receiptOf(key, store.nextSequence(key), total);
             try {
                 store.insert(r);
             } catch (const DatabaseError& e) {

@@ -2,10 +2,12 @@
 // batches of their own, two desks in one batch (the second takes it over as an administrator frees it),
 // and meanwhile other stations opening and closing batches, whose events go into the global chain too.
 // Afterwards no chain is forked (numbers unique and without a gap, each naming the previous event), every
-// receipt and payment has its event, and the verifier finds nothing.
+// receipt and payment has its event, each desk's perpetual total is the sum of its closings, and the
+// verifier finds nothing.
 
 #include "JournalDesk.h"
 #include "TestServer.h"
+#include "data/SchemaScript.h"
 #include "data/SchemaVersions.h"
 
 #include <QTest>
@@ -16,20 +18,26 @@ using namespace orv::test::journaldesk;
 
 namespace {
 
-// Arguments after "--batches": database, first desk, how many: each desk's batch opened, then closed.
+// Arguments after "--batches": database, desk, how many: the desk's batches of as many days before the
+// desks', each opened, given one paid receipt, then closed (its perpetual total read from the global chain).
 int runBatches(const QStringList& args)
 {
     try {
         auto db = attachAs(args.value(0));
         cashier::BatchStore batches(*db);
-        for (int i = 0; i < args.value(2).toInt(); ++i) {
-            const BatchKey key{args.value(1).toInt() + i, 1, batchDate};
+        cashier::ReceiptStore store(*db);
+        const int count = args.value(2).toInt();
+        for (int i = 0; i < count; ++i) {
+            const BatchKey key{args.value(1).toInt(), 1, batchDate.addDays(i - count)};
             if (batches.openNew(key, QTime(8, 0, 5)) != cashier::BatchStore::Marking::Marked) {
-                std::fprintf(stderr, "batch of desk %d not opened\n", key.desk);
+                std::fprintf(stderr, "batch of %s not opened\n", qPrintable(journal::batchChain(key)));
                 return 4;
             }
-            batches.close(key, batchDate, QTime(17, 0, 0));
-            say("F " + QByteArray::number(key.desk));
+            const Money total = Money::fromReais(10 + i);
+            store.insert(receiptOf(key, 1, total));
+            store.storePayment(key, 1, QStringLiteral("D"), Money(), total);
+            batches.close(key, key.date, QTime(17, 0, 0));
+            say("F " + QByteArray::number(i));
         }
         say("D");
         return 0;
@@ -64,6 +72,7 @@ void TstJournalStations::stationsAtOnceNeverForkAChain()
     {
         auto db = Database::create(server.settings(file));
         schema::createSchema(*db, QStringLiteral("TESTE"));
+        runSqlScript(*db, builtInScript(QStringLiteral("demo"))); // revenue 2 counts in the closings' totals
     }
     const QString database = server.databaseName(file);
     const int receipts = 30;
@@ -74,14 +83,14 @@ void TstJournalStations::stationsAtOnceNeverForkAChain()
                             startDesk(database, {desk, 1, batchDate}, receipts,
                                       quint32(desk + stations.size()), server.password()),
                             {}});
-    for (const int first : {21, 31}) {
+    for (const int desk : {21, 31}) {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("ORV_DESK_PASSWORD"), server.password());
         process->setProcessEnvironment(environment);
         process->start(QCoreApplication::applicationFilePath(),
-                       {QStringLiteral("--batches"), database, QString::number(first), QStringLiteral("8")});
-        stations.push_back({QStringLiteral("batches from desk %1").arg(first), std::move(process), {}});
+                       {QStringLiteral("--batches"), database, QString::number(desk), QStringLiteral("8")});
+        stations.push_back({QStringLiteral("batches of desk %1").arg(desk), std::move(process), {}});
     }
     QString problems;
     for (Station& station : stations) {
@@ -115,11 +124,30 @@ void TstJournalStations::stationsAtOnceNeverForkAChain()
              qint64(2 * receipts));
     QCOMPARE(count(QStringLiteral("SELECT MAX(cla_sequencia) FROM caixa_lancamentos WHERE cla_caixa = 12")),
              qint64(2 * receipts));
-    // Desks 11, 12 and 13 opened theirs; 16 more were opened and closed.
+    // Desks 11, 12 and 13 opened theirs; 16 more were opened and closed, and each of those two desks'
+    // perpetual total is the sum of its batches' totals.
     const QString global =
         QStringLiteral("SELECT COUNT(*) FROM caixa_jornal WHERE cj_cadeia = 'G' AND cj_tipo = '%1'");
     QCOMPARE(count(global.arg(journal::kind::batchOpened)), qint64(19));
     QCOMPARE(count(global.arg(journal::kind::batchClosed)), qint64(16));
+    for (const int desk : {21, 31}) {
+        Money sum;
+        for (const Row& row : db->query(QStringLiteral("SELECT r.r_vrcaixa FROM caixa_lotes l, caixa_resumo("
+                                                       "l.clo_caixa, l.clo_operador, l.clo_data) r "
+                                                       "WHERE l.clo_caixa = :p_caixa"),
+                                        {{"p_caixa", desk}}))
+            sum += row.toMoney(u"r_vrcaixa");
+        QCOMPARE(sum, Money::fromReais(8 * 10 + 28));
+        const std::optional<Row> last = db->queryOne(
+            QStringLiteral("SELECT FIRST 1 cj_numero FROM caixa_jornal WHERE cj_cadeia = 'G' AND cj_tipo = "
+                           "'LOTE_FECHADO' AND cj_caixa = :p_caixa ORDER BY cj_cadeia DESC, cj_numero DESC"),
+            {{"p_caixa", desk}});
+        QVERIFY(last);
+        const int number = int(last->toInt(u"cj_numero"));
+        const QList<journal::Event> chain = journal::readChain(*db, journal::globalChain);
+        QCOMPARE(chain.at(number - 1).field(QStringLiteral("total_perpetuo")),
+                 journal::canonicalValue(QVariant::fromValue(sum)));
+    }
     qInfo("%lld events in %lld chains", count(QStringLiteral("SELECT COUNT(*) FROM caixa_jornal")),
           count(QStringLiteral("SELECT COUNT(DISTINCT cj_cadeia) FROM caixa_jornal")));
 }
