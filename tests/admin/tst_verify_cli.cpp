@@ -5,6 +5,7 @@
 
 #include "data/SchemaScript.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -72,6 +73,9 @@ void TestVerifyCli::databases_data()
         << u"covered"_s << QStringList();
     QTest::newRow("the same at another desk")
         << u"batch"_s << QStringList{u"--desk"_s, u"8"_s} << 0 << u"covered"_s << QStringList();
+    QTest::newRow("a seal beside the daily log the journal does not hold")
+        << u""_s << QStringList{u"--head"_s, u"{selos}"_s} << 1 << u"covered"_s
+        << QStringList{u"selo-perdido"_s};
     QTest::newRow("an event edited") << u"event"_s << QStringList() << 1 << u"covered"_s
                                      << QStringList{u"evento-alterado"_s};
     QTest::newRow("the journal dropped") << u"drop"_s << QStringList() << 1 << u"missing"_s
@@ -105,6 +109,13 @@ void TestVerifyCli::databases()
         db.exec(u"DROP TABLE caixa_jornal"_s);
     }
 
+    // A closing's seal as the closing writes it, of a closing this database never had.
+    const QString seals = database->folder() + u"/SELOS.txt"_s;
+    QFile file(seals);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("01/12/2026 18:00:01 CX 001 OP 002 LOTE 01/12/2026 EVENTO 7 SELO 0123456789ABCDEF TOTAL 158,00\r\n");
+    file.close();
+    options.replaceInStrings(u"{selos}"_s, seals);
     const AdminRun run = admin(QStringList{u"--config"_s, database->folder() + u"/caixa.ini"_s, u"--database"_s,
                                            database->path(), u"verify"_s} +
                                options);
@@ -129,6 +140,16 @@ void TestVerifyCli::databases()
     for (qsizetype i = 0; i < findings.size(); ++i) {
         const QJsonObject f = findings[i].toObject();
         QCOMPARE(lines[1 + i], u"verify: "_s + f.value(u"text"_s).toString());
+        if (f.value(u"kind"_s).toString() == u"selo-perdido") {
+            QCOMPARE(f.value(u"desk"_s).toInt(), 1);
+            QCOMPARE(f.value(u"operator"_s).toInt(), 2);
+            QCOMPARE(f.value(u"date"_s).toString(), u"2026-12-01"_s);
+            QCOMPARE(f.value(u"text"_s).toString(),
+                     u"Arquivo de selos, linha 1: o fechamento do caixa 1, operador 2, lote de 01/12/2026 (evento 7, "
+                     u"selo 0123456789ABCDEF, total perpétuo 158,00) não está no diário do banco: esse fechamento "
+                     u"se perdeu."_s);
+            QCOMPARE(result.value(u"heads"_s).toString(), seals);
+        }
         if (f.value(u"kind"_s).toString() == u"lancamento-sem-evento") {
             QCOMPARE(f.value(u"desk"_s).toInt(), 7);
             QCOMPARE(f.value(u"operator"_s).toInt(), 3);
