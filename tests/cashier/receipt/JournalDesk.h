@@ -5,7 +5,7 @@
 // station test runs several at once against one server, with batches opened and closed meanwhile.
 //
 // A desk process writes, flushed: "S" once its batch is taken, "R <sequence>" for every receipt whose
-// payment is stored, and "D" when it has recorded what it was asked.
+// payment is stored, and "D" when it has recorded what it was asked; a closing desk likewise.
 
 #include "JournalChains.h"
 #include "cashier/receipt/BatchStore.h"
@@ -18,6 +18,7 @@
 #include <QProcess>
 
 #include <cstdio>
+#include <optional>
 #include <random>
 
 namespace orv::test::journaldesk {
@@ -110,19 +111,86 @@ inline int runDesk(const QStringList& args)
     }
 }
 
-// A desk's process, started from this test executable.
-inline std::unique_ptr<QProcess> startDesk(const QString& database, const BatchKey& key, int receipts,
-                                           quint32 seed, const QString& password = {})
+// Arguments after "--closing-desk": database, desk, batches (0: until killed). The desk's batches day after
+// day from 30 days before the desks' date, each opened, given one paid receipt of 10 reais plus its day's
+// number, then closed; a batch a killed run left open is taken over (its marker removed) and closed first.
+// Writes "S" once attached, then "F <batch date>" for every closing.
+inline int runClosingDesk(const QStringList& args)
+{
+    const int desk = args.value(1).toInt();
+    const int wanted = args.value(2).toInt();
+    const QDate first = batchDate.addDays(-30);
+    using Marking = cashier::BatchStore::Marking;
+    try {
+        auto db = attachAs(args.value(0));
+        cashier::BatchStore batches(*db);
+        cashier::ReceiptStore store(*db);
+        say("S");
+        for (int done = 0; wanted == 0 || done < wanted; ++done) {
+            const std::optional<Row> latest = db->queryOne(
+                QStringLiteral("SELECT FIRST 1 clo_data, clo_situacao FROM caixa_lotes WHERE clo_caixa = "
+                               ":p_caixa AND clo_operador = 1 ORDER BY clo_data DESC"),
+                {{"p_caixa", desk}});
+            BatchKey key{desk, 1, latest ? latest->toDate(u"clo_data") : first};
+            Marking taken = Marking::InUse;
+            if (latest && latest->toString(u"clo_situacao") != u"F") {
+                batches.unmark(key);
+                taken = batches.markInUse(key);
+            } else {
+                key.date = latest ? key.date.addDays(1) : first;
+                taken = batches.openNew(key, QTime(8, 0, 5));
+            }
+            if (taken != Marking::Marked) {
+                std::fputs("the batch could not be taken\n", stderr);
+                return 4;
+            }
+            const Money total = Money::fromReais(10 + first.daysTo(key.date));
+            const int sequence = store.nextSequence(key);
+            store.insert(receiptOf(key, sequence, total));
+            store.storePayment(key, sequence, QStringLiteral("D"), Money(), total);
+            batches.close(key, key.date, QTime(17, 0, 0));
+            say("F " + key.date.toString(Qt::ISODate).toLatin1());
+        }
+        say("D");
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "stopped: %s\n", error.what());
+        return 6;
+    }
+}
+
+// One of the helpers above ("--desk ..." or "--closing-desk ..."), started from this test executable.
+inline std::unique_ptr<QProcess> startHelper(const QStringList& arguments, const QString& password = {})
 {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("ORV_DESK_PASSWORD"), password);
     process->setProcessEnvironment(environment);
-    process->start(QCoreApplication::applicationFilePath(),
-                   {QStringLiteral("--desk"), database, QString::number(key.desk),
-                    QString::number(key.operatorCode), QString::number(receipts), QString::number(seed)});
+    process->start(QCoreApplication::applicationFilePath(), arguments);
     process->waitForStarted();
     return process;
+}
+
+inline QStringList deskArguments(const QString& database, const BatchKey& key, int receipts, quint32 seed)
+{
+    return {QStringLiteral("--desk"),  database,
+            QString::number(key.desk), QString::number(key.operatorCode),
+            QString::number(receipts), QString::number(seed)};
+}
+
+inline QStringList closingDeskArguments(const QString& database, int desk, int batches)
+{
+    return {QStringLiteral("--closing-desk"), database, QString::number(desk), QString::number(batches)};
+}
+
+// Runs the helper a test executable was started as; nullopt when it was started as the test.
+inline std::optional<int> runHelper(const QStringList& arguments)
+{
+    if (arguments.value(1) == u"--desk")
+        return runDesk(arguments.mid(2));
+    if (arguments.value(1) == u"--closing-desk")
+        return runClosingDesk(arguments.mid(2));
+    return std::nullopt;
 }
 
 // Every chain whole (JournalChains.h); every receipt with its LANCAMENTO, every paid one with its PAGAMENTO,

@@ -1,8 +1,10 @@
-// A desk killed (SIGKILL) at random moments while it records receipts and their payments on the embedded
-// database: after every kill each stored receipt has its LANCAMENTO event and each stored payment its
-// PAGAMENTO event, no event is left without its row, the chains hold together and the verifier finds
-// nothing. The desks use the test's own engine lock folder (FIREBIRD_LOCK, set per test), so a desk killed
-// inside the engine stalls no other test.
+// A desk killed (SIGKILL) at random moments on the embedded database, while it records receipts and their
+// payments, or while it opens, records in and closes batch after batch: after every kill each stored
+// receipt has its LANCAMENTO event and each stored payment its PAGAMENTO event, no event is left without its
+// row, the chains hold together and the verifier finds nothing (a closing and its events, the desk's
+// perpetual total included, are stored whole or not at all); at the end every receipt and closing the desk
+// reported done is stored. The desks use the test's own engine lock folder (FIREBIRD_LOCK, set per test),
+// so a desk killed inside the engine stalls no other test.
 //
 // ORV_JOURNAL_KILLS (default 25) and ORV_JOURNAL_SEED (default 7) give more kills, or other moments.
 
@@ -20,26 +22,37 @@ class TstJournalKill : public QObject
     Q_OBJECT
 
 private slots:
+    void killedDeskLeavesNoWriteWithoutItsEvent_data();
     void killedDeskLeavesNoWriteWithoutItsEvent();
 };
 
+void TstJournalKill::killedDeskLeavesNoWriteWithoutItsEvent_data()
+{
+    QTest::addColumn<bool>("closing");
+    QTest::newRow("recording") << false;
+    QTest::newRow("opening and closing") << true;
+}
+
 void TstJournalKill::killedDeskLeavesNoWriteWithoutItsEvent()
 {
+    QFETCH(bool, closing);
     const int askedKills = qEnvironmentVariableIntValue("ORV_JOURNAL_KILLS");
     const int kills = askedKills > 0 ? askedKills : 25;
     const int askedSeed = qEnvironmentVariableIntValue("ORV_JOURNAL_SEED");
     const quint32 seed = quint32(askedSeed > 0 ? askedSeed : 7);
-    test::TestDatabase fixture;
+    test::TestDatabase fixture(test::TestDatabase::Content::Demo);
     const ConnectionSettings settings = fixture.settings();
     const BatchKey key{1, 2, batchDate};
     std::mt19937 random(seed);
-    // Now and then while the desk attaches and takes its batch; mostly while it records.
+    // Now and then while the desk attaches and takes its batch; mostly while it works.
     std::uniform_int_distribution<int> whileStarting(0, 4);
     std::uniform_int_distribution<int> killAfterMs(0, 400);
-    int reported = 0;
+    QByteArray reported;
     for (int run = 0; run <= kills; ++run) {
         const bool last = run == kills;
-        auto desk = startDesk(settings.database, key, last ? 5 : 0, seed + quint32(run));
+        auto desk =
+            startHelper(closing ? closingDeskArguments(settings.database, key.desk, last ? 2 : 0)
+                                : deskArguments(settings.database, key, last ? 5 : 0, seed + quint32(run)));
         QByteArray output;
         if (last || whileStarting(random) != 0) {
             while (!output.startsWith("S\n") && desk->state() == QProcess::Running) {
@@ -61,24 +74,50 @@ void TstJournalKill::killedDeskLeavesNoWriteWithoutItsEvent()
                      said.constData());
         else
             QVERIFY2(desk->exitStatus() == QProcess::CrashExit, said.constData());
-        reported += int(output.count("\nR "));
+        reported += output;
 
         auto db = Database::attach(settings);
         const QString problem = journalProblem(*db);
         QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("after run %1: %2").arg(run).arg(problem)));
     }
+
+    // What the desk said it had done outlived every kill.
     auto db = Database::attach(settings);
-    const qint64 stored =
-        db->queryOne(QStringLiteral("SELECT COUNT(*) FROM caixa_lancamentos"))->value(0).toLongLong();
-    QVERIFY(stored >= reported);
-    qInfo("%d kills, %lld receipts stored, %d reported paid", kills, stored, reported);
+    int receiptsDone = 0;
+    int closingsDone = 0;
+    for (const QByteArray& line : reported.split('\n')) {
+        const QByteArray what = line.mid(2);
+        if (line.startsWith("R ")) {
+            ++receiptsDone;
+            QVERIFY2(
+                db->queryOne(QStringLiteral("SELECT 1 FROM caixa_lancamentos WHERE cla_caixa = :p_caixa AND "
+                                            "cla_operador = :p_operador AND cla_data = :p_data AND "
+                                            "cla_sequencia = :p_sequencia AND cla_vr_pago IS NOT NULL"),
+                             Params(cashier::batchKeyParams(key)) << Param("p_sequencia", what.toInt())),
+                qPrintable(QStringLiteral("receipt %1 reported paid, not stored").arg(what)));
+        } else if (line.startsWith("F ")) {
+            ++closingsDone;
+            QVERIFY2(
+                db->queryOne(QStringLiteral("SELECT 1 FROM caixa_lotes WHERE clo_caixa = :p_caixa AND "
+                                            "clo_operador = 1 AND clo_data = :p_data AND clo_situacao = 'F'"),
+                             {{"p_caixa", key.desk},
+                              {"p_data", QDate::fromString(QString::fromLatin1(what), Qt::ISODate)}}),
+                qPrintable(QStringLiteral("batch of %1 reported closed, not stored closed").arg(what)));
+        }
+    }
+    const auto count = [&](const QString& sql) { return db->queryOne(sql)->value(0).toLongLong(); };
+    qInfo("%d kills; %lld receipts and %lld closings stored, %d receipts and %d closings reported done",
+          kills, count(QStringLiteral("SELECT COUNT(*) FROM caixa_lancamentos")),
+          count(QStringLiteral(
+              "SELECT COUNT(*) FROM caixa_jornal WHERE cj_tipo = 'LOTE_FECHADO' AND cj_cadeia = 'G'")),
+          receiptsDone, closingsDone);
 }
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc > 1 && qstrcmp(argv[1], "--desk") == 0)
-        return runDesk(app.arguments().mid(2));
+    if (const std::optional<int> helper = runHelper(app.arguments()))
+        return *helper;
     TstJournalKill test;
     return QTest::qExec(&test, argc, argv);
 }

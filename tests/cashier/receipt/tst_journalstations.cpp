@@ -1,6 +1,7 @@
 // Stations recording at once against one Firebird server on 127.0.0.1, each a process of its own: desks in
 // batches of their own, two desks in one batch (the second takes it over as an administrator frees it),
-// and meanwhile other stations opening and closing batches, whose events go into the global chain too.
+// and meanwhile two closing desks opening and closing eight batches each, whose events go into the global
+// chain too.
 // Afterwards no chain is forked (numbers unique and without a gap, each naming the previous event), every
 // receipt and payment has its event, each desk's perpetual total is the sum of its closings, and the
 // verifier finds nothing.
@@ -17,35 +18,6 @@ using namespace orv::test;
 using namespace orv::test::journaldesk;
 
 namespace {
-
-// Arguments after "--batches": database, desk, how many: the desk's batches of as many days before the
-// desks', each opened, given one paid receipt, then closed (its perpetual total read from the global chain).
-int runBatches(const QStringList& args)
-{
-    try {
-        auto db = attachAs(args.value(0));
-        cashier::BatchStore batches(*db);
-        cashier::ReceiptStore store(*db);
-        const int count = args.value(2).toInt();
-        for (int i = 0; i < count; ++i) {
-            const BatchKey key{args.value(1).toInt(), 1, batchDate.addDays(i - count)};
-            if (batches.openNew(key, QTime(8, 0, 5)) != cashier::BatchStore::Marking::Marked) {
-                std::fprintf(stderr, "batch of %s not opened\n", qPrintable(journal::batchChain(key)));
-                return 4;
-            }
-            const Money total = Money::fromReais(10 + i);
-            store.insert(receiptOf(key, 1, total));
-            store.storePayment(key, 1, QStringLiteral("D"), Money(), total);
-            batches.close(key, key.date, QTime(17, 0, 0));
-            say("F " + QByteArray::number(i));
-        }
-        say("D");
-        return 0;
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "stopped: %s\n", error.what());
-        return 6;
-    }
-}
 
 struct Station
 {
@@ -80,18 +52,14 @@ void TstJournalStations::stationsAtOnceNeverForkAChain()
     // Desk 12 twice: one batch for two stations.
     for (const int desk : {11, 12, 12, 13})
         stations.push_back({QStringLiteral("desk %1").arg(desk),
-                            startDesk(database, {desk, 1, batchDate}, receipts,
-                                      quint32(desk + stations.size()), server.password()),
+                            startHelper(deskArguments(database, {desk, 1, batchDate}, receipts,
+                                                      quint32(desk + stations.size())),
+                                        server.password()),
                             {}});
-    for (const int desk : {21, 31}) {
-        auto process = std::make_unique<QProcess>();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("ORV_DESK_PASSWORD"), server.password());
-        process->setProcessEnvironment(environment);
-        process->start(QCoreApplication::applicationFilePath(),
-                       {QStringLiteral("--batches"), database, QString::number(desk), QStringLiteral("8")});
-        stations.push_back({QStringLiteral("batches of desk %1").arg(desk), std::move(process), {}});
-    }
+    for (const int desk : {21, 31})
+        stations.push_back({QStringLiteral("batches of desk %1").arg(desk),
+                            startHelper(closingDeskArguments(database, desk, 8), server.password()),
+                            {}});
     QString problems;
     for (Station& station : stations) {
         if (!station.process->waitForFinished(300000))
@@ -155,10 +123,8 @@ void TstJournalStations::stationsAtOnceNeverForkAChain()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc > 1 && qstrcmp(argv[1], "--desk") == 0)
-        return runDesk(app.arguments().mid(2));
-    if (argc > 1 && qstrcmp(argv[1], "--batches") == 0)
-        return runBatches(app.arguments().mid(2));
+    if (const std::optional<int> helper = runHelper(app.arguments()))
+        return *helper;
     TstJournalStations test;
     return QTest::qExec(&test, argc, argv);
 }
