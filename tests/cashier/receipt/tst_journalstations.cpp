@@ -77,8 +77,7 @@ void TstJournalStations::stationsAtOnceNeverForkAChain()
     auto db = Database::attach(server.settings(file));
     const QString problem = journalProblem(*db);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    // Every receipt reported paid is stored, the shared batch holds what its two desks recorded, and each
-    // batch opened and closed has its events in the global chain.
+    // The shared batch holds what its two desks recorded, each sequence once.
     QList<int> pair;
     for (const Station& station : stations)
         for (const QByteArray& line : station.output.split('\n'))
