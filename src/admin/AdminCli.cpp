@@ -61,6 +61,8 @@ const char usageText[] =
     "                     hulb           --from DD/MM/AAAA --to DD/MM/AAAA\n"
     "                     diferencas     --from DD/MM/AAAA --to DD/MM/AAAA (as conferências do caixa\n"
     "                                    no fechamento)\n"
+    "                     pix            --from DD/MM/AAAA --to DD/MM/AAAA (os recebimentos por PIX\n"
+    "                                    com os seus identificadores, para conferir com o extrato)\n"
     "  backup --out PASTA [--verbose]\n"
     "                   faz o backup do banco de dados em PASTA/ORV.FBK, que só é substituído por um\n"
     "                   backup completo; recusado enquanto houver usuários conectados ao programa;\n"

@@ -6,6 +6,7 @@
 #include "reports/catalog/BatchReports.h"
 #include "reports/catalog/DrawerCountReports.h"
 #include "reports/catalog/PeriodReports.h"
+#include "reports/catalog/PixReports.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -60,6 +61,7 @@ const std::map<QString, ReportSyntax> reportOptions{
       false}},
     {QStringLiteral("hulb"), {periodOptions, true}},
     {QStringLiteral("diferencas"), {periodOptions, true}},
+    {QStringLiteral("pix"), {periodOptions, true}},
 };
 
 // "--a, --b e --c".
@@ -137,6 +139,8 @@ ReportResult produce(Database& db, const ReportOptions& o, const QString& orgCod
         return lancamentosPorContribuinte(db, {o.tax, o.year, o.taxpayer, o.from, o.to}, now);
     if (o.name == u"diferencas")
         return diferencasCaixa(db, o.from, o.to, now);
+    if (o.name == u"pix")
+        return recebimentosPix(db, o.from, o.to, now);
     return lancamentosHulb(db, o.from, o.to, now);
 }
 

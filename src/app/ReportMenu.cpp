@@ -7,6 +7,7 @@
 #include "reports/URelatLanctosHULB.h"
 #include "reports/URelatLancamentosCaixa.h"
 #include "reports/URelatLancamentosCodBarras.h"
+#include "reports/URelatRecebimentosPix.h"
 #include "reports/URelatResumoCaixa.h"
 
 namespace orv {
@@ -26,6 +27,8 @@ void connectReportWindows(TfrmPrincipal& window, SessionSettings& session)
     });
     main->setWindowOpener(QStringLiteral("RelatDiferencasCaixa"),
                           [main] { TfrmRelatDiferencasCaixa(main->database(), main).exec(); });
+    main->setWindowOpener(QStringLiteral("RelatRecebimentosPix"),
+                          [main] { TfrmRelatRecebimentosPix(main->database(), main).exec(); });
     main->setWindowOpener(QStringLiteral("LanamentosdoHULB1"),
                           [main] { TfrmRelatLanctosHULB(main->database(), main).exec(); });
     main->setWindowOpener(QStringLiteral("LanamentosdoCaixaporValor1"),

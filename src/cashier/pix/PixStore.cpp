@@ -7,14 +7,21 @@ namespace {
 // The kind the receipt keeps for a payment by PIX: "Outros".
 const QString otherKind = QStringLiteral("O");
 
-const QString receivedColumns = QStringLiteral("SELECT cpx_caixa, cpx_operador, cpx_data, cpx_sequencia, "
-                                               "cpx_txid, cpx_valor, cpx_recebido FROM caixa_pix ");
+// Each payment with the reversal mark of its receipt.
+const QString receivedColumns = QStringLiteral(
+    "SELECT p.cpx_caixa, p.cpx_operador, p.cpx_data, p.cpx_sequencia, p.cpx_txid, p.cpx_valor, "
+    "p.cpx_recebido, "
+    "l.cla_estorno FROM caixa_pix p LEFT JOIN caixa_lancamentos l ON l.cla_caixa = p.cpx_caixa AND "
+    "l.cla_operador = p.cpx_operador AND l.cla_data = p.cpx_data AND l.cla_sequencia = p.cpx_sequencia ");
 
 PixReceived receivedOf(const Row& row)
 {
     return {BatchKey{int(row.toInt(u"cpx_caixa")), int(row.toInt(u"cpx_operador")), row.toDate(u"cpx_data")},
-            int(row.toInt(u"cpx_sequencia")), row.toString(u"cpx_txid"), row.toMoney(u"cpx_valor"),
-            row.value(u"cpx_recebido").toDateTime()};
+            int(row.toInt(u"cpx_sequencia")),
+            row.toString(u"cpx_txid"),
+            row.toMoney(u"cpx_valor"),
+            row.value(u"cpx_recebido").toDateTime(),
+            !row.isNull(u"cla_estorno")};
 }
 
 QList<PixReceived> receivedOf(const Rows& rows)

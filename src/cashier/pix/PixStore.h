@@ -60,6 +60,7 @@ struct PixReceived
     QString txid;
     Money amount;
     QDateTime received;
+    bool reversed = false; // its receipt was reversed afterwards (cla_estorno set)
 };
 
 // The PIX settings and the payments received, in the database.

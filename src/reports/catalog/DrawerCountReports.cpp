@@ -165,14 +165,7 @@ ReportResult diferencasCaixa(Database& db, const QDate& from, const QDate& to, c
     ReportDefinition report;
     report.title = result.title;
     Band& head = report.reportTitle;
-    double y = addCompanyHeading(head, company, {0, 0}, width);
-    const TextStyle titleStyle = plain(11).withBold().withItalic().withAlign(Qt::AlignCenter);
-    head.rule(QLineF(0, y, width, y), RuleStyle::Solid, 0.3);
-    head.text(QRectF(0, y + 0.5, width, 6), result.title, titleStyle);
-    y += 6.5;
-    head.text(QRectF(0, y, width, 5.5), u"Período: "_s + formatDate(from) + u" a "_s + formatDate(to),
-              titleStyle.withSize(9));
-    y += 5.5;
+    double y = addPeriodTitle(head, company, result.title, from, to, width);
     head.rule(QLineF(0, y, width, y), RuleStyle::Solid, 0.3);
     y += 1;
     y += addCaptions(head, y);

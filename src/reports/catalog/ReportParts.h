@@ -59,6 +59,10 @@ TextStyle plain(double points = 8);
 
 // Layout pieces, in millimetres from the band's top; each returns the height it used.
 double addCompanyHeading(Band& band, const CompanyHeading& company, QSizeF logoMm, double widthMm);
+// The top of a period's list: the company, a rule, the title and "Período: from a to" centred in bold
+// italic. Returns where what follows goes.
+double addPeriodTitle(Band& band, const CompanyHeading& company, const QString& title, const QDate& from,
+                      const QDate& to, double widthMm);
 // A bar across the page with a line above and below.
 double addTitleBar(Band& band, double y, const QString& title, const TextStyle& style, const QColor& background,
                    double widthMm);

@@ -589,6 +589,7 @@ void TestPrincipal::menuItemsInOrder()
         "  -N6",
         "  &Resumo do Caixa",
         "  &Diferenças de Caixa",
+        "  Recebimentos por &PIX",
         "&Ferramentas",
         "  &Gerar Lote de Pagamentos FEBRABAN",
         "  Baixar Lançamentos do Protocolo",
@@ -888,6 +889,8 @@ void TestPrincipal::reportItemsOpenTheirWindows_data()
                                   << "ORV - Relatório [Resumo]";
     QTest::newRow("drawer count differences") << "RelatDiferencasCaixa"
                                               << "ORV - Relatório [Diferenças de Caixa]";
+    QTest::newRow("payments by PIX") << "RelatRecebimentosPix"
+                                     << "ORV - Relatório [Recebimentos por PIX]";
     QTest::newRow("water authority") << "LanamentosdoHULB1"
                                      << "Relatório de Lançtos do HULB";
     QTest::newRow("by value") << "LanamentosdoCaixaporValor1"

@@ -171,6 +171,8 @@ private slots:
         QCOMPARE(store.batchTotal(batch).count, 1);
         QCOMPARE(store.batchTotal(batch).value, money("10.00"));
         QCOMPARE(store.receivedInBatch(batch).size(), 2);
+        QCOMPARE(store.receivedInBatch(batch)[0].reversed, false);
+        QCOMPARE(store.receivedInBatch(batch)[1].reversed, true);
         QCOMPARE(store.receivedBetween(batch.date, batch.date).size(), 2);
         QCOMPARE(store.receivedBetween(batch.date.addDays(1), batch.date.addDays(2)).size(), 0);
     }
