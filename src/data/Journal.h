@@ -14,7 +14,8 @@
 //   instante=2026-12-14T11:30:01.123Z the program's clock in UTC
 //   chave=0123456789abcdef           the signing key's id
 //   anterior=<64 hex digits> or ~    the previous event's hash
-//   then the body: name=value lines, and row images, each a line "@table" followed by its columns' lines.
+//   then the body: name=value lines, and row images, each a line "@table" followed by its columns' lines
+//   (so an event's own fields come before its first image: a line after an image is one of its columns).
 // A value is ~ (null), a number (12, -3.4500: money always with four decimals), a date (2026-12-14), a time
 // (08:30:01.000), a timestamp (2026-12-14T08:30:01.000) or a quoted text ("it \"is\"\n", with \\, \", \n,
 // \r, \t and \u00XX escaped), each exactly as the column stores it.
@@ -29,8 +30,8 @@
 //   ESTORNO        @caixa_lancamentos (the reversal row), @caixa_lancamentos (the reversed one, marked)
 //   CORRECAO       painel=..., @caixa_lancamentos (before), @caixa_lancamentos (after)
 //   VALORES_PAGOS  @caixa_pagtos
-//   LOTE_FECHADO   @caixa_lotes, @caixa_resumo, @caixa_conferencia (the batch's last count, when there is
-//                  one), global_numero=, global_hash= (the global LOTE_FECHADO), total_perpetuo=
+//   LOTE_FECHADO   global_numero=, global_hash= (the global LOTE_FECHADO), total_perpetuo=, @caixa_lotes,
+//                  @caixa_resumo, @caixa_conferencia (the batch's last count, when there is one)
 //   A batch chain's first event that is not LOTE_ABERTO begins with anteriores=N: receipts 1..N of the
 //   batch were stored before the journal and are not covered.
 //  global chain "G"

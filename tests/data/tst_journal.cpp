@@ -316,15 +316,16 @@ void TstJournal::eventText_data()
                                    << u"L-VALORES_PAGOS.txt"_s
                                    << u"af57dc370ca21f05433cbb1f0faded7750d9e286015c356ddcf11f63e7b98982"_s;
     QTest::newRow("LOTE_FECHADO") << batchName << kind::batchClosed << 0
-                                  << image(u"caixa_lotes"_s, m_lot, batchColumns())
-                                         .row(u"caixa_resumo"_s, summary, summaryColumns())
-                                         .row(u"caixa_conferencia"_s, m_count, countColumns())
+                                  << Body()
                                          .field(u"global_numero"_s, 12)
                                          .rawField(u"global_hash"_s, opened)
                                          .field(u"total_perpetuo"_s,
                                                 SqlValue::fromValue(Money::fromUnits(11252000)))
+                                         .row(u"caixa_lotes"_s, m_lot, batchColumns())
+                                         .row(u"caixa_resumo"_s, summary, summaryColumns())
+                                         .row(u"caixa_conferencia"_s, m_count, countColumns())
                                   << true << u"L-LOTE_FECHADO.txt"_s
-                                  << u"8de6e3a21b3d551c8de543d4c035ece1dc7b5a4c9a8ed411536fb741a56f51bf"_s;
+                                  << u"aa877cbc362e8127ea84b45934a4f46a18782986ba0faffc6850cdb58487d6ec"_s;
     // The first event of a batch chain that does not open it counts the receipts stored before the journal.
     QTest::newRow("PAGAMENTO first in its chain")
         << batchName << kind::payment << 2 << image(receipts, m_reversal, receiptColumns()) << false
@@ -438,6 +439,19 @@ void TstJournal::eventText()
     if (!hash.isEmpty())
         QCOMPARE(event.hash, hash);
     QVERIFY(event.problem.isEmpty());
+    // Read back, each image holds its table's columns and nothing else: a field written after an image would
+    // read as one of its columns.
+    const QHash<QString, QStringList> columnsOf{{u"caixa_lancamentos"_s, receiptColumns()},
+                                                {u"caixa_lotes"_s, batchColumns()},
+                                                {u"caixa_pagtos"_s, paidColumns()},
+                                                {u"caixa_resumo"_s, summaryColumns()},
+                                                {u"caixa_conferencia"_s, countColumns()}};
+    for (const Section& section : event.sections.mid(1)) {
+        QStringList names;
+        for (const auto& [name, value] : section.fields)
+            names << name;
+        QCOMPARE(names, columnsOf.value(section.table));
+    }
     // The columns say what the text says.
     QCOMPARE(event.kind, kind);
     QCOMPARE(event.format, 1);
