@@ -60,6 +60,22 @@ void recordOn(EntryScreen& screen, qint64 cents, const QString& org = QStringLit
     screen.enter();
 }
 
+// Insert, "Recebimento Geral" with the revenue and value typed, recorded (authenticated, no further copy).
+void recordRevenue(EntryScreen& screen, int revenue, const QString& value)
+{
+    screen.boxes().queueAnswers({MsgButton::Yes, MsgButton::No});
+    screen.key(Qt::Key_Insert);
+    screen.click("CbBoxOperacao");
+    while (screen.combo("CbBoxOperacao")->currentIndex() < 3)
+        QTest::keyClick(screen.combo("CbBoxOperacao"), Qt::Key_Down);
+    screen.click("CbEdtReceita");
+    screen.type(QString::number(revenue));
+    screen.click("CurrencyEdtValor");
+    screen.type(value);
+    screen.click("CurrencyEdtJuros");
+    screen.enter();
+}
+
 // F6 with "Pagamento PIX recebido?" answered.
 void payByPix(EntryScreen& screen, bool yes)
 {
@@ -111,6 +127,7 @@ private slots:
     void variantBlockPaidByPix();
     void closingKeepsPixApartFromCash();
     void summaryWithoutPix();
+    void outflowIsNoCharge();
 };
 
 // "Sim": the receipt paid in another form for its total, no change, and the payment's own row; the taxpayer
@@ -312,6 +329,22 @@ void TstLancamentosPix::summaryWithoutPix()
     screen.key(Qt::Key_F12, Qt::AltModifier);
     QVERIFY(screen.printed().contains("FECHAMENTO TOTAL DO CAIXA"));
     QVERIFY(!screen.printed().contains("PIX"));
+}
+
+// A receipt of an outflow revenue is money handed out: no code is shown and nothing is stored.
+void TstLancamentosPix::outflowIsNoCharge()
+{
+    EntryScreen screen;
+    openVariant(screen);
+    recordRevenue(screen, 10, QStringLiteral("20"));
+    QCOMPARE(receipt(screen, 1)->toInt(u"cla_receita"), 10);
+    QCOMPARE(screen.focusedName(), QStringLiteral("CurrencyEdtValorDinheiro"));
+    screen.boxes().clear();
+    screen.key(Qt::Key_F6);
+    QCOMPARE(screen.boxes().texts(), QStringList{QStringLiteral("Não há valor a receber por PIX.")});
+    QCOMPARE(pixRows(screen), 0);
+    QVERIFY(!taxpayerWindow(screen));
+    QCOMPARE(screen.focusedName(), QStringLiteral("CurrencyEdtValorDinheiro"));
 }
 
 ORV_REGISTER_TEST_MAIN(TstLancamentosPix)

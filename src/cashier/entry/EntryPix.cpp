@@ -43,7 +43,9 @@ void EntrySession::payByPix()
     if (!m_pixSettings)
         return;
     const Money owed = pixAmount();
-    if (owed <= Money()) {
+    // A receipt paid alone whose revenue is an outflow is money the desk hands out, not a charge.
+    const bool alone = m_accum.closedValue == Money() && m_accum.value == Money();
+    if (owed <= Money() || (alone && m_receipts.revenueType(m_form.revenue.toLongLong()) == u"S")) {
         m_prompter.error(QStringLiteral("Não há valor a receber por PIX."));
         focus(homeField());
         return;
