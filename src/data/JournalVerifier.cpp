@@ -143,7 +143,9 @@ private:
     void checkGlobal(const ChainState& global);
     void batchesWithoutChain(const QSet<QString>& chained);
     void checkHeads();
+    void read(ChainState& chain);
     ChainState& chainOf(const BatchKey& batch);
+    bool unchanged(const ChainState& chain);
     QDateTime journalStart(const ChainState& global);
 
     Database& m_db;
@@ -381,13 +383,18 @@ void Verifier::replay(const ChainState& chain)
 void Verifier::checkClosing(const ChainState& chain)
 {
     const BatchKey batch = *chain.batch;
-    const ChainState& global = m_chains[globalChain];
+    ChainState& global = m_chains[globalChain];
     for (const Event& e : chain.events) {
         if (e.kind != kind::batchClosed || !e.problem.isEmpty())
             continue;
         const int number = e.field(u"global_numero"_s).value_or(u"0"_s).toInt();
         const QString hash = unquoted(e.field(u"global_hash"_s).value_or(QString()));
         const Event* cited = global.byNumberFind(number);
+        // A closing made after the global chain was read cites an event read only now.
+        if (!cited && !global.events.isEmpty() && number > global.events.last().number) {
+            read(global);
+            cited = global.byNumberFind(number);
+        }
         if (!cited || cited->hash != hash || cited->kind != kind::batchClosed) {
             add(finding::crossReference, e, std::nullopt,
                 about(e) + u": o fechamento cita o evento global %1 (%2…), que não está na cadeia global."_s.arg(
@@ -423,17 +430,31 @@ void Verifier::checkClosing(const ChainState& chain)
                 u", teve lançamentos alterados depois do fechamento: "_s + differing.join(u"; "_s) + u'.');
 }
 
+void Verifier::read(ChainState& chain)
+{
+    chain.events = readChain(m_db, chain.name);
+    chain.byNumber.clear();
+    for (qsizetype i = 0; i < chain.events.size(); ++i)
+        chain.byNumber.insert(chain.events[i].number, i);
+}
+
 ChainState& Verifier::chainOf(const BatchKey& batch)
 {
     const QString name = batchChain(batch);
     auto it = m_chains.find(name);
     if (it == m_chains.end()) {
-        ChainState chain{name, batch, readChain(m_db, name), {}};
-        for (qsizetype i = 0; i < chain.events.size(); ++i)
-            chain.byNumber.insert(chain.events[i].number, i);
-        it = m_chains.insert(name, std::move(chain));
+        it = m_chains.insert(name, ChainState{name, batch, {}, {}});
+        read(*it);
     }
     return *it;
+}
+
+// The chain as read still ends where the database's does: no station appended to it (or cut it) meanwhile.
+bool Verifier::unchanged(const ChainState& chain)
+{
+    const Head now = m_db.journal().head(chain.name);
+    return chain.events.isEmpty() ? now.number == 0
+                                  : now.number == chain.events.last().number && now.hash == chain.events.last().hash;
 }
 
 // The closings' arithmetic and the desks' perpetual totals, the batch events cited, and the restores.
@@ -653,9 +674,7 @@ Verification Verifier::run()
 
     ChainState& global = m_chains[globalChain];
     global.name = globalChain;
-    global.events = readChain(m_db, globalChain);
-    for (qsizetype i = 0; i < global.events.size(); ++i)
-        global.byNumber.insert(global.events[i].number, i);
+    read(global);
     registerKeys(global.events);
 
     QStringList names = chains(m_db);
@@ -683,11 +702,22 @@ Verification Verifier::run()
     m_result.chains = 1;
     m_result.events = int(global.events.size());
     for (const BatchKey& batch : std::as_const(batches)) {
-        const ChainState& chain = chainOf(batch);
-        ++m_result.chains;
-        m_result.events += int(chain.events.size());
-        checkChain(chain);
-        replay(chain);
+        // Stations may record while the check runs: a batch whose chain moved meanwhile is read and checked
+        // again, so that its rows and events are compared as of one moment.
+        for (int attempt = 1;; ++attempt) {
+            const qsizetype found = m_result.findings.size();
+            const ChainState& chain = chainOf(batch);
+            checkChain(chain);
+            replay(chain);
+            if (unchanged(chain) || attempt == 5) {
+                ++m_result.chains;
+                m_result.events += int(chain.events.size());
+                break;
+            }
+            m_result.findings.resize(found);
+            const QString name = chain.name;
+            m_chains.remove(name);
+        }
     }
     checkGlobal(global);
     batchesWithoutChain(chained);
