@@ -583,6 +583,9 @@ void Verifier::batchesWithoutChain(const QSet<QString>& chained)
             if (!time.isValid() || time < startLocal.time().addMSecs(-startLocal.time().msec()))
                 continue;
         }
+        // Opened by a station since the chains were listed: it has its chain now.
+        if (m_db.journal().head(batchChain(batch)).number > 0)
+            continue;
         add(finding::batchWithoutEvent, batch, std::nullopt, batchChain(batch), 0,
             describe(batch) + u": aberto depois do início do diário e sem nenhum evento nele."_s);
         const QMap<int, std::pair<const Section*, const Event*>> none;
