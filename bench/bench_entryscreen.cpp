@@ -4,7 +4,8 @@
 // engine's own floor measured in the same run: the same 63-column INSERT and COMMIT through the Firebird API
 // (BM_RawInsertCommit), and the payment's UPDATE and COMMIT (BM_RawPaymentCommit). The desk's recording
 // without a window (the entry session, as a station runs it) is measured embedded and against a server on
-// 127.0.0.1, each against the raw floor through the same engine.
+// 127.0.0.1, each against the raw floor through the same engine; and beside a desk on a database without the
+// journal's table (nothing recorded), taking turns with it, which gives the journal's cost (BM_JournalCost).
 //
 // Counters, per receipt: statements, commits and calls into the engine (each a round trip on the wire against
 // a server) of the timed recording and of the payment typed after it; the payment's own wall and CPU time.
@@ -26,6 +27,7 @@
 #include "cashier/entry/RecordingStation.h"
 #include "cashier/receipt/ReceiptStore.h"
 #include "data/DatabaseActivity.h"
+#include "data/Journal.h"
 #include "data/SchemaScript.h"
 
 #include <QApplication>
@@ -197,13 +199,29 @@ test::TcpRelay* relayFor(Where where)
 }
 
 // A fresh database of the demonstration's content, embedded or on the server, and how to reach it.
+// The schema as it is, or without the journal's table (nothing is recorded where it is missing, as on a
+// database of the version before it): recording measured with and without the journal, all else alike.
+enum class Journal
+{
+    Kept,
+    Absent
+};
+
+void dropJournal(Database& db, Journal journal)
+{
+    if (journal == Journal::Absent)
+        db.exec(QStringLiteral("DROP TABLE caixa_jornal"));
+}
+
 class BenchDatabase
 {
 public:
-    explicit BenchDatabase(Where where)
+    explicit BenchDatabase(Where where, Journal journal = Journal::Kept)
     {
         if (where == Embedded) {
             m_embedded = std::make_unique<TestDatabase>(TestDatabase::Content::Demo);
+            dropJournal(m_embedded->db(), journal);
+            m_embedded->db().journal().forget();
             m_settings = m_embedded->settings();
             return;
         }
@@ -212,6 +230,7 @@ public:
         auto db = Database::create(server().settings(file));
         runSqlScript(*db, builtInScript(QStringLiteral("schema")));
         runSqlScript(*db, builtInScript(QStringLiteral("demo")));
+        dropJournal(*db, journal);
         db->exec(QStringLiteral("INSERT INTO bancos VALUES (11, 'CAIXA 11', NULL, NULL, 0, 'P')"));
         m_settings = server().settings(file);
         if (where == ServerCounted)
@@ -547,73 +566,143 @@ void BM_RawPaymentCommit(benchmark::State& state)
     });
 }
 
-// The desk's recording without a window, as a station runs it (the entry session): the slip read, the
-// receipt recorded (timed), then paid in cash (its time a counter of its own). Desk 11, operator 1.
+// A desk recording without a window, as a station runs it (the entry session): desk 11, operator 1, its
+// batch open. Each receipt is the slip read, then recorded, then paid in cash.
+class Desk
+{
+public:
+    Desk(Where where, Journal journal)
+        : m_database(where, journal), m_attached(where == Embedded ? nullptr : m_database.attach()),
+          m_db(m_attached ? m_attached.get() : &m_database.embedded())
+    {
+        m_settings.orgCode = QStringLiteral("9999");
+        m_settings.orgAcronym = QStringLiteral("PMC");
+        m_settings.currentYear = 2026;
+        m_settings.printerPort = QStringLiteral("LPT1");
+        m_settings.logFolder = m_files.path() + u'/';
+        m_settings.logFileMask = QStringLiteral("AAMMDDCX");
+        m_ports.setPath(QStringLiteral("LPT1"), m_files.filePath(QStringLiteral("printer.bin")));
+        m_entry = std::make_unique<cashier::EntrySession>(*m_db, m_settings, m_ports, m_prompter,
+                                                          cashier::EntryRules::forOrganization(m_settings.orgCode));
+        m_entry->start();
+        m_entry->batchFields().desk = QStringLiteral("11");
+        m_entry->batchFields().operatorCode = QStringLiteral("1");
+        m_entry->batchFields().date = batchDate;
+        m_entry->deskLeft();
+        m_entry->operatorLeft();
+        m_entry->batchDateLeft();
+        m_prompter.opening = false;
+    }
+    ~Desk()
+    {
+        if (m_entry)
+            m_entry->release();
+    }
+    bool open() const { return m_entry->batchInUse().has_value(); }
+    // Up to the last field before the recording.
+    void typeReceipt()
+    {
+        m_entry->newReceipt();
+        m_entry->form().barcode = m_slip;
+        m_entry->barcodeEntered();
+        m_entry->revenueLeft();
+        m_entry->valueLeft();
+        m_entry->chargedLeft();
+    }
+    void record() { m_entry->recordReceipt(); }
+    void pay()
+    {
+        m_entry->form().paid = Money::fromUnits(2000000);
+        m_entry->paidLeft();
+        m_entry->paymentKindLeft();
+        QFile::remove(m_files.filePath(QStringLiteral("printer.bin")));
+    }
+
+private:
+    BenchDatabase m_database;
+    std::unique_ptr<Database> m_attached;
+    Database* m_db;
+    QTemporaryDir m_files;
+    SessionSettings m_settings;
+    PrinterPortMap m_ports;
+    orv::test::recording::CashierPrompter m_prompter;
+    std::unique_ptr<cashier::EntrySession> m_entry;
+    const QString m_slip = Collection().value(12345).due(QStringLiteral("20261210")).code();
+};
+
+// The desk's recording, timed; the payment typed after it a counter of its own.
 void BM_RecordReceiptSession(benchmark::State& state)
 {
     const auto where = Where(state.range(0));
     if (serverMissing(state, where))
         return;
-    BenchDatabase database(where);
-    std::unique_ptr<Database> attached = where == Embedded ? nullptr : database.attach();
-    Database* db = attached ? attached.get() : &database.embedded();
     ScopedFixedClock clock(QDateTime(batchDate, QTime(10, 30, 15)));
-    QTemporaryDir files;
-    SessionSettings settings;
-    settings.orgCode = QStringLiteral("9999");
-    settings.orgAcronym = QStringLiteral("PMC");
-    settings.currentYear = 2026;
-    settings.printerPort = QStringLiteral("LPT1");
-    settings.logFolder = files.path() + u'/';
-    settings.logFileMask = QStringLiteral("AAMMDDCX");
-    PrinterPortMap ports;
-    ports.setPath(QStringLiteral("LPT1"), files.filePath(QStringLiteral("printer.bin")));
-    orv::test::recording::CashierPrompter prompter;
-    cashier::EntrySession entry(*db, settings, ports, prompter,
-                                cashier::EntryRules::forOrganization(settings.orgCode));
-    entry.start();
-    entry.batchFields().desk = QStringLiteral("11");
-    entry.batchFields().operatorCode = QStringLiteral("1");
-    entry.batchFields().date = batchDate;
-    entry.deskLeft();
-    entry.operatorLeft();
-    entry.batchDateLeft();
-    if (!entry.batchInUse()) {
+    Desk desk(where, Journal::Kept);
+    if (!desk.open()) {
         state.SkipWithError("the batch could not be opened");
         return;
     }
-    prompter.opening = false;
-    const QString slip = Collection().value(12345).due(QStringLiteral("20261210")).code();
     StepActivity recording(relayFor(where));
     StepActivity payment(relayFor(where));
     for (auto _ : state) {
         pauseTiming(state);
-        entry.newReceipt();
-        entry.form().barcode = slip;
-        entry.barcodeEntered();
-        entry.revenueLeft();
-        entry.valueLeft();
-        entry.chargedLeft();
+        desk.typeReceipt();
         recording.begin();
         resumeTiming(state);
-        entry.recordReceipt();
+        desk.record();
         pauseTiming(state);
         recording.end();
         payment.begin();
-        entry.form().paid = Money::fromUnits(2000000);
-        entry.paidLeft();
-        entry.paymentKindLeft();
+        desk.pay();
         payment.end();
-        QFile::remove(files.filePath(QStringLiteral("printer.bin")));
         resumeTiming(state);
     }
     profile(false);
     recording.report(state, "recording");
     payment.report(state, "payment", StepActivity::Counts | StepActivity::Times);
-    entry.release();
 }
 BENCHMARK(BM_RecordReceiptSession)->Arg(Embedded)->Arg(Server)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordReceiptSession)->Arg(ServerCounted)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// What the journal costs the desk: two desks, one on a database without the journal's table (nothing
+// recorded, as before it), take turns receipt by receipt (which goes first alternates), so that a disk
+// slow for a while weighs on both alike. Counters per receipt: each desk's recording and payment, wall and
+// CPU (the table at the end sets the desk with the journal against the one without).
+void BM_JournalCost(benchmark::State& state)
+{
+    const auto where = Where(state.range(0));
+    if (serverMissing(state, where))
+        return;
+    ScopedFixedClock clock(QDateTime(batchDate, QTime(10, 30, 15)));
+    Desk with(where, Journal::Kept);
+    Desk without(where, Journal::Absent);
+    if (!with.open() || !without.open()) {
+        state.SkipWithError("the batch could not be opened");
+        return;
+    }
+    StepActivity recording[2], payment[2];
+    bool withFirst = true;
+    for (auto _ : state) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const int which = (turn == 0) == withFirst ? 0 : 1;
+            Desk& desk = which == 0 ? with : without;
+            desk.typeReceipt();
+            recording[which].begin();
+            desk.record();
+            recording[which].end();
+            payment[which].begin();
+            desk.pay();
+            payment[which].end();
+        }
+        withFirst = !withFirst;
+    }
+    for (int which = 0; which < 2; ++which) {
+        const std::string name = which == 0 ? "with" : "without";
+        recording[which].report(state, "recording_" + name, StepActivity::Counts | StepActivity::Times);
+        payment[which].report(state, "payment_" + name, StepActivity::Counts | StepActivity::Times);
+    }
+}
+BENCHMARK(BM_JournalCost)->Arg(Embedded)->Arg(Server)->Unit(benchmark::kMillisecond);
 
 // Keeps every run's figures and, at the end, sets each recording and payment against its floor.
 class FloorTable : public benchmark::ConsoleReporter
@@ -708,6 +797,25 @@ public:
                 }
             }
         }
+        // The journal's cost: each step of the desk with it against the same step of the desk without it,
+        // taking turns in the same run.
+        std::printf("\n%-40s %8s %8s %8s %8s %7s %7s\n", "journal cost per receipt (ms)", "wall", "wall/no",
+                    "CPU", "CPU/no", "wall x", "CPU x");
+        for (const char* where : {"0", "1"}) {
+            const Figures* f = find(std::string("BM_JournalCost/") + where);
+            if (!f)
+                continue;
+            for (const std::string step : {"recording", "payment"}) {
+                const double wall = value(f, "wall_ms_" + step + "_with");
+                const double wallWithout = value(f, "wall_ms_" + step + "_without");
+                const double cpu = value(f, "cpu_ms_" + step + "_with");
+                const double cpuWithout = value(f, "cpu_ms_" + step + "_without");
+                std::printf("%-40s %8s %8s %8s %8s %7s %7s\n",
+                            ((where[0] == '0' ? "embedded " : "server ") + step).c_str(), text(wall, 3).c_str(),
+                            text(wallWithout, 3).c_str(), text(cpu, 3).c_str(), text(cpuWithout, 3).c_str(),
+                            ratio(wall, wallWithout).c_str(), ratio(cpu, cpuWithout).c_str());
+            }
+        }
         if (const Figures* f = find("BM_BareInsertCommit"))
             std::printf("%-40s %8.3f %8.3f (the program's own insert and commit)\n", "BM_BareInsertCommit",
                         f->wall, f->cpu);
@@ -731,6 +839,9 @@ int main(int argc, char** argv)
     EngineShutdown engine;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The station's key is the run's own.
+    QTemporaryDir keyFolder;
+    journal::Journal::setKeyPath(keyFolder.filePath(QStringLiteral("estacao.chave")));
     ServerSide side;
     serverSide = &side;
     benchmark::Initialize(&argc, argv);
