@@ -66,7 +66,7 @@ QString moneyText(const std::optional<Money>& value)
     return value ? formatGrouped(*value) : u"~"_s;
 }
 
-// A canonical value as a reader of the findings takes it: a text without its quotes.
+// A canonical value as a reader of the findings takes it: a text with its escapes undone, still quoted.
 QString shown(const QString& canonical)
 {
     return canonical.startsWith(u'"') ? unquoted(canonical).prepend(u'"').append(u'"') : canonical;
@@ -107,13 +107,42 @@ QString eventText(const QString& chain, int number)
                                 : u"evento %1 da cadeia do lote"_s.arg(number);
 }
 
+// What the replay compares of one table: a batch's rows, each keyed by its sequence.
+struct Table
+{
+    QString name;
+    QString prefix;   // of the batch's key columns: cla_caixa, cla_operador, cla_data
+    QString sequence; // the key's last column
+    QStringList columns;
+    QString what; // how a line names the row: "lançamento 3"
+    QString changed, missing, withoutEvent;
+};
+
+const Table& receiptTable()
+{
+    static const Table table{u"caixa_lancamentos"_s, u"cla"_s, u"cla_sequencia"_s, receiptColumns(),
+                             u"lançamento %1"_s, finding::receiptChanged, finding::receiptMissing,
+                             finding::receiptWithoutEvent};
+    return table;
+}
+
+const Table& paidTable()
+{
+    static const Table table{u"caixa_pagtos"_s, u"cap"_s, u"cap_sequencia"_s, paidColumns(),
+                             u"valores pagos do lançamento %1"_s, finding::paidChanged, finding::paidMissing,
+                             finding::paidWithoutEvent};
+    return table;
+}
+
+using Images = QMap<int, std::pair<const Section*, const Event*>>; // sequence -> its last image, and event
+
 struct ChainState
 {
     QString name;
     std::optional<BatchKey> batch;
     QList<Event> events;
     QHash<int, qsizetype> byNumber;
-    const Event* byNumberFind(int number) const
+    const Event* eventNumbered(int number) const
     {
         const auto it = byNumber.find(number);
         return it == byNumber.end() ? nullptr : &events[*it];
@@ -130,15 +159,13 @@ private:
     bool inScope(const BatchKey& batch) const;
     void add(const QString& kind, const std::optional<BatchKey>& batch, std::optional<int> sequence,
              const QString& chain, int event, const QString& text);
-    void add(const QString& kind, const Event& event, std::optional<int> sequence, const QString& text);
+    void add(const QString& kind, const Event& event, const QString& text);
     QString about(const Event& event) const;
     void registerKeys(const QList<Event>& global);
     void checkChain(const ChainState& chain);
     void replay(const ChainState& chain);
-    void compareImages(const BatchKey& batch, const QString& table, const QString& sequenceColumn,
-                       const QStringList& columns, const QMap<int, std::pair<const Section*, const Event*>>& expected,
-                       const std::function<bool(int)>& covered, const QString& changedKind,
-                       const QString& missingKind, const QString& withoutKind, const QString& what);
+    void compareImages(const BatchKey& batch, const Table& table, const Images& expected,
+                       const std::function<bool(int)>& covered);
     void checkClosing(const ChainState& chain);
     void checkGlobal(const ChainState& global);
     void batchesWithoutChain(const QSet<QString>& chained);
@@ -192,13 +219,11 @@ QString Verifier::about(const Event& event) const
     return text;
 }
 
-void Verifier::add(const QString& kind, const Event& event, std::optional<int> sequence, const QString& text)
+// About one event: its batch and receipt (a global event's batch is the one its columns name).
+void Verifier::add(const QString& kind, const Event& event, const QString& text)
 {
-    std::optional<BatchKey> batch = batchOfChain(event.chain);
-    if (!batch)
-        batch = event.batch;
-    add(kind, batch, sequence ? sequence : (batchOfChain(event.chain) ? event.sequence : std::nullopt),
-        event.chain, event.number, text);
+    const std::optional<BatchKey> batch = batchOfChain(event.chain);
+    add(kind, batch ? batch : event.batch, batch ? event.sequence : std::nullopt, event.chain, event.number, text);
 }
 
 // A key counts once the event that registers it holds: its own text, hash and signature by itself.
@@ -225,28 +250,28 @@ void Verifier::checkChain(const ChainState& chain)
             const QString missing = e.number == expected + 1
                                         ? u"falta o evento %1"_s.arg(expected)
                                         : u"faltam os eventos %1 a %2"_s.arg(expected).arg(e.number - 1);
-            add(finding::gap, e, std::nullopt,
+            add(finding::gap, e,
                 about(e) + u": "_s + missing + u" da cadeia (removidos do diário)."_s);
         } else if (previous && e.previous != previous->hash) {
-            add(finding::link, e, std::nullopt,
+            add(finding::link, e,
                 about(e) + u": o evento não cita o hash do evento anterior (%1…, o anterior tem %2…)."_s.arg(
                                e.previous.left(16), previous->hash.left(16)));
         } else if (!previous && !e.previous.isEmpty()) {
-            add(finding::link, e, std::nullopt, about(e) + u": o primeiro evento da cadeia cita um anterior."_s);
+            add(finding::link, e, about(e) + u": o primeiro evento da cadeia cita um anterior."_s);
         }
         expected = e.number + 1;
         previous = &e;
 
         if (hashHex(e.content.toUtf8()) != e.hash) {
-            add(finding::eventChanged, e, std::nullopt,
+            add(finding::eventChanged, e,
                 about(e) + u": o texto do evento não tem mais o hash gravado (o evento foi alterado)."_s);
         }
         if (!e.problem.isEmpty()) {
-            add(finding::unreadable, e, std::nullopt, about(e) + u": "_s + e.problem + u'.');
+            add(finding::unreadable, e, about(e) + u": "_s + e.problem + u'.');
             continue;
         }
         if (e.format != formatVersion) {
-            add(finding::format, e, std::nullopt,
+            add(finding::format, e,
                 about(e) + u": formato %1 desconhecido por este programa."_s.arg(e.format));
             continue;
         }
@@ -265,48 +290,42 @@ void Verifier::checkChain(const ChainState& chain)
                 differing << u"%1 é %2 na coluna e %3 no texto"_s.arg(name, shown(column), shown(text));
         }
         if (!differing.isEmpty())
-            add(finding::header, e, std::nullopt,
+            add(finding::header, e,
                 about(e) + u": o cabeçalho do texto difere das colunas: "_s + differing.join(u"; "_s) + u'.');
         const auto key = m_keys.constFind(e.keyId);
         if (key == m_keys.constEnd())
-            add(finding::unregisteredKey, e, std::nullopt,
+            add(finding::unregisteredKey, e,
                 about(e) + u": assinado pela chave %1, que nenhum evento CHAVE registrou."_s.arg(e.keyId));
         else if (!signatureValid(*key, e.hash, e.signature))
-            add(finding::signature, e, std::nullopt,
+            add(finding::signature, e,
                 about(e) + u": a assinatura não confere com a chave %1."_s.arg(e.keyId));
     }
 }
 
-void Verifier::compareImages(const BatchKey& batch, const QString& table, const QString& sequenceColumn,
-                             const QStringList& columns,
-                             const QMap<int, std::pair<const Section*, const Event*>>& expected,
-                             const std::function<bool(int)>& covered, const QString& changedKind,
-                             const QString& missingKind, const QString& withoutKind, const QString& what)
+void Verifier::compareImages(const BatchKey& batch, const Table& table, const Images& expected,
+                             const std::function<bool(int)>& covered)
 {
-    const QString keyColumns = table == u"caixa_pagtos" ? u"cap_caixa = :p_caixa AND cap_operador = :p_operador "
-                                                          u"AND cap_data = :p_data"_s
-                                                        : u"cla_caixa = :p_caixa AND cla_operador = :p_operador "
-                                                          u"AND cla_data = :p_data"_s;
     QSet<int> seen;
-    m_db.forEach(u"SELECT * FROM %1 WHERE %2 ORDER BY %3"_s.arg(table, keyColumns, sequenceColumn),
+    m_db.forEach(u"SELECT * FROM %1 WHERE %2_caixa = :p_caixa AND %2_operador = :p_operador AND %2_data = "
+                 u":p_data ORDER BY %3"_s.arg(table.name, table.prefix, table.sequence),
                  {{"p_caixa", batch.desk}, {"p_operador", batch.operatorCode}, {"p_data", batch.date}},
                  [&](const Row& row) {
-                     const int sequence = int(row.toInt(sequenceColumn));
+                     const int sequence = int(row.toInt(table.sequence));
                      seen.insert(sequence);
                      const auto it = expected.constFind(sequence);
-                     const QString subject = describe(batch) + u", "_s + what + u' ' + QString::number(sequence);
+                     const QString subject = describe(batch) + u", "_s + table.what.arg(sequence);
                      if (it == expected.constEnd()) {
                          if (covered(sequence))
-                             add(withoutKind, batch, sequence, batchChain(batch), 0,
+                             add(table.withoutEvent, batch, sequence, batchChain(batch), 0,
                                  subject + u": está no banco sem nenhum evento no diário (incluído por fora "
                                            u"do programa, ou seus eventos foram removidos)."_s);
                          return;
                      }
                      const auto& [image, event] = *it;
                      const QStringList differing =
-                         differences(row, *image, columns, u"no banco"_s, u"no diário"_s);
+                         differences(row, *image, table.columns, u"no banco"_s, u"no diário"_s);
                      if (!differing.isEmpty())
-                         add(changedKind, batch, sequence, event->chain, event->number,
+                         add(table.changed, batch, sequence, event->chain, event->number,
                              subject + u": "_s + differing.join(u"; "_s) + u" ("_s +
                                  eventText(event->chain, event->number) + u", "_s + event->kind + u")."_s);
                  });
@@ -314,8 +333,8 @@ void Verifier::compareImages(const BatchKey& batch, const QString& table, const 
         if (seen.contains(it.key()))
             continue;
         const Event* event = it.value().second;
-        add(missingKind, batch, it.key(), event->chain, event->number,
-            describe(batch) + u", "_s + what + u' ' + QString::number(it.key()) +
+        add(table.missing, batch, it.key(), event->chain, event->number,
+            describe(batch) + u", "_s + table.what.arg(it.key()) +
                 u": o diário o descreve (%1, %2) e ele não está mais no banco."_s.arg(
                     eventText(event->chain, event->number), event->kind));
     }
@@ -324,8 +343,8 @@ void Verifier::compareImages(const BatchKey& batch, const QString& table, const 
 void Verifier::replay(const ChainState& chain)
 {
     const BatchKey batch = *chain.batch;
-    QMap<int, std::pair<const Section*, const Event*>> receipts;
-    QMap<int, std::pair<const Section*, const Event*>> paid;
+    Images receipts;
+    Images paid;
     const Section* batchImage = nullptr;
     const Event* batchEvent = nullptr;
     for (const Event& e : chain.events) {
@@ -344,20 +363,14 @@ void Verifier::replay(const ChainState& chain)
             }
         }
     }
-    // Receipts stored before the journal are not covered: they are the first `anteriores` of the batch.
+    // Receipts stored before the journal are not covered: they are the first `anteriores` of the batch (none
+    // when its chain begins with the opening), and so are their paid values.
     int before = 0;
-    bool whole = false;
-    if (const Event* first = chain.byNumberFind(1)) {
-        whole = first->kind == kind::batchOpened;
-        before = whole ? 0 : first->field(u"anteriores"_s).value_or(u"0"_s).toInt();
-    }
+    if (const Event* first = chain.eventNumbered(1); first && first->kind != kind::batchOpened)
+        before = first->field(u"anteriores"_s).value_or(u"0"_s).toInt();
     const auto covered = [before](int sequence) { return sequence > before; };
-    compareImages(batch, u"caixa_lancamentos"_s, u"cla_sequencia"_s, receiptColumns(), receipts, covered,
-                  finding::receiptChanged, finding::receiptMissing, finding::receiptWithoutEvent,
-                  u"lançamento"_s);
-    compareImages(batch, u"caixa_pagtos"_s, u"cap_sequencia"_s, paidColumns(), paid,
-                  [whole, before](int sequence) { return whole || sequence > before; }, finding::paidChanged,
-                  finding::paidMissing, finding::paidWithoutEvent, u"valores pagos"_s);
+    compareImages(batch, receiptTable(), receipts, covered);
+    compareImages(batch, paidTable(), paid, covered);
 
     if (batchImage) {
         const std::optional<Row> row = m_db.queryOne(
@@ -389,19 +402,19 @@ void Verifier::checkClosing(const ChainState& chain)
             continue;
         const int number = e.field(u"global_numero"_s).value_or(u"0"_s).toInt();
         const QString hash = unquoted(e.field(u"global_hash"_s).value_or(QString()));
-        const Event* cited = global.byNumberFind(number);
+        const Event* cited = global.eventNumbered(number);
         // A closing made after the global chain was read cites an event read only now.
         if (!cited && !global.events.isEmpty() && number > global.events.last().number) {
             read(global);
-            cited = global.byNumberFind(number);
+            cited = global.eventNumbered(number);
         }
         if (!cited || cited->hash != hash || cited->kind != kind::batchClosed) {
-            add(finding::crossReference, e, std::nullopt,
+            add(finding::crossReference, e,
                 about(e) + u": o fechamento cita o evento global %1 (%2…), que não está na cadeia global."_s.arg(
                                number)
                                .arg(hash.left(16)));
         } else if (cited->field(u"total_perpetuo"_s) != e.field(u"total_perpetuo"_s)) {
-            add(finding::perpetualTotal, e, std::nullopt,
+            add(finding::perpetualTotal, e,
                 about(e) + u": total perpétuo %1 no lote e %2 no evento global %3."_s.arg(
                                moneyText(moneyOf(e.field(u"total_perpetuo"_s))),
                                moneyText(moneyOf(cited->field(u"total_perpetuo"_s))))
@@ -425,7 +438,7 @@ void Verifier::checkClosing(const ChainState& chain)
     const QStringList differing =
         differences(*now, *sealed, summaryColumns(), u"agora"_s, u"no fechamento"_s);
     if (!differing.isEmpty())
-        add(finding::closingChanged, last, std::nullopt,
+        add(finding::closingChanged, last,
             describe(batch) + u": fechado em "_s + instantText(last.instant) +
                 u", teve lançamentos alterados depois do fechamento: "_s + differing.join(u"; "_s) + u'.');
 }
@@ -494,7 +507,7 @@ void Verifier::checkGlobal(const ChainState& global)
             const ChainState& chain = chainOf(batch);
             const int number = e.field(u"lote_numero"_s).value_or(u"0"_s).toInt();
             const QString hash = unquoted(e.field(u"lote_hash"_s).value_or(QString()));
-            const Event* cited = chain.byNumberFind(number);
+            const Event* cited = chain.eventNumbered(number);
             if (!cited || cited->hash != hash)
                 add(finding::crossReference, batch, std::nullopt, global.name, e.number,
                     describe(batch) + u": o evento global %1 (%2, %3) cita o evento %4 (%5…) da cadeia do lote, "
@@ -537,7 +550,7 @@ void Verifier::checkGlobal(const ChainState& global)
 
 QDateTime Verifier::journalStart(const ChainState& global)
 {
-    if (const Event* first = global.byNumberFind(1))
+    if (const Event* first = global.eventNumbered(1))
         return first->instant;
     if (schema::tableExists(m_db, u"VERSAO_BANCO"_s)) {
         if (const std::optional<Row> row = m_db.queryOne(
@@ -588,13 +601,9 @@ void Verifier::batchesWithoutChain(const QSet<QString>& chained)
             continue;
         add(finding::batchWithoutEvent, batch, std::nullopt, batchChain(batch), 0,
             describe(batch) + u": aberto depois do início do diário e sem nenhum evento nele."_s);
-        const QMap<int, std::pair<const Section*, const Event*>> none;
         const auto all = [](int) { return true; };
-        compareImages(batch, u"caixa_lancamentos"_s, u"cla_sequencia"_s, receiptColumns(), none, all,
-                      finding::receiptChanged, finding::receiptMissing, finding::receiptWithoutEvent,
-                      u"lançamento"_s);
-        compareImages(batch, u"caixa_pagtos"_s, u"cap_sequencia"_s, paidColumns(), none, all,
-                      finding::paidChanged, finding::paidMissing, finding::paidWithoutEvent, u"valores pagos"_s);
+        compareImages(batch, receiptTable(), {}, all);
+        compareImages(batch, paidTable(), {}, all);
     }
 }
 

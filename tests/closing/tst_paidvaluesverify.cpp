@@ -80,7 +80,7 @@ private slots:
         QVERIFY2(f.kind == kind, qPrintable(lines.join(u'\n')));
         QCOMPARE(f.batch, std::optional<BatchKey>(batch));
         QCOMPARE(f.sequence, std::optional<int>(receipt));
-        QVERIFY2(f.text.startsWith(u"Caixa 1, operador 2, lote de 02/05/2024, valores pagos %1: "_s.arg(receipt)),
+        QVERIFY2(f.text.startsWith(u"Caixa 1, operador 2, lote de 02/05/2024, valores pagos do lançamento %1: "_s.arg(receipt)),
                  qPrintable(f.text));
     }
 };
