@@ -441,6 +441,20 @@ void Verifier::checkClosing(const ChainState& chain)
         add(finding::closingChanged, last,
             describe(batch) + u": fechado em "_s + instantText(last.instant) +
                 u", teve lançamentos alterados depois do fechamento: "_s + differing.join(u"; "_s) + u'.');
+    // The drawer count the closing sealed is still the batch's last.
+    if (const Section* count = last.image(u"caixa_conferencia"_s)) {
+        const std::optional<Row> stored = m_db.queryOne(
+            u"SELECT FIRST 1 * FROM caixa_conferencia WHERE ccf_caixa = :p_caixa AND ccf_operador = :p_operador "
+            u"AND ccf_data = :p_data ORDER BY ccf_seq DESC"_s,
+            {{"p_caixa", batch.desk}, {"p_operador", batch.operatorCode}, {"p_data", batch.date}});
+        const QString closed = describe(batch) + u", conferência do fechamento de "_s + instantText(last.instant);
+        if (!stored)
+            add(finding::countChanged, last, closed + u": não está mais no banco."_s);
+        else if (const QStringList counted =
+                     differences(*stored, *count, countColumns(), u"no banco"_s, u"no fechamento"_s);
+                 !counted.isEmpty())
+            add(finding::countChanged, last, closed + u": "_s + counted.join(u"; "_s) + u'.');
+    }
 }
 
 void Verifier::read(ChainState& chain)

@@ -46,6 +46,7 @@ inline const QString batchChanged = QStringLiteral("lote-alterado");
 inline const QString batchMissing = QStringLiteral("lote-removido");
 inline const QString batchWithoutEvent = QStringLiteral("lote-sem-evento");
 inline const QString closingChanged = QStringLiteral("fechamento-alterado");
+inline const QString countChanged = QStringLiteral("conferencia-alterada");
 inline const QString perpetualTotal = QStringLiteral("total-perpetuo");
 inline const QString crossReference = QStringLiteral("referencia-cruzada");
 inline const QString restore = QStringLiteral("restauracao");

@@ -9,6 +9,7 @@
 #include "cashier/SlipCodes.h"
 #include "cashier/entry/EntrySession.h"
 #include "cashier/entry/KvlEntrySession.h"
+#include "closing/summary/DrawerCountStore.h"
 #include "common/Clock.h"
 #include "data/Journal.h"
 #include "data/JournalVerifier.h"
@@ -51,6 +52,14 @@ public:
         else
             m_entry = std::make_unique<EntrySession>(db, m_settings, m_ports, m_prompter,
                                                      EntryRules::forOrganization(m_settings.orgCode));
+        // The drawer counted at each closing: one R$ 200 note short of what is expected, explained.
+        m_entry->setDrawerCountAsker([](const closing::DrawerCount& asked) {
+            closing::DrawerCount count;
+            count.expected = asked.expected;
+            count.cheques = asked.expected - Money::fromReais(200);
+            count.reason = u"Falta uma nota"_s;
+            return std::optional(count);
+        });
         m_entry->start();
     }
 
@@ -231,6 +240,7 @@ void TestJournalVerify::initTestCase()
 {
     ScopedFixedClock clock(QDateTime(day, QTime(10, 30, 15)));
     m_day = std::make_unique<TestDatabase>(TestDatabase::Content::Demo);
+    closing::DrawerCountStore(m_day->db()).setCountingOn(true);
     QDir().mkpath(m_files.filePath(u"padrao"_s));
     QDir().mkpath(m_files.filePath(u"variante"_s));
     {
@@ -282,6 +292,7 @@ void TestJournalVerify::initTestCase()
     QCOMPARE(kinds, (QStringList{u"ACUMULO"_s, u"CHAVE"_s, u"CORRECAO"_s, u"ESTORNO"_s, u"LANCAMENTO"_s,
                                  u"LOTE_ABERTO"_s, u"LOTE_FECHADO"_s, u"LOTE_REABERTO"_s, u"PAGAMENTO"_s,
                                  u"VERSAO"_s}));
+    QCOMPARE(m_day->db().queryOne(u"SELECT COUNT(*) AS n FROM caixa_conferencia"_s)->toInt(u"n"), 2);
     QCOMPARE(m_day->db().queryOne(u"SELECT cla_parcela FROM caixa_lancamentos WHERE "_s + receiptKey(standardBatch, 2))
                  ->toInt(u"cla_parcela"),
              7);
@@ -345,6 +356,10 @@ void TestJournalVerify::tampering_data()
         << QStringList{u"stranger"_s} << journal::finding::unregisteredKey << 3 << 4;
     QTest::newRow("a closing that does not continue the desk's perpetual total")
         << QStringList{u"out of step"_s} << journal::finding::perpetualTotal << 1 << 0;
+    QTest::newRow("a closing's drawer count changed")
+        << QStringList{u"UPDATE caixa_conferencia SET ccf_vr_contado = ccf_vr_contado + 200, ccf_vr_diferenca = 0 "
+                       u"WHERE ccf_seq = 2"_s}
+        << journal::finding::countChanged << 1 << 0;
     QTest::newRow("a closed batch's totals changed")
         << QStringList{u"UPDATE caixa_lancamentos SET cla_valor = cla_valor + 10, cla_vr_total = cla_vr_total + 10 "
                        u"WHERE "_s +
