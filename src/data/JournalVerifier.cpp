@@ -522,7 +522,9 @@ void Verifier::checkGlobal(const ChainState& global)
             const int number = e.field(u"lote_numero"_s).value_or(u"0"_s).toInt();
             const QString hash = unquoted(e.field(u"lote_hash"_s).value_or(QString()));
             const Event* cited = chain.eventNumbered(number);
-            if (!cited || cited->hash != hash)
+            // A batch begun before the journal and closed after it has no event to cite yet.
+            const bool citesNothing = number == 0 && (hash.isEmpty() || hash == u"~");
+            if (!citesNothing && (!cited || cited->hash != hash))
                 add(finding::crossReference, batch, std::nullopt, global.name, e.number,
                     describe(batch) + u": o evento global %1 (%2, %3) cita o evento %4 (%5…) da cadeia do lote, "
                                       u"que não está nela."_s.arg(QString::number(e.number), e.kind,

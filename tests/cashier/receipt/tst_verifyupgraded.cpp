@@ -1,9 +1,10 @@
 // A database upgraded from before the journal: the verifier covers what was recorded since the upgrade and
 // says from when. Receipts stored before it are not covered (nor changes to them); a batch begun before it
 // and continued after has its later receipts covered, and its older ones paid afterwards are checked against
-// the payment's event.
+// the payment's event; a batch closed after it seals what it holds.
 
 #include "TestDatabase.h"
+#include "cashier/receipt/BatchStore.h"
 #include "cashier/receipt/ReceiptStore.h"
 #include "data/Journal.h"
 #include "data/JournalVerifier.h"
@@ -105,9 +106,11 @@ void TestVerifyUpgraded::coversWhatWasRecordedSinceTheUpgrade()
     store.storePayment(continued, 2, u"C"_s, Money(), Money::fromReais(10));
     const QList<journal::Event> chain = journal::readChain(db, journal::batchChain(continued));
     QCOMPARE(chain.first().field(u"anteriores"_s), u"3"_s);
+    // The earlier batch, untouched since before the journal, is closed now.
+    BatchStore(db).close(earlier, QDate(2026, 12, 1), QTime(18, 0));
     result = journal::verify(db);
     QCOMPARE(kindsAndReceipts(result), QStringList());
-    QCOMPARE(result.chains, 2);
+    QCOMPARE(result.chains, 3);
 
     // Receipts before the journal are not covered; the ones it describes are.
     const auto set = [&db](const BatchKey& batch, int sequence, const QString& assignment) {
