@@ -247,11 +247,11 @@ void Verifier::checkChain(const ChainState& chain)
     int expected = 1;
     for (const Event& e : chain.events) {
         if (e.number != expected) {
-            const QString missing = e.number == expected + 1
-                                        ? u"falta o evento %1"_s.arg(expected)
-                                        : u"faltam os eventos %1 a %2"_s.arg(expected).arg(e.number - 1);
-            add(finding::gap, e,
-                about(e) + u": "_s + missing + u" da cadeia (removidos do diário)."_s);
+            const QString missing =
+                e.number == expected + 1
+                    ? u"falta o evento %1 da cadeia (removido do diário)"_s.arg(expected)
+                    : u"faltam os eventos %1 a %2 da cadeia (removidos do diário)"_s.arg(expected).arg(e.number - 1);
+            add(finding::gap, e, about(e) + u": "_s + missing + u'.');
         } else if (previous && e.previous != previous->hash) {
             add(finding::link, e,
                 about(e) + u": o evento não cita o hash do evento anterior (%1…, o anterior tem %2…)."_s.arg(

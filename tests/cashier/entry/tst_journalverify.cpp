@@ -315,7 +315,7 @@ void TestJournalVerify::tampering_data()
     QTest::addColumn<QStringList>("statements");
     QTest::addColumn<QString>("kind");           // the finding expected, empty for none
     QTest::addColumn<int>("desk");               // its batch's desk (the operator follows)
-    QTest::addColumn<int>("sequence");           // its receipt, 0 for none
+    QTest::addColumn<int>("sequence");           // its receipt, 0 for none, -1 for whichever
 
     const QString inactive = u"ALTER TRIGGER caixa_jornal_so_inclusao INACTIVE"_s;
     const QString variantChain = journal::batchChain(variantBatch);
@@ -344,6 +344,14 @@ void TestJournalVerify::tampering_data()
                                  u"'cla_vr_total=10.0000') WHERE cj_cadeia = '%1' AND cj_tipo = 'LANCAMENTO' AND "
                                  u"cj_sequencia = 1"_s.arg(variantChain)}
         << journal::finding::eventChanged << 3 << 1;
+    QTest::newRow("an event in the middle of a chain deleted")
+        << QStringList{inactive, u"DELETE FROM caixa_jornal WHERE cj_cadeia = '%1' AND cj_tipo = 'ACUMULO'"_s.arg(
+                                     variantChain)}
+        << journal::finding::gap << 3 << -1;
+    QTest::newRow("an event's kind column changed")
+        << QStringList{inactive, u"UPDATE caixa_jornal SET cj_tipo = 'PAGAMENTO' WHERE cj_cadeia = '%1' AND cj_tipo = "
+                                 u"'LANCAMENTO' AND cj_sequencia = 4"_s.arg(variantChain)}
+        << journal::finding::header << 3 << 4;
     QTest::newRow("the journal's last events deleted")
         << QStringList{inactive, u"DELETE FROM caixa_jornal WHERE cj_cadeia = '%1' AND cj_numero > (SELECT MAX(cj_numero) "
                                  u"- 2 FROM caixa_jornal WHERE cj_cadeia = '%1')"_s.arg(variantChain)}
@@ -398,7 +406,7 @@ void TestJournalVerify::tampering()
     }
     const BatchKey batch = desk == standardBatch.desk ? standardBatch : variantBatch;
     const auto named = std::find_if(result.findings.begin(), result.findings.end(), [&](const journal::Finding& f) {
-        return f.kind == kind && f.batch == batch && f.sequence.value_or(0) == sequence;
+        return f.kind == kind && f.batch == batch && (sequence < 0 || f.sequence.value_or(0) == sequence);
     });
     QVERIFY2(named != result.findings.end(), qPrintable(lines.join(u'\n')));
     // Its line names the batch and the receipt.
