@@ -10,6 +10,7 @@
 #include "closing/summary/DrawerCountStore.h"
 #include "common/Clock.h"
 #include "common/Format.h"
+#include "data/Journal.h"
 #include "data/SessionSettings.h"
 
 #include <QFile>
@@ -224,15 +225,22 @@ void TstClosingCount::countWrittenAndPrintedWithTheClosing()
     QCOMPARE(stored.toDate(u"ccf_data_conf"), batch.date);
     QCOMPARE(stored.toString(u"ccf_hora_conf"), u"10:30:15"_s);
 
-    // The count's block stands after the totals' closing rule; every other byte is the closing's as before.
+    // The count's block stands after the totals' closing rule; every other byte is the closing's as before,
+    // up to the seal that ends it, which is each closing's own.
     closing::DrawerCount printed = shortCount();
     printed.expected = Money::fromUnits(1305000);
     const QByteArray block = printedBlock(printed);
     const QByteArray dateLine = "\033a0*------ Data: 01/12/2026  Hora: 10:30:15 ------*";
     QVERIFY(before.printed().contains(dateLine));
-    QByteArray expected = before.printed();
+    const QByteArray end = "*---------- FIM DO FECHAMENTO TOTAL -----------*\n";
+    const auto upToSeal = [&end](const QByteArray& bytes) { return bytes.left(bytes.indexOf(end) + end.size()); };
+    QByteArray expected = upToSeal(before.printed());
     expected.insert(expected.indexOf(dateLine), block);
-    QCOMPARE(desk.printed(), expected);
+    QCOMPARE(upToSeal(desk.printed()), expected);
+    QVERIFY(desk.printed()
+                .mid(expected.size())
+                .startsWith("\033a0Selo do Lote --->               " +
+                            desk.db().journal().head(journal::batchChain(batch)).short16().toLatin1()));
     QVERIFY(block.contains("\033a0Diferenca ------->                        -10,20\r\n"));
 }
 
