@@ -103,6 +103,8 @@ void PixStore::saveSettings(const std::optional<PixSettings>& settings)
 
 void PixStore::storePayment(ReceiptStore& receipts, const PixCharge& charge, const QDateTime& received)
 {
+    if (storedAlready(charge))
+        return;
     WriteScope scope(m_db);
     receipts.storePayment(charge.batch, charge.sequence, otherKind, Money(), charge.amount);
     insertReceived(charge, received);
@@ -111,11 +113,19 @@ void PixStore::storePayment(ReceiptStore& receipts, const PixCharge& charge, con
 
 void PixStore::storeSplitPayment(ReceiptStore& receipts, const PixCharge& charge, const QDateTime& received)
 {
+    if (storedAlready(charge))
+        return;
     WriteScope scope(m_db);
     receipts.storeSplitPayment(charge.batch, charge.sequence, otherKind, Money(), Money(), Money(),
                                charge.amount);
     insertReceived(charge, received);
     scope.commit();
+}
+
+bool PixStore::storedAlready(const PixCharge& charge)
+{
+    const std::optional<PixReceived> stored = received(charge.batch, charge.sequence);
+    return stored && stored->txid == charge.txid && stored->amount == charge.amount;
 }
 
 void PixStore::insertReceived(const PixCharge& charge, const QDateTime& received)

@@ -74,7 +74,8 @@ public:
     void saveSettings(const std::optional<PixSettings>& settings);
 
     // The receipt's payment as kind "O" (the amount paid, no change; the client-variant screen's cash and
-    // cheque 0) and the payment's own row, committed together: both or neither are stored.
+    // cheque 0) and the payment's own row, committed together: both or neither are stored. A payment found
+    // stored already (its commit reached the database but its answer was lost) is not written again.
     void storePayment(ReceiptStore& receipts, const PixCharge& charge, const QDateTime& received);
     void storeSplitPayment(ReceiptStore& receipts, const PixCharge& charge, const QDateTime& received);
     std::optional<PixReceived> received(const BatchKey& batch, int sequence);
@@ -90,6 +91,7 @@ public:
     Total batchTotal(const BatchKey& batch);
 
 private:
+    bool storedAlready(const PixCharge& charge);
     void insertReceived(const PixCharge& charge, const QDateTime& received);
 
     Database& m_db;

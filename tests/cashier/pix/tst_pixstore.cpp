@@ -125,6 +125,10 @@ private slots:
         QCOMPARE(row->amount, money("45.60"));
         QCOMPARE(row->received, received);
 
+        // The same payment again (a commit whose answer was lost, confirmed a second time) writes nothing.
+        store.storePayment(receipts, counterCharge(treasury, batch, 1, money("45.60")), received.addSecs(60));
+        QCOMPARE(store.received(batch, 1)->received, received);
+
         // A second payment whose row cannot be stored (its identifier taken) leaves the receipt unpaid.
         PixCharge clash = counterCharge(treasury, batch, 2, money("12.00"));
         clash.txid = u"C03O07D261214S0001"_s;
