@@ -12,6 +12,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
@@ -452,9 +453,10 @@ Head Journal::head(const QString& chain)
 
 bool Journal::keyHasClosed()
 {
-    return bool(d->db.queryOne(u"SELECT FIRST 1 cj_numero FROM caixa_jornal WHERE cj_chave = :p_chave AND "
-                               u"cj_tipo = :p_tipo"_s,
-                               {{"p_chave", key().id()}, {"p_tipo", kind::batchClosed}}));
+    const std::optional<Row> row =
+        d->db.queryOne(u"SELECT cjc_fechamento FROM caixa_jornal_chave WHERE cjc_chave = :p_chave"_s,
+                       {{"p_chave", key().id()}});
+    return row && !row->isNull(u"cjc_fechamento");
 }
 
 int Journal::receiptsBefore(const BatchKey& batch, const QString& eventKind, const Subject& subject)
@@ -485,9 +487,8 @@ Head Journal::append(const QString& chain, const QString& eventKind, const Subje
     const StationKey& signer = key();
     // The key goes into the database with the first event it signs; it is known once that is committed.
     if (!d->keyKnown && !d->appending) {
-        d->keyKnown = bool(d->db.queryOne(u"SELECT FIRST 1 cj_numero FROM caixa_jornal WHERE cj_chave = "
-                                          u":p_chave AND cj_tipo = :p_tipo"_s,
-                                          {{"p_chave", signer.id()}, {"p_tipo", kind::key}}));
+        d->keyKnown = bool(d->db.queryOne(u"SELECT cjc_numero FROM caixa_jornal_chave WHERE cjc_chave = :p_chave"_s,
+                                          {{"p_chave", signer.id()}}));
         if (!d->keyKnown) {
             d->appending = true;
             try {
@@ -495,7 +496,11 @@ Head Journal::append(const QString& chain, const QString& eventKind, const Subje
                 registration.field(u"chave_publica"_s, QString::fromLatin1(signer.publicKey().toHex()))
                     .field(u"impressao"_s, signer.fingerprint())
                     .field(u"estacao"_s, QSysInfo::machineHostName());
-                append(globalChain, kind::key, {}, registration);
+                const Head registered = append(globalChain, kind::key, {}, registration);
+                // Another process of this station registering at the same moment is as good.
+                d->db.insertUnlessDuplicate(u"INSERT INTO caixa_jornal_chave (cjc_chave, cjc_numero) VALUES "
+                                            u"(:p_chave, :p_numero)"_s,
+                                            {{"p_chave", signer.id()}, {"p_numero", registered.number}});
             } catch (...) {
                 d->appending = false;
                 throw;
@@ -531,8 +536,13 @@ Head Journal::append(const QString& chain, const QString& eventKind, const Subje
                             {"p_hash", hash},
                             {"p_chave", signer.id()},
                             {"p_assinatura", signer.signHex(hash)}};
-        if (d->db.insertUnlessDuplicate(insertEvent, params))
+        if (d->db.insertUnlessDuplicate(insertEvent, params)) {
+            if (eventKind == kind::batchClosed && chain == globalChain)
+                d->db.exec(u"UPDATE caixa_jornal_chave SET cjc_fechamento = :p_numero WHERE cjc_chave = :p_chave "
+                           u"AND cjc_fechamento IS NULL"_s,
+                           {{"p_numero", previous.number + 1}, {"p_chave", signer.id()}});
             return Head{previous.number + 1, hash};
+        }
     }
     throw DatabaseError(u"O diário de eventos não pôde ser gravado: outra estação gravou sem parar na mesma "
                         u"cadeia."_s,
@@ -570,8 +580,10 @@ Event eventOf(const Row& row)
 QList<Event> readChain(Database& db, const QString& chain)
 {
     QList<Event> events;
-    db.forEach(u"SELECT * FROM caixa_jornal WHERE cj_cadeia = :p_cadeia ORDER BY cj_cadeia, cj_numero"_s,
+    // The key's one index runs from the last number: read that way, without sorting events in the engine.
+    db.forEach(u"SELECT * FROM caixa_jornal WHERE cj_cadeia = :p_cadeia ORDER BY cj_cadeia DESC, cj_numero DESC"_s,
                {{"p_cadeia", chain}}, [&](const Row& row) { events.append(eventOf(row)); });
+    std::reverse(events.begin(), events.end());
     return events;
 }
 

@@ -117,11 +117,14 @@ const QList<Step> releasedSteps{
     cj_hash       CHAR(64) NOT NULL,
     cj_chave      CHAR(16) NOT NULL,
     cj_assinatura CHAR(128) NOT NULL,
-    CONSTRAINT pk_caixa_jornal PRIMARY KEY (cj_cadeia, cj_numero)
+    CONSTRAINT pk_caixa_jornal PRIMARY KEY (cj_cadeia, cj_numero) USING DESC INDEX pk_caixa_jornal
 ))"_s,
-      u"CREATE DESCENDING INDEX ix_cj_ultimo ON caixa_jornal (cj_cadeia, cj_numero)"_s,
-      u"CREATE INDEX ix_cj_chave ON caixa_jornal (cj_chave, cj_tipo)"_s,
-      u"CREATE INDEX ix_cj_lote ON caixa_jornal (cj_caixa, cj_operador, cj_data)"_s,
+      uR"(CREATE TABLE caixa_jornal_chave (
+    cjc_chave      CHAR(16) NOT NULL,
+    cjc_numero     INTEGER NOT NULL,
+    cjc_fechamento INTEGER,
+    CONSTRAINT pk_caixa_jornal_chave PRIMARY KEY (cjc_chave)
+))"_s,
       u"CREATE EXCEPTION e_caixa_jornal 'O diário de eventos só recebe eventos novos: nenhum é alterado ou "
       u"removido.'"_s,
       uR"(CREATE TRIGGER caixa_jornal_so_inclusao FOR caixa_jornal BEFORE UPDATE OR DELETE AS

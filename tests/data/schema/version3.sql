@@ -746,12 +746,19 @@ CREATE TABLE caixa_jornal (
     cj_hash       CHAR(64) NOT NULL,
     cj_chave      CHAR(16) NOT NULL,
     cj_assinatura CHAR(128) NOT NULL,
-    CONSTRAINT pk_caixa_jornal PRIMARY KEY (cj_cadeia, cj_numero)
+    CONSTRAINT pk_caixa_jornal PRIMARY KEY (cj_cadeia, cj_numero) USING DESC INDEX pk_caixa_jornal
 );
 
-CREATE DESCENDING INDEX ix_cj_ultimo ON caixa_jornal (cj_cadeia, cj_numero);
-CREATE INDEX ix_cj_chave ON caixa_jornal (cj_chave, cj_tipo);
-CREATE INDEX ix_cj_lote ON caixa_jornal (cj_caixa, cj_operador, cj_data);
+-- Each station key that signed in the database: its CHAVE event and the global number of its first
+-- closing. Only a look-up: the journal's own CHAVE events are what a signature is checked against. The
+-- journal keeps one index, its key, the last number first: every index more is one more page written at
+-- the commit of every receipt.
+CREATE TABLE caixa_jornal_chave (
+    cjc_chave      CHAR(16) NOT NULL,
+    cjc_numero     INTEGER NOT NULL,
+    cjc_fechamento INTEGER,
+    CONSTRAINT pk_caixa_jornal_chave PRIMARY KEY (cjc_chave)
+);
 
 CREATE EXCEPTION e_caixa_jornal 'O diário de eventos só recebe eventos novos: nenhum é alterado ou removido.';
 
