@@ -4,6 +4,7 @@
 #include "TestDatabase.h"
 #include "TestMoney.h"
 #include "data/Journal.h"
+#include "data/JournalVerifier.h"
 #include "data/SchemaScript.h"
 
 #include <QTest>
@@ -95,6 +96,7 @@ private slots:
     void aFailedWriteLeavesNoEvent();
     void openingAndReopeningAreInBothChains();
     void closingsSealTheDesksPerpetualTotal();
+    void aDamagedClosingDoesNotStopTheDesk();
     void aDatabaseWithoutTheJournalRecordsNothing();
 };
 
@@ -317,6 +319,40 @@ void TestReceiptJournal::closingsSealTheDesksPerpetualTotal()
     // Closed again without a new count: the batch's last count is the one it has.
     QVERIFY(events.last().image(u"caixa_conferencia"_s));
     QVERIFY(!batchEvents(t.db(), nextDay).last().image(u"caixa_conferencia"_s));
+}
+
+// The previous closing's figures changed outside the program: the desk still closes, and the verifier names
+// the damage.
+void TestReceiptJournal::aDamagedClosingDoesNotStopTheDesk()
+{
+    TestDatabase t(TestDatabase::Content::Demo);
+    BatchStore batches(t.db());
+    ReceiptStore receipts(t.db());
+    const BatchKey nextDay{batch.desk, batch.operatorCode, batch.date.addDays(1)};
+    batches.openNew(batch, QTime(8, 0));
+    receipts.insert(receipt(1, "100.00"));
+    batches.close(batch, batch.date, QTime(18, 0));
+    t.db().exec(u"ALTER TRIGGER caixa_jornal_so_inclusao INACTIVE"_s);
+    t.db().exec(u"UPDATE caixa_jornal SET cj_conteudo = REPLACE(cj_conteudo, 'total_perpetuo=', 'total_perpetuo=x') "
+                u"WHERE cj_cadeia = 'G' AND cj_tipo = 'LOTE_FECHADO'"_s);
+    t.db().exec(u"ALTER TRIGGER caixa_jornal_so_inclusao ACTIVE"_s);
+
+    batches.openNew(nextDay, QTime(8, 0));
+    receipts.insert(receipt(1, "7.25", nextDay));
+    const ClosingSeal seal = batches.close(nextDay, nextDay.date, QTime(18, 0));
+
+    QVERIFY(seal.recorded);
+    QCOMPARE(seal.perpetualTotal, money("7.25"));
+    QCOMPARE(t.db().queryOne(u"SELECT clo_situacao FROM caixa_lotes WHERE clo_caixa = :c AND clo_operador = :o AND "
+                             u"clo_data = :d"_s,
+                             {{"c", nextDay.desk}, {"o", nextDay.operatorCode}, {"d", nextDay.date}})
+                 ->toString(u"clo_situacao"),
+             u"F"_s);
+    const journal::Verification report = journal::verify(t.db());
+    QStringList kinds;
+    for (const journal::Finding& f : report.findings)
+        kinds << f.kind;
+    QVERIFY2(kinds.contains(u"evento-alterado"_s), qPrintable(kinds.join(u", "_s)));
 }
 
 void TestReceiptJournal::aDatabaseWithoutTheJournalRecordsNothing()
