@@ -150,6 +150,14 @@ const QStringList& paidColumns()
     return columns;
 }
 
+const QStringList& pixColumns()
+{
+    static const QStringList columns =
+        QStringLiteral("cpx_caixa cpx_operador cpx_data cpx_sequencia cpx_txid cpx_valor cpx_recebido")
+            .split(u' ');
+    return columns;
+}
+
 const QStringList& summaryColumns()
 {
     static const QStringList columns =

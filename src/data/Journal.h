@@ -30,6 +30,7 @@
 //   ESTORNO        @caixa_lancamentos (the reversal row), @caixa_lancamentos (the reversed one, marked)
 //   CORRECAO       painel=..., @caixa_lancamentos (before), @caixa_lancamentos (after)
 //   VALORES_PAGOS  @caixa_pagtos
+//   PIX            @caixa_pix       a payment received by PIX, its identifier for the bank's statement
 //   LOTE_FECHADO   global_numero=, global_hash= (the global LOTE_FECHADO), total_perpetuo=, @caixa_lotes,
 //                  @caixa_resumo, @caixa_conferencia (the batch's last count, when there is one)
 //   A batch chain's first event that is not LOTE_ABERTO begins with anteriores=N: receipts 1..N of the
@@ -73,6 +74,7 @@ inline const QString accumulation = QStringLiteral("ACUMULO");
 inline const QString reversal = QStringLiteral("ESTORNO");
 inline const QString correction = QStringLiteral("CORRECAO");
 inline const QString paidValues = QStringLiteral("VALORES_PAGOS");
+inline const QString pix = QStringLiteral("PIX");
 inline const QString restore = QStringLiteral("RESTAURACAO");
 inline const QString key = QStringLiteral("CHAVE");
 inline const QString schemaStep = QStringLiteral("VERSAO");
@@ -88,6 +90,7 @@ std::optional<BatchKey> batchOfChain(const QString& chain);
 const QStringList& receiptColumns(); // caixa_lancamentos
 const QStringList& batchColumns();   // caixa_lotes
 const QStringList& paidColumns();    // caixa_pagtos
+const QStringList& pixColumns();     // caixa_pix
 const QStringList& summaryColumns(); // what caixa_resumo answers
 const QStringList& countColumns();   // caixa_conferencia
 

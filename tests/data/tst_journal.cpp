@@ -115,7 +115,7 @@ private:
     QString m_keyPath;
     QString m_otherKeyPath;
     // Rows as stored, read back from a database the fixture fills.
-    Row m_lot, m_receipt, m_reversal, m_reversed, m_corrected, m_paid, m_count;
+    Row m_lot, m_receipt, m_reversal, m_reversed, m_corrected, m_paid, m_pix, m_count;
 };
 
 void TstJournal::initTestCase()
@@ -163,6 +163,11 @@ void TstJournal::initTestCase()
             u":p_operador, :p_data, 1, 'D', 125.2, 'C', '000123', :p_banco, 5)"_s,
             Params(key) << Param("p_banco", u"Banco \"Sul\"\tAg. 12"_s));
     m_paid = *db.queryOne(u"SELECT * FROM caixa_pagtos"_s);
+    db.exec(u"INSERT INTO caixa_pix (cpx_caixa, cpx_operador, cpx_data, cpx_sequencia, cpx_txid, cpx_valor, "
+            u"cpx_recebido) VALUES (:p_caixa, :p_operador, :p_data, 1, 'C07O03D261214S0001', 125.2, "
+            u"'2026-12-14 11:30:00.250')"_s,
+            key);
+    m_pix = *db.queryOne(u"SELECT * FROM caixa_pix"_s);
     db.exec(u"INSERT INTO caixa_conferencia (ccf_caixa, ccf_operador, ccf_data, ccf_seq, ccf_qtd_100, "
             u"ccf_qtd_20, ccf_qtd_m050, ccf_vr_cheques, ccf_vr_esperado, ccf_vr_contado, ccf_vr_diferenca, "
             u"ccf_motivo, ccf_usuario, ccf_data_conf, ccf_hora_conf) VALUES (:p_caixa, :p_operador, :p_data, "
@@ -235,6 +240,7 @@ void TstJournal::imageColumnsAreTheTables_data()
     QTest::newRow("receipts") << u"CAIXA_LANCAMENTOS"_s << receiptColumns();
     QTest::newRow("batches") << u"CAIXA_LOTES"_s << batchColumns();
     QTest::newRow("paid values") << u"CAIXA_PAGTOS"_s << paidColumns();
+    QTest::newRow("PIX payments") << u"CAIXA_PIX"_s << pixColumns();
     QTest::newRow("counts") << u"CAIXA_CONFERENCIA"_s << countColumns();
     QTest::newRow("summary") << u"CAIXA_RESUMO"_s << summaryColumns();
 }
@@ -315,6 +321,9 @@ void TstJournal::eventText_data()
                                    << image(u"caixa_pagtos"_s, m_paid, paidColumns()) << true
                                    << u"L-VALORES_PAGOS.txt"_s
                                    << u"af57dc370ca21f05433cbb1f0faded7750d9e286015c356ddcf11f63e7b98982"_s;
+    QTest::newRow("PIX") << batchName << kind::pix << 1 << image(u"caixa_pix"_s, m_pix, pixColumns()) << true
+                         << u"L-PIX.txt"_s
+                         << u"c41163e9048f5cd7122207309e48fbd1593eeb0c7bd693991efda475ec200d08"_s;
     QTest::newRow("LOTE_FECHADO") << batchName << kind::batchClosed << 0
                                   << Body()
                                          .field(u"global_numero"_s, 12)
@@ -444,6 +453,7 @@ void TstJournal::eventText()
     const QHash<QString, QStringList> columnsOf{{u"caixa_lancamentos"_s, receiptColumns()},
                                                 {u"caixa_lotes"_s, batchColumns()},
                                                 {u"caixa_pagtos"_s, paidColumns()},
+                                                {u"caixa_pix"_s, pixColumns()},
                                                 {u"caixa_resumo"_s, summaryColumns()},
                                                 {u"caixa_conferencia"_s, countColumns()}};
     for (const Section& section : event.sections.mid(1)) {

@@ -1,5 +1,7 @@
 #include "cashier/pix/PixStore.h"
 
+#include "data/Journal.h"
+
 namespace orv::cashier::pix {
 
 namespace {
@@ -138,6 +140,16 @@ void PixStore::insertReceived(const PixCharge& charge, const QDateTime& received
                        "cpx_valor, cpx_recebido) VALUES (:p_caixa, :p_operador, :p_data, :p_sequencia, "
                        ":p_txid, :p_valor, :p_recebido)"),
         params);
+    if (!m_db.journal().active())
+        return;
+    // The event describes the row as the database keeps it, read back inside the payment's own scope.
+    const Row row = *m_db.queryOne(
+        QStringLiteral("SELECT * FROM caixa_pix WHERE cpx_caixa = :p_caixa AND cpx_operador = :p_operador "
+                       "AND cpx_data = :p_data AND cpx_sequencia = :p_sequencia"),
+        batchParams(charge.batch) << Param("p_sequencia", charge.sequence));
+    m_db.journal().append(journal::batchChain(charge.batch), journal::kind::pix,
+                          {charge.batch, charge.sequence},
+                          journal::Body().row(QStringLiteral("caixa_pix"), row, journal::pixColumns()));
 }
 
 std::optional<PixReceived> PixStore::received(const BatchKey& batch, int sequence)
