@@ -2,9 +2,11 @@
 
 // What every chain of the journal holds, for tests that write events: numbers from 1 without a gap, each
 // event naming the previous one's hash, its text giving its hash and saying what its columns say, and its
-// signature by a key a CHAVE event of the global chain registers.
+// signature by a key a CHAVE event of the global chain registers. And what the verifier says of one
+// tampering.
 
 #include "data/Journal.h"
+#include "data/JournalVerifier.h"
 
 #include <QHash>
 
@@ -60,6 +62,22 @@ inline QString chainsProblem(Database& db)
         if (const QString problem = chainProblem(db, chain, keys); !problem.isEmpty())
             return problem;
     return {};
+}
+
+// Empty when the verifier found nothing (`kind` empty), or exactly one finding: of `kind`, about the batch
+// and receipt, its line beginning with `start`. Otherwise every finding, a line each.
+inline QString soleFindingProblem(const journal::Verification& result, const QString& kind,
+                                  const BatchKey& batch, int receipt, const QString& start)
+{
+    if (kind.isEmpty() ? result.findings.isEmpty()
+                       : result.findings.size() == 1 && result.findings[0].kind == kind &&
+                             result.findings[0].batch == batch && result.findings[0].sequence == receipt &&
+                             result.findings[0].text.startsWith(start))
+        return {};
+    QStringList lines{QStringLiteral("expected %1").arg(kind.isEmpty() ? QStringLiteral("nothing") : kind)};
+    for (const journal::Finding& f : result.findings)
+        lines << f.kind + QStringLiteral(": ") + f.text;
+    return lines.join(u'\n');
 }
 
 } // namespace orv::test

@@ -134,6 +134,14 @@ const Table& paidTable()
     return table;
 }
 
+const Table& pixTable()
+{
+    static const Table table{u"caixa_pix"_s, u"cpx"_s, u"cpx_sequencia"_s, pixColumns(),
+                             u"pagamento PIX do lançamento %1"_s, finding::pixChanged, finding::pixMissing,
+                             finding::pixWithoutEvent};
+    return table;
+}
+
 using Images = QMap<int, std::pair<const Section*, const Event*>>; // sequence -> its last image, and event
 
 struct ChainState
@@ -180,6 +188,7 @@ private:
     Verification m_result;
     QHash<QString, QByteArray> m_keys; // key id -> public key
     QMap<QString, ChainState> m_chains;
+    bool m_pixTable = false; // a database from before PIX has none
 };
 
 QString describe(const BatchKey& batch)
@@ -345,6 +354,7 @@ void Verifier::replay(const ChainState& chain)
     const BatchKey batch = *chain.batch;
     Images receipts;
     Images paid;
+    Images pix;
     const Section* batchImage = nullptr;
     const Event* batchEvent = nullptr;
     for (const Event& e : chain.events) {
@@ -357,6 +367,9 @@ void Verifier::replay(const ChainState& chain)
             } else if (s.table == u"caixa_pagtos") {
                 if (const std::optional<QString> sequence = s.value(u"cap_sequencia"_s))
                     paid[sequence->toInt()] = {&s, &e};
+            } else if (s.table == u"caixa_pix") {
+                if (const std::optional<QString> sequence = s.value(u"cpx_sequencia"_s))
+                    pix[sequence->toInt()] = {&s, &e};
             } else if (s.table == u"caixa_lotes") {
                 batchImage = &s;
                 batchEvent = &e;
@@ -371,6 +384,8 @@ void Verifier::replay(const ChainState& chain)
     const auto covered = [before](int sequence) { return sequence > before; };
     compareImages(batch, receiptTable(), receipts, covered);
     compareImages(batch, paidTable(), paid, covered);
+    if (m_pixTable)
+        compareImages(batch, pixTable(), pix, covered);
 
     if (batchImage) {
         const std::optional<Row> row = m_db.queryOne(
@@ -620,6 +635,8 @@ void Verifier::batchesWithoutChain(const QSet<QString>& chained)
         const auto all = [](int) { return true; };
         compareImages(batch, receiptTable(), {}, all);
         compareImages(batch, paidTable(), {}, all);
+        if (m_pixTable)
+            compareImages(batch, pixTable(), {}, all);
     }
 }
 
@@ -700,6 +717,7 @@ Verification Verifier::run()
         return m_result;
     }
 
+    m_pixTable = schema::tableExists(m_db, u"CAIXA_PIX"_s);
     ChainState& global = m_chains[globalChain];
     global.name = globalChain;
     read(global);

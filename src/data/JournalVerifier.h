@@ -1,9 +1,9 @@
 #pragma once
 
 // Reads the journal back and sets it against the rows: every chain's links, numbering and signatures, the
-// receipts, paid values and batches as their events last describe them, the closings and the desks'
-// perpetual totals, restores, and the heads written outside the database. Each difference is a finding
-// with one line in Portuguese naming the batch, the receipt and what differs.
+// receipts, paid values, PIX payments and batches as their events last describe them, the closings and the
+// desks' perpetual totals, restores, and the heads written outside the database. Each difference is a
+// finding with one line in Portuguese naming the batch, the receipt and what differs.
 
 #include "data/BatchKey.h"
 #include "data/Database.h"
@@ -42,6 +42,9 @@ inline const QString receiptWithoutEvent = QStringLiteral("lancamento-sem-evento
 inline const QString paidChanged = QStringLiteral("pagamento-alterado");
 inline const QString paidMissing = QStringLiteral("pagamento-removido");
 inline const QString paidWithoutEvent = QStringLiteral("pagamento-sem-evento");
+inline const QString pixChanged = QStringLiteral("pix-alterado");
+inline const QString pixMissing = QStringLiteral("pix-removido");
+inline const QString pixWithoutEvent = QStringLiteral("pix-sem-evento");
 inline const QString batchChanged = QStringLiteral("lote-alterado");
 inline const QString batchMissing = QStringLiteral("lote-removido");
 inline const QString batchWithoutEvent = QStringLiteral("lote-sem-evento");

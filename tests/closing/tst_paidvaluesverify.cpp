@@ -1,11 +1,11 @@
 // Paid values (F12) stored through their window and checked by the journal's verifier: the row as stored
 // verifies clean; an amount or kind changed, the row deleted, or a row inserted for another receipt with SQL is
 // named with its batch and receipt.
+#include "JournalChains.h"
 #include "TestDatabase.h"
 #include "registers/ShownWindow.h"
 
 #include "closing/URegistraValoresPagos.h"
-#include "data/JournalVerifier.h"
 #include "ui/Edits.h"
 #include "ui/Messages.h"
 
@@ -67,21 +67,10 @@ private slots:
         if (!statement.isEmpty())
             QCOMPARE(t.db().exec(statement), 1);
 
-        const journal::Verification result = journal::verify(t.db());
-        QStringList lines;
-        for (const journal::Finding& f : result.findings)
-            lines << f.kind + u": "_s + f.text;
-        if (kind.isEmpty()) {
-            QVERIFY2(result.findings.isEmpty(), qPrintable(lines.join(u'\n')));
-            return;
-        }
-        QCOMPARE(result.findings.size(), 1);
-        const journal::Finding& f = result.findings.first();
-        QVERIFY2(f.kind == kind, qPrintable(lines.join(u'\n')));
-        QCOMPARE(f.batch, std::optional<BatchKey>(batch));
-        QCOMPARE(f.sequence, std::optional<int>(receipt));
-        QVERIFY2(f.text.startsWith(u"Caixa 1, operador 2, lote de 02/05/2024, valores pagos do lançamento %1: "_s.arg(receipt)),
-                 qPrintable(f.text));
+        const QString problem = orv::test::soleFindingProblem(
+            journal::verify(t.db()), kind, batch, receipt,
+            u"Caixa 1, operador 2, lote de 02/05/2024, valores pagos do lançamento %1: "_s.arg(receipt));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 };
 

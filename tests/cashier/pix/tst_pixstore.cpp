@@ -1,7 +1,9 @@
 #include "cashier/pix/PixStore.h"
 
+#include "JournalChains.h"
 #include "TestDatabase.h"
 #include "TestMoney.h"
+#include "cashier/receipt/BatchStore.h"
 
 #include <QTest>
 
@@ -179,6 +181,56 @@ private slots:
         QCOMPARE(store.receivedInBatch(batch)[1].reversed, true);
         QCOMPARE(store.receivedBetween(batch.date, batch.date).size(), 2);
         QCOMPARE(store.receivedBetween(batch.date.addDays(1), batch.date.addDays(2)).size(), 0);
+    }
+
+    // A payment's row as stored verifies clean; its identifier or amount changed, the row deleted, or a row
+    // inserted for another receipt with SQL is named with its batch and receipt.
+    void tamperedPaymentIsNamed_data()
+    {
+        QTest::addColumn<bool>("split");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("receipt");
+        QTest::newRow("nothing changed") << false << QString() << QString() << 0;
+        QTest::newRow("the identifier changed")
+            << false << u"UPDATE caixa_pix SET cpx_txid = 'C03O07D261214S0009'"_s
+            << journal::finding::pixChanged << 1;
+        QTest::newRow("a split payment's amount changed")
+            << true << u"UPDATE caixa_pix SET cpx_valor = 4.56"_s << journal::finding::pixChanged << 1;
+        QTest::newRow("the row deleted")
+            << false << u"DELETE FROM caixa_pix"_s << journal::finding::pixMissing << 1;
+        QTest::newRow("a row inserted")
+            << false
+            << u"INSERT INTO caixa_pix (cpx_caixa, cpx_operador, cpx_data, cpx_sequencia, cpx_txid, "
+               u"cpx_valor, cpx_recebido) VALUES (3, 7, '2026-12-14', 2, 'C03O07D261214S0002', 12, "
+               u"'2026-12-14 10:20:00')"_s
+            << journal::finding::pixWithoutEvent << 2;
+    }
+
+    void tamperedPaymentIsNamed()
+    {
+        QFETCH(bool, split);
+        QFETCH(QString, statement);
+        QFETCH(QString, kind);
+        QFETCH(int, receipt);
+        TestDatabase t{TestDatabase::Content::Demo};
+        QCOMPARE(BatchStore(t.db()).openNew(batch, QTime(8, 0)), BatchStore::Marking::Marked);
+        ReceiptStore receipts(t.db());
+        PixStore store(t.db());
+        insertReceipt(receipts, 1, money("45.60"));
+        insertReceipt(receipts, 2, money("12.00"));
+        const PixCharge charge = counterCharge(treasury, batch, 1, money("45.60"));
+        if (split)
+            store.storeSplitPayment(receipts, charge, received);
+        else
+            store.storePayment(receipts, charge, received);
+        if (!statement.isEmpty())
+            QCOMPARE(t.db().exec(statement), 1);
+
+        const QString problem = orv::test::soleFindingProblem(
+            journal::verify(t.db()), kind, batch, receipt,
+            u"Caixa 3, operador 7, lote de 14/12/2026, pagamento PIX do lançamento %1: "_s.arg(receipt));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 };
 
