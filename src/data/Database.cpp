@@ -1051,6 +1051,9 @@ void Database::commitRetaining()
 
 void Database::rollback()
 {
+    // What the journal learnt inside the transaction (its key registered) is gone with it.
+    if (m_journal)
+        m_journal->forget();
     if (!d->transaction)
         return;
     try {
