@@ -184,13 +184,16 @@ ClosingSeal BatchStore::close(const BatchKey& key, const QDate& today, const QTi
         seal.recorded = true;
         if (!j.keyHasClosed())
             seal.fingerprint = j.key().fingerprint();
+        // What the closing seals is read against this head: a receipt another station stores in the batch
+        // meanwhile (an administrator freed it) moves the head, and the closing must not seal totals without it.
+        const QString chain = journal::batchChain(key);
+        const journal::Head sealedHead = j.head(chain);
         const std::optional<Row> batchRow = m_db.queryOne(selectBatch, batchKeyParams(key));
         const std::optional<Row> summary = m_db.queryOne(selectSummary, batchKeyParams(key));
         if (!batchRow || !summary)
             throw DatabaseError(u"O lote não existe mais no banco de dados."_s, u"select caixa_lotes"_s);
         const std::optional<Row> count = m_db.queryOne(selectLastCount, batchKeyParams(key));
         const Money batchTotal = summary->toMoney(u"r_vrcaixa");
-        const QString chain = journal::batchChain(key);
         // Read again if another station takes the global chain's next number first: its closing of the
         // same desk would change the running total.
         const journal::Head global = j.append(
@@ -222,7 +225,13 @@ ClosingSeal BatchStore::close(const BatchKey& key, const QDate& today, const QTi
             .row(u"caixa_resumo"_s, *summary, journal::summaryColumns());
         if (count)
             body.row(u"caixa_conferencia"_s, *count, journal::countColumns());
-        seal.batchHead = j.append(chain, journal::kind::batchClosed, {key, std::nullopt}, body);
+        seal.batchHead = j.append(chain, journal::kind::batchClosed, {key, std::nullopt}, [&](const journal::Head& previous) {
+            if (previous.number != sealedHead.number || previous.hash != sealedHead.hash)
+                throw DatabaseError(u"Outra estação gravou neste lote enquanto ele era fechado. Nada foi gravado: "
+                                    u"feche o lote de novo."_s,
+                                    u"caixa_jornal"_s);
+            return body;
+        });
     }
     scope.commit();
     return seal;

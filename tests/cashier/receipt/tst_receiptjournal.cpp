@@ -7,9 +7,13 @@
 #include "data/JournalVerifier.h"
 #include "data/SchemaScript.h"
 
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <functional>
+#include <thread>
 
 using namespace orv;
 using namespace orv::cashier;
@@ -97,6 +101,8 @@ private slots:
     void openingAndReopeningAreInBothChains();
     void closingsSealTheDesksPerpetualTotal();
     void aDamagedClosingDoesNotStopTheDesk();
+    void aKeyRegisteredInARolledBackWriteIsRegisteredAgain();
+    void aReceiptStoredElsewhereWhileTheBatchClosesIsNeverLeftOutOfItsSeal();
     void aDatabaseWithoutTheJournalRecordsNothing();
 };
 
@@ -353,6 +359,69 @@ void TestReceiptJournal::aDamagedClosingDoesNotStopTheDesk()
     for (const journal::Finding& f : report.findings)
         kinds << f.kind;
     QVERIFY2(kinds.contains(u"evento-alterado"_s), qPrintable(kinds.join(u", "_s)));
+}
+
+// A station's first write (two events: its key registered with them) rolled back: the registration went
+// with it, so the next write registers the key again instead of signing with one the database never saw.
+void TestReceiptJournal::aKeyRegisteredInARolledBackWriteIsRegisteredAgain()
+{
+    TestDatabase t(TestDatabase::Content::Demo);
+    QTemporaryDir keys;
+    journal::Journal::setKeyPath(keys.filePath(u"nova.chave"_s));
+    const auto restoreKey = qScopeGuard([] { journal::Journal::setKeyPath(QString()); });
+    auto station = t.attachAnother();
+    BatchStore batches(*station);
+    {
+        WriteScope abandoned(*station);
+        batches.openNew(batch, QTime(8, 0));
+    }
+    const BatchKey nextDay{batch.desk, batch.operatorCode, batch.date.addDays(1)};
+    QCOMPARE(batches.openNew(nextDay, QTime(8, 0)), BatchStore::Marking::Marked);
+
+    const journal::Verification report = journal::verify(*station);
+    QStringList lines;
+    for (const journal::Finding& f : report.findings)
+        lines << f.text;
+    QVERIFY2(report.findings.isEmpty(), qPrintable(lines.join(u'\n')));
+}
+
+// An administrator freed the batch and another station stores a receipt in it while this one closes it: the
+// closing either seals that receipt too or stores nothing and says why; it never seals totals without it.
+void TestReceiptJournal::aReceiptStoredElsewhereWhileTheBatchClosesIsNeverLeftOutOfItsSeal()
+{
+    TestDatabase t(TestDatabase::Content::Demo);
+    BatchStore batches(t.db());
+    ReceiptStore receipts(t.db());
+    batches.openNew(batch, QTime(8, 0));
+    receipts.insert(receipt(1, "25.00"));
+    auto other = t.attachAnother();
+    ReceiptStore otherReceipts(*other);
+    std::optional<WriteScope> pending(std::in_place, *other);
+    otherReceipts.insert(receipt(2, "40.00"));
+
+    QString refusal;
+    ClosingSeal seal;
+    std::thread closing([&] {
+        try {
+            seal = batches.close(batch, batch.date, QTime(18, 0));
+        } catch (const DatabaseError& e) {
+            refusal = e.serverText();
+        }
+    });
+    QThread::msleep(700); // the closing meets the receipt's uncommitted event and waits for it
+    pending->commit();
+    pending.reset();
+    closing.join();
+
+    if (refusal.isEmpty())
+        QCOMPARE(seal.perpetualTotal, money("65.00"));
+    else
+        QVERIFY2(refusal.contains(u"Outra estação gravou neste lote"_s), qPrintable(refusal));
+    const journal::Verification report = journal::verify(*other);
+    QStringList lines;
+    for (const journal::Finding& f : report.findings)
+        lines << f.text;
+    QVERIFY2(report.findings.isEmpty(), qPrintable(lines.join(u'\n')));
 }
 
 void TestReceiptJournal::aDatabaseWithoutTheJournalRecordsNothing()
