@@ -83,6 +83,16 @@ void checkSchemaOnReattach(Database& db)
             const schema::Version version = schema::readVersion(*Database::attach(settings));
             if (version.state == schema::State::ProgramTooOld)
                 throw DatabaseError(schema::tooOldMessage(version), u"schema"_s);
+            // An older copy restored meanwhile: written into as it is, it would take money without the
+            // journal this version keeps. The upgrade runs at the next start.
+            if (version.state == schema::State::Older)
+                throw DatabaseError(
+                    u"O banco de dados está agora na versão %1 (uma cópia de segurança mais antiga foi "
+                    u"restaurada?) e precisa ser atualizado para a versão %2 antes de receber lançamentos.\r\r"
+                    u"Feche o ORV - CAIXA e abra-o de novo: ele fará a atualização. Nada foi gravado."_s
+                        .arg(version.version)
+                        .arg(schema::programSchemaVersion()),
+                    u"schema"_s);
         });
     });
 }

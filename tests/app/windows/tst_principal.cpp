@@ -174,7 +174,8 @@ private slots:
     void startUpUpgradesAnOlderDatabase_data();
     void startUpUpgradesAnOlderDatabase();
     void startUpRefusesADatabaseThatNeedsANewerProgram();
-    void aReattachRefusesADatabaseMadeTooNewMeanwhile();
+    void aReattachRefusesADatabaseNoLongerItsVersion_data();
+    void aReattachRefusesADatabaseNoLongerItsVersion();
     void registerItemsOpenTheirWindows_data();
     void registerItemsOpenTheirWindows();
     void reportItemsOpenTheirWindows_data();
@@ -827,24 +828,39 @@ void TestPrincipal::startUpRefusesADatabaseThatNeedsANewerProgram()
     QVERIFY(station.session.orgCode.isEmpty());
 }
 
-// A station left open while another one upgraded (the server restarted overnight): its next attachment
-// finds a database this program may no longer write into, and every statement is refused with the reason.
-void TestPrincipal::aReattachRefusesADatabaseMadeTooNewMeanwhile()
+void TestPrincipal::aReattachRefusesADatabaseNoLongerItsVersion_data()
 {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("refusal");
+    // Another station upgraded it (the server restarted overnight) beyond what this program may write.
+    QTest::newRow("made too new") << QStringLiteral("INSERT INTO versao_banco (vb_versao, vb_data, vb_programa, "
+                                                    "vb_programa_minimo) VALUES (%1, CURRENT_TIMESTAMP, '9.0', '9.0')")
+                                         .arg(schema::programSchemaVersion() + 1)
+                                  << QStringLiteral("a partir da versão 9.0");
+    // An older backup restored: written into as it is, receipts would go without their journal.
+    QTest::newRow("made older") << QStringLiteral("DELETE FROM versao_banco WHERE vb_versao > 2")
+                                << QStringLiteral("precisa ser atualizado para a versão %1")
+                                       .arg(schema::programSchemaVersion());
+}
+
+// A station left open: its next attachment finds a database this program may no longer write into as it
+// is, and every statement is refused with the reason.
+void TestPrincipal::aReattachRefusesADatabaseNoLongerItsVersion()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, refusal);
     TestDatabase data;
     checkSchemaOnReattach(data.db());
-    data.attachAnother()->exec(QStringLiteral("INSERT INTO versao_banco (vb_versao, vb_data, vb_programa, "
-                                              "vb_programa_minimo) VALUES (:p_versao, CURRENT_TIMESTAMP, '9.0', '9.0')"),
-                               {{"p_versao", schema::programSchemaVersion() + 1}});
+    data.attachAnother()->exec(change);
     // As the box after a lost connection does; a refused attachment is tried again by the next statement.
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
             if (attempt == 0)
                 data.db().reconnect();
             data.db().exec(QStringLiteral("DELETE FROM ativos"));
-            QFAIL("a program too old wrote after attaching again");
+            QFAIL("wrote after attaching again");
         } catch (const DatabaseError& e) {
-            QVERIFY2(e.serverText().contains(QStringLiteral("a partir da versão 9.0")), qPrintable(e.serverText()));
+            QVERIFY2(e.serverText().contains(refusal), qPrintable(e.serverText()));
         }
     }
 }
