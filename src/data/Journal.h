@@ -44,7 +44,9 @@
 //                  closing, 0 at the first), total_anterior= (the desk's total_perpetuo at its previous
 //                  closing, 0 at the first), total_perpetuo= total_anterior - selado_anterior + total_lote
 //   RESTAURACAO    arquivo=, substituida_numero=, substituida_hash=, substituida_instante= (the global head
-//                  of the database the restore replaced; ~ when it had none)
+//                  of the database the restore replaced; ~ when it had none), substituida_ultimo= and
+//                  restaurada_ultimo= (the newest event of any chain in the replaced and the restored
+//                  database: the window the restore lost)
 
 #include "data/BatchKey.h"
 #include "data/Database.h"

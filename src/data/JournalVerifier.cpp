@@ -436,12 +436,18 @@ void Verifier::checkClosing(const ChainState& chain)
                                .arg(number));
         }
     }
-    // Only the closing that ends the chain still stands: a batch reopened after it may differ.
-    if (chain.events.isEmpty())
+    // A closed batch still takes corrections and paid values, which leave its totals alone: the closing that
+    // stands is the last one no reopening followed.
+    const Event* standing = nullptr;
+    for (auto it = chain.events.crbegin(); it != chain.events.crend() && !standing; ++it) {
+        if (it->kind == kind::batchReopened || it->kind == kind::batchOpened)
+            return;
+        if (it->kind == kind::batchClosed)
+            standing = &*it;
+    }
+    if (!standing || !standing->problem.isEmpty())
         return;
-    const Event& last = chain.events.last();
-    if (last.kind != kind::batchClosed || !last.problem.isEmpty())
-        return;
+    const Event& last = *standing;
     const Section* sealed = last.image(u"caixa_resumo"_s);
     if (!sealed)
         return;
@@ -512,16 +518,29 @@ void Verifier::checkGlobal(const ChainState& global)
             continue;
         if (e.kind == kind::restore) {
             const std::optional<QString> number = e.field(u"substituida_numero"_s);
-            const std::optional<QDateTime> replaced = canonicalInstant(e.field(u"substituida_instante"_s));
+            const std::optional<QDateTime> replacedHead = canonicalInstant(e.field(u"substituida_instante"_s));
+            // The newest event of any chain, where the event names it: receipts go into the batches' chains,
+            // so the global chain alone would date the loss too early.
+            const std::optional<QDateTime> newestLost = canonicalInstant(e.field(u"substituida_ultimo"_s));
+            const std::optional<QDateTime> newestKept = canonicalInstant(e.field(u"restaurada_ultimo"_s));
+            const std::optional<QDateTime> lostTo = newestLost ? newestLost : replacedHead;
+            std::optional<QDateTime> lostFrom = newestKept;
+            if (!lostFrom && before)
+                lostFrom = before->instant;
+            // Reported where the window meets the period asked.
+            if (lostTo && m_options.from.isValid() && lostTo->toLocalTime().date() < m_options.from)
+                continue;
+            if (lostFrom && m_options.to.isValid() && lostFrom->toLocalTime().date() > m_options.to)
+                continue;
             const QString file = unquoted(e.field(u"arquivo"_s).value_or(QString()));
             QString text = u"Restauração da cópia de segurança %1 em %2: "_s.arg(file, instantText(e.instant));
-            if (!replaced || !number || *number == u"~") {
+            if (!lostTo || !number || *number == u"~") {
                 text += u"o banco substituído não tinha diário; o que ele guardava não pode ser conferido."_s;
             } else {
-                const QString from = before ? instantText(before->instant) : u"o início do diário"_s;
-                text += u"perdido o que foi gravado de %1 (último evento global da cópia restaurada) a %2 "
-                        u"(evento global %3 do banco substituído, %4…)."_s.arg(
-                            from, instantText(*replaced), *number,
+                const QString from = lostFrom ? instantText(*lostFrom) : u"o início do diário"_s;
+                text += u"perdido o que foi gravado de %1 (último evento da cópia restaurada) a %2 (último evento "
+                        u"do banco substituído, cuja cadeia global ia até o evento %3, %4…)."_s.arg(
+                            from, instantText(*lostTo), *number,
                             unquoted(e.field(u"substituida_hash"_s).value_or(QString())).left(16));
             }
             add(finding::restore, std::nullopt, std::nullopt, global.name, e.number, text);

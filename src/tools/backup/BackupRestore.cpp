@@ -211,7 +211,15 @@ struct ReplacedHead
     int number = 0;
     QString hash;
     QDateTime instant; // UTC, as stored
+    QDateTime newest;  // the newest event of any chain: receipts go into the batches' chains
 };
+
+// The newest instant of any event (a full read: a restore is rare).
+QDateTime newestEvent(Database& db)
+{
+    const std::optional<Row> row = db.queryOne(QStringLiteral("SELECT MAX(cj_instante) AS ultimo FROM caixa_jornal"));
+    return row ? row->value(u"ultimo").toDateTime() : QDateTime();
+}
 
 std::optional<ReplacedHead> replacedHead(const ConnectionSettings& settings)
 {
@@ -226,7 +234,7 @@ std::optional<ReplacedHead> replacedHead(const ConnectionSettings& settings)
         if (!row)
             return std::nullopt;
         return ReplacedHead{int(row->toInt(u"cj_numero")), row->toString(u"cj_hash").trimmed(),
-                            row->value(u"cj_instante").toDateTime()};
+                            row->value(u"cj_instante").toDateTime(), newestEvent(*db)};
     } catch (const DatabaseError& e) {
         qWarning("the database being replaced could not be read: %s", e.what());
         return std::nullopt;
@@ -248,11 +256,14 @@ void prepareRestored(const ConnectionSettings& restored, const QString& backupFi
         if (replaced)
             body.field(QStringLiteral("substituida_numero"), qint64(replaced->number))
                 .rawField(QStringLiteral("substituida_hash"), replaced->hash)
-                .field(QStringLiteral("substituida_instante"), replaced->instant);
+                .field(QStringLiteral("substituida_instante"), replaced->instant)
+                .field(QStringLiteral("substituida_ultimo"), replaced->newest);
         else
             body.rawField(QStringLiteral("substituida_numero"), QStringLiteral("~"))
                 .rawField(QStringLiteral("substituida_hash"), QStringLiteral("~"))
-                .rawField(QStringLiteral("substituida_instante"), QStringLiteral("~"));
+                .rawField(QStringLiteral("substituida_instante"), QStringLiteral("~"))
+                .rawField(QStringLiteral("substituida_ultimo"), QStringLiteral("~"));
+        body.field(QStringLiteral("restaurada_ultimo"), newestEvent(*db));
         db->journal().append(journal::globalChain, journal::kind::restore, {}, body);
     }
     scope.commit();

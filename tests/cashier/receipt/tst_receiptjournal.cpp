@@ -101,6 +101,7 @@ private slots:
     void openingAndReopeningAreInBothChains();
     void closingsSealTheDesksPerpetualTotal();
     void aDamagedClosingDoesNotStopTheDesk();
+    void aClosedBatchCorrectedAfterwardsStillHasItsTotalsChecked();
     void aKeyRegisteredInARolledBackWriteIsRegisteredAgain();
     void aReceiptStoredElsewhereWhileTheBatchClosesIsNeverLeftOutOfItsSeal();
     void aDatabaseWithoutTheJournalRecordsNothing();
@@ -422,6 +423,30 @@ void TestReceiptJournal::aReceiptStoredElsewhereWhileTheBatchClosesIsNeverLeftOu
     for (const journal::Finding& f : report.findings)
         lines << f.text;
     QVERIFY2(report.findings.isEmpty(), qPrintable(lines.join(u'\n')));
+}
+
+// A closed batch still takes a slip's correction (its money stays as it was): the closing before it is the
+// one that stands, and totals changed afterwards are named.
+void TestReceiptJournal::aClosedBatchCorrectedAfterwardsStillHasItsTotalsChecked()
+{
+    TestDatabase t(TestDatabase::Content::Demo);
+    BatchStore batches(t.db());
+    ReceiptStore receipts(t.db());
+    batches.openNew(batch, QTime(8, 0));
+    receipts.insert(receipt(1, "100.00"));
+    batches.close(batch, batch.date, QTime(18, 0));
+    receipts.correct(batch, 1, {CorrectionPanel::None, u"8169 1"_s, {}});
+    const auto kinds = [&] {
+        QStringList found;
+        for (const journal::Finding& f : journal::verify(t.db()).findings)
+            found << f.kind;
+        return found;
+    };
+    QCOMPARE(kinds(), QStringList());
+
+    t.db().exec(u"UPDATE caixa_resumo_lanctos SET car_valor = car_valor + 100"_s);
+
+    QCOMPARE(kinds(), QStringList{u"fechamento-alterado"_s});
 }
 
 void TestReceiptJournal::aDatabaseWithoutTheJournalRecordsNothing()
