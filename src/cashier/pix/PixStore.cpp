@@ -143,10 +143,14 @@ void PixStore::insertReceived(const PixCharge& charge, const QDateTime& received
     if (!m_db.journal().active())
         return;
     // The event describes the row as the database keeps it, read back inside the payment's own scope.
-    const Row row = *m_db.queryOne(
+    const std::optional<Row> stored = m_db.queryOne(
         QStringLiteral("SELECT * FROM caixa_pix WHERE cpx_caixa = :p_caixa AND cpx_operador = :p_operador "
                        "AND cpx_data = :p_data AND cpx_sequencia = :p_sequencia"),
         batchParams(charge.batch) << Param("p_sequencia", charge.sequence));
+    if (!stored)
+        throw DatabaseError(QStringLiteral("O pagamento PIX gravado não foi encontrado para o diário de eventos."),
+                            QStringLiteral("select caixa_pix"));
+    const Row& row = *stored;
     m_db.journal().append(journal::batchChain(charge.batch), journal::kind::pix,
                           {charge.batch, charge.sequence},
                           journal::Body().row(QStringLiteral("caixa_pix"), row, journal::pixColumns()));

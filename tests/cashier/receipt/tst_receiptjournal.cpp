@@ -82,6 +82,15 @@ QList<journal::Event> globalEvents(Database& db, const QString& kind)
     return found;
 }
 
+// What the verifier finds, a line each; empty when nothing.
+QString findingLines(Database& db)
+{
+    QStringList lines;
+    for (const journal::Finding& f : journal::verify(db).findings)
+        lines << f.text;
+    return lines.join(u'\n');
+}
+
 QString closingFigure(const journal::Event& e, const char* name)
 {
     return e.field(QString::fromLatin1(name)).value_or(u"(missing)"_s);
@@ -379,11 +388,8 @@ void TestReceiptJournal::aKeyRegisteredInARolledBackWriteIsRegisteredAgain()
     const BatchKey nextDay{batch.desk, batch.operatorCode, batch.date.addDays(1)};
     QCOMPARE(batches.openNew(nextDay, QTime(8, 0)), BatchStore::Marking::Marked);
 
-    const journal::Verification report = journal::verify(*station);
-    QStringList lines;
-    for (const journal::Finding& f : report.findings)
-        lines << f.text;
-    QVERIFY2(report.findings.isEmpty(), qPrintable(lines.join(u'\n')));
+    const QString findings = findingLines(*station);
+    QVERIFY2(findings.isEmpty(), qPrintable(findings));
 }
 
 // An administrator freed the batch and another station stores a receipt in it while this one closes it: the
@@ -418,11 +424,8 @@ void TestReceiptJournal::aReceiptStoredElsewhereWhileTheBatchClosesIsNeverLeftOu
         QCOMPARE(seal.perpetualTotal, money("65.00"));
     else
         QVERIFY2(refusal.contains(u"Outra estação gravou neste lote"_s), qPrintable(refusal));
-    const journal::Verification report = journal::verify(*other);
-    QStringList lines;
-    for (const journal::Finding& f : report.findings)
-        lines << f.text;
-    QVERIFY2(report.findings.isEmpty(), qPrintable(lines.join(u'\n')));
+    const QString findings = findingLines(*other);
+    QVERIFY2(findings.isEmpty(), qPrintable(findings));
 }
 
 // A closed batch still takes a slip's correction (its money stays as it was): the closing before it is the
