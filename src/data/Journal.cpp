@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <QStandardPaths>
 #include <QTimeZone>
@@ -384,7 +385,13 @@ StationKey StationKey::loadOrCreate(const QString& path)
     const QByteArray text = file.readAll();
     if (!text.startsWith(keyFileHeader))
         throw KeyError(keyProblem(path, u"não é um arquivo de chave desta versão"_s));
-    const QByteArray seed = QByteArray::fromHex(text.mid(keyFileHeader.size()).trimmed());
+    // Exactly the digits the key was written as: a stray character would otherwise be skipped and another
+    // key taken without a word.
+    const QByteArray digits = text.mid(keyFileHeader.size());
+    static const QRegularExpression seedLine(u"^[0-9a-f]{64}\n$"_s);
+    if (!seedLine.match(QString::fromLatin1(digits)).hasMatch())
+        throw KeyError(keyProblem(path, u"está danificada"_s));
+    const QByteArray seed = QByteArray::fromHex(digits.trimmed());
     if (seed.size() != crypto_sign_SEEDBYTES)
         throw KeyError(keyProblem(path, u"está danificada"_s));
     StationKey key;

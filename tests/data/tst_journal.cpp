@@ -520,6 +520,8 @@ void TstJournal::damagedKeyFileIsRefusedAndKept_data()
     QTest::newRow("another header") << "ORV-CAIXA chave 2\n" + seedHex + '\n' << u"file"_s;
     QTest::newRow("seed cut short") << keyFileHeader + seedHex.left(40) << u"file"_s;
     QTest::newRow("seed not hex") << keyFileHeader + QByteArray(64, 'z') + '\n' << u"file"_s;
+    QTest::newRow("a stray character in the seed")
+        << keyFileHeader + seedHex.left(30) + ' ' + seedHex.mid(30, 32) + "00\n" << u"file"_s;
     QTest::newRow("too long") << keyFileHeader + QByteArray(5000, '0') << u"file"_s;
     QTest::newRow("a folder") << QByteArray() << u"folder"_s;
     QTest::newRow("a link to nothing") << QByteArray() << u"link"_s;
