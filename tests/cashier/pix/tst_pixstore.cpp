@@ -1,6 +1,7 @@
 #include "cashier/pix/PixStore.h"
 
 #include "JournalChains.h"
+#include "ReceiptFixture.h"
 #include "TestDatabase.h"
 #include "TestMoney.h"
 #include "cashier/receipt/BatchStore.h"
@@ -23,14 +24,7 @@ const PixSettings treasury{KeyKind::Cnpj, u"11222333000181"_s, u"PREFEITURA DE I
 
 void insertReceipt(ReceiptStore& receipts, int sequence, Money total)
 {
-    NewReceipt r;
-    r.batch = batch;
-    r.sequence = sequence;
-    r.revenue = 1;
-    r.operation = u"CB"_s;
-    r.movement = u"N"_s;
-    r.currency = u"R"_s;
-    r.total = total;
+    NewReceipt r = test::plainReceipt(batch, sequence, 1, total);
     r.payment = u"D"_s;
     r.accumMark = u"IF"_s;
     r.authDate = batch.date;

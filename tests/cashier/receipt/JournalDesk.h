@@ -8,6 +8,7 @@
 // payment is stored, and "D" when it has recorded what it was asked; a closing desk likewise.
 
 #include "JournalChains.h"
+#include "ReceiptFixture.h"
 #include "cashier/receipt/BatchStore.h"
 #include "cashier/receipt/ReceiptStore.h"
 #include "data/Journal.h"
@@ -40,15 +41,7 @@ inline std::unique_ptr<Database> attachAs(const QString& database)
 // A receipt of revenue 2 (an income revenue of the demonstration), its payment not yet stored.
 inline cashier::NewReceipt receiptOf(const BatchKey& key, int sequence, Money total)
 {
-    cashier::NewReceipt r;
-    r.batch = key;
-    r.sequence = sequence;
-    r.revenue = 2;
-    r.operation = QStringLiteral("CB");
-    r.movement = QStringLiteral("N");
-    r.currency = QStringLiteral("R");
-    r.values.launched = total;
-    r.total = total;
+    cashier::NewReceipt r = plainReceipt(key, sequence, 2, total);
     r.authText = QStringLiteral("AUT %1-%2").arg(key.desk).arg(sequence);
     r.authDate = key.date;
     r.authTime = QStringLiteral("10:11:12");

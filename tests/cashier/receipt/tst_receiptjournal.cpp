@@ -1,6 +1,7 @@
 #include "cashier/receipt/BatchStore.h"
 #include "cashier/receipt/ReceiptStore.h"
 
+#include "ReceiptFixture.h"
 #include "TestDatabase.h"
 #include "TestMoney.h"
 #include "data/Journal.h"
@@ -30,16 +31,9 @@ const BatchKey batch{1, 2, QDate(2026, 12, 11)};
 
 NewReceipt receipt(int sequence, const char* total, const BatchKey& key = batch)
 {
-    NewReceipt r;
-    r.batch = key;
-    r.sequence = sequence;
-    r.revenue = 2; // an income revenue of the demonstration
-    r.operation = u"CB"_s;
-    r.movement = u"N"_s;
+    // Revenue 2: an income revenue of the demonstration.
+    NewReceipt r = test::plainReceipt(key, sequence, 2, money(total));
     r.barcode = u"8169 \"0001\""_s;
-    r.currency = u"R"_s;
-    r.values.launched = money(total);
-    r.total = money(total);
     r.payment = u"D"_s;
     r.authText = u"AUT-%1"_s.arg(sequence);
     r.authDate = key.date;

@@ -3,6 +3,7 @@
 // and continued after has its later receipts covered, and its older ones paid afterwards are checked against
 // the payment's event; a batch closed after it seals what it holds.
 
+#include "ReceiptFixture.h"
 #include "TestDatabase.h"
 #include "cashier/receipt/BatchStore.h"
 #include "cashier/receipt/ReceiptStore.h"
@@ -41,15 +42,7 @@ void storeBeforeTheJournal(Database& db, const BatchKey& batch, int receipts)
 
 NewReceipt receipt(const BatchKey& batch, int sequence, Money total)
 {
-    NewReceipt r;
-    r.batch = batch;
-    r.sequence = sequence;
-    r.revenue = 1;
-    r.operation = u"CB"_s;
-    r.movement = u"N"_s;
-    r.currency = u"R"_s;
-    r.values.launched = total;
-    r.total = total;
+    NewReceipt r = test::plainReceipt(batch, sequence, 1, total);
     r.payment = u"D"_s;
     return r;
 }
