@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QRegularExpression>
 
 #include <ibase.h>
@@ -824,15 +825,14 @@ bool Database::insertUnlessDuplicate(const QString& sql, const Params& params)
     if (m_scopeDepth == 0)
         throw DatabaseError(QStringLiteral("insertUnlessDuplicate needs a write scope"), sql);
     m_duplicateExpected = true;
+    const auto expectedNoMore = qScopeGuard([this] { m_duplicateExpected = false; });
     try {
         exec(sql, params);
     } catch (const DatabaseError& e) {
-        m_duplicateExpected = false;
         if (e.isUniqueViolation())
             return false;
         throw;
     }
-    m_duplicateExpected = false;
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QStandardPaths>
@@ -182,7 +183,7 @@ QString canonicalValue(const SqlValue& value)
 {
     if (!value.isValid() || value.isNull())
         return u"~"_s;
-    if (value.canConvert<Money>() && value.metaType() == QMetaType::fromType<Money>()) {
+    if (value.metaType() == QMetaType::fromType<Money>()) {
         const qint64 units = value.value<Money>().units();
         const quint64 magnitude = units < 0 ? quint64(-(units + 1)) + 1 : quint64(units);
         return (units < 0 ? u"-"_s : QString()) + QString::number(magnitude / quint64(Money::Scale)) + u'.' +
@@ -506,21 +507,16 @@ Head Journal::append(const QString& chain, const QString& eventKind, const Subje
                                           {{"p_chave", signer.id()}}));
         if (!d->keyKnown) {
             d->appending = true;
-            try {
-                Body registration;
-                registration.field(u"chave_publica"_s, QString::fromLatin1(signer.publicKey().toHex()))
-                    .field(u"impressao"_s, signer.fingerprint())
-                    .field(u"estacao"_s, QSysInfo::machineHostName());
-                const Head registered = append(globalChain, kind::key, {}, registration);
-                // Another process of this station registering at the same moment is as good.
-                d->db.insertUnlessDuplicate(u"INSERT INTO caixa_jornal_chave (cjc_chave, cjc_numero) VALUES "
-                                            u"(:p_chave, :p_numero)"_s,
-                                            {{"p_chave", signer.id()}, {"p_numero", registered.number}});
-            } catch (...) {
-                d->appending = false;
-                throw;
-            }
-            d->appending = false;
+            const auto registered = qScopeGuard([this] { d->appending = false; });
+            Body registration;
+            registration.field(u"chave_publica"_s, QString::fromLatin1(signer.publicKey().toHex()))
+                .field(u"impressao"_s, signer.fingerprint())
+                .field(u"estacao"_s, QSysInfo::machineHostName());
+            const Head event = append(globalChain, kind::key, {}, registration);
+            // Another process of this station registering at the same moment is as good.
+            d->db.insertUnlessDuplicate(u"INSERT INTO caixa_jornal_chave (cjc_chave, cjc_numero) VALUES "
+                                        u"(:p_chave, :p_numero)"_s,
+                                        {{"p_chave", signer.id()}, {"p_numero", event.number}});
         }
     }
     for (int attempt = 0; attempt < 50; ++attempt) {
