@@ -117,6 +117,8 @@ protected:
     virtual void openCashSummary();
     // A session step run from a key or a field.
     std::function<void()> step(void (EntrySession::*action)());
+    // A key's condition: its action acts in the screen the last step left.
+    std::function<bool()> acts(EntryAction action) const;
 
     // The screen as the last step left it, worked out by the session.
     EntryScreenState m_shown;

@@ -208,8 +208,7 @@ void TfrmLancamentosKVL::extendKeysAndFields()
 {
     fieldEntries().insert(CurrEdtVrPago, step(&EntrySession::paidEntered));
     // F7, as the shortcut list of organization 3248 tells: the automatic blocks on or off.
-    keyBindings().prepend({Qt::Key_F7, Qt::NoModifier, true,
-                           [this] { return ChkBxAcumuloAutomatico->isEnabled(); },
+    keyBindings().prepend({Qt::Key_F7, Qt::NoModifier, true, acts(EntryAction::AutomaticBlocks),
                            [this] { ChkBxAcumuloAutomatico->toggle(); }});
 }
 
@@ -262,9 +261,10 @@ void TfrmLancamentosKVL::showPayment()
     // While a block is paid the large figure is what the customer owes for the whole block.
     setText(LblTotalCaption,
             m_shown.blockTotalShown ? QStringLiteral("Total do Bloco:") : QStringLiteral("Total:"));
-    setText(LblValorTotal, f.total ? formatMoney(*f.total, MoneyFormat::Grouped) : QString());
-    if (f.total)
-        setTextColour(LblValorTotal, *f.total < Money() ? QColor(Qt::red) : QColor(Qt::blue));
+    const std::optional<Money>& total = m_shown.total;
+    setText(LblValorTotal, total ? formatMoney(*total, MoneyFormat::Grouped) : QString());
+    if (total)
+        setTextColour(LblValorTotal, *total < Money() ? QColor(Qt::red) : QColor(Qt::blue));
     setText(JvLblVrTroco, f.change ? formatMoney(*f.change, MoneyFormat::Grouped) : QString());
     if (f.change)
         setTextColour(JvLblVrTroco, *f.change < Money() ? QColor(Qt::red) : green);

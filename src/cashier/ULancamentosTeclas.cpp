@@ -90,21 +90,15 @@ void TfrmLancamentos::connectHandlers()
             [this](int index) { m_gridModel->putRowAt(index, m_entry->rows()[index]); });
 }
 
-// The keys, checked in this order; the first row whose key and condition match takes the key.
+// The keys, checked in this order; the first row whose key matches and whose action acts in the screen the
+// last step left takes the key.
 void TfrmLancamentos::createKeyTable()
 {
-    EntrySession& entry = *m_entry;
     auto step = [this](void (EntrySession::*action)()) {
         return [this, action] { run([this, action] { (m_entry.get()->*action)(); }); };
     };
-    auto batchSet = [&entry] { return entry.batchSet(); };
     m_keys = {
-        // Receipts go only into a batch this station has marked in use; a batch reached by the query is
-        // viewed.
-        {Qt::Key_Insert, Qt::NoModifier, false,
-         [&entry] {
-             return entry.batchSet() && entry.situation() == BatchSituation::Open && entry.holdsBatch();
-         },
+        {Qt::Key_Insert, Qt::NoModifier, false, acts(EntryAction::NewReceipt),
          [this] {
              // The field being typed in is taken into the step, not left: its exit would run on the form the
              // step has just cleared.
@@ -114,48 +108,38 @@ void TfrmLancamentos::createKeyTable()
              if (QWidget* now = QApplication::focusWidget(); !m_enteredField && now && now->window() == this)
                  m_enteredField = now;
          }},
-        {Qt::Key_F10, ctrlAltShift, false, {}, step(&EntrySession::queryBatches)},
-        {Qt::Key_F3, Qt::AltModifier, false,
-         [&entry] { return entry.batchSet() && entry.situation() == BatchSituation::Closed; },
-         step(&EntrySession::reopenBatch)},
-        {Qt::Key_F9, Qt::AltModifier, false,
-         [&entry] { return entry.batchSet() && !entry.form().authText.isEmpty(); },
+        {Qt::Key_F10, ctrlAltShift, false, acts(EntryAction::QueryBatches), step(&EntrySession::queryBatches)},
+        {Qt::Key_F3, Qt::AltModifier, false, acts(EntryAction::ReopenBatch), step(&EntrySession::reopenBatch)},
+        {Qt::Key_F9, Qt::AltModifier, false, acts(EntryAction::ReprintAuthentication),
          step(&EntrySession::reprintAuthentication)},
-        {Qt::Key_F10, Qt::AltModifier, false, batchSet, step(&EntrySession::leaveBatch)},
-        {Qt::Key_F11, Qt::AltModifier, false, {}, [this] { openRevenueEntries(); }},
-        {Qt::Key_F12, Qt::AltModifier, false, batchSet, step(&EntrySession::closeBatch)},
-        {Qt::Key_D,
-         ctrlAltShift,
-         false,
-         {},
+        {Qt::Key_F10, Qt::AltModifier, false, acts(EntryAction::LeaveBatch), step(&EntrySession::leaveBatch)},
+        {Qt::Key_F11, Qt::AltModifier, false, acts(EntryAction::RevenueEntries), [this] { openRevenueEntries(); }},
+        {Qt::Key_F12, Qt::AltModifier, false, acts(EntryAction::CloseBatch), step(&EntrySession::closeBatch)},
+        {Qt::Key_D, ctrlAltShift, false, acts(EntryAction::ActiveDesks),
          [this] {
              if (m_openers.activeDesks)
                  m_openers.activeDesks(this, batchInUse());
          }},
         // Whatever the modifiers.
-        {Qt::Key_F1,
-         Qt::NoModifier,
-         true,
-         {},
+        {Qt::Key_F1, Qt::NoModifier, true, acts(EntryAction::ShortcutKeys),
          [this] {
              if (m_openers.shortcutKeys)
                  m_openers.shortcutKeys(this);
          }},
-        {Qt::Key_F9, Qt::NoModifier, true, {}, step(&EntrySession::toggleAccumulation)},
-        {Qt::Key_F11, Qt::NoModifier, true, {}, [this] { openCashSummary(); }},
-        {Qt::Key_F12, Qt::NoModifier, true, [&entry] { return entry.paidValuesAvailable(); },
-         [this] { openPaidValues(); }},
-        {Qt::Key_F8, Qt::NoModifier, true, {}, [this] { openDiverseRevenues(); }},
-        {Qt::Key_F6, Qt::NoModifier, true, [&entry] { return entry.pixOffered() && entry.paymentPending(); },
-         step(&EntrySession::payByPix)},
-        // Esc ends a correction with its question; it never closes the window.
-        {Qt::Key_Escape, Qt::NoModifier, true,
-         [&entry] {
-             return entry.batchSet() && !entry.form().authText.isEmpty() &&
-                    entry.phase() == EntryPhase::Correcting;
-         },
+        {Qt::Key_F9, Qt::NoModifier, true, acts(EntryAction::ToggleAccumulation),
+         step(&EntrySession::toggleAccumulation)},
+        {Qt::Key_F11, Qt::NoModifier, true, acts(EntryAction::CashSummary), [this] { openCashSummary(); }},
+        {Qt::Key_F12, Qt::NoModifier, true, acts(EntryAction::PaidValues), [this] { openPaidValues(); }},
+        {Qt::Key_F8, Qt::NoModifier, true, acts(EntryAction::DiverseRevenues), [this] { openDiverseRevenues(); }},
+        {Qt::Key_F6, Qt::NoModifier, true, acts(EntryAction::PayByPix), step(&EntrySession::payByPix)},
+        {Qt::Key_Escape, Qt::NoModifier, true, acts(EntryAction::EndCorrection),
          step(&EntrySession::saveCorrection)},
     };
+}
+
+std::function<bool()> TfrmLancamentos::acts(EntryAction action) const
+{
+    return [this, action] { return m_shown.actions.testFlag(action); };
 }
 
 std::function<void()> TfrmLancamentos::step(void (EntrySession::*action)())

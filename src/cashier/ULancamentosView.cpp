@@ -59,6 +59,7 @@ void TfrmLancamentos::run(const std::function<void()>& step)
 {
     try {
         readForm();
+        const EntrySession::Step cashierStep(*m_entry);
         step();
     } catch (const std::exception& error) {
         // Qt forbids an exception crossing its event loop: shown here, once.
@@ -196,9 +197,10 @@ void TfrmLancamentos::showPayment()
     const EntryForm& f = m_entry->form();
     setAmount(CurrencyEdtValorPago, f.paid);
     setIndex(CbBoxPagto, int(f.payment));
-    setText(LblValorTotal, moneyText(f.total));
-    if (f.total)
-        setTextColour(LblValorTotal, *f.total < Money() ? QColor(Qt::red) : QColor(Qt::blue));
+    const std::optional<Money>& total = m_shown.total;
+    setText(LblValorTotal, moneyText(total));
+    if (total)
+        setTextColour(LblValorTotal, *total < Money() ? QColor(Qt::red) : QColor(Qt::blue));
     setText(LblValorTroco, moneyText(f.change));
 }
 
@@ -226,7 +228,7 @@ void TfrmLancamentos::updateControls()
         setText(LblCodigoSistema,
                 layout.bankSlipLabels ? QStringLiteral("Cód. Cedente:") : QStringLiteral("Cód. Sistema:"));
         setEditColour(EdtSeqEstorno, m_shown.reversalFieldOn ? QColor(Qt::white) : silver);
-        if (m_entry->takeEntryPageRequest())
+        if (m_shown.entryPage)
             PageControl->setCurrentIndex(0);
         syncGridCursor();
     }
@@ -251,7 +253,7 @@ void TfrmLancamentos::updateControls()
 void TfrmLancamentos::placeFocus(const QList<std::pair<QWidget*, bool>>& states)
 {
     // The window's own focus: a box or a helper window may still be active over it.
-    QWidget* target = fieldFor(m_entry->takeFocusRequest());
+    QWidget* target = fieldFor(m_shown.focus);
     if (target && !canHoldFocus(target, states))
         target = nullptr;
     m_stepNamedFocus = target != nullptr;

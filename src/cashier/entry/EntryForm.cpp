@@ -46,6 +46,36 @@ std::optional<PaymentKind> paymentOf(QStringView letter)
     return indexOf<PaymentKind>(paymentLetters(), letter);
 }
 
+OperationLayout layoutFor(Operation operation, OperationLayout layout)
+{
+    switch (operation) {
+    case Operation::Collection:
+    case Operation::IdentifiedReceipt:
+        layout.page = DetailPage::Tax;
+        layout.enabledPage = DetailPage::Tax;
+        break;
+    case Operation::NumberedGuide:
+    case Operation::BankSlip:
+        layout.page = DetailPage::Guide;
+        layout.enabledPage = DetailPage::Guide;
+        layout.bankSlipLabels = operation == Operation::BankSlip;
+        break;
+    case Operation::Payment:
+        layout.page = DetailPage::Appropriation;
+        layout.enabledPage = DetailPage::Appropriation;
+        break;
+    case Operation::GeneralReceipt:
+    case Operation::GeneralWithdrawal:
+        layout.enabledPage.reset(); // the page shown stays
+        break;
+    }
+    layout.acceptsTypedLine = operation == Operation::Collection;
+    layout.barcodeLength = layout.acceptsTypedLine            ? collectionFieldMaxLength
+                           : operation == Operation::BankSlip ? 47
+                                                              : 44;
+    return layout;
+}
+
 ReceiptValues EntryForm::values() const
 {
     return {amount(Amount::Launched), amount(Amount::Correction), amount(Amount::Fine),

@@ -94,6 +94,11 @@ struct OperationLayout
     bool operator==(const OperationLayout&) const = default;
 };
 
+// The layout an operation sets, from the one shown: an operation without a detail page leaves the page shown
+// and its captions as they were.
+OperationLayout layoutFor(Operation operation, OperationLayout shown);
+
+
 // The batch panel as typed: the window reads it before every step; the session fills it when it shows a
 // batch of the query, and empties it when the panel is freed.
 struct BatchFields
@@ -135,10 +140,8 @@ struct EntryForm
     std::optional<Money> cash;   // CurrencyEdtValorDinheiro
     std::optional<Money> cheque; // CurrencyEdtValorCheque
 
-    // How the form is laid out: the detail page of its operation (or of the slip read) and the value's
-    // format.
+    // How the form is laid out: the detail page of its operation (or of the slip read).
     OperationLayout layout;
-    Currency valueFormat = Currency::Real;
 
     // Shown only.
     std::optional<Money> total;  // LblValorTotal: blue at 0 or more, red below

@@ -36,6 +36,7 @@ private:
 
 void EntrySession::payByPix()
 {
+    const Step cashierStep(*this);
     if (!paymentPending() || !pixOffered())
         return;
     // Settings changed since the screen opened (removed, another key) are taken as they are now.
@@ -47,7 +48,7 @@ void EntrySession::payByPix()
     const bool alone = m_accum.closedValue == Money() && m_accum.value == Money();
     if (owed <= Money() || (alone && m_receipts.revenueType(m_form.revenue.toLongLong()) == u"S")) {
         m_prompter.error(QStringLiteral("Não há valor a receber por PIX."));
-        focus(homeField());
+        enter(m_phase);
         return;
     }
     const pix::PixCharge charge = pix::counterCharge(*m_pixSettings, m_batch, m_currentSequence, owed);
@@ -57,7 +58,7 @@ void EntrySession::payByPix()
         received = m_prompter.ask(QStringLiteral("Pagamento PIX recebido?"), orvalis, false);
     }
     if (!received) {
-        focus(homeField());
+        enter(m_phase);
         return;
     }
     storePixPayment(charge);
@@ -76,7 +77,7 @@ void EntrySession::storePixPayment(const pix::PixCharge& charge)
     m_pix.storePayment(m_receipts, charge, Clock::now());
     m_form.payment = PaymentKind::Other;
     m_form.paid = charge.amount;
-    m_changeValue = Money();
+    m_change = Money();
     m_form.change = Money();
     paymentStored();
 }
@@ -93,7 +94,7 @@ void KvlEntrySession::storePixPayment(const pix::PixCharge& charge)
     m_form.cash = Money();
     m_form.cheque = Money();
     m_form.paid = charge.amount;
-    m_changeValue = Money();
+    m_change = Money();
     m_form.change = Money();
     splitPaymentStored();
 }

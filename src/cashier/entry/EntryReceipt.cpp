@@ -42,6 +42,7 @@ bool EntrySession::paymentPending() const
 
 void EntrySession::newReceipt()
 {
+    const Step cashierStep(*this);
     if (settleUnknownOutcome())
         return;
     if (paymentPending() && !finishPaymentForNewReceipt())
@@ -49,12 +50,8 @@ void EntrySession::newReceipt()
     m_batchQuery = {};
     m_batchQueryIndex = -1;
     forgetSlip();
-    m_entryPageRequested = true;
-    // Cleared first: a reversal left on the form would otherwise keep its panels off.
-    clearForm();
-    setTyping();
-    setDueToday();
-    focus(EntryField::Barcode);
+    showEntryPage();
+    freshReceipt();
 }
 
 // Insert while paying finishes the payment as typed, with its own questions; it never drops an amount
@@ -65,7 +62,8 @@ bool EntrySession::finishPaymentForNewReceipt()
     if (m_form.paid.value_or(Money()) == Money()) {
         if (m_phase == EntryPhase::PayingKind)
             startPayment(m_accum.closedValue > Money() ? EntryPhase::PayingBlock : EntryPhase::Paying);
-        focus(EntryField::Paid);
+        else
+            enter(m_phase);
         return false;
     }
     if (m_phase != EntryPhase::PayingKind) {
@@ -83,10 +81,18 @@ void EntrySession::setTyping()
     applyReversalRule();
 }
 
+// The next receipt, on an empty form due today. Cleared first: a reversal left on the form would otherwise
+// keep its panels off.
+void EntrySession::freshReceipt()
+{
+    clearForm();
+    enter(EntryPhase::Typing);
+    setDueToday();
+}
+
 void EntrySession::startPayment(EntryPhase phase)
 {
-    m_phase = phase;
-    focus(homeField());
+    enter(phase);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -94,6 +100,7 @@ void EntrySession::startPayment(EntryPhase phase)
 
 void EntrySession::barcodeEntered()
 {
+    const Step cashierStep(*this);
     // Organization 0442 reads the code when the field is left, whatever moved the focus.
     if (!m_rules.readsSlipOnLeaving)
         readBarcode();
@@ -101,6 +108,7 @@ void EntrySession::barcodeEntered()
 
 void EntrySession::barcodeLeft()
 {
+    const Step cashierStep(*this);
     if (m_rules.readsSlipOnLeaving && !m_form.barcode.trimmed().isEmpty() &&
         m_phase != EntryPhase::Correcting)
         readBarcode();
@@ -160,7 +168,7 @@ void EntrySession::writeReading(const BarcodeReading& r)
         applyLayout(*layout);
     m_form.dueDate = r.dueDate;
     m_form.currency = r.currency;
-    m_form.valueFormat = r.valueFormat;
+    m_slipValueFormat = r.valueFormat;
     m_form.value = r.value;
     if (r.fields == FieldGroup::Tax) {
         m_form.identification = r.identification;
@@ -253,11 +261,13 @@ void EntrySession::focusTarget(FocusTarget target)
 
 void EntrySession::valueLeft()
 {
+    const Step cashierStep(*this);
     runCharges();
 }
 
 void EntrySession::chargedLeft()
 {
+    const Step cashierStep(*this);
     // The charged amount is always rebuilt from the value field; a zero only empties the total.
     if (m_form.amount(Amount::Launched) == Money())
         m_form.total.reset();
@@ -286,6 +296,7 @@ void EntrySession::runCharges()
 
 void EntrySession::revenueLeft()
 {
+    const Step cashierStep(*this);
     const LinkInput input{m_form.revenue, m_form.barcode, m_form.tax, m_slipOrgCode,
                           m_slipTaxCode,  m_debtKind,     m_guideCode};
     BarcodeReader reader(m_barcodeLookups, m_chargeLookups, m_prompter);
@@ -397,6 +408,7 @@ void EntrySession::receiptStored()
 
 void EntrySession::recordReceipt()
 {
+    const Step cashierStep(*this);
     if (settleUnknownOutcome())
         return;
     if (m_form.revenue.isEmpty()) {
@@ -519,14 +531,13 @@ void EntrySession::finishRecording(bool dueDateToday)
 void EntrySession::declineRecording()
 {
     accumulate(false);
-    clearForm();
-    setDueToday();
+    freshReceipt();
     m_diverseRevenues = {};
-    focus(EntryField::Barcode);
 }
 
 void EntrySession::reprintAuthentication()
 {
+    const Step cashierStep(*this);
     if (m_prompter.ask(QStringLiteral("Deseja realmente efetuar a autenticação?"), orvalis, true))
         printAuthentication(u"CFA");
 }
@@ -536,37 +547,39 @@ void EntrySession::reprintAuthentication()
 
 void EntrySession::paidLeft()
 {
+    const Step cashierStep(*this);
     if (m_phase != EntryPhase::Paying && m_phase != EntryPhase::PayingBlock)
         return;
-    m_changeValue = Money();
+    Money change;
     const Money paid = m_form.paid.value_or(Money());
     if (paid != Money()) {
         if (m_accum.closedValue > Money())
-            m_changeValue = paid - m_accum.closedValue;
+            change = paid - m_accum.closedValue;
         else if (m_accum.value == Money())
-            m_changeValue = paid - m_entryTotal;
+            change = paid - m_entryTotal;
     }
-    m_form.change = m_changeValue;
-    if (m_changeValue < Money() && !m_prompter.ask(entryText::paidBelowTotal, orvalis, false)) {
+    m_change = change;
+    m_form.change = change;
+    if (change < Money() && !m_prompter.ask(entryText::paidBelowTotal, orvalis, false)) {
         m_form.paid = Money();
+        m_change.reset();
         m_form.change.reset();
-        focus(EntryField::Paid);
+        enter(m_phase);
         return;
     }
-    m_phase = EntryPhase::PayingKind;
-    focus(EntryField::PaymentKind);
+    enter(EntryPhase::PayingKind);
 }
 
 void EntrySession::paymentKindLeft()
 {
+    const Step cashierStep(*this);
     if (m_phase != EntryPhase::PayingKind)
         return;
     if (!m_prompter.ask(QStringLiteral("Realizar novo lançamento?"), orvalis, true)) {
         startPayment(m_accum.closedValue > Money() ? EntryPhase::PayingBlock : EntryPhase::Paying);
         return;
     }
-    const Money change = m_form.change ? m_changeValue : Money();
-    m_receipts.storePayment(m_batch, m_currentSequence, letter(m_form.payment), change,
+    m_receipts.storePayment(m_batch, m_currentSequence, letter(m_form.payment), m_change.value_or(Money()),
                             m_form.paid.value_or(Money()));
     paymentStored();
 }
@@ -575,16 +588,12 @@ void EntrySession::paymentStored()
 {
     forgetSlip();
     reload(ReloadMode::AfterRecording, {m_currentSequence});
-    // Cleared first: a reversal just paid would otherwise keep its panels off.
-    clearForm();
-    setTyping();
-    setDueToday();
+    freshReceipt();
     m_accum.closedValue = Money();
     m_accum.value = Money();
     m_entryTotal = Money();
     m_accum.reversed = Money();
     m_accum.on = false;
-    focus(EntryField::Barcode);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -592,6 +601,7 @@ void EntrySession::paymentStored()
 
 void EntrySession::toggleAccumulation()
 {
+    const Step cashierStep(*this);
     if (m_batchFields.desk.isEmpty() || m_batchFields.operatorCode.isEmpty() || m_batchFields.dateBlank ||
         m_situation != BatchSituation::Open) {
         m_prompter.error(QStringLiteral("Não é possível iniciar o acúmulo. Verifique se a situação\rdo lote "
@@ -638,7 +648,7 @@ void EntrySession::payAccumulation(Money total)
     } else if (m_accum.mark == Accumulation::Mark::Declined) {
         setTyping();
         applyLayout(Operation::Collection);
-        m_form.valueFormat = Currency::Real;
+        m_slipValueFormat.reset();
         focusMovement();
     }
 }
@@ -648,6 +658,7 @@ void EntrySession::payAccumulation(Money total)
 
 void EntrySession::reversalSequenceLeft()
 {
+    const Step cashierStep(*this);
     const QString typed = m_form.reversalSequence;
     if (typed.isEmpty())
         return;
@@ -803,21 +814,25 @@ void EntrySession::finishReversal()
 
 void EntrySession::startCorrection()
 {
+    const Step cashierStep(*this);
     // The receipt on the form, not the grid's current row: browsing the grid does not change what is shown.
     const int shown = findRow(m_form.sequence);
     const bool reversed = shown >= 0 && !m_rows[shown].isNull(u"cla_estorno");
     if (!batchSet() || m_form.authText.isEmpty() || reversed)
         return;
-    m_entryPageRequested = true;
-    m_phase = EntryPhase::Correcting;
-    focus(EntryField::Barcode);
+    showEntryPage();
+    enter(EntryPhase::Correcting);
 }
 
 void EntrySession::saveCorrection()
 {
-    if (!batchSet() || m_form.authText.isEmpty())
+    const Step cashierStep(*this);
+    // The receipt as stored, not as the form shows it: its sequence, and the operation it was recorded with.
+    const std::optional<Row> stored = m_receiptShown;
+    if (!batchSet() || !stored || stored->toString(u"cla_autenticacao").isEmpty())
         return;
-    const int sequence = m_form.sequence;
+    const int sequence = int(stored->toInt(u"cla_sequencia"));
+    const Operation operation = storedOperation(*stored);
     if (m_prompter.ask(QStringLiteral("Deseja realmente salvar as alterações efetuadas?"), orvalis, true)) {
         Correction correction;
         correction.barcode = m_form.barcode;
@@ -828,15 +843,15 @@ void EntrySession::saveCorrection()
                 correction.fields[i++] = integerOf(field);
         };
         const EntryForm& f = m_form;
-        // The detail page the receipt's operation enabled is the one corrected; without one, the bar code.
-        if (const std::optional<DetailPage> page = m_form.layout.enabledPage) {
+        // The detail page of the receipt's operation is the one corrected; without one, the bar code.
+        if (const std::optional<DetailPage> page = layoutFor(operation, {}).enabledPage) {
             switch (*page) {
             case DetailPage::Tax:
                 take(CorrectionPanel::Tax, {f.identification, f.unit, f.tax, f.subTax, f.instalment, f.year});
                 break;
             case DetailPage::Guide:
                 take(CorrectionPanel::Guide, {f.guideNumber, f.guideYear, f.systemCode});
-                if (f.operation == Operation::BankSlip) {
+                if (operation == Operation::BankSlip) {
                     correction.fields[0] = integerColumn(f.guideNumber);
                     correction.fields[2] = integerColumn(f.systemCode);
                 }
@@ -886,6 +901,7 @@ std::optional<DiverseRevenues> EntrySession::storedDiverseRevenues() const
 
 void EntrySession::setDiverseRevenues(const DiverseRevenues& revenues)
 {
+    const Step cashierStep(*this);
     m_diverseRevenues = revenues;
     showEntryTotal();
 }
@@ -902,6 +918,7 @@ bool EntrySession::paidValuesAvailable() const
 
 void EntrySession::paidValuesRegistered(Money total)
 {
+    const Step cashierStep(*this);
     if (const std::optional<Row> row = m_receipts.gridRow(batchFieldsKey(), m_form.sequence))
         showRow(putRow(*row));
     m_form.paid = total;

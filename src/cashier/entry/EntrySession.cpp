@@ -68,15 +68,25 @@ std::optional<Row> EntrySession::currentReceipt() const
     return m_rows[m_currentRow];
 }
 
-EntryField EntrySession::takeFocusRequest()
+EntrySession::Step::Step(EntrySession& session) : m_session(session)
 {
-    return std::exchange(m_focus, EntryField::None);
+    if (m_session.m_stepDepth++ > 0)
+        return;
+    m_session.m_cursor = EntryField::None;
+    m_session.m_cursorHome = false;
+    m_session.m_entryPage = false;
 }
 
-EntryField EntrySession::takeFocus()
+EntrySession::Step::~Step()
 {
-    const EntryField requested = takeFocusRequest();
-    return requested != EntryField::None ? requested : homeField();
+    --m_session.m_stepDepth;
+}
+
+void EntrySession::enter(EntryPhase phase)
+{
+    m_phase = phase;
+    m_cursor = EntryField::None;
+    m_cursorHome = true;
 }
 
 EntryField EntrySession::homeField() const
@@ -137,7 +147,11 @@ void EntrySession::describe(EntryScreenState& screen) const
         screen.situationShown = m_situation;
     screen.totals = m_totals;
     screen.layout = m_form.layout;
-    screen.valueFormat = m_form.valueFormat;
+    // A correction changes the columns of the receipt's stored operation, whatever the form was left showing.
+    if (phase == EntryPhase::Correcting && m_receiptShown)
+        screen.layout = layoutFor(storedOperation(*m_receiptShown), m_form.layout);
+    // A value shows the way its slip gives it until the cashier chooses the currency.
+    screen.valueFormat = m_slipValueFormat.value_or(m_form.currency);
     screen.reversalTyping = phase == EntryPhase::Reversing;
     screen.reversalFieldOn = screen.reversalTyping || !m_form.reversalSequence.isEmpty();
     screen.paidEnabled = phase == EntryPhase::Paying || phase == EntryPhase::PayingBlock;
@@ -161,18 +175,44 @@ void EntrySession::describe(EntryScreenState& screen) const
         screen.nextBatchEnabled = m_batchQueryIndex < m_batchQuery.size() - 1;
     }
     screen.accumulation = {m_accum.on, m_accum.countShown, m_accum.valueShown};
+    screen.total = m_form.total;
+    screen.actions = actions();
     screen.home = homeField();
+    screen.focus = m_cursor != EntryField::None ? m_cursor : m_cursorHome ? screen.home : EntryField::None;
+    screen.entryPage = m_entryPage;
+}
+
+EntryActions EntrySession::actions() const
+{
+    // The helper windows and the batch query are there whatever the cashier does.
+    EntryActions actions = EntryAction::QueryBatches | EntryAction::RevenueEntries | EntryAction::ActiveDesks |
+                           EntryAction::ShortcutKeys | EntryAction::DiverseRevenues | EntryAction::CashSummary |
+                           EntryAction::ToggleAccumulation;
+    // Receipts go only into a batch this station has marked in use; a batch reached by the query is viewed.
+    if (batchInUse())
+        actions |= EntryAction::NewReceipt;
+    if (batchSet()) {
+        // Closing asks nothing of a batch this station does not hold, but the key is taken all the same.
+        actions |= EntryAction::LeaveBatch | EntryAction::CloseBatch;
+        if (m_situation == BatchSituation::Closed)
+            actions |= EntryAction::ReopenBatch;
+        if (!m_form.authText.isEmpty())
+            actions |= EntryAction::ReprintAuthentication;
+        // Esc ends a correction with its question; it never closes the window.
+        if (m_phase == EntryPhase::Correcting && !m_form.authText.isEmpty())
+            actions |= EntryAction::EndCorrection;
+    }
+    if (paidValuesAvailable())
+        actions |= EntryAction::PaidValues;
+    if (pixOffered() && paymentPending())
+        actions |= EntryAction::PayByPix;
+    return actions;
 }
 
 // A stored receipt shown: read-only in the batch in use, or on the free batch panel otherwise.
 void EntrySession::setViewing()
 {
     m_phase = batchInUse() && m_batchQueryIndex < 0 ? EntryPhase::Viewing : EntryPhase::BatchPanel;
-}
-
-bool EntrySession::takeEntryPageRequest()
-{
-    return std::exchange(m_entryPageRequested, false);
 }
 
 BatchKey EntrySession::batchFieldsKey() const
@@ -182,16 +222,17 @@ BatchKey EntrySession::batchFieldsKey() const
 
 void EntrySession::start()
 {
+    const Step cashierStep(*this);
     m_accum.count = 0;
     m_accum.on = false;
-    m_entryPageRequested = true;
+    showEntryPage();
     m_phase = EntryPhase::BatchPanel;
     m_batchFields.date = Clock::today();
     m_batchFields.dateBlank = false;
     m_batchFields.dateInvalid = false;
     m_pixSettings = m_pix.settings();
     clearForm();
-    focus(EntryField::Desk);
+    enter(EntryPhase::BatchPanel);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -199,6 +240,7 @@ void EntrySession::start()
 
 EntrySession::LookUp EntrySession::deskLeft()
 {
+    const Step cashierStep(*this);
     return lookUpBatchField(m_batchFields.desk, m_batchFields.deskName,
                             QStringLiteral("Não há caixa cadastrado com o código \"0\"."),
                             QStringLiteral("O caixa informado não está cadastrado. Deseja cadastrá-lo?"),
@@ -207,6 +249,7 @@ EntrySession::LookUp EntrySession::deskLeft()
 
 EntrySession::LookUp EntrySession::operatorLeft()
 {
+    const Step cashierStep(*this);
     return lookUpBatchField(m_batchFields.operatorCode, m_batchFields.operatorName,
                             QStringLiteral("Não há operador cadastrado com o código \"0\"."),
                             QStringLiteral("O operador informado não está cadastrado. Deseja cadastrá-lo?"),
@@ -243,6 +286,7 @@ EntrySession::LookUp EntrySession::lookUpBatchField(QString& code, QString& name
 
 void EntrySession::batchDateLeft()
 {
+    const Step cashierStep(*this);
     auto refuse = [this](const QString& text, EntryField field) {
         m_prompter.error(text);
         focus(field);
@@ -263,7 +307,7 @@ void EntrySession::openBatch(const BatchKey& key)
     m_batch = {};
     m_situation = BatchSituation::None;
     m_session.logFilePath.clear();
-    m_entryPageRequested = true;
+    showEntryPage();
     m_batchQueryIndex = -1;
     // This station's own marker (left while browsing other batches) lets its batch be resumed.
     const bool ours = m_markedBatch == key;
@@ -287,12 +331,11 @@ void EntrySession::openBatch(const BatchKey& key)
 void EntrySession::refuseBatchInUse()
 {
     m_prompter.error(inExecutionText);
-    m_phase = EntryPhase::BatchPanel;
     emptyBatchPanel();
     setRows({});
     m_batchQuery = {};
     m_batchQueryIndex = -1;
-    focus(EntryField::Desk);
+    enter(EntryPhase::BatchPanel);
 }
 
 void EntrySession::openNewBatch(const BatchKey& key, const QDate& latest)
@@ -314,9 +357,8 @@ void EntrySession::openNewBatch(const BatchKey& key, const QDate& latest)
                              true);
     if (!confirmed) {
         setRows({});
-        m_phase = EntryPhase::BatchPanel;
         emptyBatchPanel();
-        focus(EntryField::Desk);
+        enter(EntryPhase::BatchPanel);
         return;
     }
     if (m_batches.openNew(key, Clock::time()) == BatchStore::Marking::InUse)
@@ -361,7 +403,6 @@ void EntrySession::startWorking(const BatchKey& key)
     m_form.operation = Operation::Collection;
     m_form.movement = Movement::Normal;
     m_form.currency = Currency::Real;
-    m_form.valueFormat = Currency::Real;
     m_batchQuery = {};
     m_batchQueryIndex = -1;
     setTyping();
@@ -382,7 +423,7 @@ void EntrySession::showClosedBatch(const BatchKey& key)
     reload(ReloadMode::First);
     m_prompter.error(
         QStringLiteral("ATENÇÃO:\r\rEste lote está FECHADO. Não é possível inserir nenhum registro.\r"));
-    focus(EntryField::Desk);
+    enter(EntryPhase::BatchPanel);
 }
 
 // The batch panel emptied: nothing of a batch is shown.
@@ -400,6 +441,7 @@ void EntrySession::emptyBatchPanel()
 
 void EntrySession::queryBatches()
 {
+    const Step cashierStep(*this);
     m_batchQuery = m_batches.batchesOfYear(m_session.currentYear);
     if (m_batchQuery.isEmpty()) {
         m_batchQueryIndex = -1;
@@ -411,6 +453,7 @@ void EntrySession::queryBatches()
 
 void EntrySession::moveQueriedBatch(int step)
 {
+    const Step cashierStep(*this);
     showQueriedBatch(m_batchQueryIndex + step);
 }
 
@@ -440,7 +483,7 @@ void EntrySession::showQueriedBatch(int index)
                                                                    : Operation::Collection;
         applyLayout(layout);
     }
-    focus(EntryField::Desk);
+    enter(EntryPhase::BatchPanel);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -448,9 +491,10 @@ void EntrySession::showQueriedBatch(int index)
 
 void EntrySession::reopenBatch()
 {
+    const Step cashierStep(*this);
     if (!m_prompter.ask(QStringLiteral("Deseja realmente reabrir este lote?"), QStringLiteral("Orvalis"),
                         false)) {
-        focus(EntryField::Desk);
+        enter(EntryPhase::BatchPanel);
         return;
     }
     const BatchKey key = batchFieldsKey();
@@ -464,6 +508,7 @@ void EntrySession::reopenBatch()
 
 void EntrySession::leaveBatch()
 {
+    const Step cashierStep(*this);
     if (!m_prompter.ask(QStringLiteral("Deseja SAIR deste lote?"), QStringLiteral("Orvalis"), false))
         return;
     setRows({});
@@ -472,14 +517,14 @@ void EntrySession::leaveBatch()
     m_batch.desk = 0;
     m_batch.operatorCode = 0;
     m_situation = BatchSituation::None;
-    m_phase = EntryPhase::BatchPanel;
     emptyBatchPanel();
     clearForm();
-    focus(EntryField::Desk);
+    enter(EntryPhase::BatchPanel);
 }
 
 void EntrySession::closeBatch()
 {
+    const Step cashierStep(*this);
     // A batch reached by the query is only viewed: another station may be working in it.
     if (!holdsBatch())
         return;
@@ -532,7 +577,7 @@ void EntrySession::closeBatch()
     m_situation = BatchSituation::Closed;
     m_phase = EntryPhase::BatchPanel;
     reload(ReloadMode::First);
-    focus(EntryField::Desk);
+    enter(EntryPhase::BatchPanel);
     keepSeal(key);
     printClosingSummary(key, count);
 }
@@ -580,6 +625,7 @@ bool EntrySession::printClosingSummary(const BatchKey& key, const std::optional<
 // Closing the window gives this station's batch back and forgets the batch shown.
 void EntrySession::release()
 {
+    const Step cashierStep(*this);
     unmarkOwnBatch();
     if (!batchSet())
         return;
@@ -722,6 +768,7 @@ void EntrySession::setCurrentRow(int row)
 
 void EntrySession::moveReceipt(int step)
 {
+    const Step cashierStep(*this);
     if (m_phase == EntryPhase::Correcting)
         saveCorrection();
     showRow(m_currentRow + step);
@@ -735,15 +782,17 @@ void EntrySession::moveReceipt(int step)
 
 void EntrySession::chooseRow(int row)
 {
+    const Step cashierStep(*this);
     if (m_rows.isEmpty())
         return;
     showRow(row);
     moveReceipt(0);
-    m_entryPageRequested = true;
+    showEntryPage();
 }
 
 void EntrySession::sortBy(const QString& field)
 {
+    const Step cashierStep(*this);
     if (m_rows.isEmpty() || !batchSet())
         return;
     setRows(m_receipts.gridRows(batchFieldsKey(), field));
@@ -758,6 +807,8 @@ void EntrySession::clearForm()
 {
     const EntryForm cleared;
     m_form = cleared;
+    m_receiptShown.reset();
+    m_slipValueFormat.reset();
     applyLayout(Operation::Collection);
     if (m_accum.count == 0) {
         m_accum.countShown.reset();
@@ -767,6 +818,8 @@ void EntrySession::clearForm()
 
 void EntrySession::showReceipt(const Row& row)
 {
+    m_receiptShown = row;
+    m_slipValueFormat.reset();
     m_form.sequence = int(row.toInt(u"cla_sequencia"));
     const QString movement = row.toString(u"cla_movimento");
     m_form.movement = movementOf(movement).value_or(Movement::Normal);
@@ -777,13 +830,9 @@ void EntrySession::showReceipt(const Row& row)
     }
     const QString operation = row.toString(u"cla_operacao");
     m_form.operation = operationOf(operation).value_or(Operation::Collection);
-    if (const std::optional<Operation> stored = operationOf(operation))
-        applyLayout(*stored);
-    else
-        applyLayout(Operation::GeneralReceipt);
+    applyLayout(storedOperation(row));
     const bool units = row.toString(u"cla_moeda") == u"U";
     m_form.currency = units ? Currency::FiscalUnit : Currency::Real;
-    m_form.valueFormat = m_form.currency;
     m_form.barcode = row.toString(u"cla_barra").trimmed();
     m_form.dueDate = row.toDate(u"cla_data_vencto");
     m_form.revenue = QString::number(row.toInt(u"cla_receita"));
@@ -829,32 +878,13 @@ void EntrySession::showReceipt(const Row& row)
 
 void EntrySession::applyLayout(Operation operation)
 {
-    OperationLayout& layout = m_form.layout;
-    switch (operation) {
-    case Operation::Collection:
-    case Operation::IdentifiedReceipt:
-        layout.page = DetailPage::Tax;
-        layout.enabledPage = DetailPage::Tax;
-        break;
-    case Operation::NumberedGuide:
-    case Operation::BankSlip:
-        layout.page = DetailPage::Guide;
-        layout.enabledPage = DetailPage::Guide;
-        layout.bankSlipLabels = operation == Operation::BankSlip;
-        break;
-    case Operation::Payment:
-        layout.page = DetailPage::Appropriation;
-        layout.enabledPage = DetailPage::Appropriation;
-        break;
-    case Operation::GeneralReceipt:
-    case Operation::GeneralWithdrawal:
-        layout.enabledPage.reset(); // the page shown stays
-        break;
-    }
-    layout.acceptsTypedLine = operation == Operation::Collection;
-    layout.barcodeLength = layout.acceptsTypedLine            ? collectionFieldMaxLength
-                           : operation == Operation::BankSlip ? 47
-                                                              : 44;
+    m_form.layout = layoutFor(operation, m_form.layout);
+}
+
+Operation storedOperation(const Row& receipt)
+{
+    // An operation this program does not know keeps every detail page off.
+    return operationOf(receipt.toString(u"cla_operacao")).value_or(Operation::GeneralReceipt);
 }
 
 // E and S type only the sequence to reverse; every other movement types a receipt.
@@ -892,24 +922,28 @@ void EntrySession::focusMovement()
 
 void EntrySession::currencyChosen(Currency currency)
 {
+    const Step cashierStep(*this);
     m_form.currency = currency;
-    m_form.valueFormat = currency;
+    m_slipValueFormat.reset();
 }
 
 void EntrySession::movementChosen(Movement movement)
 {
+    const Step cashierStep(*this);
     m_form.movement = movement;
     applyReversalRule();
 }
 
 void EntrySession::operationChosen(Operation operation)
 {
+    const Step cashierStep(*this);
     m_form.operation = operation;
     applyLayout(operation);
 }
 
 void EntrySession::revenueChosen(const QString& code, const QString& name)
 {
+    const Step cashierStep(*this);
     m_form.revenue = code;
     m_form.revenueName = name;
 }

@@ -115,6 +115,30 @@ struct AccumulationShown
     std::optional<Money> value;
 };
 
+// What a key or a helper window does on the entry screen. The screen state lists those that act now; a key
+// whose action is not listed is left to the control under the cursor.
+enum class EntryAction
+{
+    NewReceipt = 1 << 0,            // Insert
+    QueryBatches = 1 << 1,          // Ctrl+Alt+Shift+F10
+    ReopenBatch = 1 << 2,           // Alt+F3
+    ReprintAuthentication = 1 << 3, // Alt+F9
+    LeaveBatch = 1 << 4,            // Alt+F10
+    RevenueEntries = 1 << 5,        // Alt+F11
+    CloseBatch = 1 << 6,            // Alt+F12
+    ActiveDesks = 1 << 7,           // Ctrl+Alt+Shift+D
+    ShortcutKeys = 1 << 8,          // F1
+    PayByPix = 1 << 9,              // F6
+    AutomaticBlocks = 1 << 10,      // F7 of the client-variant screen
+    DiverseRevenues = 1 << 11,      // F8
+    ToggleAccumulation = 1 << 12,   // F9
+    CashSummary = 1 << 13,          // F11
+    PaidValues = 1 << 14,           // F12
+    EndCorrection = 1 << 15         // Esc
+};
+Q_DECLARE_FLAGS(EntryActions, EntryAction)
+Q_DECLARE_OPERATORS_FOR_FLAGS(EntryActions)
+
 // The batch totals panel.
 struct BatchFigures
 {
@@ -143,12 +167,21 @@ struct EntryScreenState
     bool previousBatchEnabled = false;
     bool nextBatchEnabled = false;
     AccumulationShown accumulation;
+    std::optional<Money> total;   // LblValorTotal
     bool blockTotalShown = false; // the large total is what a block being paid owes
     bool pixOffered = false; // the treasury takes PIX: its key is shown
     bool pixEnabled = false; // and the payment in hand can be taken by PIX now
+    EntryActions actions;
     // Where the focus goes when the step named no field and the control that has it cannot be used now.
     EntryField home = EntryField::None;
+    // Where the last step sent the cursor: a field it named, or the home of the phase it entered; None: the
+    // cursor stays where the cashier is, if that can be typed into now.
+    EntryField focus = EntryField::None;
+    bool entryPage = false; // the last step brings the entry page to the front
 };
+
+// The operation a stored receipt was recorded with.
+Operation storedOperation(const Row& receipt);
 
 // Where the taxpayer sees a PIX charge: shown while the cashier waits for the credit, hidden once answered.
 struct PixDisplay
@@ -194,20 +227,13 @@ public:
     QString movementLetter() const { return m_movementLetter; }
     QString authTime() const { return m_authTime; }
     QString authText() const { return m_authText; }
-    Money changeValue() const { return m_changeValue; }
+    Money changeValue() const { return m_change.value_or(Money()); }
     const DiverseRevenues& diverseRevenues() const { return m_diverseRevenues; }
 
     // The batch's receipts as the grid shows them, and the grid's current row (-1: none).
     const Rows& rows() const { return m_rows; }
     int currentRow() const { return m_currentRow; }
     std::optional<Row> currentReceipt() const;
-
-    // The field the last step named for the focus (None: it named none), taken by the window once.
-    EntryField focusRequest() const { return m_focus; }
-    EntryField takeFocusRequest();
-    // Where the focus goes after a step: the field it named, or the phase's own field.
-    EntryField takeFocus();
-    bool takeEntryPageRequest();
 
     // ---- the batch ----
     virtual void start(); // the window is shown
@@ -287,6 +313,21 @@ public:
     // Searches chose a code for the form.
     void revenueChosen(const QString& code, const QString& name);
 
+    // One step of the cashier's. What a step asks of the screen (where the cursor goes, the entry page in
+    // front) replaces what the step before asked and lasts until the next step, so the screen can be shown
+    // from the session any number of times; a step run from inside another adds to the outer one's.
+    class Step
+    {
+    public:
+        explicit Step(EntrySession& session);
+        ~Step();
+        Step(const Step&) = delete;
+        Step& operator=(const Step&) = delete;
+
+    private:
+        EntrySession& m_session;
+    };
+
 signals:
     void rowsReset();
     void rowPut(int index);
@@ -310,6 +351,7 @@ protected:
     void applyReversalRule();
     void setDueToday();
     void setTyping(); // entryTyping: the form open, the phase following the movement (E and S reverse)
+    void freshReceipt();
     // A stored receipt shown read-only: in the batch in use, or on the free batch panel.
     void setViewing();
     // The phase's own field, where the focus goes when a step names none.
@@ -319,7 +361,15 @@ protected:
     Money computeEntryTotal();
     void showEntryTotal();
     void focusMovement();
-    void focus(EntryField field) { m_focus = field; }
+    // The cursor to a field the step names; where the phase's own field is meant, the step enters the phase.
+    void focus(EntryField field)
+    {
+        m_cursor = field;
+        m_cursorHome = false;
+    }
+    // A phase entered by the step: the cursor goes to the phase's own field.
+    void enter(EntryPhase phase);
+    void showEntryPage() { m_entryPage = true; }
     // The steps the client-variant session replaces.
     virtual void batchOpened(); // a new batch was stored: the opening slip
     virtual void batchResumed() {}
@@ -360,6 +410,7 @@ protected:
     NewReceipt receiptFromForm() const;
 
 private:
+    EntryActions actions() const;
     void openBatch(const BatchKey& key);
     void openNewBatch(const BatchKey& key, const QDate& latest);
     void resumeBatch(const BatchKey& key, const QDate& latest);
@@ -421,7 +472,12 @@ protected:
     QString m_authTime;
     QString m_authText;
     Accumulation m_accum;
-    Money m_changeValue;
+    // The change worked out when the amount handed over was taken; it is what the payment stores.
+    std::optional<Money> m_change;
+    // How the slip read gives its value (two or four decimals), until the currency is chosen.
+    std::optional<Currency> m_slipValueFormat;
+    // The stored receipt on the form, as read: what a correction changes.
+    std::optional<Row> m_receiptShown;
     DiverseRevenues m_diverseRevenues{};
     // What the last slip reading left for the revenue link and the recording.
     QString m_slipOrgCode;
@@ -443,8 +499,11 @@ protected:
     Rows m_batchQuery;
     int m_batchQueryIndex = -1;
 
-    EntryField m_focus = EntryField::None;
-    bool m_entryPageRequested = false;
+    // What the current step asked of the screen.
+    int m_stepDepth = 0;
+    EntryField m_cursor = EntryField::None;
+    bool m_cursorHome = false;
+    bool m_entryPage = false;
 };
 
 } // namespace orv::cashier

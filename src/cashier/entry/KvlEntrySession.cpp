@@ -29,6 +29,7 @@ KvlEntrySession::KvlEntrySession(Database& db, SessionSettings& session, Printer
 
 void KvlEntrySession::start()
 {
+    const Step cashierStep(*this);
     EntrySession::start();
     m_accum = {};
     const RememberedDesk desk = m_deskMemory.recall();
@@ -128,6 +129,7 @@ void KvlEntrySession::startBlock()
 
 void KvlEntrySession::toggleAccumulation()
 {
+    const Step cashierStep(*this);
     if (m_phase == EntryPhase::BatchPanel || m_phase == EntryPhase::Viewing)
         return;
     if (m_batchFields.desk.isEmpty() || m_batchFields.operatorCode.isEmpty() || m_batchFields.dateBlank ||
@@ -163,6 +165,7 @@ void KvlEntrySession::toggleAccumulation()
 
 void KvlEntrySession::recordReceipt()
 {
+    const Step cashierStep(*this);
     try {
         EntrySession::recordReceipt();
     } catch (const DatabaseError& error) {
@@ -228,19 +231,14 @@ void KvlEntrySession::receiptStored()
 
 void KvlEntrySession::declineRecording()
 {
-    clearForm();
-    setDueToday();
+    freshReceipt();
     m_diverseRevenues = {};
-    focus(EntryField::Barcode);
 }
 
 void KvlEntrySession::finishRecording(bool)
 {
-    clearForm();
-    setTyping();
-    setDueToday();
+    freshReceipt();
     m_diverseRevenues = {};
-    focus(EntryField::Barcode);
     if (m_accum.on)
         return;
     if (m_automaticBlocks)
@@ -261,9 +259,6 @@ void KvlEntrySession::payingStarts(EntryPhase phase)
 {
     m_paidEntered = false;
     startPayment(phase);
-    // What the customer owes is the large figure: the block's total while a block is paid.
-    if (phase == EntryPhase::PayingBlock)
-        m_form.total = m_accum.value;
 }
 
 EntryField KvlEntrySession::homeField() const
@@ -277,7 +272,15 @@ void KvlEntrySession::describe(EntryScreenState& screen) const
 {
     EntrySession::describe(screen);
     screen.paymentKindEnabled = false; // no payment-kind list: the kind follows cash and cheque
+    // F9 and F7 act where receipts are typed: the block box and its option are off elsewhere.
+    const bool typing = screen.mode == EntryMode::Typing || screen.mode == EntryMode::Correcting;
+    screen.actions.setFlag(EntryAction::ToggleAccumulation,
+                           m_phase != EntryPhase::BatchPanel && m_phase != EntryPhase::Viewing);
+    screen.actions.setFlag(EntryAction::AutomaticBlocks, typing);
+    // What the customer owes is the large figure: the block's total while a block is paid.
     screen.blockTotalShown = m_phase == EntryPhase::PayingBlock;
+    if (screen.blockTotalShown)
+        screen.total = m_accum.value;
 }
 
 bool KvlEntrySession::finishPaymentForNewReceipt()
@@ -285,7 +288,7 @@ bool KvlEntrySession::finishPaymentForNewReceipt()
     // Nothing typed yet: nothing is stored, the cashier is taken back to the cash.
     if (orZero(m_form.cash) == Money() && orZero(m_form.cheque) == Money() &&
         orZero(m_form.paid) == Money()) {
-        focus(EntryField::Cash);
+        enter(m_phase);
         return false;
     }
     paidLeft();
@@ -294,59 +297,55 @@ bool KvlEntrySession::finishPaymentForNewReceipt()
 
 void KvlEntrySession::paidEntered()
 {
+    const Step cashierStep(*this);
     if (!paymentPending())
         return;
     m_paidEntered = true;
     const Money paid = orZero(m_form.cash) + orZero(m_form.cheque);
     m_form.paid = paid;
-    if (paid == Money())
-        m_changeValue = Money();
-    else
-        m_changeValue = paid - (m_accum.value != Money() ? m_accum.value : m_entryTotal);
-    m_form.change = m_changeValue;
+    m_change = paid == Money() ? Money() : paid - (m_accum.value != Money() ? m_accum.value : m_entryTotal);
+    m_form.change = m_change;
 }
 
 BlockPayment KvlEntrySession::blockPayment(Money total, int count) const
 {
-    return {total, count, orZero(m_form.cash), orZero(m_form.cheque), orZero(m_form.paid), m_changeValue};
+    return {total, count, orZero(m_form.cash), orZero(m_form.cheque), orZero(m_form.paid), orZero(m_change)};
 }
 
 void KvlEntrySession::paidLeft()
 {
+    const Step cashierStep(*this);
     if (!paymentPending())
         return;
     if (!m_paidEntered)
         paidEntered(); // the payment finished before "Valor Pago" was reached
     m_paidEntered = false;
     // A payment short of what is owed is never taken without a word.
-    if (m_changeValue < Money() && !m_prompter.ask(entryText::paidBelowTotal, orvalis, false)) {
-        focus(EntryField::Cash);
+    if (orZero(m_change) < Money() && !m_prompter.ask(entryText::paidBelowTotal, orvalis, false)) {
+        enter(m_phase);
         return;
     }
     if (!m_prompter.ask(QStringLiteral("Realizar novo lançamento?"), orvalis, true)) {
-        focus(EntryField::Cash);
+        enter(m_phase);
         return;
     }
-    const Money change = m_form.change ? m_changeValue : Money();
-    m_receipts.storeSplitPayment(m_batch, m_currentSequence, paymentKind(), change, orZero(m_form.cheque),
+    m_receipts.storeSplitPayment(m_batch, m_currentSequence, paymentKind(), orZero(m_change), orZero(m_form.cheque),
                                  orZero(m_form.cash), orZero(m_form.paid));
     splitPaymentStored();
 }
 
 void KvlEntrySession::splitPaymentStored()
 {
-    print(customerBlockEndSlip(
-        blockPayment(m_accum.valueShown.value_or(Money()), m_accum.countShown.value_or(0))));
+    // The block just paid, or a receipt paid alone (no block: nothing counted).
+    print(customerBlockEndSlip(blockPayment(m_accum.value, m_accum.count)));
     forgetSlip();
     reload(ReloadMode::AfterRecording, {m_currentSequence});
-    clearForm();
-    setTyping();
-    setDueToday();
+    freshReceipt();
     m_accum.count = 0;
     m_form.cash = Money();
     m_form.cheque = Money();
     m_form.paid = Money();
-    m_changeValue = Money();
+    m_change.reset();
     if (m_automaticBlocks) {
         startBlock();
     } else {
@@ -358,11 +357,11 @@ void KvlEntrySession::splitPaymentStored()
     // Kept only when a new block started by itself: the total of the block just paid.
     m_accum.closedValue = m_accum.value;
     m_accum.value = Money();
-    focus(EntryField::Barcode);
 }
 
 void KvlEntrySession::paidValuesRegistered(Money total)
 {
+    const Step cashierStep(*this);
     const std::optional<Money> paid = m_form.paid;
     EntrySession::paidValuesRegistered(total);
     m_form.paid = paid;
@@ -417,10 +416,7 @@ void KvlEntrySession::reversalStored(const Row& original, Money total)
 void KvlEntrySession::finishReversal()
 {
     // No payment step: the form is free for the next receipt.
-    clearForm();
-    setTyping();
-    setDueToday();
-    focus(EntryField::Barcode);
+    freshReceipt();
 }
 
 } // namespace orv::cashier

@@ -38,6 +38,13 @@ Money money(const char* typed)
     return money(QString::fromUtf8(typed));
 }
 
+// Where the cursor goes after a step: the field the step sent it to, else the phase's own.
+EntryField cursorOf(const EntrySession& entry)
+{
+    const EntryScreenState screen = entry.screen();
+    return screen.focus != EntryField::None ? screen.focus : screen.home;
+}
+
 const QByteArray esc0("\033a0");
 const QByteArray feed("\033a0\n");
 const QString confirmOpening = QStringLiteral("Confirma a ABERTURA?");
@@ -332,7 +339,7 @@ void TstEntrySession::openingABatch()
     QCOMPARE(station.count(QStringLiteral("select count(*) from caixa_aberto")), confirmed ? 1 : 0);
     QCOMPARE(station.entry().screen().batchPanel, confirmed ? BatchPanel::InUse : BatchPanel::Choose);
     QCOMPARE(station.entry().screen().mode, confirmed ? EntryMode::Typing : EntryMode::Viewing);
-    QCOMPARE(station.entry().takeFocus(), confirmed ? EntryField::Movement : EntryField::Desk);
+    QCOMPARE(cursorOf(station.entry()), confirmed ? EntryField::Movement : EntryField::Desk);
     QCOMPARE(station.printed().startsWith(esc0 + "*---------- ABERTURA LOCAL DE CAIXA"), confirmed);
     QCOMPARE(station.entry().batchFields().deskName,
              confirmed ? QStringLiteral("CAIXA 01 - TESOURARIA") : QString());
@@ -458,10 +465,10 @@ void TstEntrySession::recordingStoresPrintsAndLogs()
         QCOMPARE(station.entry().currentSequence(), 1);
         QCOMPARE(station.entry().screen().mode, EntryMode::Recorded);
         QVERIFY(station.entry().screen().paidEnabled);
-        QCOMPARE(station.entry().takeFocus(), EntryField::Paid);
+        QCOMPARE(cursorOf(station.entry()), EntryField::Paid);
         QCOMPARE(station.entry().form().authText, line);
     } else {
-        QCOMPARE(station.entry().takeFocus(), EntryField::Barcode);
+        QCOMPARE(cursorOf(station.entry()), EntryField::Barcode);
         QVERIFY(station.entry().form().barcode.isEmpty());
     }
 }
@@ -509,7 +516,7 @@ void TstEntrySession::paymentAndChange()
     QCOMPARE(stored->toString(u"cla_pagto"), QStringLiteral("C"));
     QCOMPARE(station.entry().screen().mode, EntryMode::Typing);
     QVERIFY(!station.entry().screen().paidEnabled);
-    QCOMPARE(station.entry().takeFocus(), EntryField::Barcode);
+    QCOMPARE(cursorOf(station.entry()), EntryField::Barcode);
     QCOMPARE(station.prompter().pending(), 0);
 }
 
@@ -542,11 +549,11 @@ void TstEntrySession::newReceiptDuringThePaymentFinishesIt()
         QCOMPARE(row->toMoney(u"cla_vr_pago"), money("150,00"));
         QCOMPARE(row->toMoney(u"cla_vr_troco"), money("50,00"));
         QCOMPARE(station.entry().screen().mode, EntryMode::Typing);
-        QCOMPARE(station.entry().takeFocus(), EntryField::Barcode);
+        QCOMPARE(cursorOf(station.entry()), EntryField::Barcode);
     } else {
         QVERIFY(row->isNull(u"cla_vr_pago"));
         QVERIFY(station.entry().paymentPending());
-        QCOMPARE(station.entry().takeFocus(), EntryField::Paid);
+        QCOMPARE(cursorOf(station.entry()), EntryField::Paid);
     }
 }
 
@@ -766,7 +773,7 @@ void runPhaseTable(Station& station, const std::vector<PhaseStep>& steps)
         const QByteArray where = QByteArray("after: ") + step.step;
         QVERIFY2(station.entry().phase() == step.phase,
                  where + " phase " + QByteArray::number(int(station.entry().phase())));
-        const EntryField focus = station.entry().takeFocus();
+        const EntryField focus = cursorOf(station.entry());
         QVERIFY2(focus == step.focus, where + " focus " + QByteArray::number(int(focus)));
         if (step.stored)
             QVERIFY2(step.stored(station), where + " stored");
@@ -836,7 +843,6 @@ void TstEntrySession::phasesOfTheStandardSession()
             {"a reversal of a reversed receipt",
              [](Station& s) {
                  s.entry().newReceipt();
-                 s.entry().takeFocus(); // taken by the screen after Insert
                  s.entry().movementChosen(Movement::Reversal);
                  s.entry().form().reversalSequence = QStringLiteral("1");
                  s.entry().reversalSequenceLeft();
@@ -892,7 +898,7 @@ void TstEntrySession::phasesOfTheClientVariantSession()
             {"the block ended", [](Station& s) { s.entry().toggleAccumulation(); }, EntryPhase::PayingBlock,
              EntryField::Cash,
              [](Station& s) {
-                 return s.entry().screen().blockTotalShown && s.entry().form().total == money("100");
+                 return s.entry().screen().blockTotalShown && s.entry().screen().total == money("100");
              }},
             {"Insert with nothing typed", [](Station& s) { s.entry().newReceipt(); }, EntryPhase::PayingBlock,
              EntryField::Cash},
