@@ -113,6 +113,7 @@ struct AccumulationShown
     bool on = false;
     std::optional<int> count;
     std::optional<Money> value;
+    bool operator==(const AccumulationShown&) const = default;
 };
 
 // What a key or a helper window does on the entry screen. The screen state lists those that act now; a key
@@ -144,6 +145,7 @@ struct BatchFigures
 {
     qint64 count = 0;
     Money value;
+    bool operator==(const BatchFigures&) const = default;
 };
 
 // Everything the entry screen shows beyond the form's fields, worked out from the phase and the form.
@@ -178,6 +180,7 @@ struct EntryScreenState
     // cursor stays where the cashier is, if that can be typed into now.
     EntryField focus = EntryField::None;
     bool entryPage = false; // the last step brings the entry page to the front
+    bool operator==(const EntryScreenState&) const = default;
 };
 
 // The operation a stored receipt was recorded with.
