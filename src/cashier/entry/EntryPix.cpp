@@ -2,7 +2,6 @@
 // credit, stored as paid in another form with the payment's own row.
 
 #include "cashier/entry/EntrySession.h"
-#include "cashier/entry/KvlEntrySession.h"
 #include "common/Clock.h"
 
 namespace orv::cashier {
@@ -45,13 +44,12 @@ void EntrySession::payByPix()
         return;
     const Money owed = pixAmount();
     // A receipt paid alone whose revenue is an outflow is money the desk hands out, not a charge.
-    const bool alone = m_accum.closedValue == Money() && m_accum.value == Money();
-    if (owed <= Money() || (alone && m_receipts.revenueType(m_form.revenue.toLongLong()) == u"S")) {
+    if (owed <= Money() || (payingAlone() && m_receipts.revenueType(m_form.revenue.toLongLong()) == u"S")) {
         m_prompter.error(QStringLiteral("Não há valor a receber por PIX."));
         enter(m_phase);
         return;
     }
-    const pix::PixCharge charge = pix::counterCharge(*m_pixSettings, m_batch, m_currentSequence, owed);
+    const pix::PixCharge charge = pix::counterCharge(*m_pixSettings, m_batch.key(), m_receipt.sequence(), owed);
     bool received = false;
     {
         const ShownToTaxpayer shown(m_pixDisplay, charge);
@@ -67,9 +65,12 @@ void EntrySession::payByPix()
 Money EntrySession::pixAmount() const
 {
     // What the change is worked out against: the block just ended, or the receipt alone.
-    if (m_accum.closedValue > Money())
-        return m_accum.closedValue;
-    return m_accum.value == Money() ? m_entryTotal : Money();
+    return m_accum.owed(m_receipt.total()).value_or(Money());
+}
+
+bool EntrySession::payingAlone() const
+{
+    return m_accum.payingAlone();
 }
 
 void EntrySession::storePixPayment(const pix::PixCharge& charge)
@@ -77,26 +78,9 @@ void EntrySession::storePixPayment(const pix::PixCharge& charge)
     m_pix.storePayment(m_receipts, charge, Clock::now());
     m_form.payment = PaymentKind::Other;
     m_form.paid = charge.amount;
-    m_change = Money();
+    m_payment.take(Money());
     m_form.change = Money();
     paymentStored();
-}
-
-Money KvlEntrySession::pixAmount() const
-{
-    return m_accum.value != Money() ? m_accum.value : m_entryTotal;
-}
-
-void KvlEntrySession::storePixPayment(const pix::PixCharge& charge)
-{
-    m_pix.storeSplitPayment(m_receipts, charge, Clock::now());
-    m_paidEntered = false;
-    m_form.cash = Money();
-    m_form.cheque = Money();
-    m_form.paid = charge.amount;
-    m_change = Money();
-    m_form.change = Money();
-    splitPaymentStored();
 }
 
 } // namespace orv::cashier

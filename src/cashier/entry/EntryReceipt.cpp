@@ -47,8 +47,7 @@ void EntrySession::newReceipt()
         return;
     if (paymentPending() && !finishPaymentForNewReceipt())
         return;
-    m_batchQuery = {};
-    m_batchQueryIndex = -1;
+    m_batch.forgetQuery();
     forgetSlip();
     showEntryPage();
     freshReceipt();
@@ -61,7 +60,7 @@ bool EntrySession::finishPaymentForNewReceipt()
     // The kind alone is not a payment: on it with no amount, the cashier goes back to the amount too.
     if (m_form.paid.value_or(Money()) == Money()) {
         if (m_phase == EntryPhase::PayingKind)
-            startPayment(m_accum.closedValue > Money() ? EntryPhase::PayingBlock : EntryPhase::Paying);
+            startPayment(m_accum.blockBeingPaid() ? EntryPhase::PayingBlock : EntryPhase::Paying);
         else
             enter(m_phase);
         return false;
@@ -119,7 +118,7 @@ ReadingContext EntrySession::readingContext() const
     return ReadingContext::from(m_session,
                                 m_form.operation == Operation::BankSlip ? SlipOperation::BankSlip
                                                                         : SlipOperation::Collection,
-                                m_batch.date, Clock::now());
+                                m_batch.key().date, Clock::now());
 }
 
 void EntrySession::readBarcode()
@@ -137,14 +136,6 @@ void EntrySession::readBarcode()
     applyReading(reader.read(m_form.barcode, context));
 }
 
-void EntrySession::forgetSlip()
-{
-    m_slipOrgCode.clear();
-    m_slipTaxCode.clear();
-    m_debtKind = 0;
-    m_guideCode.clear();
-}
-
 // A fresh entry for the operation and movement chosen: every field cleared, reais, due today.
 void EntrySession::newEntryReset()
 {
@@ -160,15 +151,11 @@ void EntrySession::newEntryReset()
 
 void EntrySession::writeReading(const BarcodeReading& r)
 {
-    m_slipOrgCode = r.slipOrgCode;
-    m_slipTaxCode = r.slipTaxCode;
-    m_debtKind = r.debtKind;
-    m_guideCode = r.guideCode;
+    m_receipt.read(r);
     if (const std::optional<Operation> layout = operationOf(r.layout))
         applyLayout(*layout);
     m_form.dueDate = r.dueDate;
     m_form.currency = r.currency;
-    m_slipValueFormat = r.valueFormat;
     m_form.value = r.value;
     if (r.fields == FieldGroup::Tax) {
         m_form.identification = r.identification;
@@ -207,7 +194,7 @@ void EntrySession::applyReading(const ReadingOutcome& outcome)
         refreshTotals();
         setTyping();
         newEntryReset();
-        m_diverseRevenues = {};
+        m_receipt.forgetDiverse();
         break;
     }
     // A typed line is kept as the code it stands for: that is what the receipt stores and what is read again.
@@ -282,7 +269,7 @@ void EntrySession::runCharges()
                             m_form.value.value_or(Money()),
                             m_form.currency,
                             m_form.barcode.mid(15, 4),
-                            m_debtKind};
+                            m_receipt.slip().debtKind};
     const ChargeResult result =
         computeCharges(input, ChargeParameters::from(m_session), m_chargeLookups, Clock::now());
     if (!result.ok()) {
@@ -297,8 +284,9 @@ void EntrySession::runCharges()
 void EntrySession::revenueLeft()
 {
     const Step cashierStep(*this);
-    const LinkInput input{m_form.revenue, m_form.barcode, m_form.tax, m_slipOrgCode,
-                          m_slipTaxCode,  m_debtKind,     m_guideCode};
+    const SlipRead& slip = m_receipt.slip();
+    const LinkInput input{m_form.revenue, m_form.barcode, m_form.tax,   slip.orgCode,
+                          slip.taxCode,   slip.debtKind,  slip.guideCode};
     BarcodeReader reader(m_barcodeLookups, m_chargeLookups, m_prompter);
     const LinkOutcome outcome = reader.learnRevenueLink(input, readingContext());
     m_form.revenueName = outcome.lookup == RevenueLookup::Found ? outcome.revenue.name : QString();
@@ -313,22 +301,22 @@ NewReceipt EntrySession::receiptFromForm() const
 {
     const EntryForm& f = m_form;
     NewReceipt r;
-    r.batch = m_batch;
+    r.batch = m_batch.key();
     r.revenue = f.revenue.toLongLong();
     r.operation = code(f.operation);
-    r.movement = m_movementLetter;
+    r.movement = m_receipt.movementLetter();
     r.barcode = f.barcode;
     r.currency = f.currency == Currency::FiscalUnit ? QStringLiteral("U") : QStringLiteral("R");
     r.dueDate = f.dueDate;
     r.barcodeValue = f.value.value_or(Money());
     r.values = f.values();
-    r.total = m_entryTotal;
+    r.total = m_receipt.total();
     r.payment = letter(f.payment);
     r.cheque = f.paid.value_or(Money());
-    r.authText = m_authText;
+    r.authText = m_receipt.authText();
     r.authDate = Clock::today();
-    r.authTime = m_authTime;
-    r.diverse = m_diverseRevenues;
+    r.authTime = m_receipt.authTime();
+    r.diverse = m_receipt.diverse();
     r.guideNumber = integerOf(f.guideNumber);
     r.guideYear = integerOf(f.guideYear);
     r.guideSystem = integerOf(f.systemCode);
@@ -355,42 +343,6 @@ NewReceipt EntrySession::receiptFromForm() const
     return r;
 }
 
-// The accumulation columns of the receipt about to be stored; the accumulation itself changes only once
-// it is stored.
-void EntrySession::accumulationColumns(NewReceipt& receipt) const
-{
-    if (!m_accum.on) {
-        receipt.accumMark = QStringLiteral("IF");
-        return;
-    }
-    if (m_accum.count == 1) {
-        receipt.accumCount = 1;
-        receipt.accumValue = m_entryTotal;
-        receipt.accumMark = QStringLiteral("I");
-    } else {
-        receipt.accumMark = QStringLiteral(""); // an empty text, not NULL
-    }
-}
-
-void EntrySession::accumulate(bool stored)
-{
-    if (!m_accum.on) {
-        m_accum.countShown.reset();
-        m_accum.valueShown.reset();
-        m_accum.reversed = Money();
-        return;
-    }
-    if (m_accum.count == 1) {
-        m_accum.value = m_entryTotal;
-        m_accum.mark = stored ? Accumulation::Mark::Stored : Accumulation::Mark::Declined;
-    } else {
-        m_accum.value = m_accum.value + m_entryTotal;
-    }
-    m_accum.countShown = m_accum.count;
-    m_accum.valueShown = m_accum.value;
-    ++m_accum.count;
-}
-
 QString EntrySession::authenticationLine(const AuthFields& fields, AuthPurpose) const
 {
     return cashier::authText(fields);
@@ -398,12 +350,13 @@ QString EntrySession::authenticationLine(const AuthFields& fields, AuthPurpose) 
 
 void EntrySession::completeReceipt(NewReceipt& receipt)
 {
-    accumulationColumns(receipt);
+    // The accumulation changes only once the receipt is stored.
+    m_accum.fillColumns(receipt, m_receipt.total());
 }
 
 void EntrySession::receiptStored()
 {
-    accumulate(true);
+    m_accum.recorded(true, m_receipt.total());
 }
 
 void EntrySession::recordReceipt()
@@ -417,25 +370,22 @@ void EntrySession::recordReceipt()
         return;
     }
     computeEntryTotal();
-    m_authText.clear();
-    m_authTime.clear();
-    m_movementLetter.clear();
+    m_receipt.clearAuthentication();
     if (!m_prompter.ask(QStringLiteral("Confirma a autenticação?"), orvalis, true))
         return declineRecording();
 
-    const BatchKey key = m_batch;
+    const BatchKey key = m_batch.key();
     const int sequence = m_receipts.nextSequence(key);
     const QTime now = Clock::time();
-    m_movementLetter = letter(m_form.movement);
+    const QString movement = letter(m_form.movement);
     const AuthFields auth{m_session.orgAcronym,
                           key,
                           now,
                           sequence,
-                          m_movementLetter,
-                          m_entryTotal,
+                          movement,
+                          m_receipt.total(),
                           m_receipts.revenueAcronym(m_form.revenue.toLongLong())};
-    m_authTime = formatTime(now);
-    m_authText = authenticationLine(auth, AuthPurpose::Recording);
+    m_receipt.authenticated(movement, formatTime(now), authenticationLine(auth, AuthPurpose::Recording));
     NewReceipt receipt = receiptFromForm();
     receipt.sequence = sequence;
     completeReceipt(receipt);
@@ -446,16 +396,14 @@ void EntrySession::recordReceipt()
     } catch (const DatabaseError& error) {
         // Cut off with the insert or its commit on the way: stored or not, only a look-up can tell.
         if (error.isConnectionLost())
-            m_unsettledReceipt = receipt;
+            m_receipt.setUnsettled(receipt);
         if (!error.isUniqueViolation())
             throw;
-        m_authText.clear();
-        m_authTime.clear();
-        m_movementLetter.clear();
+        m_receipt.clearAuthentication();
         m_prompter.error(entryText::sequenceTaken);
         return;
     }
-    m_currentSequence = sequence;
+    m_receipt.stored(sequence);
     // Stored: whatever stops the printing from here on, the receipt is there to be paid.
     m_phase = EntryPhase::Paying;
     receiptStored();
@@ -464,17 +412,17 @@ void EntrySession::recordReceipt()
     if (const std::optional<Row> row = currentReceipt())
         appendLog(*row);
     recordingPasses();
-    m_diverseRevenues = {};
+    m_receipt.forgetDiverse();
 }
 
 bool EntrySession::settleUnknownOutcome()
 {
-    if (!m_unsettledReceipt)
+    if (!m_receipt.unsettled())
         return false;
-    const NewReceipt receipt = *m_unsettledReceipt;
+    const NewReceipt receipt = *m_receipt.unsettled();
     // Still unreachable: this throws again and the receipt stays to be looked up.
     const std::optional<Row> stored = m_receipts.receipt(receipt.batch, receipt.sequence);
-    m_unsettledReceipt.reset();
+    m_receipt.settled();
     if (!stored || stored->toString(u"cla_autenticacao") != receipt.authText ||
         stored->toString(u"cla_hora_aut") != receipt.authTime) {
         m_prompter.warning(entryText::receiptNotStored);
@@ -482,18 +430,16 @@ bool EntrySession::settleUnknownOutcome()
     }
     // Stored before the connection dropped: the recording goes on from there, never twice.
     m_prompter.warning(entryText::receiptStoredBeforeDrop.arg(receipt.sequence, 5, 10, QLatin1Char('0')));
-    m_authText = receipt.authText;
-    m_authTime = receipt.authTime;
-    m_movementLetter = receipt.movement;
-    m_entryTotal = receipt.total;
-    m_currentSequence = receipt.sequence;
+    m_receipt.authenticated(receipt.movement, receipt.authTime, receipt.authText);
+    m_receipt.setTotal(receipt.total);
+    m_receipt.stored(receipt.sequence);
     m_phase = EntryPhase::Paying;
     receiptStored();
     reload(ReloadMode::AfterRecording, {receipt.sequence});
     if (const std::optional<Row> row = currentReceipt())
         appendLog(*row);
     recordingPasses();
-    m_diverseRevenues = {};
+    m_receipt.forgetDiverse();
     return true;
 }
 
@@ -517,7 +463,7 @@ void EntrySession::recordingPasses()
 
 void EntrySession::finishRecording(bool dueDateToday)
 {
-    if (!m_accum.on) {
+    if (!m_accum.on()) {
         startPayment();
     } else {
         setTyping();
@@ -530,9 +476,9 @@ void EntrySession::finishRecording(bool dueDateToday)
 
 void EntrySession::declineRecording()
 {
-    accumulate(false);
+    m_accum.recorded(false, m_receipt.total());
     freshReceipt();
-    m_diverseRevenues = {};
+    m_receipt.forgetDiverse();
 }
 
 void EntrySession::reprintAuthentication()
@@ -550,19 +496,16 @@ void EntrySession::paidLeft()
     const Step cashierStep(*this);
     if (m_phase != EntryPhase::Paying && m_phase != EntryPhase::PayingBlock)
         return;
+    // Worked out against the accumulation just ended, or the receipt alone; none while one runs.
     Money change;
     const Money paid = m_form.paid.value_or(Money());
-    if (paid != Money()) {
-        if (m_accum.closedValue > Money())
-            change = paid - m_accum.closedValue;
-        else if (m_accum.value == Money())
-            change = paid - m_entryTotal;
-    }
-    m_change = change;
+    if (const std::optional<Money> owed = m_accum.owed(m_receipt.total()); paid != Money() && owed)
+        change = paid - *owed;
+    m_payment.take(change);
     m_form.change = change;
     if (change < Money() && !m_prompter.ask(entryText::paidBelowTotal, orvalis, false)) {
         m_form.paid = Money();
-        m_change.reset();
+        m_payment.refuse();
         m_form.change.reset();
         enter(m_phase);
         return;
@@ -576,24 +519,21 @@ void EntrySession::paymentKindLeft()
     if (m_phase != EntryPhase::PayingKind)
         return;
     if (!m_prompter.ask(QStringLiteral("Realizar novo lançamento?"), orvalis, true)) {
-        startPayment(m_accum.closedValue > Money() ? EntryPhase::PayingBlock : EntryPhase::Paying);
+        startPayment(m_accum.blockBeingPaid() ? EntryPhase::PayingBlock : EntryPhase::Paying);
         return;
     }
-    m_receipts.storePayment(m_batch, m_currentSequence, letter(m_form.payment), m_change.value_or(Money()),
-                            m_form.paid.value_or(Money()));
+    m_receipts.storePayment(m_batch.key(), m_receipt.sequence(), letter(m_form.payment),
+                            m_payment.changeOrZero(), m_form.paid.value_or(Money()));
     paymentStored();
 }
 
 void EntrySession::paymentStored()
 {
     forgetSlip();
-    reload(ReloadMode::AfterRecording, {m_currentSequence});
+    reload(ReloadMode::AfterRecording, {m_receipt.sequence()});
     freshReceipt();
-    m_accum.closedValue = Money();
-    m_accum.value = Money();
-    m_entryTotal = Money();
-    m_accum.reversed = Money();
-    m_accum.on = false;
+    m_accum.paid();
+    m_receipt.setTotal(Money());
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -603,52 +543,43 @@ void EntrySession::toggleAccumulation()
 {
     const Step cashierStep(*this);
     if (m_batchFields.desk.isEmpty() || m_batchFields.operatorCode.isEmpty() || m_batchFields.dateBlank ||
-        m_situation != BatchSituation::Open) {
+        m_batch.situation() != BatchSituation::Open) {
         m_prompter.error(QStringLiteral("Não é possível iniciar o acúmulo. Verifique se a situação\rdo lote "
                                         "está 'ABERTO' ou se existe valor a acumular."));
         return;
     }
-    if (!m_accum.on && m_accum.count == 0)
-        return startAccumulation();
-    if (!m_accum.on || m_accum.count < 1)
+    if (!m_accum.on() && !m_accum.started()) {
+        print(accumulationStartMark());
+        m_accum.start();
         return;
-    const bool withReceipts = m_accum.count > 1;
-    // The reversed total comes off a copy: a refused write leaves the accumulation to be ended again.
-    const Money total = withReceipts ? m_accum.value - m_accum.reversed : m_accum.value;
-    print(accumulationEndMark(total, withReceipts ? AccumulationEnd::WithReceipts : AccumulationEnd::Empty));
-    if (withReceipts)
-        payAccumulation(total);
-    // Kept for the change of the payment that follows; an accumulation whose first receipt was declined
-    // is not paid here, and its total must not stand against the next receipt.
-    if (withReceipts && m_accum.mark == Accumulation::Mark::Stored)
-        m_accum.closedValue = total;
-    m_accum.count = 0;
-    m_accum.value = Money();
-    m_accum.reversed = Money();
-    m_accum.on = false;
-    m_accum.mark = Accumulation::Mark::None;
+    }
+    if (!m_accum.on())
+        return;
+    // Worked out on a copy: a refused write leaves the accumulation to be ended again.
+    const Accumulation::Ending ending = m_accum.ending();
+    print(accumulationEndMark(ending.total, ending.withReceipts() ? AccumulationEnd::WithReceipts
+                                                                  : AccumulationEnd::Empty));
+    if (ending.withReceipts())
+        payAccumulation(ending);
+    m_accum.end(ending);
 }
 
-void EntrySession::startAccumulation()
+AccumulationShown EntrySession::accumulationShown() const
 {
-    print(accumulationStartMark());
-    m_accum.count = 1;
-    m_accum.on = true;
-    m_accum.countShown = 0;
-    m_accum.valueShown = Money();
+    return m_accum.shown();
 }
 
 // The accumulation's receipts are paid at once: the last stored one carries the count and the total.
-void EntrySession::payAccumulation(Money total)
+void EntrySession::payAccumulation(const Accumulation::Ending& ending)
 {
-    if (m_accum.mark == Accumulation::Mark::Stored) {
-        m_receipts.closeAccumulation(m_batch, m_currentSequence, m_accum.count - 1, total);
-        reload(ReloadMode::AfterRecording, {m_currentSequence});
+    if (ending.mark == Accumulation::Mark::Stored) {
+        m_receipts.closeAccumulation(m_batch.key(), m_receipt.sequence(), ending.receipts, ending.total);
+        reload(ReloadMode::AfterRecording, {m_receipt.sequence()});
         startPayment(EntryPhase::PayingBlock);
-    } else if (m_accum.mark == Accumulation::Mark::Declined) {
+    } else if (ending.mark == Accumulation::Mark::Declined) {
         setTyping();
         applyLayout(Operation::Collection);
-        m_slipValueFormat.reset();
+        m_receipt.forgetValueFormat();
         focusMovement();
     }
 }
@@ -664,8 +595,8 @@ void EntrySession::reversalSequenceLeft()
         return;
     const int sequence = typed.toInt();
     const Movement movement = m_form.movement;
-    m_entryTotal = Money();
-    const std::optional<Row> row = m_receipts.gridRow(m_batch, sequence);
+    m_receipt.setTotal(Money());
+    const std::optional<Row> row = m_receipts.gridRow(m_batch.key(), sequence);
     if (!row) {
         m_prompter.error(QStringLiteral("Registro não encontrado."));
         clearForm();
@@ -719,7 +650,7 @@ void EntrySession::reversalSequenceLeft()
 void EntrySession::showAfterReversal(int sequence)
 {
     reloadRowsUnordered();
-    showRow(findRow(sequence));
+    m_rows.select(m_rows.find(sequence));
     if (const std::optional<Row> row = currentReceipt()) {
         clearForm();
         showReceipt(*row);
@@ -729,7 +660,7 @@ void EntrySession::showAfterReversal(int sequence)
 
 void EntrySession::reverse(Movement movement, int reversedSequence)
 {
-    const BatchKey key = m_batch;
+    const BatchKey key = m_batch.key();
     const int sequence = m_receipts.nextSequence(key);
     const std::optional<Row> original = m_receipts.receipt(key, reversedSequence);
     if (!original)
@@ -754,11 +685,9 @@ void EntrySession::reverse(Movement movement, int reversedSequence)
         m_prompter.error(entryText::sequenceTaken);
         return;
     }
-    m_currentSequence = sequence;
-    m_movementLetter = letter(movement);
-    m_authTime = formatTime(now);
-    m_authText = line;
-    m_entryTotal = total;
+    m_receipt.stored(sequence);
+    m_receipt.authenticated(letter(movement), formatTime(now), line);
+    m_receipt.setTotal(total);
     reversalStored(*original, total);
 
     reload(ReloadMode::AfterRecording, {sequence, reversedSequence});
@@ -775,7 +704,7 @@ NewReceipt EntrySession::reversalRow(const Row& original, int sequence, Movement
 
 void EntrySession::reversalStored(const Row&, Money total)
 {
-    m_accum.reversed = m_accum.on ? m_accum.reversed + total : Money();
+    m_accum.reversed(total);
 }
 
 void EntrySession::reversalPasses(bool normal, int reversedSequence)
@@ -816,8 +745,8 @@ void EntrySession::startCorrection()
 {
     const Step cashierStep(*this);
     // The receipt on the form, not the grid's current row: browsing the grid does not change what is shown.
-    const int shown = findRow(m_form.sequence);
-    const bool reversed = shown >= 0 && !m_rows[shown].isNull(u"cla_estorno");
+    const int shown = m_rows.find(m_form.sequence);
+    const bool reversed = shown >= 0 && !m_rows.rows()[shown].isNull(u"cla_estorno");
     if (!batchSet() || m_form.authText.isEmpty() || reversed)
         return;
     showEntryPage();
@@ -828,7 +757,7 @@ void EntrySession::saveCorrection()
 {
     const Step cashierStep(*this);
     // The receipt as stored, not as the form shows it: its sequence, and the operation it was recorded with.
-    const std::optional<Row> stored = m_receiptShown;
+    const std::optional<Row> stored = m_receipt.shown();
     if (!batchSet() || !stored || stored->toString(u"cla_autenticacao").isEmpty())
         return;
     const int sequence = int(stored->toInt(u"cla_sequencia"));
@@ -862,10 +791,10 @@ void EntrySession::saveCorrection()
                 break;
             }
         }
-        m_receipts.correct(m_batch, sequence, correction);
+        m_receipts.correct(m_batch.key(), sequence, correction);
     }
     reload(ReloadMode::First);
-    showRow(findRow(sequence));
+    m_rows.select(m_rows.find(sequence));
     if (const std::optional<Row> row = currentReceipt()) {
         clearForm();
         showReceipt(*row);
@@ -878,7 +807,7 @@ void EntrySession::saveCorrection()
 
 bool EntrySession::diverseRevenuesEditable() const
 {
-    return batchSet() && m_situation == BatchSituation::Open && m_phase != EntryPhase::Viewing &&
+    return batchSet() && m_batch.situation() == BatchSituation::Open && m_phase != EntryPhase::Viewing &&
            m_phase != EntryPhase::BatchPanel && m_form.authText.isEmpty();
 }
 
@@ -902,13 +831,13 @@ std::optional<DiverseRevenues> EntrySession::storedDiverseRevenues() const
 void EntrySession::setDiverseRevenues(const DiverseRevenues& revenues)
 {
     const Step cashierStep(*this);
-    m_diverseRevenues = revenues;
+    m_receipt.setDiverse(revenues);
     showEntryTotal();
 }
 
 void EntrySession::forgetDiverseRevenues()
 {
-    m_diverseRevenues = {};
+    m_receipt.forgetDiverse();
 }
 
 bool EntrySession::paidValuesAvailable() const
@@ -920,7 +849,7 @@ void EntrySession::paidValuesRegistered(Money total)
 {
     const Step cashierStep(*this);
     if (const std::optional<Row> row = m_receipts.gridRow(batchFieldsKey(), m_form.sequence))
-        showRow(putRow(*row));
+        m_rows.select(m_rows.put(*row));
     m_form.paid = total;
 }
 

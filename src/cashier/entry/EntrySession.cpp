@@ -29,44 +29,17 @@ QString code3(int code)
     return padZeros(QString::number(code), 3);
 }
 
-BatchSituation situationOf(QStringView letter)
-{
-    if (letter == u"A")
-        return BatchSituation::Open;
-    if (letter == u"F")
-        return BatchSituation::Closed;
-    return BatchSituation::None;
-}
-
 } // namespace
 
 EntrySession::EntrySession(Database& db, SessionSettings& session, PrinterPortMap ports, Prompter& prompter,
                            EntryRules rules)
     : m_db(db), m_session(session), m_ports(std::move(ports)), m_prompter(prompter),
-      m_rules(std::move(rules)), m_batches(db), m_receipts(db), m_barcodeLookups(db), m_chargeLookups(db)
+      m_rules(std::move(rules)), m_receipts(db), m_barcodeLookups(db), m_chargeLookups(db), m_batch(db),
+      m_rows({[this] { emit rowsReset(); }, [this](int index) { emit rowPut(index); }})
 {
 }
 
 EntrySession::~EntrySession() = default;
-
-bool EntrySession::holdsBatch() const
-{
-    return m_markedBatch && *m_markedBatch == m_batch;
-}
-
-std::optional<BatchKey> EntrySession::batchInUse() const
-{
-    if (!batchSet() || m_situation != BatchSituation::Open || !holdsBatch())
-        return std::nullopt;
-    return m_batch;
-}
-
-std::optional<Row> EntrySession::currentReceipt() const
-{
-    if (m_currentRow < 0 || m_currentRow >= m_rows.size())
-        return std::nullopt;
-    return m_rows[m_currentRow];
-}
 
 EntrySession::Step::Step(EntrySession& session) : m_session(session)
 {
@@ -141,17 +114,17 @@ void EntrySession::describe(EntryScreenState& screen) const
     }
     // The panel is held only while this station works in an open batch; a closed or queried batch, and
     // a correction in it, leave it free.
-    const bool working = phase != EntryPhase::BatchPanel && batchInUse() && m_batchQueryIndex < 0;
+    const bool working = phase != EntryPhase::BatchPanel && batchInUse() && !m_batch.browsing();
     screen.batchPanel = working ? BatchPanel::InUse : BatchPanel::Choose;
     if (batchSet())
-        screen.situationShown = m_situation;
-    screen.totals = m_totals;
+        screen.situationShown = m_batch.situation();
+    screen.totals = m_batch.totals();
     screen.layout = m_form.layout;
     // A correction changes the columns of the receipt's stored operation, whatever the form was left showing.
-    if (phase == EntryPhase::Correcting && m_receiptShown)
-        screen.layout = layoutFor(storedOperation(*m_receiptShown), m_form.layout);
+    if (const std::optional<Row>& stored = m_receipt.shown(); phase == EntryPhase::Correcting && stored)
+        screen.layout = layoutFor(storedOperation(*stored), m_form.layout);
     // A value shows the way its slip gives it until the cashier chooses the currency.
-    screen.valueFormat = m_slipValueFormat.value_or(m_form.currency);
+    screen.valueFormat = m_receipt.slip().valueFormat.value_or(m_form.currency);
     screen.reversalTyping = phase == EntryPhase::Reversing;
     screen.reversalFieldOn = screen.reversalTyping || !m_form.reversalSequence.isEmpty();
     screen.paidEnabled = phase == EntryPhase::Paying || phase == EntryPhase::PayingBlock;
@@ -166,15 +139,15 @@ void EntrySession::describe(EntryScreenState& screen) const
     screen.saveEnabled = phase == EntryPhase::Correcting;
     // Receipts are browsed only while none is being typed, paid or corrected.
     if (phase == EntryPhase::BatchPanel || phase == EntryPhase::Viewing) {
-        const int rows = int(m_rows.size());
-        screen.previousReceiptEnabled = rows > 0 && m_currentRow > 0;
-        screen.nextReceiptEnabled = rows > 0 && m_currentRow >= 0 && m_currentRow < rows - 1;
+        const int rows = int(m_rows.rows().size());
+        screen.previousReceiptEnabled = rows > 0 && m_rows.current() > 0;
+        screen.nextReceiptEnabled = rows > 0 && m_rows.current() >= 0 && m_rows.current() < rows - 1;
     }
-    if (phase == EntryPhase::BatchPanel && m_batchQueryIndex >= 0) {
-        screen.previousBatchEnabled = m_batchQueryIndex > 0;
-        screen.nextBatchEnabled = m_batchQueryIndex < m_batchQuery.size() - 1;
+    if (phase == EntryPhase::BatchPanel) {
+        screen.previousBatchEnabled = m_batch.hasPrevious();
+        screen.nextBatchEnabled = m_batch.hasNext();
     }
-    screen.accumulation = {m_accum.on, m_accum.countShown, m_accum.valueShown};
+    screen.accumulation = accumulationShown();
     screen.total = m_form.total;
     screen.actions = actions();
     screen.home = homeField();
@@ -194,7 +167,7 @@ EntryActions EntrySession::actions() const
     if (batchSet()) {
         // Closing asks nothing of a batch this station does not hold, but the key is taken all the same.
         actions |= EntryAction::LeaveBatch | EntryAction::CloseBatch;
-        if (m_situation == BatchSituation::Closed)
+        if (m_batch.situation() == BatchSituation::Closed)
             actions |= EntryAction::ReopenBatch;
         if (!m_form.authText.isEmpty())
             actions |= EntryAction::ReprintAuthentication;
@@ -212,7 +185,7 @@ EntryActions EntrySession::actions() const
 // A stored receipt shown: read-only in the batch in use, or on the free batch panel otherwise.
 void EntrySession::setViewing()
 {
-    m_phase = batchInUse() && m_batchQueryIndex < 0 ? EntryPhase::Viewing : EntryPhase::BatchPanel;
+    m_phase = batchInUse() && !m_batch.browsing() ? EntryPhase::Viewing : EntryPhase::BatchPanel;
 }
 
 BatchKey EntrySession::batchFieldsKey() const
@@ -223,8 +196,7 @@ BatchKey EntrySession::batchFieldsKey() const
 void EntrySession::start()
 {
     const Step cashierStep(*this);
-    m_accum.count = 0;
-    m_accum.on = false;
+    m_accum.stop();
     showEntryPage();
     m_phase = EntryPhase::BatchPanel;
     m_batchFields.date = Clock::today();
@@ -269,7 +241,7 @@ EntrySession::LookUp EntrySession::lookUpBatchField(QString& code, QString& name
         return LookUp::Done;
     }
     if (const std::optional<QString> found =
-            desk ? m_batches.deskName(number) : m_batches.operatorName(number)) {
+            desk ? m_batch.store().deskName(number) : m_batch.store().operatorName(number)) {
         name = *found;
         return LookUp::Done;
     }
@@ -304,17 +276,15 @@ void EntrySession::batchDateLeft()
 
 void EntrySession::openBatch(const BatchKey& key)
 {
-    m_batch = {};
-    m_situation = BatchSituation::None;
+    m_batch.clear();
     m_session.logFilePath.clear();
     showEntryPage();
-    m_batchQueryIndex = -1;
     // This station's own marker (left while browsing other batches) lets its batch be resumed.
-    const bool ours = m_markedBatch == key;
-    if (!ours && m_batches.inExecution(key))
+    const bool ours = m_batch.marks(key);
+    if (!ours && m_batch.store().inExecution(key))
         return refuseBatchInUse();
-    const QDate latest = m_batches.latestBatchDate();
-    const std::optional<Row> batch = m_batches.batch(key);
+    const QDate latest = m_batch.store().latestBatchDate();
+    const std::optional<Row> batch = m_batch.store().batch(key);
     if (!batch)
         openNewBatch(key, latest);
     else if (batch->toString(u"clo_situacao") == u"F")
@@ -332,9 +302,8 @@ void EntrySession::refuseBatchInUse()
 {
     m_prompter.error(inExecutionText);
     emptyBatchPanel();
-    setRows({});
-    m_batchQuery = {};
-    m_batchQueryIndex = -1;
+    m_rows.reset({}, m_rows.bySequence());
+    m_batch.forgetQuery();
     enter(EntryPhase::BatchPanel);
 }
 
@@ -356,12 +325,12 @@ void EntrySession::openNewBatch(const BatchKey& key, const QDate& latest)
             : m_prompter.ask(QStringLiteral("Confirma a ABERTURA? \r\r") + who, QStringLiteral("Orvalis"),
                              true);
     if (!confirmed) {
-        setRows({});
+        m_rows.reset({}, m_rows.bySequence());
         emptyBatchPanel();
         enter(EntryPhase::BatchPanel);
         return;
     }
-    if (m_batches.openNew(key, Clock::time()) == BatchStore::Marking::InUse)
+    if (m_batch.store().openNew(key, Clock::time()) == BatchStore::Marking::InUse)
         return refuseBatchInUse();
     startWorking(key);
     batchOpened();
@@ -370,7 +339,7 @@ void EntrySession::openNewBatch(const BatchKey& key, const QDate& latest)
 
 void EntrySession::batchOpened()
 {
-    print(batchOpeningSlip({m_session.orgAcronym, m_batch, m_batchFields.operatorName, Clock::time()}));
+    print(batchOpeningSlip({m_session.orgAcronym, m_batch.key(), m_batchFields.operatorName, Clock::time()}));
 }
 
 void EntrySession::resumeBatch(const BatchKey& key, const QDate& latest)
@@ -383,7 +352,7 @@ void EntrySession::resumeBatch(const BatchKey& key, const QDate& latest)
                          QStringLiteral("\r\rVerifique se realmente a data está correta antes de efetuar os "
                                         "lançamentos.\r"));
     // The marker's key is the guard: a station that marked it first keeps it.
-    if (m_markedBatch != key && m_batches.markInUse(key) == BatchStore::Marking::InUse)
+    if (!m_batch.marks(key) && m_batch.store().markInUse(key) == BatchStore::Marking::InUse)
         return refuseBatchInUse();
     startWorking(key);
     batchResumed();
@@ -394,17 +363,10 @@ void EntrySession::resumeBatch(const BatchKey& key, const QDate& latest)
 // What opening and resuming share once the batch is marked in use here.
 void EntrySession::startWorking(const BatchKey& key)
 {
-    // One batch at a time: a batch this station left behind (browsing past it) is given back now.
-    if (m_markedBatch != key)
-        unmarkOwnBatch();
-    m_markedBatch = key;
-    m_batch = key;
-    m_situation = BatchSituation::Open;
+    m_batch.work(key);
     m_form.operation = Operation::Collection;
     m_form.movement = Movement::Normal;
     m_form.currency = Currency::Real;
-    m_batchQuery = {};
-    m_batchQueryIndex = -1;
     setTyping();
     applyLayout(Operation::Collection);
     reload(ReloadMode::First);
@@ -412,13 +374,12 @@ void EntrySession::startWorking(const BatchKey& key)
     if (!currentReceipt())
         setDueToday();
     m_session.logFilePath =
-        buildLogFilePath(m_session.logFolder, m_session.logFileMask, m_batch.date, m_batch.desk);
+        buildLogFilePath(m_session.logFolder, m_session.logFileMask, m_batch.key().date, m_batch.key().desk);
 }
 
 void EntrySession::showClosedBatch(const BatchKey& key)
 {
-    m_batch = key;
-    m_situation = BatchSituation::Closed;
+    m_batch.view(key, BatchSituation::Closed);
     m_phase = EntryPhase::BatchPanel;
     reload(ReloadMode::First);
     m_prompter.error(
@@ -433,7 +394,7 @@ void EntrySession::emptyBatchPanel()
     m_batchFields.operatorCode.clear();
     m_batchFields.deskName.clear();
     m_batchFields.operatorName.clear();
-    m_totals.reset();
+    m_batch.clearTotals();
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -442,9 +403,7 @@ void EntrySession::emptyBatchPanel()
 void EntrySession::queryBatches()
 {
     const Step cashierStep(*this);
-    m_batchQuery = m_batches.batchesOfYear(m_session.currentYear);
-    if (m_batchQuery.isEmpty()) {
-        m_batchQueryIndex = -1;
+    if (!m_batch.query(m_session.currentYear)) {
         m_prompter.error(QStringLiteral("Nenhum lote encontrado."));
         return;
     }
@@ -454,27 +413,25 @@ void EntrySession::queryBatches()
 void EntrySession::moveQueriedBatch(int step)
 {
     const Step cashierStep(*this);
-    showQueriedBatch(m_batchQueryIndex + step);
+    showQueriedBatch(m_batch.browsed() + step);
 }
 
 void EntrySession::showQueriedBatch(int index)
 {
-    if (index < 0 || index >= m_batchQuery.size())
+    const std::optional<Row> batch = m_batch.browse(index);
+    if (!batch)
         return;
-    m_batchQueryIndex = index;
-    const Row& batch = m_batchQuery[index];
-    m_batch = {int(batch.toInt(u"clo_caixa")), int(batch.toInt(u"clo_operador")), batch.toDate(u"clo_data")};
-    m_situation = situationOf(batch.toString(u"clo_situacao"));
     // Browsed, not worked in: nothing can be typed into it.
     m_phase = EntryPhase::BatchPanel;
     emptyBatchPanel();
-    m_batchFields.desk = QString::number(m_batch.desk);
-    m_batchFields.operatorCode = QString::number(m_batch.operatorCode);
-    m_batchFields.date = m_batch.date;
-    m_batchFields.dateBlank = !m_batch.date.isValid();
+    const BatchKey key = m_batch.key();
+    m_batchFields.desk = QString::number(key.desk);
+    m_batchFields.operatorCode = QString::number(key.operatorCode);
+    m_batchFields.date = key.date;
+    m_batchFields.dateBlank = !key.date.isValid();
     m_batchFields.dateInvalid = false;
-    m_batchFields.deskName = batch.toString(u"Caixa");
-    m_batchFields.operatorName = batch.toString(u"Operador");
+    m_batchFields.deskName = batch->toString(u"Caixa");
+    m_batchFields.operatorName = batch->toString(u"Operador");
     reload(ReloadMode::First);
     if (const std::optional<Row> first = currentReceipt()) {
         const Operation layout = !first->isNull(u"cla_codigo")     ? Operation::IdentifiedReceipt
@@ -499,9 +456,9 @@ void EntrySession::reopenBatch()
     }
     const BatchKey key = batchFieldsKey();
     // A reopened batch is worked in like any other: marked in use here, its receipts logged.
-    if (m_batches.markInUse(key) == BatchStore::Marking::InUse)
+    if (m_batch.store().markInUse(key) == BatchStore::Marking::InUse)
         return refuseBatchInUse();
-    m_batches.reopen(key, Clock::today());
+    m_batch.store().reopen(key, Clock::today());
     startWorking(key);
     focusMovement();
 }
@@ -511,12 +468,10 @@ void EntrySession::leaveBatch()
     const Step cashierStep(*this);
     if (!m_prompter.ask(QStringLiteral("Deseja SAIR deste lote?"), QStringLiteral("Orvalis"), false))
         return;
-    setRows({});
-    m_batchQuery = {};
-    unmarkOwnBatch();
-    m_batch.desk = 0;
-    m_batch.operatorCode = 0;
-    m_situation = BatchSituation::None;
+    m_rows.reset({}, m_rows.bySequence());
+    m_batch.forgetQuery();
+    m_batch.unmarkOwn();
+    m_batch.forget();
     emptyBatchPanel();
     clearForm();
     enter(EntryPhase::BatchPanel);
@@ -529,7 +484,7 @@ void EntrySession::closeBatch()
     if (!holdsBatch())
         return;
     const BatchKey key = batchFieldsKey();
-    const std::optional<Row> batch = m_batches.batch(key);
+    const std::optional<Row> batch = m_batch.store().batch(key);
     if (!batch || batch->toString(u"clo_situacao") != u"A")
         return;
     if (!m_prompter.ask(QStringLiteral("Deseja realmente FECHAR este lote?"), QStringLiteral("Orvalis"),
@@ -543,6 +498,7 @@ void EntrySession::closeBatch()
     if (counting)
         asked.expected = counts.expected(key);
     std::optional<closing::DrawerCount> count;
+    ClosingSeal seal;
     for (;;) {
         if (counting) {
             count = m_askDrawerCount ? m_askDrawerCount(asked) : std::nullopt;
@@ -554,7 +510,7 @@ void EntrySession::closeBatch()
             const QDate today = Clock::today();
             const QTime now = Clock::time();
             WriteScope scope(m_db);
-            m_closingSeal = m_batches.close(key, today, now, [&] {
+            seal = m_batch.store().close(key, today, now, [&] {
                 if (count)
                     counts.insert(key, *count, m_session.loggedUser, today, now);
             });
@@ -572,9 +528,7 @@ void EntrySession::closeBatch()
             asked = *count;
         }
     }
-    if (m_markedBatch == key)
-        m_markedBatch.reset();
-    m_situation = BatchSituation::Closed;
+    m_batch.closed(seal);
     m_phase = EntryPhase::BatchPanel;
     reload(ReloadMode::First);
     enter(EntryPhase::BatchPanel);
@@ -585,15 +539,15 @@ void EntrySession::closeBatch()
 // The closing's seal goes beside the daily log as well, whatever becomes of its printout.
 void EntrySession::keepSeal(const BatchKey& key)
 {
-    if (!m_closingSeal.recorded)
+    const ClosingSeal& seal = m_batch.seal();
+    if (!seal.recorded)
         return;
     const QString path = sealFilePath(m_session.logFilePath);
     if (path.isEmpty())
         return;
     const LogResult result =
-        appendSealLines(path, {key.desk, key.operatorCode, key.date, m_closingSeal.batchHead.number,
-                               m_closingSeal.batchHead.short16(), m_closingSeal.perpetualTotal,
-                               m_closingSeal.fingerprint});
+        appendSealLines(path, {key.desk, key.operatorCode, key.date, seal.batchHead.number,
+                               seal.batchHead.short16(), seal.perpetualTotal, seal.fingerprint});
     if (result.failed())
         m_prompter.error(result.message());
 }
@@ -607,9 +561,8 @@ bool EntrySession::printClosingSummary(const BatchKey& key, const std::optional<
 {
     closing::CashSummary summary = closing::SummaryReader(m_db).summary(key, m_rules.closingTotals);
     summary.count = count;
-    if (m_closingSeal.recorded)
-        summary.seal = closing::PrintedSeal{m_closingSeal.batchHead.short16(), m_closingSeal.perpetualTotal,
-                                            m_closingSeal.fingerprint};
+    if (const ClosingSeal& seal = m_batch.seal(); seal.recorded)
+        summary.seal = closing::PrintedSeal{seal.batchHead.short16(), seal.perpetualTotal, seal.fingerprint};
     const closing::PrintoutHeading heading{
         closing::SummaryKind::Closing, false, m_session.orgAcronym, key.date, key.desk, key.operatorCode,
         m_batchFields.operatorName};
@@ -626,18 +579,10 @@ bool EntrySession::printClosingSummary(const BatchKey& key, const std::optional<
 void EntrySession::release()
 {
     const Step cashierStep(*this);
-    unmarkOwnBatch();
+    m_batch.unmarkOwn();
     if (!batchSet())
         return;
-    m_batch = {};
-    m_situation = BatchSituation::None;
-}
-
-void EntrySession::unmarkOwnBatch()
-{
-    if (m_markedBatch)
-        m_batches.unmark(*m_markedBatch);
-    m_markedBatch.reset();
+    m_batch.clear();
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -645,23 +590,10 @@ void EntrySession::unmarkOwnBatch()
 
 void EntrySession::refreshTotals()
 {
-    m_totalsFailed = false;
-    try {
-        const closing::BatchTotals totals = closing::SummaryReader(m_db).totals(m_batch, m_rules.panelTotals);
-        if (m_rules.panelTotals == closing::TotalsProcedure::TotalDiscriminado) {
-            const closing::Figure cash = totals.figure(QStringLiteral("R_VRTOTCX"));
-            m_totals = BatchFigures{cash.quantity, cash.value};
-        } else {
-            m_totals = BatchFigures{totals.figure(QStringLiteral("R_VRRECEITAS")).quantity,
-                                    totals.figure(QStringLiteral("R_VRCAIXA")).value};
-        }
-    } catch (const DatabaseError& error) {
-        m_totalsFailed = true;
+    if (const std::optional<QString> failure = m_batch.readTotals(m_rules.panelTotals))
         m_prompter.error(
-            QStringLiteral("Não foi possível carregar o resumo do lote.\rOcorreu o seguinte erro:\r\r") +
-                error.message(),
+            QStringLiteral("Não foi possível carregar o resumo do lote.\rOcorreu o seguinte erro:\r\r") + *failure,
             QStringLiteral("Erro ao carregar o RESUMO"));
-    }
 }
 
 void EntrySession::reload(ReloadMode mode, std::initializer_list<int> changedSequences)
@@ -670,16 +602,15 @@ void EntrySession::reload(ReloadMode mode, std::initializer_list<int> changedSeq
     const BatchKey key = batchFieldsKey();
     // The batch is worked by this station alone: after a recording only its own changes need reading, so
     // the thousandth receipt of the day costs what the first did.
-    const bool incremental = mode == ReloadMode::AfterRecording && m_rowsOrderedBySequence &&
+    const bool incremental = mode == ReloadMode::AfterRecording && m_rows.bySequence() &&
                              changedSequences.size() > 0 && !m_rows.isEmpty();
     if (incremental) {
         for (int sequence : changedSequences)
             if (const std::optional<Row> row = m_receipts.gridRow(key, sequence))
-                putRow(*row);
+                m_rows.put(*row);
     } else {
-        setRows(m_receipts.gridRows(key));
-        m_rowsOrderedBySequence = true;
-        showRow(0);
+        m_rows.reset(m_receipts.gridRows(key), true);
+        m_rows.select(0);
     }
     showReloaded(mode);
 }
@@ -693,7 +624,7 @@ void EntrySession::showReloaded(ReloadMode mode)
         return;
     }
     if (mode == ReloadMode::AfterRecording)
-        showRow(findRow(m_currentSequence));
+        m_rows.select(m_rows.find(m_receipt.sequence()));
     const std::optional<Row> row = currentReceipt();
     if (!row)
         return;
@@ -706,64 +637,13 @@ void EntrySession::showReloaded(ReloadMode mode)
 
 void EntrySession::reloadRowsUnordered()
 {
-    setRows(m_receipts.gridRowsUnordered(m_batch));
-    m_rowsOrderedBySequence = false;
-    showRow(0);
-}
-
-void EntrySession::setRows(Rows rows)
-{
-    m_rows = std::move(rows);
-    m_currentRow = -1;
-    emit rowsReset();
-}
-
-// A row fetched again takes the place of the row with its sequence, or comes last.
-int EntrySession::putRow(const Row& row)
-{
-    if (!m_rows.columns) {
-        setRows(Rows{QSharedPointer<const Columns>::create(row.columns().names()), {row}});
-        return 0;
-    }
-    const int sequence = int(row.toInt(u"cla_sequencia"));
-    // A receipt just stored comes after every row of a grid in sequence order: nothing to search for.
-    const bool after = m_rowsOrderedBySequence && !m_rows.isEmpty() &&
-                       sequence > m_rows.rows.constLast().toInt(u"cla_sequencia");
-    int index = after ? -1 : findRow(sequence);
-    if (index >= 0) {
-        m_rows.rows[index] = row;
-    } else {
-        index = int(m_rows.size());
-        m_rows.rows.append(row);
-    }
-    emit rowPut(index);
-    return index;
-}
-
-int EntrySession::findRow(int sequence) const
-{
-    if (!m_rows.columns)
-        return -1;
-    const int field = m_rows.columns->indexOf(u"cla_sequencia");
-    if (field < 0)
-        return -1;
-    // Receipts just stored are at the end.
-    for (int i = int(m_rows.size()) - 1; i >= 0; --i)
-        if (m_rows[i].value(field).toInt() == sequence)
-            return i;
-    return -1;
-}
-
-void EntrySession::showRow(int row)
-{
-    if (row < 0 || row >= m_rows.size())
-        return;
-    m_currentRow = row;
+    m_rows.reset(m_receipts.gridRowsUnordered(m_batch.key()), false);
+    m_rows.select(0);
 }
 
 void EntrySession::setCurrentRow(int row)
 {
-    showRow(row);
+    m_rows.select(row);
 }
 
 void EntrySession::moveReceipt(int step)
@@ -771,7 +651,7 @@ void EntrySession::moveReceipt(int step)
     const Step cashierStep(*this);
     if (m_phase == EntryPhase::Correcting)
         saveCorrection();
-    showRow(m_currentRow + step);
+    m_rows.select(m_rows.current() + step);
     const std::optional<Row> row = currentReceipt();
     if (!row)
         return;
@@ -785,7 +665,7 @@ void EntrySession::chooseRow(int row)
     const Step cashierStep(*this);
     if (m_rows.isEmpty())
         return;
-    showRow(row);
+    m_rows.select(row);
     moveReceipt(0);
     showEntryPage();
 }
@@ -795,9 +675,9 @@ void EntrySession::sortBy(const QString& field)
     const Step cashierStep(*this);
     if (m_rows.isEmpty() || !batchSet())
         return;
-    setRows(m_receipts.gridRows(batchFieldsKey(), field));
-    m_rowsOrderedBySequence = field.compare(u"CLA_SEQUENCIA", Qt::CaseInsensitive) == 0;
-    showRow(0);
+    m_rows.reset(m_receipts.gridRows(batchFieldsKey(), field),
+                 field.compare(u"CLA_SEQUENCIA", Qt::CaseInsensitive) == 0);
+    m_rows.select(0);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -807,19 +687,14 @@ void EntrySession::clearForm()
 {
     const EntryForm cleared;
     m_form = cleared;
-    m_receiptShown.reset();
-    m_slipValueFormat.reset();
+    m_receipt.formCleared();
     applyLayout(Operation::Collection);
-    if (m_accum.count == 0) {
-        m_accum.countShown.reset();
-        m_accum.valueShown.reset();
-    }
+    m_accum.formCleared();
 }
 
 void EntrySession::showReceipt(const Row& row)
 {
-    m_receiptShown = row;
-    m_slipValueFormat.reset();
+    m_receipt.show(row);
     m_form.sequence = int(row.toInt(u"cla_sequencia"));
     const QString movement = row.toString(u"cla_movimento");
     m_form.movement = movementOf(movement).value_or(Movement::Normal);
@@ -904,8 +779,8 @@ void EntrySession::setDueToday()
 
 Money EntrySession::computeEntryTotal()
 {
-    m_entryTotal = cashier::entryTotal(m_form.values(), m_diverseRevenues);
-    return m_entryTotal;
+    m_receipt.setTotal(cashier::entryTotal(m_form.values(), m_receipt.diverse()));
+    return m_receipt.total();
 }
 
 void EntrySession::showEntryTotal()
@@ -924,7 +799,7 @@ void EntrySession::currencyChosen(Currency currency)
 {
     const Step cashierStep(*this);
     m_form.currency = currency;
-    m_slipValueFormat.reset();
+    m_receipt.forgetValueFormat();
 }
 
 void EntrySession::movementChosen(Movement movement)
@@ -983,13 +858,13 @@ void EntrySession::logMissedReceipts()
 {
     if (m_session.logFilePath.isEmpty())
         return;
-    const QSet<int> logged = loggedSequences(m_session.logFilePath, m_rules.logLayout, m_batch.desk,
-                                             m_batch.operatorCode, m_batch.date);
+    const QSet<int> logged = loggedSequences(m_session.logFilePath, m_rules.logLayout, m_batch.key().desk,
+                                             m_batch.key().operatorCode, m_batch.key().date);
     if (logged.isEmpty())
         return;
     const int lastLogged = *std::max_element(logged.cbegin(), logged.cend());
     QList<const Row*> missed;
-    for (const Row& row : m_rows)
+    for (const Row& row : m_rows.rows())
         if (row.toInt(u"cla_sequencia") > lastLogged)
             missed.append(&row);
     std::sort(missed.begin(), missed.end(), [](const Row* a, const Row* b) {

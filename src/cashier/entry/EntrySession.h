@@ -5,11 +5,14 @@
 #include "cashier/barcode/BarcodeReading.h"
 #include "cashier/charges/Charges.h"
 #include "cashier/dailylog/DailyLog.h"
+#include "cashier/entry/Accumulation.h"
+#include "cashier/entry/BatchRows.h"
+#include "cashier/entry/EntryBatch.h"
 #include "cashier/entry/EntryForm.h"
 #include "cashier/entry/EntryRules.h"
+#include "cashier/entry/ReceiptInHand.h"
 #include "cashier/pix/PixStore.h"
 #include "cashier/receipt/AuthText.h"
-#include "cashier/receipt/BatchStore.h"
 #include "cashier/receipt/ReceiptStore.h"
 #include "closing/summary/DrawerCount.h"
 #include "common/PrinterPort.h"
@@ -27,14 +30,6 @@ struct SessionSettings;
 }
 
 namespace orv::cashier {
-
-// The situation of the batch in use (clo_situacao "A" or "F").
-enum class BatchSituation
-{
-    None,
-    Open,
-    Closed
-};
 
 // How the batch panel looks: free for choosing a batch, or held while one is worked in.
 enum class BatchPanel
@@ -87,35 +82,6 @@ enum class EntryField
     ReceiptShown // a stored receipt shown read-only: its authentication line (or the grid) holds the focus
 };
 
-// Accumulation (F9): several receipts of one customer paid at once.
-struct Accumulation
-{
-    enum class Mark
-    {
-        None,
-        Stored,  // "LA": the first accumulated receipt was stored
-        Declined // "NA": it was declined
-    };
-    bool on = false; // accumState "A"; off is "D"
-    int count = 0;   // 1 right after it started, one more for every receipt since
-    Money value;
-    Mark mark = Mark::None;
-    Money reversed;    // totals of receipts reversed while it was on
-    Money closedValue; // the final total, kept for the change of the payment that follows
-    // LblQtdAcumulado and LblValorAcumulado as the steps last wrote them (empty shows nothing).
-    std::optional<int> countShown;
-    std::optional<Money> valueShown;
-};
-
-// The accumulation box: its caption, and the two figures.
-struct AccumulationShown
-{
-    bool on = false;
-    std::optional<int> count;
-    std::optional<Money> value;
-    bool operator==(const AccumulationShown&) const = default;
-};
-
 // What a key or a helper window does on the entry screen. The screen state lists those that act now; a key
 // whose action is not listed is left to the control under the cursor.
 enum class EntryAction
@@ -139,14 +105,6 @@ enum class EntryAction
 };
 Q_DECLARE_FLAGS(EntryActions, EntryAction)
 Q_DECLARE_OPERATORS_FOR_FLAGS(EntryActions)
-
-// The batch totals panel.
-struct BatchFigures
-{
-    qint64 count = 0;
-    Money value;
-    bool operator==(const BatchFigures&) const = default;
-};
 
 // Everything the entry screen shows beyond the form's fields, worked out from the phase and the form.
 struct EntryScreenState
@@ -193,11 +151,14 @@ struct PixDisplay
     std::function<void()> hide;
 };
 
-// The entry screen's rules without the window: the batch in use and its life cycle, the receipt being typed
-// or shown, recording, printing and logging, payment and change, accumulation, reversal and correction. It
-// asks its questions through the Prompter and prints through the station's printer port. The window reads
-// its fields into form() and batchFields() before each step, then shows form(), batchFields(), screen() and
-// the batch's rows; the rows' changes are signalled so a long grid is not rebuilt for each receipt.
+// The entry screen's rules without the window, in parts a reader can hold in mind: the batch shown and its
+// life (EntryBatch) with its rows (BatchRows), the receipt in hand (ReceiptInHand) on the form, the payment
+// (PaymentInHand), and the accumulation. The session runs the cashier's steps across them: recording,
+// printing and logging, payment and change, reversal and correction. It asks its questions through the
+// Prompter and prints through the station's printer port. The window reads its fields into form() and
+// batchFields() before each step, then shows form(), batchFields(), screen() and the batch's rows; the rows'
+// changes are signalled so a long grid is not rebuilt for each receipt. The client-variant session extends
+// it through the hooks and the parts' interfaces below, never through its data.
 class EntrySession : public QObject
 {
     Q_OBJECT
@@ -214,29 +175,44 @@ public:
     BatchFields& batchFields() { return m_batchFields; }
     const BatchFields& batchFields() const { return m_batchFields; }
     EntryPhase phase() const { return m_phase; }
-    // What the screen shows, worked out from the phase and the form.
+    // What the screen shows, worked out from the session's state.
     EntryScreenState screen() const;
     const Accumulation& accumulation() const { return m_accum; }
-    BatchKey batchKey() const { return m_batch; }
-    BatchSituation situation() const { return m_situation; }
+    BatchKey batchKey() const { return m_batch.key(); }
+    BatchSituation situation() const { return m_batch.situation(); }
     // A batch is shown (batchDesk and batchOperator set), in use here or only viewed.
-    bool batchSet() const { return m_batch.desk != 0 && m_batch.operatorCode != 0; }
+    bool batchSet() const { return m_batch.isSet(); }
     // This station marked the batch shown in use (CAIXA_ABERTO written by it).
-    bool holdsBatch() const;
+    bool holdsBatch() const { return m_batch.held(); }
     // The batch receipts go into: open and held here.
-    std::optional<BatchKey> batchInUse() const;
-    int currentSequence() const { return m_currentSequence; }
-    Money entryTotal() const { return m_entryTotal; }
-    QString movementLetter() const { return m_movementLetter; }
-    QString authTime() const { return m_authTime; }
-    QString authText() const { return m_authText; }
-    Money changeValue() const { return m_change.value_or(Money()); }
-    const DiverseRevenues& diverseRevenues() const { return m_diverseRevenues; }
+    std::optional<BatchKey> batchInUse() const { return m_batch.inUse(); }
+    int currentSequence() const { return m_receipt.sequence(); }
+    Money entryTotal() const { return m_receipt.total(); }
+    QString movementLetter() const { return m_receipt.movementLetter(); }
+    QString authTime() const { return m_receipt.authTime(); }
+    QString authText() const { return m_receipt.authText(); }
+    Money changeValue() const { return m_payment.changeOrZero(); }
+    const DiverseRevenues& diverseRevenues() const { return m_receipt.diverse(); }
 
     // The batch's receipts as the grid shows them, and the grid's current row (-1: none).
-    const Rows& rows() const { return m_rows; }
-    int currentRow() const { return m_currentRow; }
-    std::optional<Row> currentReceipt() const;
+    const Rows& rows() const { return m_rows.rows(); }
+    int currentRow() const { return m_rows.current(); }
+    std::optional<Row> currentReceipt() const { return m_rows.currentRow(); }
+
+    // One step of the cashier's. What a step asks of the screen (where the cursor goes, the entry page in
+    // front) replaces what the step before asked and lasts until the next step, so the screen can be shown
+    // from the session any number of times; a step run from inside another adds to the outer one's.
+    class Step
+    {
+    public:
+        explicit Step(EntrySession& session);
+        ~Step();
+        Step(const Step&) = delete;
+        Step& operator=(const Step&) = delete;
+
+    private:
+        EntrySession& m_session;
+    };
 
     // ---- the batch ----
     virtual void start(); // the window is shown
@@ -316,26 +292,23 @@ public:
     // Searches chose a code for the form.
     void revenueChosen(const QString& code, const QString& name);
 
-    // One step of the cashier's. What a step asks of the screen (where the cursor goes, the entry page in
-    // front) replaces what the step before asked and lasts until the next step, so the screen can be shown
-    // from the session any number of times; a step run from inside another adds to the outer one's.
-    class Step
-    {
-    public:
-        explicit Step(EntrySession& session);
-        ~Step();
-        Step(const Step&) = delete;
-        Step& operator=(const Step&) = delete;
-
-    private:
-        EntrySession& m_session;
-    };
-
 signals:
     void rowsReset();
     void rowPut(int index);
 
 protected:
+    // ---- what the client-variant session works with ----
+    Database& db() { return m_db; }
+    const SessionSettings& settings() const { return m_session; }
+    Prompter& prompter() { return m_prompter; }
+    ReceiptStore& receipts() { return m_receipts; }
+    const ReceiptInHand& receipt() const { return m_receipt; }
+    const PaymentInHand& payment() const { return m_payment; }
+    // The change the variant's split payment works out, and its PIX store.
+    void takeChange(Money change) { m_payment.take(change); }
+    pix::PixStore& pixStore() { return m_pix; }
+    bool totalsFailed() const { return m_batch.totalsFailed(); }
+
     enum class ReloadMode
     {
         First,         // opening, resuming, reopening, browsing, closing, a correction answered
@@ -345,25 +318,14 @@ protected:
     void reload(ReloadMode mode, std::initializer_list<int> changedSequences = {});
     // What a reload shows once the rows are read; on its own, the rows and totals as last read.
     void showReloaded(ReloadMode mode);
-    void reloadRowsUnordered();
-    void refreshTotals();
-    void showRow(int row);
     virtual void clearForm();
     virtual void showReceipt(const Row& row);
-    void applyLayout(Operation operation);
-    void applyReversalRule();
-    void setDueToday();
-    void setTyping(); // entryTyping: the form open, the phase following the movement (E and S reverse)
+    // The next receipt, on an empty form due today.
     void freshReceipt();
-    // A stored receipt shown read-only: in the batch in use, or on the free batch panel.
-    void setViewing();
     // The phase's own field, where the focus goes when a step names none.
     virtual EntryField homeField() const;
     // The screen's state beyond the phase's defaults; the client-variant session adds its own.
     virtual void describe(EntryScreenState& screen) const;
-    Money computeEntryTotal();
-    void showEntryTotal();
-    void focusMovement();
     // The cursor to a field the step names; where the phase's own field is meant, the step enters the phase.
     void focus(EntryField field)
     {
@@ -372,7 +334,6 @@ protected:
     }
     // A phase entered by the step: the cursor goes to the phase's own field.
     void enter(EntryPhase phase);
-    void showEntryPage() { m_entryPage = true; }
     // The steps the client-variant session replaces.
     virtual void batchOpened(); // a new batch was stored: the opening slip
     virtual void batchResumed() {}
@@ -380,7 +341,6 @@ protected:
     // false when the printer failed (reported): nothing more is printed after it. count: the closing's drawer
     // count, if the organization counts.
     virtual bool printClosingSummary(const BatchKey& key, const std::optional<closing::DrawerCount>& count);
-    void keepSeal(const BatchKey& key);
     virtual QString authenticationLine(const AuthFields& fields, AuthPurpose purpose) const;
     // The receipt's columns the form does not give (accumulation), just before the insert; and the session's
     // state once the insert is committed.
@@ -392,7 +352,6 @@ protected:
                                    const QString& line, const QString& time) const;
     virtual void reversalStored(const Row& original, Money total);
     virtual void finishReversal();
-    void recordingPasses();
     // The payment opens on the receipt (or block) just stored.
     void startPayment(EntryPhase phase = EntryPhase::Paying);
     // Insert while paying: the payment as typed is finished with its questions first (false: still paying);
@@ -400,20 +359,20 @@ protected:
     virtual bool finishPaymentForNewReceipt();
     // What the payment in hand owes (a block's total, or the receipt's), and storing it as paid by PIX.
     virtual Money pixAmount() const;
+    // The payment in hand is a receipt paid alone, not a group's.
+    virtual bool payingAlone() const;
     virtual void storePixPayment(const pix::PixCharge& charge);
-    // The screen after a payment was stored: the next receipt.
-    void paymentStored();
-    void forgetSlip();
+    // The accumulation box.
+    virtual AccumulationShown accumulationShown() const;
+    void forgetSlip() { m_receipt.forgetSlip(); }
 
-    bool printAuthentication(QStringView modes);
     void print(const QByteArray& printout);
     void reportPrinterFailure(const std::exception& error, bool receiptStored);
-    void appendLog(const Row& row);
-    void logMissedReceipts();
-    NewReceipt receiptFromForm() const;
 
 private:
     EntryActions actions() const;
+    BatchKey batchFieldsKey() const;
+    // The batch
     void openBatch(const BatchKey& key);
     void openNewBatch(const BatchKey& key, const QDate& latest);
     void resumeBatch(const BatchKey& key, const QDate& latest);
@@ -422,10 +381,22 @@ private:
     void refuseBatchInUse();
     void emptyBatchPanel();
     void showQueriedBatch(int index);
-    void unmarkOwnBatch();
+    void keepSeal(const BatchKey& key);
     LookUp lookUpBatchField(QString& code, QString& name, const QString& zeroText, const QString& unknownText,
                             EntryField field, bool desk);
-    BatchKey batchFieldsKey() const;
+    void refreshTotals();
+    void reloadRowsUnordered();
+    // The receipt on the form
+    void applyLayout(Operation operation);
+    void applyReversalRule();
+    void setDueToday();
+    void setTyping(); // entryTyping: the form open, the phase following the movement (E and S reverse)
+    // A stored receipt shown read-only: in the batch in use, or on the free batch panel.
+    void setViewing();
+    void focusMovement();
+    void showEntryPage() { m_entryPage = true; }
+    Money computeEntryTotal();
+    void showEntryTotal();
     ReadingContext readingContext() const;
     void readBarcode();
     void newEntryReset();
@@ -434,73 +405,43 @@ private:
     void applyCharges(const Charges& charges);
     void focusTarget(FocusTarget target);
     void runCharges();
-    void accumulationColumns(NewReceipt& receipt) const;
-    void accumulate(bool stored);
-    void showAccumulation();
-    void startAccumulation();
-    void payAccumulation(Money total);
+    NewReceipt receiptFromForm() const;
+    void recordingPasses();
+    // The payment
+    void paymentStored();
+    // The accumulation
+    void payAccumulation(const Accumulation::Ending& ending);
+    // Reversal
     void reverse(Movement movement, int reversedSequence);
     void reversalPasses(bool normal, int reversedSequence);
     void showAfterReversal(int sequence);
-    int putRow(const Row& row);
-    int findRow(int sequence) const;
-    void setRows(Rows rows);
+    // Printing and logging
+    bool printAuthentication(QStringView modes);
+    void appendLog(const Row& row);
+    void logMissedReceipts();
 
-protected:
     Database& m_db;
     SessionSettings& m_session;
     PrinterPortMap m_ports;
     Prompter& m_prompter;
     EntryRules m_rules;
-    BatchStore m_batches;
     ReceiptStore m_receipts;
     DatabaseBarcodeLookups m_barcodeLookups;
     DatabaseChargeLookups m_chargeLookups;
 
-    EntryForm m_form;
-    BatchFields m_batchFields;
     EntryPhase m_phase = EntryPhase::BatchPanel;
-    std::optional<BatchFigures> m_totals;
-    bool m_totalsFailed = false; // the last read of the totals was reported failed
-
-    BatchKey m_batch; // batchDesk, batchOperator, batchDate
-    BatchSituation m_situation = BatchSituation::None;
-    // The batch whose CAIXA_ABERTO row this station wrote: the only marker it may remove. A batch browsed
-    // or reopened here may be marked by another station.
-    std::optional<BatchKey> m_markedBatch;
-    ClosingSeal m_closingSeal; // the last closing's, for its printout
-    int m_currentSequence = 0;
-    Money m_entryTotal;
-    QString m_movementLetter;
-    QString m_authTime;
-    QString m_authText;
+    EntryBatch m_batch;
+    BatchRows m_rows;
+    BatchFields m_batchFields;
+    EntryForm m_form;
+    ReceiptInHand m_receipt;
+    PaymentInHand m_payment;
     Accumulation m_accum;
-    // The change worked out when the amount handed over was taken; it is what the payment stores.
-    std::optional<Money> m_change;
-    // How the slip read gives its value (two or four decimals), until the currency is chosen.
-    std::optional<Currency> m_slipValueFormat;
-    // The stored receipt on the form, as read: what a correction changes.
-    std::optional<Row> m_receiptShown;
-    DiverseRevenues m_diverseRevenues{};
-    // What the last slip reading left for the revenue link and the recording.
-    QString m_slipOrgCode;
-    QString m_slipTaxCode;
-    int m_debtKind = 0;
-    QString m_guideCode;
-
-    std::optional<NewReceipt> m_unsettledReceipt;
 
     DrawerCountAsker m_askDrawerCount;
     pix::PixStore m_pix{m_db};
     std::optional<pix::PixSettings> m_pixSettings;
     PixDisplay m_pixDisplay;
-
-    Rows m_rows;
-    int m_currentRow = -1;
-    bool m_rowsOrderedBySequence = true;
-    // The batch query (Ctrl+Alt+Shift+F10) and the batch of it shown.
-    Rows m_batchQuery;
-    int m_batchQueryIndex = -1;
 
     // What the current step asked of the screen.
     int m_stepDepth = 0;

@@ -31,16 +31,17 @@ void KvlEntrySession::start()
 {
     const Step cashierStep(*this);
     EntrySession::start();
-    m_accum = {};
+    m_block = {};
     const RememberedDesk desk = m_deskMemory.recall();
+    BatchFields& fields = batchFields();
     if (!desk.desk.isEmpty())
-        m_batchFields.desk = desk.desk;
+        fields.desk = desk.desk;
     if (!desk.deskName.isEmpty())
-        m_batchFields.deskName = desk.deskName;
+        fields.deskName = desk.deskName;
     if (!desk.operatorCode.isEmpty())
-        m_batchFields.operatorCode = desk.operatorCode;
+        fields.operatorCode = desk.operatorCode;
     if (!desk.operatorName.isEmpty())
-        m_batchFields.operatorName = desk.operatorName;
+        fields.operatorName = desk.operatorName;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -48,8 +49,8 @@ void KvlEntrySession::start()
 
 void KvlEntrySession::rememberDesk()
 {
-    m_deskMemory.remember({m_batchFields.desk, m_batchFields.deskName, m_batchFields.operatorCode,
-                           m_batchFields.operatorName});
+    const BatchFields& fields = batchFields();
+    m_deskMemory.remember({fields.desk, fields.deskName, fields.operatorCode, fields.operatorName});
 }
 
 void KvlEntrySession::batchOpened()
@@ -69,10 +70,10 @@ void KvlEntrySession::batchResumed()
 // tariffs and no transfer is not closed.
 bool KvlEntrySession::mayClose(const BatchKey& key)
 {
-    if (!Organization(m_session.orgCode).collectsHulbTariffs())
+    if (!Organization(settings().orgCode).collectsHulbTariffs())
         return true;
     auto count = [this, &key](int revenue) {
-        const std::optional<Row> row = m_db.queryOne(
+        const std::optional<Row> row = db().queryOne(
             QStringLiteral("SELECT count(*) as total FROM caixa_lancamentos WHERE cla_caixa=:p1 AND "
                            "cla_operador=:p2 AND cla_data = :p3 AND cla_receita=%1 and cla_estorno is null")
                 .arg(revenue),
@@ -80,7 +81,7 @@ bool KvlEntrySession::mayClose(const BatchKey& key)
         return row ? row->toInt(u"total") : 0;
     };
     if (count(1) > 0 && count(10) == 0) {
-        m_prompter.error(QStringLiteral(
+        prompter().error(QStringLiteral(
             "Não é possível fechar este lote.\r\rExistem lançamentos com a receita: \"1 - TARIFA HULB\", mas "
             "não existe nenhum lançamento com a receita: \"10 - TRANSFERENCIA HULB\""));
         return false;
@@ -93,15 +94,15 @@ bool KvlEntrySession::printClosingSummary(const BatchKey& key,
 {
     if (!EntrySession::printClosingSummary(key, count))
         return false;
-    if (Organization(m_session.orgCode).collectsHulbTariffs())
+    if (Organization(settings().orgCode).collectsHulbTariffs())
         printTransferReceipt(key);
     return true;
 }
 
 void KvlEntrySession::printTransferReceipt(const BatchKey& key)
 {
-    TransferReceipt receipt{key, m_batchFields.operatorName, {}};
-    for (const Row& row : m_db.query(QStringLiteral("select r_codigo, r_descricao, r_qtdade, r_valor from "
+    TransferReceipt receipt{key, batchFields().operatorName, {}};
+    for (const Row& row : db().query(QStringLiteral("select r_codigo, r_descricao, r_qtdade, r_valor from "
                                                     "total_lanctos_hulb(:p1,:p2,:p3)"),
                                      {{"p1", key.desk}, {"p2", key.operatorCode}, {"p3", key.date}}))
         receipt.rows.append({int(row.toInt(u"r_codigo")), row.toString(u"r_descricao"),
@@ -113,51 +114,43 @@ void KvlEntrySession::printTransferReceipt(const BatchKey& key)
 // ---------------------------------------------------------------------------------------------------------
 // Customer blocks
 
-void KvlEntrySession::showBlock(int count, Money value)
+void KvlEntrySession::printBlockStart()
 {
-    m_accum.countShown = count;
-    m_accum.valueShown = value;
+    print(customerBlockStartSlip({settings().orgAcronym, batchKey(), batchFields().operatorName, Clock::time()}));
 }
 
 void KvlEntrySession::startBlock()
 {
-    print(customerBlockStartSlip({m_session.orgAcronym, m_batch, m_batchFields.operatorName, Clock::time()}));
-    m_accum.closedValue = Money();
-    m_accum.on = true;
-    showBlock(0, Money());
+    printBlockStart();
+    m_block.start();
 }
 
 void KvlEntrySession::toggleAccumulation()
 {
     const Step cashierStep(*this);
-    if (m_phase == EntryPhase::BatchPanel || m_phase == EntryPhase::Viewing)
+    if (phase() == EntryPhase::BatchPanel || phase() == EntryPhase::Viewing)
         return;
-    if (m_batchFields.desk.isEmpty() || m_batchFields.operatorCode.isEmpty() || m_batchFields.dateBlank ||
+    const BatchFields& fields = batchFields();
+    if (fields.desk.isEmpty() || fields.operatorCode.isEmpty() || fields.dateBlank ||
         situation() != BatchSituation::Open) {
-        m_prompter.error(QStringLiteral("Não é possível iniciar o acúmulo. Verifique se a situação\rdo lote "
+        prompter().error(QStringLiteral("Não é possível iniciar o acúmulo. Verifique se a situação\rdo lote "
                                         "está 'ABERTO' ou se existe valor a acumular."));
         return;
     }
-    if (!m_accum.on) {
-        if (m_accum.count == 0)
+    if (!m_block.open()) {
+        if (m_block.count() == 0)
             startBlock();
         return;
     }
-    const bool stored = m_accum.mark == Accumulation::Mark::Stored;
-    if (m_accum.count == 0 && m_accum.countShown.value_or(0) == 0)
-        print(customerBlockEndSlip(blockPayment(m_accum.closedValue, 0)));
-    if (stored) {
+    if (m_block.count() == 0)
+        print(customerBlockEndSlip(blockPayment(m_block.closedValue(), 0)));
+    if (m_block.firstStored()) {
         // The block's last receipt carries its count and total; the payment follows.
-        m_receipts.closeAccumulation(m_batch, m_currentSequence, m_accum.count, m_accum.value);
-        reload(ReloadMode::AfterRecording, {m_currentSequence});
+        receipts().closeAccumulation(batchKey(), currentSequence(), m_block.count(), m_block.value());
+        reload(ReloadMode::AfterRecording, {currentSequence()});
         payingStarts(EntryPhase::PayingBlock);
     }
-    m_accum.on = false;
-    m_accum.mark = Accumulation::Mark::None;
-    if (m_accum.count == 0) {
-        m_accum.value = Money();
-        m_accum.closedValue = Money();
-    }
+    m_block.close();
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -169,10 +162,10 @@ void KvlEntrySession::recordReceipt()
     try {
         EntrySession::recordReceipt();
     } catch (const DatabaseError& error) {
-        m_prompter.error(QStringLiteral("Não foi possível gravar.\r\rOcorreu o seguinte erro:\r") + error.message(),
+        prompter().error(QStringLiteral("Não foi possível gravar.\r\rOcorreu o seguinte erro:\r") + error.message(),
                          QStringLiteral("Atenção"));
     } catch (const std::exception& error) {
-        m_prompter.error(QStringLiteral("Não foi possível gravar.\r\rOcorreu o seguinte erro:\r") +
+        prompter().error(QStringLiteral("Não foi possível gravar.\r\rOcorreu o seguinte erro:\r") +
                              QString::fromLocal8Bit(error.what()),
                          QStringLiteral("Atenção"));
     }
@@ -180,12 +173,12 @@ void KvlEntrySession::recordReceipt()
 
 QString KvlEntrySession::authenticationLine(const AuthFields& fields, AuthPurpose purpose) const
 {
-    return clientVariantAuthText(m_session.orgCode, fields, purpose);
+    return clientVariantAuthText(settings().orgCode, fields, purpose);
 }
 
 QString KvlEntrySession::paymentKind() const
 {
-    return orZero(m_form.cash) == Money() && orZero(m_form.cheque) != Money() ? QStringLiteral("C")
+    return orZero(form().cash) == Money() && orZero(form().cheque) != Money() ? QStringLiteral("C")
                                                                                : QStringLiteral("D");
 }
 
@@ -196,57 +189,39 @@ void KvlEntrySession::completeReceipt(NewReceipt& receipt)
     receipt.cheque = Money();
     receipt.cash = Money();
     receipt.paid = Money();
-    receipt.change = m_form.change;
+    receipt.change = form().change;
     receipt.payingBank.reset();
     receipt.entryType = 0;
-    if (!m_accum.on) {
-        receipt.accumCount = 0;
-        receipt.accumValue = Money();
-        receipt.accumMark = QStringLiteral("IF");
-        return;
-    }
     // Outflow receipts take from the customer's total.
-    Money total = m_entryTotal;
-    if (m_receipts.revenueType(receipt.revenue) == u"S")
+    Money total = entryTotal();
+    if (m_block.open() && receipts().revenueType(receipt.revenue) == u"S")
         total = -total;
-    m_pendingCount = m_accum.count + 1;
-    m_pendingValue = m_accum.value + total;
-    receipt.accumCount = m_pendingCount;
-    receipt.accumValue = m_pendingValue;
-    receipt.accumMark = m_pendingCount == 1 ? QStringLiteral("I") : QStringLiteral(""); // empty, not NULL
+    m_block.fillColumns(receipt, total);
 }
 
 void KvlEntrySession::receiptStored()
 {
-    if (!m_accum.on) {
-        showBlock(0, Money());
-        return;
-    }
-    m_accum.count = m_pendingCount;
-    m_accum.value = m_pendingValue;
-    if (m_accum.count == 1)
-        m_accum.mark = Accumulation::Mark::Stored;
-    showBlock(m_accum.count, m_accum.value);
+    m_block.stored();
 }
 
 void KvlEntrySession::declineRecording()
 {
     freshReceipt();
-    m_diverseRevenues = {};
+    forgetDiverseRevenues();
 }
 
 void KvlEntrySession::finishRecording(bool)
 {
     freshReceipt();
-    m_diverseRevenues = {};
-    if (m_accum.on)
+    forgetDiverseRevenues();
+    if (m_block.open())
         return;
     if (m_automaticBlocks)
         return startBlock();
     // Read right after the insert, with nothing written since: shown again as read. A failed read of the
     // totals is tried, and reported, again.
-    if (m_totalsFailed)
-        reload(ReloadMode::AfterRecording, {m_currentSequence});
+    if (totalsFailed())
+        reload(ReloadMode::AfterRecording, {currentSequence()});
     else
         showReloaded(ReloadMode::AfterRecording);
     payingStarts();
@@ -263,7 +238,7 @@ void KvlEntrySession::payingStarts(EntryPhase phase)
 
 EntryField KvlEntrySession::homeField() const
 {
-    if (m_phase == EntryPhase::Paying || m_phase == EntryPhase::PayingBlock)
+    if (phase() == EntryPhase::Paying || phase() == EntryPhase::PayingBlock)
         return EntryField::Cash;
     return EntrySession::homeField();
 }
@@ -275,20 +250,25 @@ void KvlEntrySession::describe(EntryScreenState& screen) const
     // F9 and F7 act where receipts are typed: the block box and its option are off elsewhere.
     const bool typing = screen.mode == EntryMode::Typing || screen.mode == EntryMode::Correcting;
     screen.actions.setFlag(EntryAction::ToggleAccumulation,
-                           m_phase != EntryPhase::BatchPanel && m_phase != EntryPhase::Viewing);
+                           phase() != EntryPhase::BatchPanel && phase() != EntryPhase::Viewing);
     screen.actions.setFlag(EntryAction::AutomaticBlocks, typing);
     // What the customer owes is the large figure: the block's total while a block is paid.
-    screen.blockTotalShown = m_phase == EntryPhase::PayingBlock;
+    screen.blockTotalShown = phase() == EntryPhase::PayingBlock;
     if (screen.blockTotalShown)
-        screen.total = m_accum.value;
+        screen.total = m_block.value();
+}
+
+AccumulationShown KvlEntrySession::accumulationShown() const
+{
+    return m_block.shown();
 }
 
 bool KvlEntrySession::finishPaymentForNewReceipt()
 {
     // Nothing typed yet: nothing is stored, the cashier is taken back to the cash.
-    if (orZero(m_form.cash) == Money() && orZero(m_form.cheque) == Money() &&
-        orZero(m_form.paid) == Money()) {
-        enter(m_phase);
+    const EntryForm& f = form();
+    if (orZero(f.cash) == Money() && orZero(f.cheque) == Money() && orZero(f.paid) == Money()) {
+        enter(phase());
         return false;
     }
     paidLeft();
@@ -301,15 +281,18 @@ void KvlEntrySession::paidEntered()
     if (!paymentPending())
         return;
     m_paidEntered = true;
-    const Money paid = orZero(m_form.cash) + orZero(m_form.cheque);
-    m_form.paid = paid;
-    m_change = paid == Money() ? Money() : paid - (m_accum.value != Money() ? m_accum.value : m_entryTotal);
-    m_form.change = m_change;
+    EntryForm& f = form();
+    const Money paid = orZero(f.cash) + orZero(f.cheque);
+    f.paid = paid;
+    const Money change = paid == Money() ? Money() : paid - m_block.owed(entryTotal());
+    takeChange(change);
+    f.change = change;
 }
 
 BlockPayment KvlEntrySession::blockPayment(Money total, int count) const
 {
-    return {total, count, orZero(m_form.cash), orZero(m_form.cheque), orZero(m_form.paid), orZero(m_change)};
+    const EntryForm& f = form();
+    return {total, count, orZero(f.cash), orZero(f.cheque), orZero(f.paid), payment().changeOrZero()};
 }
 
 void KvlEntrySession::paidLeft()
@@ -321,73 +304,80 @@ void KvlEntrySession::paidLeft()
         paidEntered(); // the payment finished before "Valor Pago" was reached
     m_paidEntered = false;
     // A payment short of what is owed is never taken without a word.
-    if (orZero(m_change) < Money() && !m_prompter.ask(entryText::paidBelowTotal, orvalis, false)) {
-        enter(m_phase);
+    if (payment().changeOrZero() < Money() && !prompter().ask(entryText::paidBelowTotal, orvalis, false)) {
+        enter(phase());
         return;
     }
-    if (!m_prompter.ask(QStringLiteral("Realizar novo lançamento?"), orvalis, true)) {
-        enter(m_phase);
+    if (!prompter().ask(QStringLiteral("Realizar novo lançamento?"), orvalis, true)) {
+        enter(phase());
         return;
     }
-    m_receipts.storeSplitPayment(m_batch, m_currentSequence, paymentKind(), orZero(m_change), orZero(m_form.cheque),
-                                 orZero(m_form.cash), orZero(m_form.paid));
+    const EntryForm& f = form();
+    receipts().storeSplitPayment(batchKey(), currentSequence(), paymentKind(), payment().changeOrZero(),
+                                 orZero(f.cheque), orZero(f.cash), orZero(f.paid));
     splitPaymentStored();
 }
 
 void KvlEntrySession::splitPaymentStored()
 {
     // The block just paid, or a receipt paid alone (no block: nothing counted).
-    print(customerBlockEndSlip(blockPayment(m_accum.value, m_accum.count)));
+    print(customerBlockEndSlip(blockPayment(m_block.value(), m_block.count())));
     forgetSlip();
-    reload(ReloadMode::AfterRecording, {m_currentSequence});
+    reload(ReloadMode::AfterRecording, {currentSequence()});
     freshReceipt();
-    m_accum.count = 0;
-    m_form.cash = Money();
-    m_form.cheque = Money();
-    m_form.paid = Money();
-    m_change.reset();
-    if (m_automaticBlocks) {
-        startBlock();
-    } else {
-        m_accum.value = Money();
-        m_accum.on = false;
-        m_accum.mark = Accumulation::Mark::None;
-        showBlock(0, Money());
-    }
-    // Kept only when a new block started by itself: the total of the block just paid.
-    m_accum.closedValue = m_accum.value;
-    m_accum.value = Money();
+    EntryForm& f = form();
+    f.cash = Money();
+    f.cheque = Money();
+    f.paid = Money();
+    takeChange(Money());
+    if (m_automaticBlocks)
+        printBlockStart();
+    m_block.paid(m_automaticBlocks);
+}
+
+Money KvlEntrySession::pixAmount() const
+{
+    return m_block.owed(entryTotal());
+}
+
+bool KvlEntrySession::payingAlone() const
+{
+    return m_block.payingAlone();
+}
+
+void KvlEntrySession::storePixPayment(const pix::PixCharge& charge)
+{
+    pixStore().storeSplitPayment(receipts(), charge, Clock::now());
+    m_paidEntered = false;
+    EntryForm& f = form();
+    f.cash = Money();
+    f.cheque = Money();
+    f.paid = charge.amount;
+    takeChange(Money());
+    f.change = Money();
+    splitPaymentStored();
 }
 
 void KvlEntrySession::paidValuesRegistered(Money total)
 {
     const Step cashierStep(*this);
-    const std::optional<Money> paid = m_form.paid;
+    const std::optional<Money> paid = form().paid;
     EntrySession::paidValuesRegistered(total);
-    m_form.paid = paid;
-    m_form.cheque = total;
+    form().paid = paid;
+    form().cheque = total;
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // The form
 
-void KvlEntrySession::clearForm()
-{
-    // The block's box keeps its figures while receipts are typed.
-    const std::optional<int> count = m_accum.countShown;
-    const std::optional<Money> value = m_accum.valueShown;
-    EntrySession::clearForm();
-    m_accum.countShown = count;
-    m_accum.valueShown = value;
-}
-
 void KvlEntrySession::showReceipt(const Row& row)
 {
     EntrySession::showReceipt(row);
-    m_form.cash = orZero(row.optMoney(u"cla_vr_dinheiro"));
-    m_form.cheque = orZero(row.optMoney(u"cla_vr_cheque"));
-    m_form.paid = orZero(row.optMoney(u"cla_vr_pago"));
-    m_form.change.reset();
+    EntryForm& f = form();
+    f.cash = orZero(row.optMoney(u"cla_vr_dinheiro"));
+    f.cheque = orZero(row.optMoney(u"cla_vr_cheque"));
+    f.paid = orZero(row.optMoney(u"cla_vr_pago"));
+    f.change.reset();
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -403,14 +393,9 @@ NewReceipt KvlEntrySession::reversalRow(const Row& original, int sequence, Movem
 
 void KvlEntrySession::reversalStored(const Row& original, Money total)
 {
-    if (!m_accum.on || m_accum.count <= 0)
+    if (!m_block.open() || m_block.count() <= 0)
         return;
-    --m_accum.count;
-    if (m_receipts.revenueType(original.toInt(u"cla_receita")) == u"E")
-        total = -total;
-    m_accum.value = m_accum.value + total;
-    m_accum.closedValue = m_accum.value;
-    showBlock(m_accum.count, m_accum.value);
+    m_block.reversed(total, receipts().revenueType(original.toInt(u"cla_receita")) == u"E");
 }
 
 void KvlEntrySession::finishReversal()

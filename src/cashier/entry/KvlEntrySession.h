@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cashier/entry/CustomerBlock.h"
 #include "cashier/entry/DeskMemory.h"
 #include "cashier/entry/EntrySession.h"
 #include "cashier/printer/Printouts.h"
@@ -21,8 +22,9 @@ public:
     // "Acúmulo automático", read from the screen before every step.
     bool automaticBlocks() const { return m_automaticBlocks; }
     void setAutomaticBlocks(bool on) { m_automaticBlocks = on; }
+    const CustomerBlock& block() const { return m_block; }
     // A customer block is open (accumState "A").
-    bool blockOpen() const { return m_accum.on; }
+    bool blockOpen() const { return m_block.open(); }
 
     void start() override;
     void recordReceipt() override;
@@ -46,17 +48,18 @@ protected:
                            const QString& time) const override;
     void reversalStored(const Row& original, Money total) override;
     void finishReversal() override;
-    void clearForm() override;
     EntryField homeField() const override;
     void describe(EntryScreenState& screen) const override;
     bool finishPaymentForNewReceipt() override;
     Money pixAmount() const override;
+    bool payingAlone() const override;
     void storePixPayment(const pix::PixCharge& charge) override;
     void showReceipt(const Row& row) override;
+    AccumulationShown accumulationShown() const override;
 
 private:
+    void printBlockStart();
     void startBlock();
-    void showBlock(int count, Money value);
     void payingStarts(EntryPhase phase = EntryPhase::Paying);
     QString paymentKind() const;
     // The block end slip and the next receipt, once the payment is stored.
@@ -66,11 +69,9 @@ private:
     void printTransferReceipt(const BatchKey& key);
 
     DeskMemory m_deskMemory;
+    CustomerBlock m_block;
     bool m_automaticBlocks = false;
     bool m_paidEntered = false;
-    // What the receipt being recorded does to the open block, applied once it is stored.
-    int m_pendingCount = 0;
-    Money m_pendingValue;
 };
 
 } // namespace orv::cashier

@@ -617,7 +617,7 @@ void TstEntrySession::accumulation()
     station.openTheBatch();
 
     station.entry().toggleAccumulation();
-    QVERIFY(station.entry().accumulation().on);
+    QVERIFY(station.entry().accumulation().on());
     QCOMPARE(station.entry().screen().accumulation.count, std::optional<int>(0));
     qint64 cents = 1000;
     for (bool confirmed : confirmations) {
@@ -627,9 +627,9 @@ void TstEntrySession::accumulation()
     station.clearOutput();
     station.entry().toggleAccumulation();
 
-    QVERIFY(!station.entry().accumulation().on);
-    QCOMPARE(station.entry().accumulation().count, 0);
-    QCOMPARE(station.entry().accumulation().closedValue, money(closedValue));
+    QVERIFY(!station.entry().accumulation().on());
+    QVERIFY(!station.entry().accumulation().started());
+    QCOMPARE(station.entry().accumulation().closedValue(), money(closedValue));
     QCOMPARE(QString::fromLatin1(station.printed()),
              QStringLiteral("\033a0*------------- BL - Fim = ") + endLine +
                  (confirmations.size() > 0 ? QStringLiteral("\n") : QStringLiteral("\n\r\n")));
@@ -652,7 +652,7 @@ void TstEntrySession::accumulationRefusedOutsideAnOpenBatch()
     Station station;
     station.entry().toggleAccumulation();
     QVERIFY(station.said().value(0).startsWith(QStringLiteral("!Não é possível iniciar o acúmulo.")));
-    QVERIFY(!station.entry().accumulation().on);
+    QVERIFY(!station.entry().accumulation().on());
     QVERIFY(station.printed().isEmpty());
 }
 
