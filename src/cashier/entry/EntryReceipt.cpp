@@ -410,7 +410,7 @@ void EntrySession::recordReceipt()
 
     reload(ReloadMode::AfterRecording, {sequence});
     if (const std::optional<Row> row = currentReceipt())
-        appendLog(*row);
+        m_output.log(*row);
     recordingPasses();
     m_receipt.forgetDiverse();
 }
@@ -437,7 +437,7 @@ bool EntrySession::settleUnknownOutcome()
     receiptStored();
     reload(ReloadMode::AfterRecording, {receipt.sequence});
     if (const std::optional<Row> row = currentReceipt())
-        appendLog(*row);
+        m_output.log(*row);
     recordingPasses();
     m_receipt.forgetDiverse();
     return true;
@@ -447,17 +447,17 @@ void EntrySession::recordingPasses()
 {
     // Two copies without asking, at most two more on request, then the feed. Once the printer has failed
     // no further copy is offered: none could be printed, and Alt+F9 prints it again.
-    if (!printAuthentication(u"CF") || !printAuthentication(u"CF"))
+    if (!authenticate(u"CF") || !authenticate(u"CF"))
         return finishRecording(true);
     if (!m_prompter.ask(m_rules.thirdCopyQuestion, orvalis, false)) {
-        printAuthentication(u"A");
+        authenticate(u"A");
         return finishRecording(true);
     }
-    if (!printAuthentication(u"CF"))
+    if (!authenticate(u"CF"))
         return finishRecording(false);
     const bool fourthCopy = m_prompter.ask(m_rules.fourthCopyQuestion, orvalis, false);
-    if (!fourthCopy || printAuthentication(u"CF"))
-        printAuthentication(u"A");
+    if (!fourthCopy || authenticate(u"CF"))
+        authenticate(u"A");
     finishRecording(false);
 }
 
@@ -485,7 +485,7 @@ void EntrySession::reprintAuthentication()
 {
     const Step cashierStep(*this);
     if (m_prompter.ask(QStringLiteral("Deseja realmente efetuar a autenticação?"), orvalis, true))
-        printAuthentication(u"CFA");
+        m_output.authenticate(m_receipt.shownAuthentication(), u"CFA");
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -692,7 +692,7 @@ void EntrySession::reverse(Movement movement, int reversedSequence)
 
     reload(ReloadMode::AfterRecording, {sequence, reversedSequence});
     if (const std::optional<Row> row = currentReceipt())
-        appendLog(*row);
+        m_output.log(*row);
     reversalPasses(movement == Movement::Reversal, reversedSequence);
 }
 
@@ -713,10 +713,10 @@ void EntrySession::reversalPasses(bool normal, int reversedSequence)
     const QStringView pair = normal ? u"CF" : u"FC";
     const QString done =
         QStringLiteral("Registro nº ") + atLeastDigits(reversedSequence, 5) + QStringLiteral(" estornado!");
-    bool printing = printAuthentication(pair);
+    bool printing = authenticate(pair);
     if (!normal)
         m_prompter.warning(done);
-    printing = printing && printAuthentication(pair);
+    printing = printing && authenticate(pair);
     if (normal)
         m_prompter.warning(done);
     // Once the printer has failed no further copy is offered.
@@ -725,9 +725,9 @@ void EntrySession::reversalPasses(bool normal, int reversedSequence)
         declined = !m_prompter.ask(pass == 3 ? m_rules.thirdCopyQuestion : m_rules.fourthCopyQuestion,
                                    orvalis, false);
         if (declined)
-            printAuthentication(u"A");
+            authenticate(u"A");
         else
-            printing = printAuthentication(pair);
+            printing = authenticate(pair);
     }
     finishReversal();
 }
@@ -745,9 +745,9 @@ void EntrySession::startCorrection()
 {
     const Step cashierStep(*this);
     // The receipt on the form, not the grid's current row: browsing the grid does not change what is shown.
-    const int shown = m_rows.find(m_form.sequence);
+    const int shown = m_rows.find(m_receipt.shownSequence());
     const bool reversed = shown >= 0 && !m_rows.rows()[shown].isNull(u"cla_estorno");
-    if (!batchSet() || m_form.authText.isEmpty() || reversed)
+    if (!batchSet() || m_receipt.shownAuthentication().isEmpty() || reversed)
         return;
     showEntryPage();
     enter(EntryPhase::Correcting);
@@ -808,7 +808,7 @@ void EntrySession::saveCorrection()
 bool EntrySession::diverseRevenuesEditable() const
 {
     return batchSet() && m_batch.situation() == BatchSituation::Open && m_phase != EntryPhase::Viewing &&
-           m_phase != EntryPhase::BatchPanel && m_form.authText.isEmpty();
+           m_phase != EntryPhase::BatchPanel && m_receipt.shownAuthentication().isEmpty();
 }
 
 std::optional<DiverseRevenues> EntrySession::storedDiverseRevenues() const
@@ -842,13 +842,13 @@ void EntrySession::forgetDiverseRevenues()
 
 bool EntrySession::paidValuesAvailable() const
 {
-    return batchSet() && m_form.sequence != 0;
+    return batchSet() && m_receipt.shownSequence() != 0;
 }
 
 void EntrySession::paidValuesRegistered(Money total)
 {
     const Step cashierStep(*this);
-    if (const std::optional<Row> row = m_receipts.gridRow(batchFieldsKey(), m_form.sequence))
+    if (const std::optional<Row> row = m_receipts.gridRow(batchFieldsKey(), m_receipt.shownSequence()))
         m_rows.select(m_rows.put(*row));
     m_form.paid = total;
 }

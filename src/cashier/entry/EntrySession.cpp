@@ -5,7 +5,6 @@
 
 #include "cashier/entry/EntryTexts.h"
 #include "cashier/printer/Printouts.h"
-#include "cashier/printer/ReceiptPrinter.h"
 #include "cashier/receipt/DigitPadding.h"
 #include "closing/summary/DrawerCountStore.h"
 #include "closing/summary/SummaryReader.h"
@@ -33,9 +32,10 @@ QString code3(int code)
 
 EntrySession::EntrySession(Database& db, SessionSettings& session, PrinterPortMap ports, Prompter& prompter,
                            EntryRules rules)
-    : m_db(db), m_session(session), m_ports(std::move(ports)), m_prompter(prompter),
+    : m_db(db), m_session(session), m_prompter(prompter),
       m_rules(std::move(rules)), m_receipts(db), m_barcodeLookups(db), m_chargeLookups(db), m_batch(db),
-      m_rows({[this] { emit rowsReset(); }, [this](int index) { emit rowPut(index); }})
+      m_rows({[this] { emit rowsReset(); }, [this](int index) { emit rowPut(index); }}),
+      m_output(std::move(ports), session, prompter, m_rules.logLayout)
 {
 }
 
@@ -132,7 +132,7 @@ void EntrySession::describe(EntryScreenState& screen) const
     screen.pixOffered = pixOffered();
     screen.pixEnabled = pixOffered() && paymentPending();
     // A stored receipt on the form that was never reversed can have its slip data corrected.
-    const bool storedShown = m_form.sequence > 0 && !m_form.authText.isEmpty();
+    const bool storedShown = m_receipt.shownSequence() > 0 && !m_receipt.shownAuthentication().isEmpty();
     screen.editEnabled =
         batchSet() && storedShown && m_form.reversalSequence.isEmpty() &&
         (phase == EntryPhase::BatchPanel || phase == EntryPhase::Viewing || paymentPending());
@@ -169,10 +169,10 @@ EntryActions EntrySession::actions() const
         actions |= EntryAction::LeaveBatch | EntryAction::CloseBatch;
         if (m_batch.situation() == BatchSituation::Closed)
             actions |= EntryAction::ReopenBatch;
-        if (!m_form.authText.isEmpty())
+        if (!m_receipt.shownAuthentication().isEmpty())
             actions |= EntryAction::ReprintAuthentication;
         // Esc ends a correction with its question; it never closes the window.
-        if (m_phase == EntryPhase::Correcting && !m_form.authText.isEmpty())
+        if (m_phase == EntryPhase::Correcting && !m_receipt.shownAuthentication().isEmpty())
             actions |= EntryAction::EndCorrection;
     }
     if (paidValuesAvailable())
@@ -356,7 +356,7 @@ void EntrySession::resumeBatch(const BatchKey& key, const QDate& latest)
         return refuseBatchInUse();
     startWorking(key);
     batchResumed();
-    logMissedReceipts();
+    m_output.logMissed(m_batch.key(), m_rows.rows());
     focusMovement();
 }
 
@@ -532,24 +532,8 @@ void EntrySession::closeBatch()
     m_phase = EntryPhase::BatchPanel;
     reload(ReloadMode::First);
     enter(EntryPhase::BatchPanel);
-    keepSeal(key);
+    m_output.keepSeal(key, m_batch.seal());
     printClosingSummary(key, count);
-}
-
-// The closing's seal goes beside the daily log as well, whatever becomes of its printout.
-void EntrySession::keepSeal(const BatchKey& key)
-{
-    const ClosingSeal& seal = m_batch.seal();
-    if (!seal.recorded)
-        return;
-    const QString path = sealFilePath(m_session.logFilePath);
-    if (path.isEmpty())
-        return;
-    const LogResult result =
-        appendSealLines(path, {key.desk, key.operatorCode, key.date, seal.batchHead.number,
-                               seal.batchHead.short16(), seal.perpetualTotal, seal.fingerprint});
-    if (result.failed())
-        m_prompter.error(result.message());
 }
 
 bool EntrySession::mayClose(const BatchKey&)
@@ -566,13 +550,7 @@ bool EntrySession::printClosingSummary(const BatchKey& key, const std::optional<
     const closing::PrintoutHeading heading{
         closing::SummaryKind::Closing, false, m_session.orgAcronym, key.date, key.desk, key.operatorCode,
         m_batchFields.operatorName};
-    try {
-        closing::printSummary(m_ports, m_session.printerPort, heading, summary);
-        return true;
-    } catch (const PrinterError& error) {
-        reportPrinterFailure(error, false);
-        return false;
-    }
+    return m_output.printSummary(heading, summary);
 }
 
 // Closing the window gives this station's batch back and forgets the batch shown.
@@ -828,63 +806,12 @@ void EntrySession::revenueChosen(const QString& code, const QString& name)
 
 void EntrySession::print(const QByteArray& printout)
 {
-    try {
-        ReceiptPrinter(m_ports, m_session.printerPort).print(printout);
-    } catch (const PrinterError& error) {
-        reportPrinterFailure(error, false);
-    }
-}
-
-bool EntrySession::printAuthentication(QStringView modes)
-{
-    try {
-        ReceiptPrinter(m_ports, m_session.printerPort).authenticate(m_form.authText, modes);
-        return true;
-    } catch (const PrinterError& error) {
-        reportPrinterFailure(error, true);
-        return false;
-    }
+    m_output.print(printout);
 }
 
 void EntrySession::reportPrinterFailure(const std::exception& error, bool receiptStored)
 {
-    m_prompter.error(printFailureText(error) + (receiptStored ? entryText::receiptKept : QString()));
-}
-
-// The program can end between a receipt's commit and its log line: when the batch is next worked in here,
-// the receipts after the last one logged get their lines, marked late. A batch with no line in this file is
-// left alone: its receipts may have been logged in another station's folder.
-void EntrySession::logMissedReceipts()
-{
-    if (m_session.logFilePath.isEmpty())
-        return;
-    const QSet<int> logged = loggedSequences(m_session.logFilePath, m_rules.logLayout, m_batch.key().desk,
-                                             m_batch.key().operatorCode, m_batch.key().date);
-    if (logged.isEmpty())
-        return;
-    const int lastLogged = *std::max_element(logged.cbegin(), logged.cend());
-    QList<const Row*> missed;
-    for (const Row& row : m_rows.rows())
-        if (row.toInt(u"cla_sequencia") > lastLogged)
-            missed.append(&row);
-    std::sort(missed.begin(), missed.end(), [](const Row* a, const Row* b) {
-        return a->toInt(u"cla_sequencia") < b->toInt(u"cla_sequencia");
-    });
-    for (const Row* row : std::as_const(missed)) {
-        const LogResult result =
-            appendLateLogLine(m_session.logFilePath, LogEntry::fromRow(*row), m_rules.logLayout);
-        if (result.failed())
-            return m_prompter.error(result.message());
-    }
-}
-
-void EntrySession::appendLog(const Row& row)
-{
-    if (m_session.logFilePath.isEmpty())
-        return;
-    const LogResult result = appendLogLine(m_session.logFilePath, LogEntry::fromRow(row), m_rules.logLayout);
-    if (result.failed())
-        m_prompter.error(result.message());
+    m_output.reportPrinterFailure(error, receiptStored);
 }
 
 } // namespace orv::cashier

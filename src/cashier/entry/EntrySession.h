@@ -9,6 +9,7 @@
 #include "cashier/entry/BatchRows.h"
 #include "cashier/entry/EntryBatch.h"
 #include "cashier/entry/EntryForm.h"
+#include "cashier/entry/EntryOutput.h"
 #include "cashier/entry/EntryRules.h"
 #include "cashier/entry/ReceiptInHand.h"
 #include "cashier/pix/PixStore.h"
@@ -381,7 +382,6 @@ private:
     void refuseBatchInUse();
     void emptyBatchPanel();
     void showQueriedBatch(int index);
-    void keepSeal(const BatchKey& key);
     LookUp lookUpBatchField(QString& code, QString& name, const QString& zeroText, const QString& unknownText,
                             EntryField field, bool desk);
     void refreshTotals();
@@ -415,14 +415,11 @@ private:
     void reverse(Movement movement, int reversedSequence);
     void reversalPasses(bool normal, int reversedSequence);
     void showAfterReversal(int sequence);
-    // Printing and logging
-    bool printAuthentication(QStringView modes);
-    void appendLog(const Row& row);
-    void logMissedReceipts();
+    // The receipt just stored, its authentication printed in the modes given (false: the printer failed).
+    bool authenticate(QStringView modes) { return m_output.authenticate(m_receipt.authText(), modes); }
 
     Database& m_db;
     SessionSettings& m_session;
-    PrinterPortMap m_ports;
     Prompter& m_prompter;
     EntryRules m_rules;
     ReceiptStore m_receipts;
@@ -437,6 +434,7 @@ private:
     ReceiptInHand m_receipt;
     PaymentInHand m_payment;
     Accumulation m_accum;
+    EntryOutput m_output;
 
     DrawerCountAsker m_askDrawerCount;
     pix::PixStore m_pix{m_db};

@@ -49,6 +49,8 @@ public:
 
     // The stored receipt on the form, as read: what a correction changes.
     const std::optional<Row>& shown() const { return m_shown; }
+    int shownSequence() const { return m_shown ? int(m_shown->toInt(u"cla_sequencia")) : 0; }
+    QString shownAuthentication() const { return m_shown ? m_shown->toString(u"cla_autenticacao") : QString(); }
     void show(const Row& row);
     // The form cleared: no stored receipt on it, no slip's value format.
     void formCleared();
