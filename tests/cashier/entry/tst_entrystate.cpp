@@ -1,0 +1,457 @@
+// What the entry screen shows, and what its steps store and print, worked out from the session's own data:
+// every phase on both screens lists exactly the keys that act in it and shows the same screen however often
+// it is asked; the block's figures, the corrected page, the stored change and the value's format follow the
+// receipts, the stored operation, the payment and the slip, never a figure shown on the way.
+
+#include "EntryStation.h"
+#include "cashier/pix/PixStore.h"
+
+#include <QTest>
+
+using namespace orv;
+using namespace orv::cashier;
+using namespace orv::test;
+
+namespace {
+
+const QDate batchDay(2026, 12, 1);
+
+// The treasury takes PIX: its key is in the settings the screen reads when it opens.
+void offerPix(Station& station)
+{
+    pix::PixStore(station.db())
+        .saveSettings(pix::PixSettings{pix::KeyKind::Cnpj, QStringLiteral("12345678000195"),
+                                       QStringLiteral("PREF MUN DE CORVELINA"), QStringLiteral("CORVELINA")});
+    station.entry().start();
+}
+
+// F9, the receipts, F9: the block (or the accumulation) ended and waiting to be paid.
+void recordBlock(Station& station, const QList<qint64>& cents)
+{
+    station.entry().toggleAccumulation();
+    for (qint64 amount : cents)
+        station.record(amount);
+    station.entry().toggleAccumulation();
+}
+
+// Where the cashier is brought by real steps before the screen is looked at.
+enum class Reach
+{
+    NothingOpen,
+    ClosedBatchShown,
+    ReceiptViewed,
+    Typing,
+    Reversing,
+    Paying,
+    PayingKind,
+    PayingBlock,
+    Correcting
+};
+
+void reach(Station& station, Reach where)
+{
+    EntrySession& entry = station.entry();
+    if (where == Reach::NothingOpen)
+        return;
+    station.openTheBatch();
+    switch (where) {
+    case Reach::NothingOpen:
+        break;
+    case Reach::ClosedBatchShown:
+        station.record(1000);
+        station.pay(QStringLiteral("10,00"));
+        station.prompter().answer({true}); // "Deseja realmente FECHAR este lote?"
+        entry.closeBatch();
+        entry.release();
+        station.openBatch(1, 2, batchDay, {});
+        break;
+    case Reach::ReceiptViewed:
+        station.record(1000);
+        station.pay(QStringLiteral("10,00"));
+        entry.chooseRow(0);
+        break;
+    case Reach::Typing:
+        entry.newReceipt();
+        break;
+    case Reach::Reversing:
+        entry.newReceipt();
+        entry.movementChosen(Movement::Reversal);
+        break;
+    case Reach::Paying:
+        station.record(1000);
+        break;
+    case Reach::PayingKind:
+        station.record(1000);
+        station.takeAmount(QStringLiteral("10,00"));
+        break;
+    case Reach::PayingBlock:
+        recordBlock(station, {1000, 500});
+        break;
+    case Reach::Correcting:
+        station.record(1000);
+        station.pay(QStringLiteral("10,00"));
+        entry.chooseRow(0);
+        entry.startCorrection();
+        break;
+    }
+}
+
+QByteArray actionNames(EntryActions actions)
+{
+    static const QList<std::pair<EntryAction, const char*>> names{
+        {EntryAction::NewReceipt, "Insert"},     {EntryAction::QueryBatches, "Ctrl+Alt+Shift+F10"},
+        {EntryAction::ReopenBatch, "Alt+F3"},    {EntryAction::ReprintAuthentication, "Alt+F9"},
+        {EntryAction::LeaveBatch, "Alt+F10"},    {EntryAction::RevenueEntries, "Alt+F11"},
+        {EntryAction::CloseBatch, "Alt+F12"},    {EntryAction::ActiveDesks, "Ctrl+Alt+Shift+D"},
+        {EntryAction::ShortcutKeys, "F1"},       {EntryAction::PayByPix, "F6"},
+        {EntryAction::AutomaticBlocks, "F7"},    {EntryAction::DiverseRevenues, "F8"},
+        {EntryAction::ToggleAccumulation, "F9"}, {EntryAction::CashSummary, "F11"},
+        {EntryAction::PaidValues, "F12"},        {EntryAction::EndCorrection, "Esc"},
+    };
+    QByteArrayList keys;
+    for (const auto& [action, name] : names)
+        if (actions.testFlag(action))
+            keys << name;
+    return keys.join(' ');
+}
+
+} // namespace
+
+class TstEntryState : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyPhaseListsTheKeysThatActInIt_data();
+    void everyPhaseListsTheKeysThatActInIt();
+    void theBlocksFiguresComeFromItsReceipts_data();
+    void theBlocksFiguresComeFromItsReceipts();
+    void correctionStoresThePageOfTheStoredOperation_data();
+    void correctionStoresThePageOfTheStoredOperation();
+    void storedChangeIsTheOneWorkedOutForThePayment_data();
+    void storedChangeIsTheOneWorkedOutForThePayment();
+    void valueFormatIsTheSlipsUntilTheCurrencyIsChosen_data();
+    void valueFormatIsTheSlipsUntilTheCurrencyIsChosen();
+};
+
+void TstEntryState::everyPhaseListsTheKeysThatActInIt_data()
+{
+    QTest::addColumn<Station::Screen>("screen");
+    QTest::addColumn<Reach>("where");
+    QTest::addColumn<EntryPhase>("phase");
+    QTest::addColumn<EntryActions>("actions");
+
+    using A = EntryAction;
+    // The batch query, the helper windows and the shortcut list act whatever the cashier does.
+    const EntryActions anywhere = A::QueryBatches | A::RevenueEntries | A::ActiveDesks | A::ShortcutKeys |
+                                  A::DiverseRevenues | A::CashSummary;
+    const EntryActions batchShown = A::LeaveBatch | A::CloseBatch;
+    const EntryActions storedShown = A::ReprintAuthentication | A::PaidValues;
+    const EntryActions working = A::NewReceipt | batchShown;
+    const EntryActions paying = working | storedShown | A::PayByPix;
+    const EntryActions correcting = working | storedShown | A::EndCorrection;
+
+    // The standard screen: F9 starts and ends an accumulation, or says why it cannot, everywhere.
+    const EntryActions standard = anywhere | A::ToggleAccumulation;
+    const Station::Screen s = Station::Screen::Standard;
+    QTest::newRow("standard: nothing open") << s << Reach::NothingOpen << EntryPhase::BatchPanel << standard;
+    QTest::newRow("standard: a closed batch shown") << s << Reach::ClosedBatchShown << EntryPhase::BatchPanel
+                                                    << (standard | batchShown | A::ReopenBatch | storedShown);
+    QTest::newRow("standard: a stored receipt viewed")
+        << s << Reach::ReceiptViewed << EntryPhase::Viewing << (standard | working | storedShown);
+    QTest::newRow("standard: typing") << s << Reach::Typing << EntryPhase::Typing << (standard | working);
+    QTest::newRow("standard: reversing")
+        << s << Reach::Reversing << EntryPhase::Reversing << (standard | working);
+    QTest::newRow("standard: paying") << s << Reach::Paying << EntryPhase::Paying << (standard | paying);
+    QTest::newRow("standard: the payment kind")
+        << s << Reach::PayingKind << EntryPhase::PayingKind << (standard | paying);
+    QTest::newRow("standard: paying an accumulation")
+        << s << Reach::PayingBlock << EntryPhase::PayingBlock << (standard | paying);
+    QTest::newRow("standard: correcting")
+        << s << Reach::Correcting << EntryPhase::Correcting << (standard | correcting);
+
+    // The client variant: F9 acts only off the batch panel and the receipt viewed, F7 only where receipts
+    // are typed or corrected.
+    const Station::Screen v = Station::Screen::ClientVariant;
+    const EntryActions typed = A::ToggleAccumulation | A::AutomaticBlocks;
+    QTest::newRow("client variant: nothing open")
+        << v << Reach::NothingOpen << EntryPhase::BatchPanel << anywhere;
+    QTest::newRow("client variant: a closed batch shown")
+        << v << Reach::ClosedBatchShown << EntryPhase::BatchPanel
+        << (anywhere | batchShown | A::ReopenBatch | storedShown);
+    QTest::newRow("client variant: a stored receipt viewed")
+        << v << Reach::ReceiptViewed << EntryPhase::Viewing << (anywhere | working | storedShown);
+    QTest::newRow("client variant: typing")
+        << v << Reach::Typing << EntryPhase::Typing << (anywhere | typed | working);
+    QTest::newRow("client variant: reversing")
+        << v << Reach::Reversing << EntryPhase::Reversing << (anywhere | typed | working);
+    QTest::newRow("client variant: paying")
+        << v << Reach::Paying << EntryPhase::Paying << (anywhere | A::ToggleAccumulation | paying);
+    QTest::newRow("client variant: paying a block")
+        << v << Reach::PayingBlock << EntryPhase::PayingBlock << (anywhere | A::ToggleAccumulation | paying);
+    QTest::newRow("client variant: correcting")
+        << v << Reach::Correcting << EntryPhase::Correcting << (anywhere | typed | correcting);
+}
+
+void TstEntryState::everyPhaseListsTheKeysThatActInIt()
+{
+    QFETCH(Station::Screen, screen);
+    QFETCH(Reach, where);
+    QFETCH(EntryPhase, phase);
+    QFETCH(EntryActions, actions);
+    Station station({}, screen);
+    offerPix(station);
+
+    reach(station, where);
+
+    QCOMPARE(station.entry().phase(), phase);
+    QCOMPARE(station.prompter().pending(), 0);
+    const EntryScreenState shown = station.entry().screen();
+    QVERIFY(shown == station.entry().screen());
+    QCOMPARE(actionNames(shown.actions), actionNames(actions));
+}
+
+// The client variant's block: the large total while it is paid, and the count and total of the slip printed
+// once it is paid, are the block's receipts'.
+void TstEntryState::theBlocksFiguresComeFromItsReceipts_data()
+{
+    QTest::addColumn<bool>("automatic"); // "Acúmulo automático": a block starts with the batch and after
+                                         // each payment; one block is paid before the receipts below
+    QTest::addColumn<bool>("inBlock");   // the receipts go into a block (else one is paid alone)
+    QTest::addColumn<QList<qint64>>("receipts"); // cents
+    QTest::addColumn<int>("reversed");           // the sequence reversed before the block ends (0: none)
+    QTest::addColumn<QString>("cash");
+    QTest::addColumn<QString>("total"); // the block's, shown while paid and printed
+    QTest::addColumn<int>("count");
+
+    QTest::newRow("a block of two") << false << true << QList<qint64>{10000, 5000} << 0
+                                    << QStringLiteral("200,00") << QStringLiteral("150,00") << 2;
+    QTest::newRow("its second receipt reversed") << false << true << QList<qint64>{10000, 5000} << 2
+                                                 << QStringLiteral("100,00") << QStringLiteral("100,00") << 1;
+    QTest::newRow("the second automatic block") << true << true << QList<qint64>{3000, 2000} << 0
+                                                << QStringLiteral("50,00") << QStringLiteral("50,00") << 2;
+    QTest::newRow("a receipt paid alone") << false << false << QList<qint64>{10000} << 0
+                                          << QStringLiteral("100,00") << QStringLiteral("0,00") << 0;
+}
+
+void TstEntryState::theBlocksFiguresComeFromItsReceipts()
+{
+    QFETCH(bool, automatic);
+    QFETCH(bool, inBlock);
+    QFETCH(QList<qint64>, receipts);
+    QFETCH(int, reversed);
+    QFETCH(QString, cash);
+    QFETCH(QString, total);
+    QFETCH(int, count);
+    Station station({}, Station::Screen::ClientVariant);
+    EntrySession& entry = station.entry();
+    static_cast<KvlEntrySession&>(entry).setAutomaticBlocks(automatic);
+    station.openTheBatch();
+    if (automatic) {
+        station.record(7000);
+        entry.toggleAccumulation();
+        station.pay(QStringLiteral("70,00"));
+    }
+
+    if (inBlock && !automatic)
+        entry.toggleAccumulation();
+    for (qint64 cents : receipts)
+        station.record(cents);
+    if (reversed)
+        station.reverse(Movement::Reversal, station.receipts() - receipts.size() + reversed, {true, false});
+    if (inBlock) {
+        entry.toggleAccumulation();
+        QCOMPARE(entry.phase(), EntryPhase::PayingBlock);
+    }
+    QCOMPARE(entry.screen().blockTotalShown, inBlock);
+    if (inBlock)
+        QCOMPARE(entry.screen().total, std::optional<Money>(money(total)));
+    // Typing what is handed over changes what the customer owes no more than a short amount refused does.
+    station.pay(QStringLiteral("1,00"), {false});
+    QCOMPARE(entry.phase(), inBlock ? EntryPhase::PayingBlock : EntryPhase::Paying);
+    station.takeAmount(cash);
+    if (inBlock)
+        QCOMPARE(entry.screen().total, std::optional<Money>(money(total)));
+
+    station.clearOutput();
+    station.prompter().answer({true}); // "Realizar novo lançamento?"
+    entry.paidLeft();
+
+    const QByteArray slipHead = "\033a0*-- BL -Fim - TOTAL = " + total.toLatin1().rightJustified(18) + " (" +
+                                QByteArray::number(count).rightJustified(3, '0') + ")\n";
+    QVERIFY2(station.printed().startsWith(slipHead), station.printed().left(slipHead.size()).constData());
+    QCOMPARE(entry.phase(), EntryPhase::Typing);
+    QCOMPARE(station.prompter().pending(), 0);
+}
+
+// A receipt's slip read with its tax fields, then recorded under another operation: the batch query shows
+// it on the page its columns suggest (the tax page), while a correction changes the page of the operation
+// it was stored with, and shows that page.
+void TstEntryState::correctionStoresThePageOfTheStoredOperation_data()
+{
+    QTest::addColumn<Station::Screen>("screen");
+    QTest::addColumn<Operation>("operation");
+    QTest::addColumn<DetailPage>("page");
+    QTest::addColumn<QString>("column"); // the column the correction writes 77 into
+
+    for (const auto& [screen, name] : {std::pair{Station::Screen::Standard, "standard"},
+                                       std::pair{Station::Screen::ClientVariant, "client variant"}}) {
+        QTest::addRow("%s, numbered guide", name)
+            << screen << Operation::NumberedGuide << DetailPage::Guide << QStringLiteral("cla_nro_guia");
+        QTest::addRow("%s, payment", name)
+            << screen << Operation::Payment << DetailPage::Appropriation << QStringLiteral("cla_ficha");
+    }
+}
+
+void TstEntryState::correctionStoresThePageOfTheStoredOperation()
+{
+    QFETCH(Station::Screen, screen);
+    QFETCH(Operation, operation);
+    QFETCH(DetailPage, page);
+    QFETCH(QString, column);
+    Station station({}, screen);
+    EntrySession& entry = station.entry();
+    station.openTheBatch();
+    station.read(4200);
+    entry.operationChosen(operation);
+    station.confirm();
+    station.pay(QStringLiteral("42,00"));
+    const std::optional<Row> before = station.receipt(1);
+    QVERIFY(before);
+    QCOMPARE(before->toString(u"cla_operacao"), code(operation));
+    QVERIFY(before->isNull(column));
+
+    entry.queryBatches();
+    QCOMPARE(entry.form().sequence, 1);
+    QCOMPARE(entry.screen().layout.enabledPage, std::optional<DetailPage>(DetailPage::Tax));
+    entry.startCorrection();
+    QCOMPARE(entry.phase(), EntryPhase::Correcting);
+    QCOMPARE(entry.screen().layout.enabledPage, std::optional<DetailPage>(page));
+    entry.form().instalment = QStringLiteral("9");
+    entry.form().guideNumber = QStringLiteral("77");
+    entry.form().appropriation = QStringLiteral("77");
+    station.prompter().answer({true}); // "Deseja realmente salvar as alterações efetuadas?"
+    entry.saveCorrection();
+
+    const std::optional<Row> after = station.receipt(1);
+    QCOMPARE(after->toInt(column), 77);
+    // The tax page the form showed is left as stored.
+    QCOMPARE(after->optInt(u"cla_parcela"), before->optInt(u"cla_parcela"));
+    QCOMPARE(station.prompter().pending(), 0);
+}
+
+// The change stored with a payment is the one worked out when the amount it stores was taken: not a short
+// amount refused before it, and nothing once the payment went by PIX.
+void TstEntryState::storedChangeIsTheOneWorkedOutForThePayment_data()
+{
+    QTest::addColumn<Station::Screen>("screen");
+    QTest::addColumn<bool>("block");         // R$ 100,00 and R$ 50,00 in a block, else R$ 100,00 alone
+    QTest::addColumn<QStringList>("handed"); // each but the last short and refused
+    QTest::addColumn<bool>("pix");           // the last amount taken, then the payment received by PIX
+    QTest::addColumn<QString>("change");     // cla_vr_troco of the receipt paid
+
+    for (const auto& [screen, name] : {std::pair{Station::Screen::Standard, "standard"},
+                                       std::pair{Station::Screen::ClientVariant, "client variant"}}) {
+        QTest::addRow("%s: more than owed", name)
+            << screen << false << QStringList{QStringLiteral("150,00")} << false << QStringLiteral("50,00");
+        QTest::addRow("%s: short and refused, then more", name)
+            << screen << false << QStringList{QStringLiteral("60,00"), QStringLiteral("120,00")} << false
+            << QStringLiteral("20,00");
+        QTest::addRow("%s: a block, more than owed", name)
+            << screen << true << QStringList{QStringLiteral("200,00")} << false << QStringLiteral("50,00");
+        QTest::addRow("%s: a block, short and refused, then exact", name)
+            << screen << true << QStringList{QStringLiteral("100,00"), QStringLiteral("150,00")} << false
+            << QStringLiteral("0,00");
+        QTest::addRow("%s: by PIX after the change was worked out", name)
+            << screen << false << QStringList{QStringLiteral("150,00")} << true << QStringLiteral("0,00");
+        QTest::addRow("%s: a block by PIX", name)
+            << screen << true << QStringList{QStringLiteral("200,00")} << true << QStringLiteral("0,00");
+    }
+}
+
+void TstEntryState::storedChangeIsTheOneWorkedOutForThePayment()
+{
+    QFETCH(Station::Screen, screen);
+    QFETCH(bool, block);
+    QFETCH(QStringList, handed);
+    QFETCH(bool, pix);
+    QFETCH(QString, change);
+    Station station({}, screen);
+    offerPix(station);
+    station.openTheBatch();
+    if (block)
+        recordBlock(station, {10000, 5000});
+    else
+        station.record(10000);
+    const int paid = station.receipts();
+
+    for (const QString& amount : handed.mid(0, handed.size() - 1))
+        station.pay(amount, {false}); // "O valor pago é inferior ...": Não
+    QCOMPARE(paidOf(station, paid), Money());
+    if (pix) {
+        station.takeAmount(handed.last());
+        station.prompter().answer({true}); // "Pagamento PIX recebido?"
+        station.entry().payByPix();
+    } else {
+        station.pay(handed.last());
+    }
+
+    QVERIFY(!station.entry().paymentPending());
+    QCOMPARE(station.receipt(paid)->toMoney(u"cla_vr_troco"), money(change));
+    QCOMPARE(station.prompter().pending(), 0);
+}
+
+// The value field shows two or four decimals as the slip gives its value, whatever the currency read with
+// it, until the cashier chooses the currency.
+void TstEntryState::valueFormatIsTheSlipsUntilTheCurrencyIsChosen_data()
+{
+    QTest::addColumn<QString>("organization");
+    QTest::addColumn<Operation>("operation");
+    QTest::addColumn<QString>("slip");
+    QTest::addColumn<Currency>("read");
+    QTest::addColumn<QList<Currency>>("choices"); // the currencies the cashier picks, in turn
+
+    const QString due = QStringLiteral("20261210");
+    QTest::newRow("a debt in fiscal units")
+        << QStringLiteral("1125") << Operation::Collection
+        << Collection().org(QStringLiteral("1125")).free(QStringLiteral("91234567801001226")).due(due).code()
+        << Currency::FiscalUnit << QList<Currency>{Currency::Real};
+    QTest::newRow("a collection code in reais")
+        << QStringLiteral("9999") << Operation::Collection << Collection().due(due).code() << Currency::Real
+        << QList<Currency>{Currency::FiscalUnit};
+    // The currency stays in reais as it was: the value is in fiscal units all the same.
+    QTest::newRow("a bank slip in fiscal units")
+        << QStringLiteral("0392") << Operation::BankSlip
+        << bankSlip(1000, 10000, defaultFreeField, QStringLiteral("0338")) << Currency::FiscalUnit
+        << QList<Currency>{Currency::FiscalUnit, Currency::Real};
+    QTest::newRow("a bank slip in reais") << QStringLiteral("0392") << Operation::BankSlip << bankSlip()
+                                          << Currency::Real << QList<Currency>{Currency::FiscalUnit};
+}
+
+void TstEntryState::valueFormatIsTheSlipsUntilTheCurrencyIsChosen()
+{
+    QFETCH(QString, organization);
+    QFETCH(Operation, operation);
+    QFETCH(QString, slip);
+    QFETCH(Currency, read);
+    QFETCH(QList<Currency>, choices);
+    Station station(organization);
+    EntrySession& entry = station.entry();
+    station.openTheBatch();
+    entry.newReceipt();
+    entry.operationChosen(operation);
+    entry.form().barcode = slip;
+    entry.barcodeEntered();
+    QCOMPARE(entry.form().barcode, slip);
+
+    QCOMPARE(entry.screen().valueFormat, read);
+    entry.valueLeft();
+    QCOMPARE(entry.screen().valueFormat, read);
+    for (Currency chosen : choices) {
+        entry.currencyChosen(chosen);
+        QCOMPARE(entry.screen().valueFormat, chosen);
+    }
+}
+
+QTEST_GUILESS_MAIN(TstEntryState)
+#include "tst_entrystate.moc"
