@@ -229,6 +229,15 @@ void TstLancamentosKvl::automaticBlockFromOpeningToTheNextStart()
     QVERIFY(log[0].startsWith(QStringLiteral("DATA       HORA      SEQ  CX OP REC")));
     QVERIFY(log[2].startsWith(QStringLiteral("01/12/2026 10:30:15 ")));
     QVERIFY(log[3].contains(QStringLiteral("KVL-01/12/2026-10:30-0002-01-N        30,00 IPTU")));
+
+    // F9 on the block that started by itself, before it has a receipt: the block paid stays as stored, and
+    // nothing is left to pay.
+    screen.clearPrinted();
+    screen.key(Qt::Key_F9);
+    QCOMPARE(blockColumns(screen, 2), QStringLiteral("2/80,00/F"));
+    QCOMPARE(screen.printed(), blockEnd("80,00", 0, "0,00", "0,00", "0,00", "0,00"));
+    QVERIFY(!screen.get<QWidget>("CurrencyEdtValorDinheiro")->isEnabled());
+    QCOMPARE(blockBox(screen), QStringLiteral("Acúmulo - Desativado 0 R$ 0,00"));
 }
 
 // An outflow takes from the block: 50,00 in and 20,00 out make 30,00, and the change is against 30,00.

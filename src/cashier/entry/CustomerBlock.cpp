@@ -14,8 +14,6 @@ void CustomerBlock::start()
     m_closedValue = Money();
     m_open = true;
     m_counted = true;
-    // A new block: the receipt that ends it is one of its own, never the last one of the block paid.
-    m_firstStored = false;
 }
 
 void CustomerBlock::fillColumns(NewReceipt& receipt, Money signedTotal)
