@@ -126,6 +126,7 @@ private slots:
     void everyPhaseListsTheKeysThatActInIt();
     void theBlocksFiguresComeFromItsReceipts_data();
     void theBlocksFiguresComeFromItsReceipts();
+    void emptyAutomaticBlockEndsWithoutAPayment();
     void correctionStoresThePageOfTheStoredOperation_data();
     void correctionStoresThePageOfTheStoredOperation();
     void storedChangeIsTheOneWorkedOutForThePayment_data();
@@ -284,6 +285,40 @@ void TstEntryState::theBlocksFiguresComeFromItsReceipts()
     QCOMPARE(station.prompter().pending(), 0);
 }
 
+// F9 on a block that started by itself after the last payment and took no receipt: its end slip counts
+// nothing, and neither the receipt of the block paid before it nor its payment is touched again.
+void TstEntryState::emptyAutomaticBlockEndsWithoutAPayment()
+{
+    Station station({}, Station::Screen::ClientVariant);
+    EntrySession& entry = station.entry();
+    static_cast<KvlEntrySession&>(entry).setAutomaticBlocks(true);
+    station.openTheBatch();
+    station.record(7000);
+    entry.toggleAccumulation();
+    station.pay(QStringLiteral("70,00"));
+    const std::optional<Row> paid = station.receipt(1);
+    QCOMPARE(paid->toInt(u"cla_qtd_acm"), 1);
+    station.clearOutput();
+
+    entry.toggleAccumulation();
+
+    QCOMPARE(entry.phase(), EntryPhase::Typing);
+    QVERIFY(!entry.screen().blockTotalShown);
+    // The total is the block paid before, as the slip always gave it; the count is the empty block's.
+    const QByteArray slipHead =
+        "\033a0*-- BL -Fim - TOTAL = " + QByteArray("70,00").rightJustified(18) + " (000)\n";
+    QVERIFY2(station.printed().startsWith(slipHead), station.printed().constData());
+    const auto blockAndPayment = [](const Row& row) {
+        QStringList values;
+        for (QStringView column :
+             {u"cla_qtd_acm", u"cla_vr_acm", u"cla_acumulo", u"cla_vr_pago", u"cla_vr_troco"})
+            values << (row.isNull(column) ? QStringLiteral("null") : row.toString(column));
+        return values;
+    };
+    QCOMPARE(blockAndPayment(*station.receipt(1)), blockAndPayment(*paid));
+    QCOMPARE(station.receipts(), 1);
+}
+
 // A receipt's slip read with its tax fields, then recorded under another operation: the batch query shows
 // it on the page its columns suggest (the tax page), while a correction changes the page of the operation
 // it was stored with, and shows that page.
@@ -325,6 +360,11 @@ void TstEntryState::correctionStoresThePageOfTheStoredOperation()
     QCOMPARE(entry.form().sequence, 1);
     QCOMPARE(entry.screen().layout.enabledPage, std::optional<DetailPage>(DetailPage::Tax));
     entry.startCorrection();
+    QCOMPARE(entry.phase(), EntryPhase::Correcting);
+    QCOMPARE(entry.screen().layout.enabledPage, std::optional<DetailPage>(page));
+    // A slip read while correcting, one that a new receipt would show on the guide page, moves nothing.
+    entry.form().barcode = Collection().set(41, QStringLiteral("96")).due(QStringLiteral("20261210")).code();
+    entry.barcodeEntered();
     QCOMPARE(entry.phase(), EntryPhase::Correcting);
     QCOMPARE(entry.screen().layout.enabledPage, std::optional<DetailPage>(page));
     entry.form().instalment = QStringLiteral("9");
