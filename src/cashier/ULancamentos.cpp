@@ -426,11 +426,12 @@ QWidget* TfrmLancamentos::createEntryForm()
     left->addWidget(PanelCodBarras);
     left->addWidget(PanelReceita);
     left->addWidget(PnlValorOriginal);
-    left->addWidget(createNotebook());
+    left->addWidget(createNotebook(PanelLancamentos1));
     left->addStretch();
 
     auto* right = new QVBoxLayout;
-    right->addWidget(createValuesPanel());
+    PanelValores = createValuesPanel(PanelLancamentos1);
+    right->addWidget(PanelValores);
     right->addWidget(createPaymentPanel());
     right->addStretch();
 
@@ -446,9 +447,9 @@ QWidget* TfrmLancamentos::createEntryForm()
     return page;
 }
 
-QWidget* TfrmLancamentos::createNotebook()
+QWidget* TfrmLancamentos::createNotebook(QWidget* form)
 {
-    Notebook1 = new QStackedWidget(PanelLancamentos1);
+    Notebook1 = new QStackedWidget(form);
     Notebook1->setObjectName(QStringLiteral("Notebook1"));
     Notebook1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto page = [this](QFrame* frame, std::initializer_list<std::pair<QLabel*, QWidget*>> fields) {
@@ -528,38 +529,33 @@ QWidget* TfrmLancamentos::createNotebook()
     return Notebook1;
 }
 
-QWidget* TfrmLancamentos::createValuesPanel()
+QWidget* TfrmLancamentos::createValuesPanel(QWidget* form)
 {
-    PanelValores = panel(PanelLancamentos1, "PanelValores");
-    auto* grid = new QGridLayout(PanelValores);
+    QFrame* values = panel(form, "PanelValores");
+    auto* grid = new QGridLayout(values);
     grid->setContentsMargins(8, 6, 8, 6);
     for (int line = 0; line < int(m_amountEdits.size()); ++line)
-        createAmountEdit(Amount(line), PanelValores, grid, line);
+        createAmountEdit(Amount(line), values, grid, line);
     grid->setColumnStretch(2, 1);
-    return PanelValores;
+    return values;
 }
 
-// One of the eight amounts, captioned, on a line of `grid`.
 CurrencyEdit* TfrmLancamentos::createAmountEdit(Amount which, QWidget* parent, QGridLayout* grid, int line)
 {
-    static const std::array<
-        std::tuple<CurrencyEdit * TfrmLancamentos::*, const char*, const char*, const char*>, 8>
-        fields{{{&TfrmLancamentos::CurrencyEdtValorLancado, "CurrencyEdtValorLancado",
-                 "Lançado:", "Valor Lançado"},
-                {&TfrmLancamentos::CurrencyEdtCorrecao, "CurrencyEdtCorrecao",
-                 "Correção:", "Correção Monetária"},
-                {&TfrmLancamentos::CurrencyEdtMulta, "CurrencyEdtMulta", "Multa:", "Multa"},
-                {&TfrmLancamentos::CurrencyEdtJuros, "CurrencyEdtJuros", "Juros:", "Juros"},
-                {&TfrmLancamentos::CurrencyEdtDesconto, "CurrencyEdtDesconto", "Desconto:", "Desconto"},
-                {&TfrmLancamentos::CurrencyEdtExtra1, "CurrencyEdtExtra1", "Extra1:", "Valor Extra1"},
-                {&TfrmLancamentos::CurrencyEdtExtra2, "CurrencyEdtExtra2", "Extra2:", "Valor Extra2"},
-                {&TfrmLancamentos::CurrencyEdtExtra3, "CurrencyEdtExtra3", "Extra3:", "Valor Extra3"}}};
-    const auto& [member, name, text, hint] = fields[size_t(which)];
+    static const std::array<std::tuple<const char*, const char*, const char*>, 8> fields{
+        {{"CurrencyEdtValorLancado", "Lançado:", "Valor Lançado"},
+         {"CurrencyEdtCorrecao", "Correção:", "Correção Monetária"},
+         {"CurrencyEdtMulta", "Multa:", "Multa"},
+         {"CurrencyEdtJuros", "Juros:", "Juros"},
+         {"CurrencyEdtDesconto", "Desconto:", "Desconto"},
+         {"CurrencyEdtExtra1", "Extra1:", "Valor Extra1"},
+         {"CurrencyEdtExtra2", "Extra2:", "Valor Extra2"},
+         {"CurrencyEdtExtra3", "Extra3:", "Valor Extra3"}}};
+    const auto& [name, text, hint] = fields[size_t(which)];
     CurrencyEdit* edit = createCurrencyEdit(parent, QString::fromLatin1(name), QString::fromUtf8(hint));
     edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("000.000.000,00")) + 12);
     grid->addWidget(createCaption(parent, QString::fromUtf8(text), edit), line, 0, Qt::AlignRight);
     grid->addWidget(edit, line, 1);
-    this->*member = edit;
     m_amountEdits[size_t(which)] = edit;
     return edit;
 }
@@ -569,41 +565,47 @@ QWidget* TfrmLancamentos::createPaymentPanel()
     auto* box = new QWidget(PanelLancamentos1);
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(createPaidPanel(box));
+    const PaidPanel paid = createPaidPanel(box);
+    PanelValorPago = paid.panel;
+    CurrencyEdtValorPago = paid.paid;
+    CbBoxPagto = paid.kind;
+    LblValorTroco = paid.change;
+    layout->addWidget(PanelValorPago);
     LblTeclaPix = createLabel(box, QStringLiteral("LblTeclaPix"), QStringLiteral("F6 - Pagamento PIX"));
     makeBold(LblTeclaPix);
     LblTeclaPix->hide();
     layout->addWidget(LblTeclaPix);
     layout->addWidget(createTotalPanel(box));
-    layout->addWidget(createAccumulationBox(box));
+    GroupBoxAcumulado = createAccumulationBox(box);
+    layout->addWidget(GroupBoxAcumulado);
     layout->addStretch();
     return box;
 }
 
-QWidget* TfrmLancamentos::createPaidPanel(QWidget* box)
+TfrmLancamentos::PaidPanel TfrmLancamentos::createPaidPanel(QWidget* box)
 {
-    PanelValorPago = panel(box, "PanelValorPago");
-    auto* grid = new QGridLayout(PanelValorPago);
-    CurrencyEdtValorPago = createCurrencyEdit(PanelValorPago, QStringLiteral("CurrencyEdtValorPago"),
-                                              QStringLiteral("Valor Pago"));
-    CurrencyEdtValorPago->setFixedWidth(CurrencyEdtValorLancado->width());
-    CbBoxPagto =
-        createComboBox(PanelValorPago, QStringLiteral("CbBoxPagto"), QStringLiteral("Forma de Pagamento"));
-    CbBoxPagto->addItems({QStringLiteral("Dinheiro"), QStringLiteral("Cheque"), QStringLiteral("Ambos"),
-                          QStringLiteral("Outros")});
-    LblValorTroco = createLabel(PanelValorPago, QStringLiteral("LblValorTroco"));
-    makeBold(LblValorTroco);
-    grid->addWidget(createCaption(PanelValorPago, QStringLiteral("Valor Pago:"), CurrencyEdtValorPago), 0, 0,
+    PaidPanel paid;
+    paid.panel = panel(box, "PanelValorPago");
+    auto* grid = new QGridLayout(paid.panel);
+    paid.paid =
+        createCurrencyEdit(paid.panel, QStringLiteral("CurrencyEdtValorPago"), QStringLiteral("Valor Pago"));
+    paid.paid->setFixedWidth(amountEdit(Amount::Launched)->width());
+    paid.kind =
+        createComboBox(paid.panel, QStringLiteral("CbBoxPagto"), QStringLiteral("Forma de Pagamento"));
+    paid.kind->addItems({QStringLiteral("Dinheiro"), QStringLiteral("Cheque"), QStringLiteral("Ambos"),
+                         QStringLiteral("Outros")});
+    paid.change = createLabel(paid.panel, QStringLiteral("LblValorTroco"));
+    makeBold(paid.change);
+    grid->addWidget(createCaption(paid.panel, QStringLiteral("Valor Pago:"), paid.paid), 0, 0,
                     Qt::AlignRight);
-    grid->addWidget(CurrencyEdtValorPago, 0, 1);
-    grid->addWidget(createCaption(PanelValorPago, QStringLiteral("Pagto em:"), CbBoxPagto), 1, 0,
-                    Qt::AlignRight);
-    grid->addWidget(CbBoxPagto, 1, 1);
-    grid->addWidget(createCaption(PanelValorPago, QStringLiteral("Troco:"), nullptr), 2, 0, Qt::AlignRight);
-    grid->addWidget(LblValorTroco, 2, 1);
-    grid->addWidget(keyHint(PanelValorPago, QStringLiteral("F12 - Registra Valores Pagos")), 3, 0, 1, 2);
+    grid->addWidget(paid.paid, 0, 1);
+    grid->addWidget(createCaption(paid.panel, QStringLiteral("Pagto em:"), paid.kind), 1, 0, Qt::AlignRight);
+    grid->addWidget(paid.kind, 1, 1);
+    grid->addWidget(createCaption(paid.panel, QStringLiteral("Troco:"), nullptr), 2, 0, Qt::AlignRight);
+    grid->addWidget(paid.change, 2, 1);
+    grid->addWidget(keyHint(paid.panel, QStringLiteral("F12 - Registra Valores Pagos")), 3, 0, 1, 2);
     grid->setColumnStretch(2, 1);
-    return PanelValorPago;
+    return paid;
 }
 
 QWidget* TfrmLancamentos::createTotalPanel(QWidget* box)
@@ -620,21 +622,26 @@ QWidget* TfrmLancamentos::createTotalPanel(QWidget* box)
     return PanelValorTotal;
 }
 
-QWidget* TfrmLancamentos::createAccumulationBox(QWidget* box)
+QGroupBox* TfrmLancamentos::createAccumulationBox(QWidget* box)
 {
-    GroupBoxAcumulado = new QGroupBox(QStringLiteral("Acúmulo - Desativado"), box);
-    GroupBoxAcumulado->setObjectName(QStringLiteral("GroupBoxAcumulado"));
-    auto* accum = new QGridLayout(GroupBoxAcumulado);
-    LblQtdAcumulado = createLabel(GroupBoxAcumulado, QStringLiteral("LblQtdAcumulado"));
-    LblValorAcumulado = createLabel(GroupBoxAcumulado, QStringLiteral("LblValorAcumulado"));
-    accum->addWidget(createCaption(GroupBoxAcumulado, QStringLiteral("Qtd.:"), nullptr), 0, 0);
+    auto* group = new QGroupBox(QStringLiteral("Acúmulo - Desativado"), box);
+    group->setObjectName(QStringLiteral("GroupBoxAcumulado"));
+    auto* accum = new QGridLayout(group);
+    LblQtdAcumulado = createLabel(group, QStringLiteral("LblQtdAcumulado"));
+    LblValorAcumulado = createLabel(group, QStringLiteral("LblValorAcumulado"));
+    accum->addWidget(createCaption(group, QStringLiteral("Qtd.:"), nullptr), 0, 0);
     accum->addWidget(LblQtdAcumulado, 0, 1);
-    accum->addWidget(createCaption(GroupBoxAcumulado, QStringLiteral("Valor:"), nullptr), 1, 0);
+    accum->addWidget(createCaption(group, QStringLiteral("Valor:"), nullptr), 1, 0);
     accum->addWidget(LblValorAcumulado, 1, 1);
-    accum->addWidget(keyHint(GroupBoxAcumulado, QStringLiteral("F9 - Iniciar/Finalizar Acúmulo")), 2, 0, 1,
-                     2);
+    accum->addWidget(keyHint(group, QStringLiteral("F9 - Iniciar/Finalizar Acúmulo")), 2, 0, 1, 2);
     accum->setColumnStretch(1, 1);
-    return GroupBoxAcumulado;
+    return group;
+}
+
+TfrmLancamentos::AppropriationPage TfrmLancamentos::appropriationPage() const
+{
+    return {PanelDotacao,   CbEdtDotacao,  LblNomeDotacao, EdtNumeroDotacao,
+            EdtItemDotacao, ComboEdtBanco, EdtArtigoCaixa, EdtAnoTributo};
 }
 
 QWidget* TfrmLancamentos::createGridPage()

@@ -31,6 +31,7 @@ namespace orv {
 class CurrencyEdit;
 class Database;
 class DateEdit;
+enum class MoneyFormat;
 class RowsTableModel;
 class SearchEdit;
 struct SessionSettings;
@@ -74,12 +75,42 @@ protected:
     // its panel builders are the ones used.
     void build();
 
-    // The panels a variant builds its own way.
-    virtual QWidget* createNotebook();
-    virtual QWidget* createValuesPanel();
-    virtual QWidget* createPaidPanel(QWidget* box);
-    virtual QWidget* createAccumulationBox(QWidget* box);
+    // The panels a variant builds its own way, each on the entry form (`form`) or the payment column (`box`);
+    // the base lays out what they return.
+    virtual QWidget* createNotebook(QWidget* form);
+    virtual QWidget* createValuesPanel(QWidget* form);
+    // The payment typed: the panel, the amount handed over, the payment kind (none: the kind follows what
+    // was typed) and the change.
+    struct PaidPanel
+    {
+        QFrame* panel = nullptr;
+        CurrencyEdit* paid = nullptr;
+        QComboBox* kind = nullptr;
+        QLabel* change = nullptr;
+    };
+    virtual PaidPanel createPaidPanel(QWidget* box);
+    virtual QGroupBox* createAccumulationBox(QWidget* box);
+    // One of the eight amounts, captioned, on a line of `grid`; the screen reads and shows it.
     CurrencyEdit* createAmountEdit(Amount which, QWidget* parent, QGridLayout* grid, int line);
+    CurrencyEdit* amountEdit(Amount which) const { return m_amountEdits[size_t(which)]; }
+    // The third page of the slip's detail (appropriation) with its fields, and the tax page's year: the
+    // variant lays the page out again for a payment's commitment, whose year it keeps on that page.
+    struct AppropriationPage
+    {
+        QFrame* page = nullptr;
+        SearchEdit* appropriation = nullptr;
+        QLabel* appropriationName = nullptr;
+        QLineEdit* number = nullptr;
+        QLineEdit* item = nullptr;
+        QLineEdit* bank = nullptr;
+        QLineEdit* cashArticle = nullptr;
+        QLineEdit* taxYear = nullptr;
+    };
+    AppropriationPage appropriationPage() const;
+    // How the value field shows reais; fiscal units look alike on every screen.
+    virtual MoneyFormat valueInReais() const;
+    // The large total in `format`, captioned for a block while one is paid.
+    void showTotal(MoneyFormat format);
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -129,6 +160,47 @@ protected:
     EntryScreenOpeners m_openers;
     MessageBoxPrompter m_prompter{this};
     std::unique_ptr<EntrySession> m_entry;
+
+private:
+    // Layout.
+    void createLayout();
+    QWidget* createBatchPanel();
+    QWidget* createEntryArea();
+    QWidget* createEntryForm();
+    QWidget* createPaymentPanel();
+    QWidget* createTotalPanel(QWidget* box);
+    QWidget* createGridPage();
+    QWidget* createBottomPanel();
+    void connectHandlers();
+    void createKeyTable();
+    void createFieldExits();
+    void createFormFields();
+    // The search dialogs opened without a destination of their own write into this screen while it is open.
+    void setEntryScreenDestinations(bool open);
+
+    // Keys and focus.
+    bool previewKey(QWidget* watched, QKeyEvent* key);
+    void enterPressed(QWidget* watched);
+    void focusMoved(QWidget* old, QWidget* now);
+    // The focus after a step: the field the step named, else where the cashier is if it can be typed
+    // into in the new phase, else the phase's own field. Never a button, a page tab or nothing.
+    void placeFocus(const QList<std::pair<QWidget*, bool>>& states);
+    void moveFocus(QWidget* target);
+    bool canHoldFocus(const QWidget* widget, const QList<std::pair<QWidget*, bool>>& states) const;
+
+    // Showing the session.
+    void showBatchPanel();
+    void showAccumulation();
+    void syncGridCursor();
+
+    // Helper windows.
+    void showPixCharge(const pix::PixCharge& charge);
+    void hidePixCharge();
+    void openDiverseRevenues();
+    void openPaidValues();
+    void openRevenueEntries();
+    void openSearch(QWidget* field);
+    void lookUpBatchField(EntrySession::LookUp (EntrySession::*step)(), void (*openRegister)(Database&, QWidget*));
 
     // Batch panel.
     QFrame* PanelLote = nullptr;
@@ -185,16 +257,8 @@ protected:
     QLineEdit* EdtItemDotacao = nullptr;
     QLineEdit* ComboEdtBanco = nullptr;
     QLineEdit* EdtArtigoCaixa = nullptr;
-    QFrame* PanelValores = nullptr;
+    QWidget* PanelValores = nullptr;
     std::array<CurrencyEdit*, 8> m_amountEdits{}; // Lançado ... Extra3, in screen order
-    CurrencyEdit* CurrencyEdtValorLancado = nullptr;
-    CurrencyEdit* CurrencyEdtCorrecao = nullptr;
-    CurrencyEdit* CurrencyEdtMulta = nullptr;
-    CurrencyEdit* CurrencyEdtJuros = nullptr;
-    CurrencyEdit* CurrencyEdtDesconto = nullptr;
-    CurrencyEdit* CurrencyEdtExtra1 = nullptr;
-    CurrencyEdit* CurrencyEdtExtra2 = nullptr;
-    CurrencyEdit* CurrencyEdtExtra3 = nullptr;
     QFrame* PanelValorPago = nullptr;
     CurrencyEdit* CurrencyEdtValorPago = nullptr;
     QComboBox* CbBoxPagto = nullptr;
@@ -218,47 +282,6 @@ protected:
     QLabel* LblValAutenticado = nullptr;
     QPushButton* BtnFechar = nullptr;
 
-private:
-    // Layout.
-    void createLayout();
-    QWidget* createBatchPanel();
-    QWidget* createEntryArea();
-    QWidget* createEntryForm();
-    QWidget* createPaymentPanel();
-    QWidget* createTotalPanel(QWidget* box);
-    QWidget* createGridPage();
-    QWidget* createBottomPanel();
-    void connectHandlers();
-    void createKeyTable();
-    void createFieldExits();
-    void createFormFields();
-    // The search dialogs opened without a destination of their own write into this screen while it is open.
-    void setEntryScreenDestinations(bool open);
-
-    // Keys and focus.
-    bool previewKey(QWidget* watched, QKeyEvent* key);
-    void enterPressed(QWidget* watched);
-    void focusMoved(QWidget* old, QWidget* now);
-    // The focus after a step: the field the step named, else where the cashier is if it can be typed
-    // into in the new phase, else the phase's own field. Never a button, a page tab or nothing.
-    void placeFocus(const QList<std::pair<QWidget*, bool>>& states);
-    void moveFocus(QWidget* target);
-    bool canHoldFocus(const QWidget* widget, const QList<std::pair<QWidget*, bool>>& states) const;
-
-    // Showing the session.
-    void showBatchPanel();
-    void showAccumulation();
-    void syncGridCursor();
-
-    // Helper windows.
-    void showPixCharge(const pix::PixCharge& charge);
-    void hidePixCharge();
-    void openDiverseRevenues();
-    void openPaidValues();
-    void openRevenueEntries();
-    void openSearch(QWidget* field);
-    void lookUpBatchField(EntrySession::LookUp (EntrySession::*step)(), void (*openRegister)(Database&, QWidget*));
-
     // A field of the session's form and the control that holds it: read before a step, shown after it.
     struct FormField
     {
@@ -275,6 +298,8 @@ private:
     bool m_updating = false;
     bool m_closing = false;
     bool m_stepNamedFocus = false; // the last step put the focus on a field it named
+    // The format CurrencyEdtValor was last given.
+    std::optional<MoneyFormat> m_valueShownAs;
     QPointer<QDialog> m_pixWindow; // the taxpayer's view of a PIX charge, made at the first one
 };
 

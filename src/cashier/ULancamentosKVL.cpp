@@ -73,13 +73,12 @@ KvlEntrySession& TfrmLancamentosKVL::kvl() const
 // Layout: the standard screen's panels built this screen's way
 
 // The eight amounts on two tabs: what the slip gives, then what the cashier may add.
-QWidget* TfrmLancamentosKVL::createValuesPanel()
+QWidget* TfrmLancamentosKVL::createValuesPanel(QWidget* form)
 {
-    PnlValores = framedPanel(PanelLancamentos1, "PnlValores");
-    PanelValores = PnlValores;
-    auto* layout = new QVBoxLayout(PnlValores);
+    QFrame* values = framedPanel(form, "PnlValores");
+    auto* layout = new QVBoxLayout(values);
     layout->setContentsMargins(4, 4, 4, 4);
-    cxPageControl1 = new QTabWidget(PnlValores);
+    cxPageControl1 = new QTabWidget(values);
     cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
     layout->addWidget(cxPageControl1);
     auto page = [this](const char* name, const QString& title, Amount first) {
@@ -97,16 +96,16 @@ QWidget* TfrmLancamentosKVL::createValuesPanel()
     };
     cxTabSheetLanc = page("cxTabSheetLanc", QStringLiteral("Lanç."), Amount::Launched);
     cxTabSheetExtras = page("cxTabSheetExtras", QStringLiteral("Extras"), Amount::Discount);
-    for (CurrencyEdit* edit : {CurrencyEdtDesconto, CurrencyEdtExtra1, CurrencyEdtExtra2, CurrencyEdtExtra3})
-        edit->setDisplayFormat(2, MoneyFormat::GroupedSpacedSign);
-    return PnlValores;
+    for (Amount extra : {Amount::Discount, Amount::Extra1, Amount::Extra2, Amount::Extra3})
+        amountEdit(extra)->setDisplayFormat(2, MoneyFormat::GroupedSpacedSign);
+    return values;
 }
 
 // Cash and cheque typed, their sum paid, the change worked out: there is no payment-kind list.
-QWidget* TfrmLancamentosKVL::createPaidPanel(QWidget* box)
+TfrmLancamentos::PaidPanel TfrmLancamentosKVL::createPaidPanel(QWidget* box)
 {
     auto* panel = framedPanel(box, "PanelValorPago");
-    PanelValorPago = panel;
+    m_paidPanel = panel;
     auto* grid = new QGridLayout(panel);
     CurrencyEdtValorDinheiro = createCurrencyEdit(panel, QStringLiteral("CurrencyEdtValorDinheiro"),
                                                   QStringLiteral("Valor em dinheiro"));
@@ -114,7 +113,7 @@ QWidget* TfrmLancamentosKVL::createPaidPanel(QWidget* box)
                                                 QStringLiteral("Valor em cheque"));
     CurrEdtVrPago = createCurrencyEdit(panel, QStringLiteral("CurrEdtVrPago"), QStringLiteral("Valor Pago"));
     for (CurrencyEdit* edit : {CurrencyEdtValorDinheiro, CurrencyEdtValorCheque, CurrEdtVrPago})
-        edit->setFixedWidth(CurrencyEdtValorLancado->width());
+        edit->setFixedWidth(amountEdit(Amount::Launched)->width());
     JvLblVrTroco = createLabel(panel, QStringLiteral("JvLblVrTroco"));
     JvLblVrTroco->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     makeBold(JvLblVrTroco, 1.4);
@@ -132,31 +131,29 @@ QWidget* TfrmLancamentosKVL::createPaidPanel(QWidget* box)
     grid->addWidget(changeCaption, 3, 0, Qt::AlignRight);
     grid->addWidget(JvLblVrTroco, 3, 1);
     grid->setColumnStretch(2, 1);
-    CurrencyEdtValorPago = CurrEdtVrPago;
-    LblValorTroco = JvLblVrTroco;
-    return panel;
+    return {panel, CurrEdtVrPago, nullptr, JvLblVrTroco};
 }
 
-QWidget* TfrmLancamentosKVL::createAccumulationBox(QWidget* box)
+QGroupBox* TfrmLancamentosKVL::createAccumulationBox(QWidget* box)
 {
-    TfrmLancamentos::createAccumulationBox(box);
-    ChkBxAcumuloAutomatico = new QCheckBox(QStringLiteral("Acúmulo automático"), GroupBoxAcumulado);
+    m_blockBox = TfrmLancamentos::createAccumulationBox(box);
+    ChkBxAcumuloAutomatico = new QCheckBox(QStringLiteral("Acúmulo automático"), m_blockBox);
     ChkBxAcumuloAutomatico->setObjectName(QStringLiteral("ChkBxAcumuloAutomatico"));
     ChkBxAcumuloAutomatico->setStyleSheet(
         QStringLiteral("QCheckBox:focus { background-color: rgb(255, 255, 128); }"));
-    auto* accumulation = static_cast<QGridLayout*>(GroupBoxAcumulado->layout());
+    auto* accumulation = static_cast<QGridLayout*>(m_blockBox->layout());
     accumulation->addWidget(ChkBxAcumuloAutomatico, accumulation->rowCount(), 0, 1, 2);
-    return GroupBoxAcumulado;
+    return m_blockBox;
 }
 
 // The slip's detail is filled by the reading and stored with the receipt; the cashier never types it.
-QWidget* TfrmLancamentosKVL::createNotebook()
+QWidget* TfrmLancamentosKVL::createNotebook(QWidget* form)
 {
-    PnlEmpenho = new QFrame(PanelLancamentos1);
+    PnlEmpenho = new QFrame(form);
     PnlEmpenho->setObjectName(QStringLiteral("PnlEmpenho"));
     auto* layout = new QVBoxLayout(PnlEmpenho);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(TfrmLancamentos::createNotebook());
+    layout->addWidget(TfrmLancamentos::createNotebook(form));
     createCommitmentPage();
     PnlEmpenho->hide();
     return PnlEmpenho;
@@ -165,43 +162,45 @@ QWidget* TfrmLancamentosKVL::createNotebook()
 // The third page holds a payment's commitment instead of an appropriation: no bank, no name.
 void TfrmLancamentosKVL::createCommitmentPage()
 {
-    EdtNroEmpenho = EdtNumeroDotacao;
-    EdtArtCaixaEmpenho = EdtArtigoCaixa;
-    EdtFichaEmpenho = CbEdtDotacao;
-    EdtSubEmpenho = EdtItemDotacao;
-    EdtAnoEmpenho = createDigitsEdit(PanelDotacao, QStringLiteral("EdtAnoEmpenho"), QStringLiteral("Ano"), 9);
+    const AppropriationPage page = appropriationPage();
+    EdtNroEmpenho = page.number;
+    EdtArtCaixaEmpenho = page.cashArticle;
+    EdtFichaEmpenho = page.appropriation;
+    EdtSubEmpenho = page.item;
+    EdtAnoEmpenho = createDigitsEdit(page.page, QStringLiteral("EdtAnoEmpenho"), QStringLiteral("Ano"), 9);
     const std::initializer_list<std::tuple<QLineEdit*, const char*, const char*>> fields{
         {EdtNroEmpenho, "EdtNroEmpenho", "Nro. Empenho:"},
         {EdtArtCaixaEmpenho, "EdtArtCaixaEmpenho", "Art. Cx.:"},
         {EdtFichaEmpenho, "EdtFichaEmpenho", "Ficha:"},
         {EdtSubEmpenho, "EdtSubEmpenho", "Sub:"},
         {EdtAnoEmpenho, "EdtAnoEmpenho", "Ano:"}};
-    auto* grid = static_cast<QGridLayout*>(PanelDotacao->layout());
+    auto* grid = static_cast<QGridLayout*>(page.page->layout());
     const int line = grid->rowCount();
-    for (QLabel* caption : PanelDotacao->findChildren<QLabel*>()) {
-        if (caption->buddy() == ComboEdtBanco || caption == LblNomeDotacao || caption->buddy() == LblNomeDotacao)
+    for (QLabel* caption : page.page->findChildren<QLabel*>()) {
+        if (caption->buddy() == page.bank || caption == page.appropriationName ||
+            caption->buddy() == page.appropriationName)
             caption->hide();
     }
-    ComboEdtBanco->hide();
-    LblNomeDotacao->hide();
+    page.bank->hide();
+    page.appropriationName->hide();
     QWidget* previous = nullptr;
     for (const auto& [edit, name, text] : fields) {
         edit->setObjectName(QString::fromLatin1(name));
         bool captioned = false;
-        for (QLabel* caption : PanelDotacao->findChildren<QLabel*>())
+        for (QLabel* caption : page.page->findChildren<QLabel*>())
             if (caption->buddy() == edit) {
                 caption->setText(QString::fromUtf8(text));
                 captioned = true;
             }
         if (!captioned) {
-            grid->addWidget(createCaption(PanelDotacao, QString::fromUtf8(text), edit), line, 0);
+            grid->addWidget(createCaption(page.page, QString::fromUtf8(text), edit), line, 0);
             grid->addWidget(edit, line, 1);
         }
         if (previous)
             setTabOrder(previous, edit);
         previous = edit;
     }
-    PanelDotacao->setObjectName(QStringLiteral("PanelEmpenho"));
+    page.page->setObjectName(QStringLiteral("PanelEmpenho"));
 }
 
 void TfrmLancamentosKVL::extendKeysAndFields()
@@ -241,15 +240,13 @@ void TfrmLancamentosKVL::showForm()
     const bool commitment = !f.appropriation.isEmpty() || !f.commitment.isEmpty();
     setText(EdtAnoEmpenho, commitment ? f.year : QString());
     if (commitment)
-        setText(EdtAnoTributo, QString());
-    // Reais without the symbol; fiscal units as on the standard screen.
-    const bool units = m_shown.valueFormat == Currency::FiscalUnit;
-    if (units) {
-        m_valueWithoutSymbol = false;
-    } else if (!m_valueWithoutSymbol || CurrencyEdtValor->decimals() != 2) {
-        CurrencyEdtValor->setDisplayFormat(2, MoneyFormat::GroupedSpacedSign);
-        m_valueWithoutSymbol = true;
-    }
+        setText(appropriationPage().taxYear, QString());
+}
+
+// Reais without the symbol.
+MoneyFormat TfrmLancamentosKVL::valueInReais() const
+{
+    return MoneyFormat::GroupedSpacedSign;
 }
 
 void TfrmLancamentosKVL::showPayment()
@@ -258,13 +255,7 @@ void TfrmLancamentosKVL::showPayment()
     setAmount(CurrencyEdtValorDinheiro, f.cash);
     setAmount(CurrencyEdtValorCheque, f.cheque);
     setAmount(CurrEdtVrPago, f.paid);
-    // While a block is paid the large figure is what the customer owes for the whole block.
-    setText(LblTotalCaption,
-            m_shown.blockTotalShown ? QStringLiteral("Total do Bloco:") : QStringLiteral("Total:"));
-    const std::optional<Money>& total = m_shown.total;
-    setText(LblValorTotal, total ? formatMoney(*total, MoneyFormat::Grouped) : QString());
-    if (total)
-        setTextColour(LblValorTotal, *total < Money() ? QColor(Qt::red) : QColor(Qt::blue));
+    showTotal(MoneyFormat::Grouped);
     setText(JvLblVrTroco, f.change ? formatMoney(*f.change, MoneyFormat::Grouped) : QString());
     if (f.change)
         setTextColour(JvLblVrTroco, *f.change < Money() ? QColor(Qt::red) : green);
@@ -278,8 +269,8 @@ void TfrmLancamentosKVL::updateControls()
         cxPageControl1->setCurrentWidget(cxTabSheetLanc);
     const bool open = m_shown.accumulation.on;
     const QString captionStyle = open ? QString() : QStringLiteral("QGroupBox::title { color: red; }");
-    if (GroupBoxAcumulado->styleSheet() != captionStyle)
-        GroupBoxAcumulado->setStyleSheet(captionStyle);
+    if (m_blockBox->styleSheet() != captionStyle)
+        m_blockBox->setStyleSheet(captionStyle);
     markFocusedArea(QApplication::focusWidget());
     // What is typed over the sum replaces it.
     if (QApplication::focusWidget() == CurrEdtVrPago)
@@ -334,7 +325,7 @@ void TfrmLancamentosKVL::markFocusedArea(QWidget* now)
 {
     for (QWidget* sheet : {cxTabSheetLanc, cxTabSheetExtras})
         setBackground(sheet, QPalette::Window, isInside(now, sheet) ? focusYellow : buttonFace());
-    setBackground(PanelValorPago, QPalette::Window, isInside(now, PanelValorPago) ? focusYellow : buttonFace());
+    setBackground(m_paidPanel, QPalette::Window, isInside(now, m_paidPanel) ? focusYellow : buttonFace());
 }
 
 // Organization 3248 has a summary of its own (RESUMO_KVL); 0392 and 0777 the standard one.

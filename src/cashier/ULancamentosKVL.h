@@ -31,10 +31,11 @@ protected:
     QList<QWidget*> detailChain() const override;
     bool reachable(const QWidget* control) const override;
     void reveal(QWidget* control) override;
-    QWidget* createNotebook() override;
-    QWidget* createValuesPanel() override;
-    QWidget* createPaidPanel(QWidget* box) override;
-    QWidget* createAccumulationBox(QWidget* box) override;
+    QWidget* createNotebook(QWidget* form) override;
+    QWidget* createValuesPanel(QWidget* form) override;
+    PaidPanel createPaidPanel(QWidget* box) override;
+    QGroupBox* createAccumulationBox(QWidget* box) override;
+    MoneyFormat valueInReais() const override;
     void openCashSummary() override;
 
 private:
@@ -43,14 +44,15 @@ private:
     void extendKeysAndFields();
     void markFocusedArea(QWidget* now);
 
-    QFrame* PnlValores = nullptr;
     QTabWidget* cxPageControl1 = nullptr;
     QWidget* cxTabSheetLanc = nullptr;
     QWidget* cxTabSheetExtras = nullptr;
+    QFrame* m_paidPanel = nullptr; // PanelValorPago, shown yellow while the cashier types in it
     CurrencyEdit* CurrencyEdtValorDinheiro = nullptr;
     CurrencyEdit* CurrencyEdtValorCheque = nullptr;
     CurrencyEdit* CurrEdtVrPago = nullptr;
     QLabel* JvLblVrTroco = nullptr;
+    QGroupBox* m_blockBox = nullptr; // GroupBoxAcumulado, its caption red while no block is open
     QCheckBox* ChkBxAcumuloAutomatico = nullptr;
     QFrame* PnlEmpenho = nullptr;
     QLineEdit* EdtNroEmpenho = nullptr;
@@ -58,7 +60,6 @@ private:
     QLineEdit* EdtFichaEmpenho = nullptr;
     QLineEdit* EdtSubEmpenho = nullptr;
     QLineEdit* EdtAnoEmpenho = nullptr;
-    bool m_valueWithoutSymbol = false;
 };
 
 } // namespace orv::cashier

@@ -158,14 +158,14 @@ void TfrmLancamentos::createFieldExits()
         {EdtCodigoBarras, step(&EntrySession::barcodeLeft)},
         {CbEdtReceita, step(&EntrySession::revenueLeft)},
         {CurrencyEdtValor, step(&EntrySession::valueLeft)},
-        {CurrencyEdtValorLancado, step(&EntrySession::chargedLeft)},
-        {CurrencyEdtExtra3, step(&EntrySession::recordReceipt)},
+        {amountEdit(Amount::Launched), step(&EntrySession::chargedLeft)},
+        {amountEdit(Amount::Extra3), step(&EntrySession::recordReceipt)},
         {CurrencyEdtValorPago, step(&EntrySession::paidLeft)},
     };
     if (CbBoxPagto)
         m_exits.insert(CbBoxPagto, step(&EntrySession::paymentKindLeft));
     if (m_entry->rules().recordsOnLeavingInterest)
-        m_exits.insert(CurrencyEdtJuros, step(&EntrySession::recordReceipt));
+        m_exits.insert(amountEdit(Amount::Interest), step(&EntrySession::recordReceipt));
 }
 
 void TfrmLancamentos::lookUpBatchField(EntrySession::LookUp (EntrySession::*step)(),

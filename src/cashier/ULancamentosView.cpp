@@ -168,9 +168,11 @@ void TfrmLancamentos::showForm()
         delete previous;
     }
     const bool units = screen.valueFormat == Currency::FiscalUnit;
-    if (CurrencyEdtValor->decimals() != (units ? 4 : 2))
-        CurrencyEdtValor->setDisplayFormat(units ? 4 : 2,
-                                           units ? MoneyFormat::FiscalUnits : MoneyFormat::Currency);
+    const MoneyFormat valueFormat = units ? MoneyFormat::FiscalUnits : valueInReais();
+    if (m_valueShownAs != valueFormat) {
+        CurrencyEdtValor->setDisplayFormat(units ? 4 : 2, valueFormat);
+        m_valueShownAs = valueFormat;
+    }
     for (const FormField& field : m_formFields)
         field.show();
     setText(LblReceita, f.revenueName);
@@ -192,16 +194,28 @@ void TfrmLancamentos::showForm()
     }
 }
 
+MoneyFormat TfrmLancamentos::valueInReais() const
+{
+    return MoneyFormat::Currency;
+}
+
 void TfrmLancamentos::showPayment()
 {
     const EntryForm& f = m_entry->form();
     setAmount(CurrencyEdtValorPago, f.paid);
     setIndex(CbBoxPagto, int(f.payment));
+    showTotal(MoneyFormat::Currency);
+    setText(LblValorTroco, moneyText(f.change));
+}
+
+void TfrmLancamentos::showTotal(MoneyFormat format)
+{
+    setText(LblTotalCaption,
+            m_shown.blockTotalShown ? QStringLiteral("Total do Bloco:") : QStringLiteral("Total:"));
     const std::optional<Money>& total = m_shown.total;
-    setText(LblValorTotal, moneyText(total));
+    setText(LblValorTotal, total ? formatMoney(*total, format) : QString());
     if (total)
         setTextColour(LblValorTotal, *total < Money() ? QColor(Qt::red) : QColor(Qt::blue));
-    setText(LblValorTroco, moneyText(f.change));
 }
 
 void TfrmLancamentos::updateControls()
@@ -453,7 +467,7 @@ QWidget* TfrmLancamentos::fieldFor(EntryField field) const
     case EntryField::Revenue:
         return CbEdtReceita;
     case EntryField::Charged:
-        return CurrencyEdtValorLancado;
+        return amountEdit(Amount::Launched);
     case EntryField::Paid:
         return CurrencyEdtValorPago;
     case EntryField::PaymentKind:
