@@ -220,7 +220,7 @@ void TstEntryState::theBlocksFiguresComeFromItsReceipts_data()
                                          // each payment; one block is paid before the receipts below
     QTest::addColumn<bool>("inBlock");   // the receipts go into a block (else one is paid alone)
     QTest::addColumn<QList<qint64>>("receipts"); // cents
-    QTest::addColumn<int>("reversed");           // the sequence reversed before the block ends (0: none)
+    QTest::addColumn<int>("reversed");           // which of them is reversed before the block ends (0: none)
     QTest::addColumn<QString>("cash");
     QTest::addColumn<QString>("total"); // the block's, shown while paid and printed
     QTest::addColumn<int>("count");
@@ -259,7 +259,8 @@ void TstEntryState::theBlocksFiguresComeFromItsReceipts()
     for (qint64 cents : receipts)
         station.record(cents);
     if (reversed)
-        station.reverse(Movement::Reversal, station.receipts() - receipts.size() + reversed, {true, false});
+        station.reverse(Movement::Reversal, station.receipts() - int(receipts.size()) + reversed,
+                        {true, false});
     if (inBlock) {
         entry.toggleAccumulation();
         QCOMPARE(entry.phase(), EntryPhase::PayingBlock);
