@@ -187,6 +187,9 @@ private:
     void placeFocus(const QList<std::pair<QWidget*, bool>>& states);
     void moveFocus(QWidget* target);
     bool canHoldFocus(const QWidget* widget, const QList<std::pair<QWidget*, bool>>& states) const;
+    // The last step sent the cursor to a field (one it named, or the home of the phase it entered) that
+    // can be typed into now.
+    bool stepSentCursor() const;
 
     // Showing the session.
     void showBatchPanel();
@@ -297,7 +300,6 @@ private:
     // Set while the screen is shown from the session: fields the update moves past are not left.
     bool m_updating = false;
     bool m_closing = false;
-    bool m_stepNamedFocus = false; // the last step put the focus on a field it named
     // The format CurrencyEdtValor was last given.
     std::optional<MoneyFormat> m_valueShownAs;
     QPointer<QDialog> m_pixWindow; // the taxpayer's view of a PIX charge, made at the first one

@@ -222,9 +222,8 @@ void TfrmLancamentos::enterPressed(QWidget* watched)
     // leaves this one unusable, has said where the cashier goes.
     if (const auto exit = m_exits.constFind(watched); exit != m_exits.constEnd()) {
         m_enteredField = nullptr;
-        m_stepNamedFocus = false;
         (*exit)();
-        if (m_stepNamedFocus || focusWidget() != watched)
+        if (stepSentCursor() || focusWidget() != watched)
             return;
         m_enteredField = watched;
     }

@@ -264,13 +264,18 @@ void TfrmLancamentos::updateControls()
         moveFocus(fieldFor(m_shown.home));
 }
 
+bool TfrmLancamentos::stepSentCursor() const
+{
+    const QWidget* target = fieldFor(m_shown.focus);
+    return target && canHoldFocus(target, {});
+}
+
 void TfrmLancamentos::placeFocus(const QList<std::pair<QWidget*, bool>>& states)
 {
     // The window's own focus: a box or a helper window may still be active over it.
     QWidget* target = fieldFor(m_shown.focus);
     if (target && !canHoldFocus(target, states))
         target = nullptr;
-    m_stepNamedFocus = target != nullptr;
     if (!target && !canHoldFocus(focusWidget(), states))
         target = fieldFor(m_shown.home);
     if (!target)
