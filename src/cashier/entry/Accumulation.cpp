@@ -91,6 +91,9 @@ std::optional<Money> Accumulation::owed(Money receiptTotal) const
 
 void Accumulation::paid()
 {
+    // Off means nothing counted: one started while a receipt alone was paid ends with the payment, or F9
+    // would find it off but counting and do nothing.
+    m_count = 0;
     m_closedValue = Money();
     m_value = Money();
     m_reversed = Money();

@@ -4,6 +4,7 @@
 #include "EntryStation.h"
 #include "TcpRelay.h"
 #include "TestServer.h"
+#include "cashier/printer/Printouts.h"
 #include "data/SchemaScript.h"
 
 #include <QTest>
@@ -58,6 +59,7 @@ private slots:
     void accumulation_data();
     void accumulation();
     void accumulationRefusedOutsideAnOpenBatch();
+    void accumulationStartedDuringAPaymentLeavesF9Working();
     void reversal_data();
     void reversal();
     void correctionRewritesTheDetailPage();
@@ -480,6 +482,25 @@ void TstEntrySession::accumulationRefusedOutsideAnOpenBatch()
     QVERIFY(station.said().value(0).startsWith(QStringLiteral("!Não é possível iniciar o acúmulo.")));
     QVERIFY(!station.entry().accumulation().on());
     QVERIFY(station.printed().isEmpty());
+}
+
+// F9 while a receipt alone is being paid starts an accumulation, and the payment turns it off: nothing is
+// left counting, so the next F9 starts one again instead of doing nothing until the window is closed.
+void TstEntrySession::accumulationStartedDuringAPaymentLeavesF9Working()
+{
+    Station station;
+    station.openTheBatch();
+    station.record(1000);
+    station.entry().toggleAccumulation();
+    QVERIFY(station.entry().accumulation().on());
+    station.pay(QStringLiteral("10,00"));
+    QVERIFY(!station.entry().accumulation().on());
+    QVERIFY(!station.entry().accumulation().started());
+
+    station.clearOutput();
+    station.entry().toggleAccumulation();
+    QVERIFY(station.entry().accumulation().on());
+    QCOMPARE(station.printed(), accumulationStartMark());
 }
 
 void TstEntrySession::reversal_data()
