@@ -189,7 +189,8 @@ void KvlEntrySession::completeReceipt(NewReceipt& receipt)
     receipt.cheque = Money();
     receipt.cash = Money();
     receipt.paid = Money();
-    receipt.change = form().change;
+    // No change yet: it is worked out with the payment, which stores it (cla_vr_troco stays null until then).
+    receipt.change.reset();
     receipt.payingBank.reset();
     receipt.entryType = 0;
     // Outflow receipts take from the customer's total.

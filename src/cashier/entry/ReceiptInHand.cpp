@@ -25,12 +25,16 @@ void ReceiptInHand::read(const BarcodeReading& reading)
 void ReceiptInHand::show(const Row& row)
 {
     m_shown = row;
+    m_shownSequence = int(row.toInt(u"cla_sequencia"));
+    m_shownAuthentication = row.toString(u"cla_autenticacao");
     m_slip.valueFormat.reset();
 }
 
 void ReceiptInHand::formCleared()
 {
     m_shown.reset();
+    m_shownSequence = 0;
+    m_shownAuthentication.clear();
     m_slip.valueFormat.reset();
 }
 

@@ -49,8 +49,8 @@ public:
 
     // The stored receipt on the form, as read: what a correction changes.
     const std::optional<Row>& shown() const { return m_shown; }
-    int shownSequence() const { return m_shown ? int(m_shown->toInt(u"cla_sequencia")) : 0; }
-    QString shownAuthentication() const { return m_shown ? m_shown->toString(u"cla_autenticacao") : QString(); }
+    int shownSequence() const { return m_shownSequence; }
+    const QString& shownAuthentication() const { return m_shownAuthentication; }
     void show(const Row& row);
     // The form cleared: no stored receipt on it, no slip's value format.
     void formCleared();
@@ -69,6 +69,9 @@ private:
     SlipRead m_slip;
     DiverseRevenues m_diverse{};
     std::optional<Row> m_shown;
+    // Read once from the row: the screen asks them at every update.
+    int m_shownSequence = 0;
+    QString m_shownAuthentication;
     std::optional<NewReceipt> m_unsettled;
 };
 
