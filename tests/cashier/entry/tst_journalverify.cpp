@@ -155,15 +155,6 @@ Money reais(qint64 value)
     return Money::fromReais(value);
 }
 
-int eventNumber(Database& db, const BatchKey& batch, const QString& kind, int sequence)
-{
-    const std::optional<Row> row =
-        db.queryOne(u"SELECT MAX(cj_numero) AS n FROM caixa_jornal WHERE cj_cadeia = :p_cadeia AND cj_tipo = "
-                    u":p_tipo AND cj_sequencia = :p_sequencia"_s,
-                    {{"p_cadeia", journal::batchChain(batch)}, {"p_tipo", kind}, {"p_sequencia", sequence}});
-    return row ? int(row->toInt(u"n")) : 0;
-}
-
 // A well-formed event at the end of the batch's chain, signed by a key no CHAVE event registered.
 void appendSignedByAStranger(Database& db, const BatchKey& batch, const QString& keyFile)
 {
@@ -393,7 +384,9 @@ void TestJournalVerify::tampering()
             QVERIFY(db->exec(statement) > 0 || statement.startsWith(u"ALTER"_s));
     }
 
-    const journal::Verification result = journal::verify(*db, {.headsFile = m_seals});
+    journal::VerifyOptions options;
+    options.headsFile = m_seals;
+    const journal::Verification result = journal::verify(*db, options);
     QStringList lines;
     for (const journal::Finding& f : result.findings)
         lines << f.kind + u": "_s + f.text;
