@@ -60,6 +60,7 @@ private slots:
     void accumulation();
     void accumulationRefusedOutsideAnOpenBatch();
     void accumulationStartedDuringAPaymentLeavesF9Working();
+    void leavingABrowsedBatchForgetsTheQuery();
     void reversal_data();
     void reversal();
     void correctionRewritesTheDetailPage();
@@ -501,6 +502,26 @@ void TstEntrySession::accumulationStartedDuringAPaymentLeavesF9Working()
     station.entry().toggleAccumulation();
     QVERIFY(station.entry().accumulation().on());
     QCOMPARE(station.printed(), accumulationStartMark());
+}
+
+// Leaving a batch reached by the batch query forgets the query: its buttons would move through nothing.
+void TstEntrySession::leavingABrowsedBatchForgetsTheQuery()
+{
+    Station station;
+    for (int desk : {3, 4})
+        station.db().exec(QStringLiteral("insert into caixa_lotes values (:p_caixa, 1, :p_data, '08:00:00', "
+                                         "'F', null, null, null)"),
+                          {{"p_caixa", desk}, {"p_data", QDate(2026, 11, 30)}});
+    station.entry().queryBatches();
+    station.entry().moveQueriedBatch(1);
+    QVERIFY(station.entry().screen().previousBatchEnabled);
+
+    station.prompter().answer({true}); // "Deseja SAIR deste lote?"
+    station.entry().leaveBatch();
+
+    QVERIFY(!station.entry().batchSet());
+    QVERIFY(!station.entry().screen().previousBatchEnabled);
+    QVERIFY(!station.entry().screen().nextBatchEnabled);
 }
 
 void TstEntrySession::reversal_data()
