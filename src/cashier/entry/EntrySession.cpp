@@ -451,7 +451,8 @@ void EntrySession::reopenBatch()
     const Step cashierStep(*this);
     if (!m_prompter.ask(QStringLiteral("Deseja realmente reabrir este lote?"), QStringLiteral("Orvalis"),
                         false)) {
-        enter(EntryPhase::BatchPanel);
+        // Asked from any phase of a closed batch (a correction in it included): only the cursor moves.
+        focus(EntryField::Desk);
         return;
     }
     const BatchKey key = batchFieldsKey();

@@ -212,6 +212,18 @@ void TstEntrySession::closedBatchIsOnlyViewed()
     QCOMPARE(station.entry().form().sequence, 1); // its receipts are shown
     QCOMPARE(station.count(QStringLiteral("select count(*) from caixa_aberto")), 0);
 
+    // Alt+F3 declined in the middle of a correction: the correction stays open, with its question to come.
+    station.entry().startCorrection();
+    QCOMPARE(station.entry().phase(), EntryPhase::Correcting);
+    station.prompter().answer({false}); // "Deseja realmente reabrir este lote?"
+    station.entry().reopenBatch();
+    QCOMPARE(station.entry().phase(), EntryPhase::Correcting);
+    QVERIFY(station.entry().screen().saveEnabled);
+    QCOMPARE(station.entry().screen().focus, EntryField::Desk);
+    station.prompter().answer({false}); // "Deseja realmente salvar as alterações efetuadas?"
+    station.entry().saveCorrection();
+    QCOMPARE(station.entry().phase(), EntryPhase::BatchPanel);
+
     // Reopened, it takes the next sequence.
     station.prompter().answer({true});
     station.entry().reopenBatch();
