@@ -127,6 +127,7 @@ private slots:
     void theBlocksFiguresComeFromItsReceipts_data();
     void theBlocksFiguresComeFromItsReceipts();
     void emptyAutomaticBlockEndsWithoutAPayment();
+    void blockEmptiedByAReversalOwesWhatItsDataSays();
     void correctionStoresThePageOfTheStoredOperation_data();
     void correctionStoresThePageOfTheStoredOperation();
     void storedChangeIsTheOneWorkedOutForThePayment_data();
@@ -318,6 +319,37 @@ void TstEntryState::emptyAutomaticBlockEndsWithoutAPayment()
     };
     QCOMPARE(blockAndPayment(*station.receipt(1)), blockAndPayment(*paid));
     QCOMPARE(station.receipts(), 1);
+}
+
+// A block whose one receipt is cancelled out by reversing a receipt paid before it (a reversal taken off the
+// open block counts against it) ends with nothing counted. Its total is then 0, as an ended block with no
+// receipt is, and the screen and the payment's slip both say so; the slip printed by F9 keeps the total the
+// block had reached, as an empty block's slip always did.
+void TstEntryState::blockEmptiedByAReversalOwesWhatItsDataSays()
+{
+    Station station({}, Station::Screen::ClientVariant);
+    EntrySession& entry = station.entry();
+    station.openTheBatch();
+    station.record(5000);
+    station.pay(QStringLiteral("50,00"));
+    entry.toggleAccumulation();
+    station.record(1000);
+    station.reverse(Movement::Reversal, 1, {true, false});
+    station.clearOutput();
+
+    entry.toggleAccumulation();
+    const QByteArray endedAt = "\033a0*-- BL -Fim - TOTAL = " + QByteArray("-40,00").rightJustified(18) + " (000)\n";
+    QVERIFY2(station.printed().startsWith(endedAt), station.printed().constData());
+    QCOMPARE(entry.phase(), EntryPhase::PayingBlock);
+    QCOMPARE(entry.screen().total, std::optional<Money>(money("0,00")));
+    QCOMPARE(entry.screen().accumulation.count, std::optional<int>(0));
+    QCOMPARE(entry.screen().accumulation.value, std::optional<Money>(money("0,00")));
+
+    station.clearOutput();
+    station.pay(QStringLiteral("100,00"));
+    const QByteArray paid = "\033a0*-- BL -Fim - TOTAL = " + QByteArray("0,00").rightJustified(18) + " (000)\n";
+    QVERIFY2(station.printed().startsWith(paid), station.printed().constData());
+    QCOMPARE(entry.phase(), EntryPhase::Typing);
 }
 
 // A receipt's slip read with its tax fields, then recorded under another operation: the batch query shows
