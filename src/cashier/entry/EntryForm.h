@@ -98,7 +98,6 @@ struct OperationLayout
 // and its captions as they were.
 OperationLayout layoutFor(Operation operation, OperationLayout shown);
 
-
 // The batch panel as typed: the window reads it before every step; the session fills it when it shows a
 // batch of the query, and empties it when the panel is freed.
 struct BatchFields

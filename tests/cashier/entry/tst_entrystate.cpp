@@ -128,6 +128,7 @@ private slots:
     void theBlocksFiguresComeFromItsReceipts();
     void emptyAutomaticBlockEndsWithoutAPayment();
     void blockEmptiedByAReversalOwesWhatItsDataSays();
+    void aStepsCursorLastsUntilTheNextStep();
     void correctionStoresThePageOfTheStoredOperation_data();
     void correctionStoresThePageOfTheStoredOperation();
     void storedChangeIsTheOneWorkedOutForThePayment_data();
@@ -349,6 +350,26 @@ void TstEntryState::blockEmptiedByAReversalOwesWhatItsDataSays()
     station.pay(QStringLiteral("100,00"));
     const QByteArray paid = "\033a0*-- BL -Fim - TOTAL = " + QByteArray("0,00").rightJustified(18) + " (000)\n";
     QVERIFY2(station.printed().startsWith(paid), station.printed().constData());
+    QCOMPARE(entry.phase(), EntryPhase::Typing);
+}
+
+// Where a step sends the cursor is the screen's until the next step: a field it names, the home of a phase
+// it enters, or nowhere (the cursor stays where the cashier is), never what a step before it asked.
+void TstEntryState::aStepsCursorLastsUntilTheNextStep()
+{
+    Station station;
+    EntrySession& entry = station.entry();
+    station.openTheBatch();
+    entry.newReceipt();
+    QCOMPARE(entry.screen().focus, EntryField::Barcode); // Typing entered: its home
+    QCOMPARE(entry.screen().focus, EntryField::Barcode); // asked again, the same
+
+    station.prompter().answer({}); // nothing asked: the revenue is refused before any question
+    entry.recordReceipt();
+    QCOMPARE(entry.screen().focus, EntryField::Revenue); // named: the field in error
+
+    entry.valueLeft(); // no value: nothing to work out, nowhere to go
+    QCOMPARE(entry.screen().focus, EntryField::None);
     QCOMPARE(entry.phase(), EntryPhase::Typing);
 }
 
