@@ -39,9 +39,6 @@ constexpr Qt::KeyboardModifiers ctrlAltShift = Qt::ControlModifier | Qt::AltModi
 
 void TfrmLancamentos::connectHandlers()
 {
-    auto step = [this](void (EntrySession::*action)()) {
-        return [this, action] { run([this, action] { (m_entry.get()->*action)(); }); };
-    };
     connect(CbEdtCaixa, &SearchEdit::buttonClicked, this, guarded(this, [this] { openSearch(CbEdtCaixa); }));
     connect(CbEdtOperador, &SearchEdit::buttonClicked, this,
             guarded(this, [this] { openSearch(CbEdtOperador); }));
@@ -94,9 +91,6 @@ void TfrmLancamentos::connectHandlers()
 // last step left takes the key.
 void TfrmLancamentos::createKeyTable()
 {
-    auto step = [this](void (EntrySession::*action)()) {
-        return [this, action] { run([this, action] { (m_entry.get()->*action)(); }); };
-    };
     m_keys = {
         {Qt::Key_Insert, Qt::NoModifier, false, acts(EntryAction::NewReceipt),
          [this] {
