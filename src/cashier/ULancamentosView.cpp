@@ -227,7 +227,7 @@ void TfrmLancamentos::updateControls()
         showBatchPanel();
         showAccumulation();
         LblTeclaPix->setVisible(m_shown.pixOffered);
-        LblTeclaPix->setEnabled(m_shown.pixEnabled);
+        LblTeclaPix->setEnabled(m_shown.actions.testFlag(EntryAction::PayByPix));
         const OperationLayout& layout = m_shown.layout;
         QFrame* pages[] = {PanelTributo, PanelGuia, PanelDotacao};
         Notebook1->setCurrentWidget(pages[int(layout.page)]);

@@ -130,7 +130,6 @@ void EntrySession::describe(EntryScreenState& screen) const
     screen.paidEnabled = phase == EntryPhase::Paying || phase == EntryPhase::PayingBlock;
     screen.paymentKindEnabled = paymentPending();
     screen.pixOffered = pixOffered();
-    screen.pixEnabled = pixOffered() && paymentPending();
     // A stored receipt on the form that was never reversed can have its slip data corrected.
     const bool storedShown = m_receipt.shownSequence() > 0 && !m_receipt.shownAuthentication().isEmpty();
     screen.editEnabled =

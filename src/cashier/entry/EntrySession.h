@@ -130,8 +130,7 @@ struct EntryScreenState
     AccumulationShown accumulation;
     std::optional<Money> total;   // LblValorTotal
     bool blockTotalShown = false; // the large total is what a block being paid owes
-    bool pixOffered = false; // the treasury takes PIX: its key is shown
-    bool pixEnabled = false; // and the payment in hand can be taken by PIX now
+    bool pixOffered = false; // the treasury takes PIX: its key is shown (F6 in `actions` while it can be used)
     EntryActions actions;
     // Where the focus goes when the step named no field and the control that has it cannot be used now.
     EntryField home = EntryField::None;

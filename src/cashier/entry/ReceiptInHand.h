@@ -80,7 +80,6 @@ private:
 class PaymentInHand
 {
 public:
-    const std::optional<Money>& change() const { return m_change; }
     Money changeOrZero() const { return m_change.value_or(Money()); }
     void take(Money change) { m_change = change; }
     void refuse() { m_change.reset(); }
