@@ -7,6 +7,7 @@
 #include "data/Database.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QStringList>
@@ -98,6 +99,28 @@ inline QString pdfTitle(const QByteArray& pdf)
 inline QString folded(const QString& text)
 {
     return text.simplified();
+}
+
+// The bytes of a file a command wrote; empty when there is none.
+inline QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Empty when `text` holds every one of `expected` in that order; else the first one missing and where the
+// search stood, for QVERIFY2.
+inline QString missingInOrder(const QString& text, const QStringList& expected)
+{
+    qsizetype at = 0;
+    for (const QString& part : expected) {
+        const qsizetype found = text.indexOf(part, at);
+        if (found < 0)
+            return part + QStringLiteral("\n after position ") + QString::number(at) +
+                   QStringLiteral(" in: ") + text;
+        at = found + part.size();
+    }
+    return {};
 }
 
 } // namespace orv::test

@@ -50,12 +50,6 @@ void storeCounts(Database& db)
                  QDate(2024, 5, 9), at);
 }
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 class TstDrawerCountReports : public QObject
@@ -119,13 +113,8 @@ void TstDrawerCountReports::differencesPerCashierAndDay()
         u"Total do operador: 550,00 500,00 -50,00"_s,
         u"TOTAL DO PERÍODO: 640,00 600,00 -40,00"_s,
     };
-    qsizetype at = 0;
-    for (const QString& expected : inOrder) {
-        const qsizetype found = text.indexOf(expected, at);
-        QVERIFY2(found >= 0,
-                 qPrintable(expected + u"\n after position "_s + QString::number(at) + u" in: "_s + text));
-        at = found + expected.size();
-    }
+    const QString missing = missingInOrder(text, inOrder);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
     QVERIFY(!text.contains(u"Fora do período"_s));
     QVERIFY(!text.contains(u"Conferido antes de reabrir"_s));
 }
@@ -159,7 +148,7 @@ void TstDrawerCountReports::administrationCommandWritesIt()
     const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8()).object();
     QCOMPARE(json.value(u"report"_s).toString(), u"diferencas"_s);
     QCOMPARE(json.value(u"title"_s).toString(), u"RELATÓRIO DE DIFERENÇAS DE CAIXA"_s);
-    QVERIFY(folded(pdfPages(readAll(out)).join(u' ')).contains(u"TOTAL DO PERÍODO: 640,00 600,00 -40,00"_s));
+    QVERIFY(folded(pdfPages(fileBytes(out)).join(u' ')).contains(u"TOTAL DO PERÍODO: 640,00 600,00 -40,00"_s));
 
     const AdminRun withoutEnd =
         admin(base + QStringList{u"--from"_s, u"01/05/2024"_s, u"--out"_s, out + u"2"_s});

@@ -50,12 +50,6 @@ void storePayments(Database& db)
     paid(laterBatch, 1, u"99.00"_s, QTime(9, 0, 0));
 }
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 class TstPixReport : public QObject
@@ -89,13 +83,8 @@ void TstPixReport::paymentsOfThePeriodWithTheirIdentifiers()
         u"TOTAL RECEBIDO: 3 92,34"_s,
         u"Estornados depois: 1 30,00"_s,
     };
-    qsizetype at = 0;
-    for (const QString& expected : inOrder) {
-        const qsizetype found = text.indexOf(expected, at);
-        QVERIFY2(found >= 0,
-                 qPrintable(expected + u"\n after position "_s + QString::number(at) + u" in: "_s + text));
-        at = found + expected.size();
-    }
+    const QString missing = missingInOrder(text, inOrder);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
     QVERIFY(!text.contains(u"C02O01D240509S0001"_s));
 }
 
@@ -123,7 +112,7 @@ void TstPixReport::administrationCommandWritesIt()
     const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8()).object();
     QCOMPARE(json.value(u"report"_s).toString(), u"pix"_s);
     QCOMPARE(json.value(u"title"_s).toString(), u"RELATÓRIO DE RECEBIMENTOS POR PIX"_s);
-    QVERIFY(folded(pdfPages(readAll(out)).join(u' ')).contains(u"TOTAL RECEBIDO: 4 191,34"_s));
+    QVERIFY(folded(pdfPages(fileBytes(out)).join(u' ')).contains(u"TOTAL RECEBIDO: 4 191,34"_s));
 
     const AdminRun nothing = admin(base + QStringList{u"--from"_s, u"01/06/2024"_s, u"--to"_s,
                                                       u"30/06/2024"_s, u"--out"_s, out + u"2"_s});

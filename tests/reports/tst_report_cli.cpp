@@ -14,12 +14,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 struct Fixture
 {
     TestDatabase t{TestDatabase::Content::Demo};
@@ -69,7 +63,7 @@ private slots:
         QCOMPARE(json.value(u"pages"_s).toInt(), 1);
         QCOMPARE(json.value(u"path"_s).toString(), f.out);
         QCOMPARE(json.value(u"title"_s).toString(), title);
-        const QByteArray pdf = readAll(f.out);
+        const QByteArray pdf = fileBytes(f.out);
         QCOMPARE(pdfTitle(pdf), title);
         QVERIFY(pdfPages(pdf).value(0).contains(u"100,50"_s));
         // The receipts are not for every user of the machine.
@@ -89,10 +83,10 @@ private slots:
         const AdminRun refused = f.run(args);
         QCOMPARE(refused.status, 1);
         QVERIFY(refused.err.contains(u"já existe; --yes o substitui."_s));
-        QCOMPARE(readAll(f.out), QByteArray("earlier"));
+        QCOMPARE(fileBytes(f.out), QByteArray("earlier"));
         const AdminRun replaced = f.run(args + QStringList{u"--yes"_s});
         QCOMPARE(replaced.status, 0);
-        QVERIFY(readAll(f.out).startsWith("%PDF"));
+        QVERIFY(fileBytes(f.out).startsWith("%PDF"));
     }
 
     void nothingToReport_data()
@@ -154,7 +148,7 @@ private slots:
         const QString out = dir.filePath(u"relatorio.pdf"_s);
         const AdminRun run = admin(where + QStringList{u"report"_s} + args + QStringList{u"--out"_s, out});
         QVERIFY2(run.status == 0, qPrintable(run.err));
-        const QString page = folded(pdfPages(readAll(out)).value(0));
+        const QString page = folded(pdfPages(fileBytes(out)).value(0));
         QVERIFY2(page.contains(listed), qPrintable(page));
     }
 
