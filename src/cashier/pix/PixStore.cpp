@@ -1,5 +1,6 @@
 #include "cashier/pix/PixStore.h"
 
+#include "cashier/receipt/BatchStore.h"
 #include "data/Journal.h"
 
 namespace orv::cashier::pix {
@@ -32,11 +33,6 @@ QList<PixReceived> receivedOf(const Rows& rows)
     for (const Row& row : rows)
         list << receivedOf(row);
     return list;
-}
-
-Params batchParams(const BatchKey& batch)
-{
-    return {{"p_caixa", batch.desk}, {"p_operador", batch.operatorCode}, {"p_data", batch.date}};
 }
 
 } // namespace
@@ -132,7 +128,7 @@ bool PixStore::storedAlready(const PixCharge& charge)
 
 void PixStore::insertReceived(const PixCharge& charge, const QDateTime& received)
 {
-    Params params = batchParams(charge.batch);
+    Params params = batchKeyParams(charge.batch);
     params << Param("p_sequencia", charge.sequence) << Param("p_txid", charge.txid)
            << Param("p_valor", charge.amount) << Param("p_recebido", received);
     m_db.exec(
@@ -146,7 +142,7 @@ void PixStore::insertReceived(const PixCharge& charge, const QDateTime& received
     const std::optional<Row> stored = m_db.queryOne(
         QStringLiteral("SELECT * FROM caixa_pix WHERE cpx_caixa = :p_caixa AND cpx_operador = :p_operador "
                        "AND cpx_data = :p_data AND cpx_sequencia = :p_sequencia"),
-        batchParams(charge.batch) << Param("p_sequencia", charge.sequence));
+        batchKeyParams(charge.batch) << Param("p_sequencia", charge.sequence));
     if (!stored)
         throw DatabaseError(QStringLiteral("O pagamento PIX gravado não foi encontrado para o diário de eventos."),
                             QStringLiteral("select caixa_pix"));
@@ -158,7 +154,7 @@ void PixStore::insertReceived(const PixCharge& charge, const QDateTime& received
 
 std::optional<PixReceived> PixStore::received(const BatchKey& batch, int sequence)
 {
-    Params params = batchParams(batch);
+    Params params = batchKeyParams(batch);
     params << Param("p_sequencia", sequence);
     const std::optional<Row> row = m_db.queryOne(
         receivedColumns + QStringLiteral("WHERE cpx_caixa = :p_caixa AND cpx_operador = :p_operador AND "
@@ -173,7 +169,7 @@ QList<PixReceived> PixStore::receivedInBatch(const BatchKey& batch)
         m_db.query(receivedColumns + QStringLiteral("WHERE cpx_caixa = :p_caixa AND cpx_operador = "
                                                     ":p_operador AND cpx_data = :p_data "
                                                     "ORDER BY cpx_recebido, cpx_sequencia"),
-                   batchParams(batch)));
+                   batchKeyParams(batch)));
 }
 
 QList<PixReceived> PixStore::receivedBetween(const QDate& from, const QDate& to)
@@ -194,7 +190,7 @@ PixStore::Total PixStore::batchTotal(const BatchKey& batch)
             "AND l.cla_data = p.cpx_data AND l.cla_sequencia = p.cpx_sequencia "
             "WHERE p.cpx_caixa = :p_caixa AND p.cpx_operador = :p_operador AND p.cpx_data = :p_data "
             "AND l.cla_estorno IS NULL"),
-        batchParams(batch));
+        batchKeyParams(batch));
     if (!row)
         return {};
     return {row->toInt(u"qtd"), row->toMoney(u"soma")};
