@@ -56,6 +56,11 @@ QString unquoted(const QString& value)
     return out;
 }
 
+Params batchParams(const BatchKey& batch)
+{
+    return {{"p_caixa", batch.desk}, {"p_operador", batch.operatorCode}, {"p_data", batch.date}};
+}
+
 std::optional<Money> moneyOf(const std::optional<QString>& canonical)
 {
     return canonical ? Money::parse(*canonical) : std::nullopt;
@@ -317,7 +322,7 @@ void Verifier::compareImages(const BatchKey& batch, const Table& table, const Im
     QSet<int> seen;
     m_db.forEach(u"SELECT * FROM %1 WHERE %2_caixa = :p_caixa AND %2_operador = :p_operador AND %2_data = "
                  u":p_data ORDER BY %3"_s.arg(table.name, table.prefix, table.sequence),
-                 {{"p_caixa", batch.desk}, {"p_operador", batch.operatorCode}, {"p_data", batch.date}},
+                 batchParams(batch),
                  [&](const Row& row) {
                      const int sequence = int(row.toInt(table.sequence));
                      seen.insert(sequence);
@@ -391,7 +396,7 @@ void Verifier::replay(const ChainState& chain)
         const std::optional<Row> row = m_db.queryOne(
             u"SELECT * FROM caixa_lotes WHERE clo_caixa = :p_caixa AND clo_operador = :p_operador AND "
             u"clo_data = :p_data"_s,
-            {{"p_caixa", batch.desk}, {"p_operador", batch.operatorCode}, {"p_data", batch.date}});
+            batchParams(batch));
         if (!row) {
             add(finding::batchMissing, batch, std::nullopt, chain.name, batchEvent->number,
                 describe(batch) + u": o diário descreve o lote (%1, %2) e ele não está mais em CAIXA_LOTES."_s.arg(
@@ -453,7 +458,7 @@ void Verifier::checkClosing(const ChainState& chain)
         return;
     const std::optional<Row> now =
         m_db.queryOne(u"SELECT * FROM caixa_resumo(:p_caixa, :p_operador, :p_data)"_s,
-                      {{"p_caixa", batch.desk}, {"p_operador", batch.operatorCode}, {"p_data", batch.date}});
+                      batchParams(batch));
     if (!now)
         return;
     const QStringList differing =
@@ -467,7 +472,7 @@ void Verifier::checkClosing(const ChainState& chain)
         const std::optional<Row> stored = m_db.queryOne(
             u"SELECT FIRST 1 * FROM caixa_conferencia WHERE ccf_caixa = :p_caixa AND ccf_operador = :p_operador "
             u"AND ccf_data = :p_data ORDER BY ccf_seq DESC"_s,
-            {{"p_caixa", batch.desk}, {"p_operador", batch.operatorCode}, {"p_data", batch.date}});
+            batchParams(batch));
         const QString closed = describe(batch) + u", conferência do fechamento de "_s + instantText(last.instant);
         if (!stored)
             add(finding::countChanged, last, closed + u": não está mais no banco."_s);
