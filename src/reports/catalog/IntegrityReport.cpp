@@ -47,13 +47,8 @@ ReportResult integrityReport(Database& db, const journal::VerifyOptions& options
     ReportDefinition report;
     report.title = result.title;
     Band& head = report.reportTitle;
-    double y = company.found ? addCompanyHeading(head, company, {0, 0}, width) : 0;
-    const TextStyle titleStyle = plain(11).withBold().withItalic().withAlign(Qt::AlignCenter);
-    head.rule(QLineF(0, y, width, y), RuleStyle::Solid, 0.3);
-    head.text(QRectF(0, y + 0.5, width, 6), result.title, titleStyle);
-    y += 6.5;
-    head.text(QRectF(0, y, width, 5.5), periodText(options), titleStyle.withSize(9));
-    y += 5.5;
+    double y = addListTitle(head, company.found ? addCompanyHeading(head, company, {0, 0}, width) : 0,
+                            result.title, periodText(options), width);
     head.rule(QLineF(0, y, width, y), RuleStyle::Solid, 0.3);
     y += 1.5;
     QString coverage = verification.coverageText;

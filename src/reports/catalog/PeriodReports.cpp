@@ -71,12 +71,7 @@ ReportResult listReport(Database& db, const QString& sql, const Params& params, 
     double y = addCompanyHeading(head, company, {0, 0}, width);
     // The printing date stands on the city's line, the heading's last.
     head.expression(QRectF(width - 60, y - 6, 60, 4.5), QStringLiteral("[Date] - [Time]"), dateTimeStyle);
-    const TextStyle titleStyle = plain(11).withBold().withItalic().withAlign(Qt::AlignCenter);
-    head.rule(QLineF(0, y, width, y), RuleStyle::Solid, 0.3);
-    head.text(QRectF(0, y + 0.5, width, 6), title, titleStyle);
-    y += 6.5;
-    head.text(QRectF(0, y, width, 5.5), titulo, titleStyle.withSize(9));
-    y += 5.5;
+    y = addListTitle(head, y, title, titulo, width);
     head.rule(QLineF(0, y, width, y), RuleStyle::Solid, 0.3);
     y += 1;
     y += addListCaptions(head, y);

@@ -118,18 +118,22 @@ void paintWrappedCell(Canvas& c, const ListColumn& column, const QString& text, 
            wrapped);
 }
 
-double addPeriodTitle(Band& band, const CompanyHeading& company, const QString& title, const QDate& from,
-                      const QDate& to, double widthMm)
+double addListTitle(Band& band, double y, const QString& title, const QString& subtitle, double widthMm)
 {
-    double y = addCompanyHeading(band, company, {0, 0}, widthMm);
     const TextStyle titleStyle = plain(11).withBold().withItalic().withAlign(Qt::AlignCenter);
     band.rule(QLineF(0, y, widthMm, y), RuleStyle::Solid, 0.3);
     band.text(QRectF(0, y + 0.5, widthMm, 6), title, titleStyle);
     y += 6.5;
-    band.text(QRectF(0, y, widthMm, 5.5),
-              QStringLiteral("Período: ") + formatDate(from) + QStringLiteral(" a ") + formatDate(to),
-              titleStyle.withSize(9));
+    band.text(QRectF(0, y, widthMm, 5.5), subtitle, titleStyle.withSize(9));
     return y + 5.5;
+}
+
+double addPeriodTitle(Band& band, const CompanyHeading& company, const QString& title, const QDate& from,
+                      const QDate& to, double widthMm)
+{
+    return addListTitle(band, addCompanyHeading(band, company, {0, 0}, widthMm), title,
+                        QStringLiteral("Período: ") + formatDate(from) + QStringLiteral(" a ") + formatDate(to),
+                        widthMm);
 }
 
 double addTitleBar(Band& band, double y, const QString& title, const TextStyle& style, const QColor& background,

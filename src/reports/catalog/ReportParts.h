@@ -59,8 +59,10 @@ TextStyle plain(double points = 8);
 
 // Layout pieces, in millimetres from the band's top; each returns the height it used.
 double addCompanyHeading(Band& band, const CompanyHeading& company, QSizeF logoMm, double widthMm);
-// The top of a period's list: the company, a rule, the title and "Período: from a to" centred in bold
-// italic. Returns where what follows goes.
+// From y: a rule, then the title and the subtitle under it centred in bold italic. Returns where what
+// follows goes.
+double addListTitle(Band& band, double y, const QString& title, const QString& subtitle, double widthMm);
+// The top of a period's list: the company, then the list title with "Período: from a to".
 double addPeriodTitle(Band& band, const CompanyHeading& company, const QString& title, const QDate& from,
                       const QDate& to, double widthMm);
 // A bar across the page with a line above and below.
