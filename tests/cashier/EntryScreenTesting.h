@@ -21,6 +21,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 namespace orv::test {
 
@@ -139,6 +140,30 @@ public:
         enter();
     }
 
+    // Insert (the recording's questions answered: authenticate, no third copy) and the operation chosen.
+    void newReceiptOf(int operationIndex)
+    {
+        boxes().queueAnswers({MsgButton::Yes, MsgButton::No});
+        key(Qt::Key_Insert);
+        click("CbBoxOperacao");
+        QComboBox* operation = combo("CbBoxOperacao");
+        while (operation->currentIndex() < operationIndex)
+            QTest::keyClick(operation, Qt::Key_Down);
+    }
+
+    // Insert, "Recebimento Geral" with the revenue and value typed, and Enter out of "Juros": recorded
+    // (authenticated, no further copy).
+    void recordTyped(int revenue, const QString& value)
+    {
+        newReceiptOf(3);
+        click("CbEdtReceita");
+        type(QString::number(revenue));
+        click("CurrencyEdtValor");
+        type(value);
+        click("CurrencyEdtJuros");
+        enter();
+    }
+
     // ---- what came out ----
     QString printerPath() const { return m_files.path() + QStringLiteral("/printer.bin"); }
     QByteArray printed() const
@@ -156,6 +181,11 @@ public:
         return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
     }
     int count(const QString& sql) { return int(db().queryOne(sql)->value(0).toLongLong()); }
+    std::optional<Row> receipt(int sequence)
+    {
+        return db().queryOne(QStringLiteral("select * from caixa_lancamentos where cla_sequencia = :p_seq"),
+                             {{"p_seq", sequence}});
+    }
 
 private:
     ScopedFixedClock m_clock;

@@ -35,12 +35,6 @@ void checkFocus(EntryScreen& screen, const char* after)
                             .arg(QLatin1String(after), focused->objectName())));
 }
 
-std::optional<Row> receipt(EntryScreen& screen, int sequence)
-{
-    return screen.db().queryOne(QStringLiteral("SELECT * FROM caixa_lancamentos WHERE cla_sequencia = :s"),
-                                {{"s", sequence}});
-}
-
 bool enabled(EntryScreen& screen, const char* name)
 {
     return screen.get<QWidget>(name)->isEnabled();
@@ -226,7 +220,7 @@ void TstEntryPhases::insertWhilePaying()
 
     QCOMPARE(screen.focusedName(), focusAfter);
     checkFocus(screen, "Insert while paying");
-    const std::optional<Row> row = receipt(screen, 1);
+    const std::optional<Row> row = screen.receipt(1);
     if (storedPaid.isEmpty()) {
         QVERIFY(screen.boxes().texts().isEmpty());
         QVERIFY(row->isNull(u"cla_vr_pago"));
@@ -295,7 +289,7 @@ void TstEntryPhases::standardDayOfEdgePaths()
     screen.boxes().queueAnswer(MsgButton::No);
     screen.typeReceipt(EntryScreen::slip(1000));
     QCOMPARE(screen.focusedName(), QStringLiteral("EdtCodigoBarras"));
-    QVERIFY(!receipt(screen, 2));
+    QVERIFY(!screen.receipt(2));
 
     // A reversal of receipt 1, then its payment.
     screen.key(Qt::Key_Insert);
@@ -378,10 +372,10 @@ void TstEntryPhases::blockWithAReversalPaidThenTheNextSlip()
         QVERIFY2(enabled(screen, panel), panel);
     QVERIFY(!enabled(screen, "EdtSeqEstorno"));
     QCOMPARE(screen.label("LblValorTotal"), QString());
-    QCOMPARE(receipt(screen, 3)->toMoney(u"cla_vr_pago").toPlainString(), QStringLiteral("100.0000"));
+    QCOMPARE(screen.receipt(3)->toMoney(u"cla_vr_pago").toPlainString(), QStringLiteral("100.0000"));
 
     recordVariant(screen, 2000);
-    QCOMPARE(receipt(screen, 4)->toString(u"cla_movimento"), QStringLiteral("N"));
+    QCOMPARE(screen.receipt(4)->toString(u"cla_movimento"), QStringLiteral("N"));
 }
 
 // A keyed receipt of the client variant: Enter in "Valor:" goes on to "Lançado:", past the hidden slip
@@ -399,7 +393,7 @@ void TstEntryPhases::keyedReceiptGoesOnToTheAmounts()
     QCOMPARE(screen.focusedName(), QStringLiteral("CurrencyEdtJuros"));
     screen.boxes().queueAnswers({MsgButton::Yes, MsgButton::No});
     screen.enter();
-    QCOMPARE(receipt(screen, 1)->toInt(u"cla_receita"), qint64(10));
+    QCOMPARE(screen.receipt(1)->toInt(u"cla_receita"), qint64(10));
     QCOMPARE(screen.focusedName(), QStringLiteral("CurrencyEdtValorDinheiro"));
 }
 
@@ -418,13 +412,13 @@ void TstEntryPhases::shortPaymentAsksFirst()
              QStringList{QStringLiteral("O valor digitado é MENOR que o total. Deseja continuar?")});
     QCOMPARE(screen.boxes().boxes().constFirst().defaultButton, MsgButton::No);
     QCOMPARE(screen.focusedName(), QStringLiteral("CurrencyEdtValorDinheiro"));
-    QCOMPARE(receipt(screen, 1)->toMoney(u"cla_vr_pago").toPlainString(), QStringLiteral("0.0000"));
+    QCOMPARE(screen.receipt(1)->toMoney(u"cla_vr_pago").toPlainString(), QStringLiteral("0.0000"));
 
     screen.boxes().queueAnswers({MsgButton::Yes, MsgButton::Yes}); // continue; new receipt
     screen.type(QStringLiteral("30"));
     screen.enter();
     screen.enter();
-    QCOMPARE(receipt(screen, 1)->toMoney(u"cla_vr_troco").toPlainString(), QStringLiteral("-20.0000"));
+    QCOMPARE(screen.receipt(1)->toMoney(u"cla_vr_troco").toPlainString(), QStringLiteral("-20.0000"));
     QCOMPARE(screen.focusedName(), QStringLiteral("EdtCodigoBarras"));
 }
 
@@ -439,12 +433,12 @@ void TstEntryPhases::variantDayOfEdgePaths()
     recordVariant(screen, 5000);
     screen.key(Qt::Key_Insert);
     QCOMPARE(screen.focusedName(), QStringLiteral("CurrencyEdtValorDinheiro"));
-    QCOMPARE(receipt(screen, 1)->toMoney(u"cla_vr_pago").toPlainString(), QStringLiteral("0.0000"));
+    QCOMPARE(screen.receipt(1)->toMoney(u"cla_vr_pago").toPlainString(), QStringLiteral("0.0000"));
     QTest::keyClicks(screen.focused(), QStringLiteral("50"));
     screen.boxes().queueAnswer(MsgButton::Yes);
     screen.key(Qt::Key_Insert);
     QCOMPARE(screen.focusedName(), QStringLiteral("EdtCodigoBarras"));
-    QCOMPARE(receipt(screen, 1)->toMoney(u"cla_vr_pago").toPlainString(), QStringLiteral("50.0000"));
+    QCOMPARE(screen.receipt(1)->toMoney(u"cla_vr_pago").toPlainString(), QStringLiteral("50.0000"));
 
     // A declined confirmation.
     screen.boxes().queueAnswer(MsgButton::No);

@@ -99,13 +99,6 @@ void reverse(EntryScreen& screen, Movement movement, int sequence, std::initiali
     screen.type(QString::number(sequence));
 }
 
-std::optional<Row> receipt(EntryScreen& screen, int sequence)
-{
-    return screen.db().queryOne(
-        QStringLiteral("select * from caixa_lancamentos where cla_sequencia = :p_seq"),
-        {{"p_seq", sequence}});
-}
-
 int receiptCount(EntryScreen& screen)
 {
     return screen.count(QStringLiteral("select count(*) from caixa_lancamentos"));
@@ -451,13 +444,13 @@ void TstLancamentos::paymentAndChange()
         screen.boxes().queueAnswer(MsgButton::No);
         screen.enter();
         QCOMPARE(screen.focusedName(), QStringLiteral("CurrencyEdtValorPago"));
-        QVERIFY(receipt(screen, 1)->isNull(u"cla_vr_pago"));
+        QVERIFY(screen.receipt(1)->isNull(u"cla_vr_pago"));
         screen.type(paid);
     }
     screen.boxes().queueAnswer(MsgButton::Yes);
     screen.enter();
 
-    const auto row = receipt(screen, 1);
+    const auto row = screen.receipt(1);
     QCOMPARE(row->toMoney(u"cla_vr_troco"), money(qPrintable(change)));
     QCOMPARE(row->toMoney(u"cla_vr_pago"), money(qPrintable(paid)));
     QCOMPARE(row->toMoney(u"cla_vr_cheque"), money(qPrintable(paid)));
@@ -491,7 +484,7 @@ void TstLancamentos::amountHandedOverJustTyped()
     }
 
     QCOMPARE(screen.boxes().texts(), QStringList{QStringLiteral("Realizar novo lançamento?")});
-    const auto row = receipt(screen, 1);
+    const auto row = screen.receipt(1);
     QCOMPARE(row->toMoney(u"cla_vr_pago"), money("200"));
     QCOMPARE(row->toMoney(u"cla_vr_troco"), money("76.55"));
     QCOMPARE(screen.focusedName(), QStringLiteral("EdtCodigoBarras"));
@@ -552,8 +545,8 @@ void TstLancamentos::reversalCopiesTheReceipt()
                           QStringLiteral("Registro nº 00001 estornado!"), anotherCopy}));
     QCOMPARE(screen.boxes().boxes().at(1).icon, MsgIcon::Warning);
 
-    const auto reversed = receipt(screen, 1);
-    const auto reversal = receipt(screen, 2);
+    const auto reversed = screen.receipt(1);
+    const auto reversal = screen.receipt(2);
     QVERIFY(reversal);
     QCOMPARE(reversed->toInt(u"cla_estorno"), 2);
     QCOMPARE(reversal->toInt(u"cla_estorno"), 1);
@@ -655,7 +648,7 @@ void TstLancamentos::correctionRewritesTheActivePanel()
     openTheBatch(screen);
     record(screen, 12345);
     pay(screen, QStringLiteral("200"));
-    const auto before = receipt(screen, 1);
+    const auto before = screen.receipt(1);
 
     showCurrentReceipt(screen);
     QCOMPARE(screen.label("LblCodSequencia"), QStringLiteral("00001"));
@@ -680,7 +673,7 @@ void TstLancamentos::correctionRewritesTheActivePanel()
     QCOMPARE(screen.boxes().texts(),
              QStringList{QStringLiteral("Deseja realmente salvar as alterações efetuadas?")});
     QVERIFY(screen.window()->isVisible());
-    const auto after = receipt(screen, 1);
+    const auto after = screen.receipt(1);
     QCOMPARE(after->toString(u"cla_barra").trimmed(),
              save ? otherCode : before->toString(u"cla_barra").trimmed());
     QCOMPARE(after->optInt(u"cla_codigo"),
@@ -714,8 +707,8 @@ void TstLancamentos::correctionOfAnAppropriationStoresNullBank()
     screen.boxes().queueAnswers({MsgButton::Yes, MsgButton::No});
     screen.enter();
     pay(screen, QStringLiteral("0"));
-    QCOMPARE(receipt(screen, 1)->toInt(u"cla_banco_pgto"), 341);
-    QCOMPARE(receipt(screen, 1)->toString(u"cla_operacao"), QStringLiteral("PG"));
+    QCOMPARE(screen.receipt(1)->toInt(u"cla_banco_pgto"), 341);
+    QCOMPARE(screen.receipt(1)->toString(u"cla_operacao"), QStringLiteral("PG"));
 
     showCurrentReceipt(screen);
     screen.get<QPushButton>("BtnEditar")->click();
@@ -725,7 +718,7 @@ void TstLancamentos::correctionOfAnAppropriationStoresNullBank()
     screen.boxes().queueAnswer(MsgButton::Yes);
     screen.get<QPushButton>("BtnSalvar")->click();
 
-    const auto row = receipt(screen, 1);
+    const auto row = screen.receipt(1);
     QVERIFY(row->isNull(u"cla_banco_pgto"));
     QCOMPARE(row->toInt(u"cla_subemp"), 2);
     QCOMPARE(row->toInt(u"cla_ficha"), 15);
@@ -747,7 +740,7 @@ void TstLancamentos::correctionOnAClosedBatch()
     showCurrentReceipt(screen);
     correctInstalment(screen, QStringLiteral("9"));
 
-    QCOMPARE(receipt(screen, 1)->toInt(u"cla_parcela"), 9);
+    QCOMPARE(screen.receipt(1)->toInt(u"cla_parcela"), 9);
     QCOMPARE(screen.label("LblSituacao"), QStringLiteral("Fechado"));
 }
 
@@ -771,8 +764,8 @@ void TstLancamentos::correctionOfTheShownReceipt()
     screen.get<QTabWidget>("PageControl")->setCurrentIndex(0);
     correctInstalment(screen, QStringLiteral("7"));
 
-    QCOMPARE(receipt(screen, 3)->toInt(u"cla_parcela"), 7);
-    QVERIFY(receipt(screen, 1)->toInt(u"cla_parcela") != 7);
+    QCOMPARE(screen.receipt(3)->toInt(u"cla_parcela"), 7);
+    QVERIFY(screen.receipt(1)->toInt(u"cla_parcela") != 7);
 }
 
 void TstLancamentos::accumulationRefused_data()
@@ -846,14 +839,14 @@ void TstLancamentos::accumulatedReceiptsPaidAtOnce()
     };
     const Expected expected[] = {{"I", 1, "100"}, {"", 0, "0"}, {"F", 3, "123.45"}};
     for (int n = 0; n < 3; ++n) {
-        const auto row = receipt(screen, n + 1);
+        const auto row = screen.receipt(n + 1);
         QCOMPARE(row->toString(u"cla_acumulo"), QString::fromLatin1(expected[n].mark));
         QCOMPARE(row->toInt(u"cla_qtd_acm"), expected[n].count);
         QCOMPARE(row->toMoney(u"cla_vr_acm"), money(expected[n].value));
     }
-    QCOMPARE(receipt(screen, 3)->toMoney(u"cla_vr_troco"), money("76.55"));
-    QCOMPARE(receipt(screen, 3)->toMoney(u"cla_vr_pago"), money("200"));
-    QVERIFY(receipt(screen, 1)->isNull(u"cla_vr_pago"));
+    QCOMPARE(screen.receipt(3)->toMoney(u"cla_vr_troco"), money("76.55"));
+    QCOMPARE(screen.receipt(3)->toMoney(u"cla_vr_pago"), money("200"));
+    QVERIFY(screen.receipt(1)->isNull(u"cla_vr_pago"));
 }
 
 void TstLancamentos::accumulationEndLine_data()
@@ -916,8 +909,8 @@ void TstLancamentos::accumulationEndRefusedIsRepeated()
 
     QCOMPARE(screen.printed(), endLine + endLine);
     // The last row stored, the reversal, carries the end.
-    QCOMPARE(receipt(screen, 3)->toString(u"cla_acumulo"), QStringLiteral("F"));
-    QCOMPARE(receipt(screen, 3)->toMoney(u"cla_vr_acm"), money("23.45"));
+    QCOMPARE(screen.receipt(3)->toString(u"cla_acumulo"), QStringLiteral("F"));
+    QCOMPARE(screen.receipt(3)->toMoney(u"cla_vr_acm"), money("23.45"));
     QCOMPARE(screen.get<QGroupBox>("GroupBoxAcumulado")->title(), QStringLiteral("Acúmulo - Desativado"));
 }
 
@@ -944,7 +937,7 @@ void TstLancamentos::diverseRevenuesOnANewReceipt()
         screen.enter();
     screen.enter();
 
-    const auto row = receipt(screen, 1);
+    const auto row = screen.receipt(1);
     QVERIFY(row);
     QCOMPARE(row->toMoney(u"cla_vr_total"), money("138.95"));
     QCOMPARE(row->toString(u"cla_autenticacao"), authLine(1, 'N', QStringLiteral("138,95")));
@@ -1027,7 +1020,7 @@ void TstLancamentos::sequenceTakenMeanwhileStoresNothing()
     QVERIFY2(screen.boxes().texts().at(1).startsWith(QStringLiteral("Outra estação gravou um lançamento neste lote")),
              qPrintable(screen.boxes().texts().at(1)));
     QCOMPARE(receiptCount(screen), 1);
-    QCOMPARE(receipt(screen, 1)->toString(u"cla_movimento"), QStringLiteral("R"));
+    QCOMPARE(screen.receipt(1)->toString(u"cla_movimento"), QStringLiteral("R"));
     QVERIFY(screen.printed().isEmpty());
     QVERIFY(screen.logText().isEmpty());
     QVERIFY(screen.label("LblValAutenticado").isEmpty());
@@ -1039,7 +1032,7 @@ void TstLancamentos::sequenceTakenMeanwhileStoresNothing()
     screen.boxes().queueAnswers({MsgButton::Yes, MsgButton::No});
     screen.click("CurrencyEdtExtra3");
     screen.enter();
-    const auto row = receipt(screen, 2);
+    const auto row = screen.receipt(2);
     QVERIFY(row);
     QCOMPARE(row->toString(u"cla_barra").trimmed(), code);
     QCOMPARE(row->toMoney(u"cla_vr_total"), money("123.45"));
@@ -1057,13 +1050,13 @@ void TstLancamentos::accumulationEndAfterASequenceTaken()
     record(screen, 10000);
     record(screen, 2000, Normal, {MsgButton::Yes});
     QCOMPARE(screen.boxes().boxes().constLast().icon, MsgIcon::Error);
-    QCOMPARE(receipt(screen, 2)->toString(u"cla_movimento"), QStringLiteral("R"));
+    QCOMPARE(screen.receipt(2)->toString(u"cla_movimento"), QStringLiteral("R"));
 
     screen.key(Qt::Key_F9);
-    QVERIFY(receipt(screen, 2)->isNull(u"cla_acumulo"));
-    QCOMPARE(receipt(screen, 1)->toString(u"cla_acumulo"), QStringLiteral("F"));
-    QCOMPARE(receipt(screen, 1)->toInt(u"cla_qtd_acm"), 1);
-    QCOMPARE(receipt(screen, 1)->toMoney(u"cla_vr_acm"), money("100"));
+    QVERIFY(screen.receipt(2)->isNull(u"cla_acumulo"));
+    QCOMPARE(screen.receipt(1)->toString(u"cla_acumulo"), QStringLiteral("F"));
+    QCOMPARE(screen.receipt(1)->toInt(u"cla_qtd_acm"), 1);
+    QCOMPARE(screen.receipt(1)->toMoney(u"cla_vr_acm"), money("100"));
     QCOMPARE(screen.focusedName(), QStringLiteral("CurrencyEdtValorPago"));
 }
 

@@ -79,29 +79,6 @@ void recordSlip(EntryScreen& screen, qint64 cents)
     screen.enter();
 }
 
-// Insert (the recording's questions answered: authenticate, no third copy) and the operation chosen.
-void newReceiptOf(EntryScreen& screen, int operationIndex)
-{
-    screen.boxes().queueAnswers({MsgButton::Yes, MsgButton::No});
-    screen.key(Qt::Key_Insert);
-    screen.click("CbBoxOperacao");
-    QComboBox* operation = screen.combo("CbBoxOperacao");
-    while (operation->currentIndex() < operationIndex)
-        QTest::keyClick(operation, Qt::Key_Down);
-}
-
-// Insert, "Recebimento Geral" with the revenue and value typed, and Enter out of "Juros".
-void recordTyped(EntryScreen& screen, int revenue, const QString& value)
-{
-    newReceiptOf(screen, 3);
-    screen.click("CbEdtReceita");
-    screen.type(QString::number(revenue));
-    screen.click("CurrencyEdtValor");
-    screen.type(value);
-    screen.click("CurrencyEdtJuros");
-    screen.enter();
-}
-
 // Cash and cheque typed from the cash field; "Valor Pago" reached and left: "Realizar novo lançamento?".
 void pay(EntryScreen& screen, const QString& cash, const QString& cheque)
 {
@@ -113,16 +90,10 @@ void pay(EntryScreen& screen, const QString& cash, const QString& cheque)
     screen.enter();
 }
 
-std::optional<Row> receipt(EntryScreen& screen, int sequence)
-{
-    return screen.db().queryOne(QStringLiteral("select * from caixa_lancamentos where cla_sequencia = :p_seq"),
-                                {{"p_seq", sequence}});
-}
-
 // "count/value/mark" of the block columns of a receipt.
 QString blockColumns(EntryScreen& screen, int sequence)
 {
-    const auto row = receipt(screen, sequence);
+    const auto row = screen.receipt(sequence);
     return QStringLiteral("%1/%2/%3")
         .arg(row->toInt(u"cla_qtd_acm"))
         .arg(formatMoney(row->toMoney(u"cla_vr_acm"), MoneyFormat::Grouped), row->toString(u"cla_acumulo"));
@@ -216,7 +187,7 @@ void TstLancamentosKvl::automaticBlockFromOpeningToTheNextStart()
     screen.clearPrinted();
     pay(screen, QStringLiteral("100"), QStringLiteral("0"));
 
-    const auto paid = receipt(screen, 2);
+    const auto paid = screen.receipt(2);
     QCOMPARE(paid->toString(u"cla_pagto"), QStringLiteral("D"));
     QCOMPARE(paid->toMoney(u"cla_vr_dinheiro"), money("100"));
     QCOMPARE(paid->toMoney(u"cla_vr_troco"), money("20"));
@@ -249,8 +220,8 @@ void TstLancamentosKvl::blockWithIncomeAndOutflow()
     screen.key(Qt::Key_F9);
     QCOMPARE(screen.printed(), blockStart());
     recordSlip(screen, 5000);
-    recordTyped(screen, 10, QStringLiteral("20"));
-    QCOMPARE(receipt(screen, 2)->toInt(u"cla_receita"), 10);
+    screen.recordTyped(10, QStringLiteral("20"));
+    QCOMPARE(screen.receipt(2)->toInt(u"cla_receita"), 10);
     QCOMPARE(blockColumns(screen, 2), QStringLiteral("2/30,00/"));
 
     screen.key(Qt::Key_F9);
@@ -260,7 +231,7 @@ void TstLancamentosKvl::blockWithIncomeAndOutflow()
     QCOMPARE(screen.label("JvLblVrTroco"), QStringLiteral("20,00"));
     screen.boxes().queueAnswer(MsgButton::Yes);
     screen.enter();
-    QCOMPARE(receipt(screen, 2)->toMoney(u"cla_vr_troco"), money("20"));
+    QCOMPARE(screen.receipt(2)->toMoney(u"cla_vr_troco"), money("20"));
     QCOMPARE(blockColumns(screen, 2), QStringLiteral("2/30,00/F"));
     QCOMPARE(blockBox(screen), QStringLiteral("Acúmulo - Desativado 0 R$ 0,00"));
 }
@@ -285,7 +256,7 @@ void TstLancamentosKvl::reversalInsideABlock()
     screen.click("EdtSeqEstorno");
     screen.type(QStringLiteral("1"));
 
-    const auto reversal = receipt(screen, 3);
+    const auto reversal = screen.receipt(3);
     QCOMPARE(reversal->toString(u"cla_movimento"), QStringLiteral("E"));
     QCOMPARE(reversal->toInt(u"cla_estorno"), 1);
     QCOMPARE(reversal->toString(u"cla_autenticacao"),
@@ -349,7 +320,7 @@ void TstLancamentosKvl::receiptPaidOutsideABlock()
     screen.clearPrinted();
     pay(screen, cash, cheque);
 
-    const auto row = receipt(screen, 1);
+    const auto row = screen.receipt(1);
     QCOMPARE(row->toString(u"cla_pagto"), kind);
     QCOMPARE(row->toMoney(u"cla_vr_dinheiro"), money(cash.toLatin1().constData()));
     QCOMPARE(row->toMoney(u"cla_vr_cheque"), money(cheque.toLatin1().constData()));
@@ -513,7 +484,7 @@ void TstLancamentosKvl::paidValuesGoIntoTheCheque()
     QApplication::setActiveWindow(screen.window());
     screen.click("CurrencyEdtValorDinheiro");
     pay(screen, QStringLiteral("0"), QStringLiteral("50"));
-    const auto row = receipt(screen, 1);
+    const auto row = screen.receipt(1);
     QCOMPARE(row->toString(u"cla_pagto"), QStringLiteral("C"));
     QCOMPARE(row->toMoney(u"cla_vr_cheque"), money("50"));
     QCOMPARE(screen.count(QStringLiteral("select count(*) from caixa_pagtos")), 1);
@@ -574,7 +545,7 @@ void TstLancamentosKvl::bankSlipKeepsItsOwnNumber()
     QFETCH(bool, fitsTheGuideColumn);
     EntryScreen screen;
     openTheBatch(screen, QStringLiteral("0392"));
-    newReceiptOf(screen, 6); // "Boleto Bancário - Banespa"
+    screen.newReceiptOf(6); // "Boleto Bancário - Banespa"
     screen.click("EdtCodigoBarras");
     screen.type(bankSlip(1656, 12345, payeeCode + ourNumber + QStringLiteral("00000"))); // due 10/12/2026
     screen.click("CbEdtReceita");
@@ -585,7 +556,7 @@ void TstLancamentosKvl::bankSlipKeepsItsOwnNumber()
     QCOMPARE(screen.focusedName(), QStringLiteral("CurrencyEdtValorDinheiro"));
 
     auto checkRow = [&] {
-        const std::optional<Row> row = receipt(screen, 1);
+        const std::optional<Row> row = screen.receipt(1);
         QVERIFY(row);
         QCOMPARE(row->toString(u"cla_operacao"), QStringLiteral("BB"));
         QCOMPARE(row->toString(u"cla_nossonro"), ourNumber);
@@ -637,7 +608,7 @@ void TstLancamentosKvl::bankSlipStoredInTheGuideColumnsOnly()
     screen.get<QPushButton>("BtnEditar")->click();
     screen.boxes().queueAnswer(MsgButton::Yes); // "Deseja realmente salvar as alterações efetuadas?"
     screen.key(Qt::Key_Escape);
-    const std::optional<Row> row = receipt(screen, 1);
+    const std::optional<Row> row = screen.receipt(1);
     QCOMPARE(row->toInt(u"cla_nro_guia"), qint64(7654321));
     QCOMPARE(row->toInt(u"cla_ano_guia"), qint64(2026));
     QCOMPARE(row->toInt(u"cla_sis_guia"), qint64(12345678));

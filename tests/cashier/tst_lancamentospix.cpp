@@ -60,22 +60,6 @@ void recordOn(EntryScreen& screen, qint64 cents, const QString& org = QStringLit
     screen.enter();
 }
 
-// Insert, "Recebimento Geral" with the revenue and value typed, recorded (authenticated, no further copy).
-void recordRevenue(EntryScreen& screen, int revenue, const QString& value)
-{
-    screen.boxes().queueAnswers({MsgButton::Yes, MsgButton::No});
-    screen.key(Qt::Key_Insert);
-    screen.click("CbBoxOperacao");
-    while (screen.combo("CbBoxOperacao")->currentIndex() < 3)
-        QTest::keyClick(screen.combo("CbBoxOperacao"), Qt::Key_Down);
-    screen.click("CbEdtReceita");
-    screen.type(QString::number(revenue));
-    screen.click("CurrencyEdtValor");
-    screen.type(value);
-    screen.click("CurrencyEdtJuros");
-    screen.enter();
-}
-
 // F6 with "Pagamento PIX recebido?" answered.
 void payByPix(EntryScreen& screen, bool yes)
 {
@@ -84,13 +68,6 @@ void payByPix(EntryScreen& screen, bool yes)
     screen.key(Qt::Key_F6);
     QCOMPARE(screen.boxes().texts(), QStringList{received});
     QCOMPARE(screen.boxes().boxes().first().defaultButton, MsgButton::No);
-}
-
-std::optional<Row> receipt(EntryScreen& screen, int sequence)
-{
-    return screen.db().queryOne(
-        QStringLiteral("select * from caixa_lancamentos where cla_sequencia = :p_seq"),
-        {{"p_seq", sequence}});
 }
 
 int pixRows(EntryScreen& screen)
@@ -143,7 +120,7 @@ void TstLancamentosPix::receiptPaidByPix()
 
     payByPix(screen, true);
 
-    const auto row = receipt(screen, 1);
+    const auto row = screen.receipt(1);
     QCOMPARE(row->toString(u"cla_pagto"), QStringLiteral("O"));
     QCOMPARE(row->toMoney(u"cla_vr_pago"), money("123.45"));
     QCOMPARE(row->toMoney(u"cla_vr_troco"), Money());
@@ -176,15 +153,15 @@ void TstLancamentosPix::declinedPixStoresNothing()
     recordOn(screen, 5000);
     payByPix(screen, false);
     QCOMPARE(pixRows(screen), 0);
-    QVERIFY(receipt(screen, 1)->isNull(u"cla_vr_pago"));
+    QVERIFY(screen.receipt(1)->isNull(u"cla_vr_pago"));
     QCOMPARE(screen.focusedName(), QStringLiteral("CurrencyEdtValorPago"));
     QVERIFY(!taxpayerWindow(screen)->isVisible());
 
     screen.boxes().queueAnswer(MsgButton::Yes); // "Realizar novo lançamento?"
     screen.type(QStringLiteral("50"));
     screen.enter();
-    QCOMPARE(receipt(screen, 1)->toString(u"cla_pagto"), QStringLiteral("D"));
-    QCOMPARE(receipt(screen, 1)->toMoney(u"cla_vr_pago"), money("50"));
+    QCOMPARE(screen.receipt(1)->toString(u"cla_pagto"), QStringLiteral("D"));
+    QCOMPARE(screen.receipt(1)->toMoney(u"cla_vr_pago"), money("50"));
     QCOMPARE(pixRows(screen), 0);
 }
 
@@ -214,9 +191,9 @@ void TstLancamentosPix::accumulationPaidByPix()
     QCOMPARE(screen.focusedName(), QStringLiteral("CurrencyEdtValorPago"));
     payByPix(screen, true);
 
-    QCOMPARE(receipt(screen, 2)->toString(u"cla_pagto"), QStringLiteral("O"));
-    QCOMPARE(receipt(screen, 2)->toMoney(u"cla_vr_pago"), money("123.45"));
-    QCOMPARE(receipt(screen, 2)->toString(u"cla_acumulo"), QStringLiteral("F"));
+    QCOMPARE(screen.receipt(2)->toString(u"cla_pagto"), QStringLiteral("O"));
+    QCOMPARE(screen.receipt(2)->toMoney(u"cla_vr_pago"), money("123.45"));
+    QCOMPARE(screen.receipt(2)->toString(u"cla_acumulo"), QStringLiteral("F"));
     const QList<PixReceived> rows = PixStore(screen.db()).receivedInBatch({1, 2, QDate(2026, 12, 1)});
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.first().sequence, 2);
@@ -237,7 +214,7 @@ void TstLancamentosPix::variantReceiptPaidByPix()
 
     payByPix(screen, true);
 
-    const auto row = receipt(screen, 1);
+    const auto row = screen.receipt(1);
     QCOMPARE(row->toString(u"cla_pagto"), QStringLiteral("O"));
     QCOMPARE(row->toMoney(u"cla_vr_pago"), money("50"));
     QCOMPARE(row->toMoney(u"cla_vr_dinheiro"), Money());
@@ -267,8 +244,8 @@ void TstLancamentosPix::variantBlockPaidByPix()
     QCOMPARE(screen.focusedName(), QStringLiteral("CurrencyEdtValorDinheiro"));
 
     payByPix(screen, true);
-    QCOMPARE(receipt(screen, 2)->toString(u"cla_pagto"), QStringLiteral("O"));
-    QCOMPARE(receipt(screen, 2)->toMoney(u"cla_vr_pago"), money("80"));
+    QCOMPARE(screen.receipt(2)->toString(u"cla_pagto"), QStringLiteral("O"));
+    QCOMPARE(screen.receipt(2)->toMoney(u"cla_vr_pago"), money("80"));
     const QList<PixReceived> rows = PixStore(screen.db()).receivedInBatch({1, 2, QDate(2026, 12, 1)});
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.first().sequence, 2);
@@ -336,8 +313,8 @@ void TstLancamentosPix::outflowIsNoCharge()
 {
     EntryScreen screen;
     openVariant(screen);
-    recordRevenue(screen, 10, QStringLiteral("20"));
-    QCOMPARE(receipt(screen, 1)->toInt(u"cla_receita"), 10);
+    screen.recordTyped(10, QStringLiteral("20"));
+    QCOMPARE(screen.receipt(1)->toInt(u"cla_receita"), 10);
     QCOMPARE(screen.focusedName(), QStringLiteral("CurrencyEdtValorDinheiro"));
     screen.boxes().clear();
     screen.key(Qt::Key_F6);
