@@ -5,12 +5,29 @@
 // signature by a key a CHAVE event of the global chain registers. And what the verifier says of one
 // tampering.
 
+#include "data/Database.h"
 #include "data/Journal.h"
 #include "data/JournalVerifier.h"
 
 #include <QHash>
 
 namespace orv::test {
+
+// A day after the journal began: a batch of it written with SQL alone is behind the journal's back.
+inline const QDate dayAfterTheJournal = QDate::currentDate().addDays(30);
+
+// A batch of desk 7, operator 3 on dayAfterTheJournal and one receipt of it, written with SQL alone.
+inline void insertBatchBehindTheJournal(Database& db)
+{
+    db.exec(
+        QStringLiteral("INSERT INTO caixa_lotes VALUES (7, 3, :p_data, '08:00:00', 'A', NULL, NULL, NULL)"),
+        {{"p_data", dayAfterTheJournal}});
+    db.exec(
+        QStringLiteral("INSERT INTO caixa_lancamentos (cla_caixa, cla_operador, cla_data, cla_sequencia, "
+                       "cla_receita, cla_operacao, cla_movimento, cla_valor) VALUES (7, 3, :p_data, 1, 1, "
+                       "'CB', 'N', 10)"),
+        {{"p_data", dayAfterTheJournal}});
+}
 
 // The public keys the global chain registers, by id.
 inline QHash<QString, QByteArray> registeredKeys(Database& db)

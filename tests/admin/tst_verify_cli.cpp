@@ -1,6 +1,7 @@
 // verify on the command line: its exit status, its JSON and its lines for a clean database, a tampered one,
 // one older than the journal and one that lost it, and its usage errors.
 #include "AdminRun.h"
+#include "JournalChains.h"
 #include "TestDatabase.h"
 
 #include "data/SchemaScript.h"
@@ -17,18 +18,6 @@ using namespace orv::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A batch of desk 7, operator 3 dated after the journal began, written with SQL alone.
-const QDate laterDay = QDate::currentDate().addDays(30);
-
-void insertBatchBehindTheJournal(Database& db)
-{
-    db.exec(u"INSERT INTO caixa_lotes VALUES (7, 3, :p_data, '08:00:00', 'A', NULL, NULL, NULL)"_s,
-            {{"p_data", laterDay}});
-    db.exec(u"INSERT INTO caixa_lancamentos (cla_caixa, cla_operador, cla_data, cla_sequencia, cla_receita, "
-            u"cla_operacao, cla_movimento, cla_valor) VALUES (7, 3, :p_data, 1, 1, 'CB', 'N', 10)"_s,
-            {{"p_data", laterDay}});
-}
 
 QJsonObject json(const AdminRun& run)
 {
@@ -69,7 +58,8 @@ void TestVerifyCli::databases_data()
         << u"batch"_s << QStringList() << 1 << u"covered"_s
         << QStringList{u"lote-sem-evento"_s, u"lancamento-sem-evento"_s};
     QTest::newRow("the same outside the period asked for")
-        << u"batch"_s << QStringList{u"--to"_s, laterDay.addDays(-1).toString(u"dd/MM/yyyy"_s)} << 0
+        << u"batch"_s
+        << QStringList{u"--to"_s, dayAfterTheJournal.addDays(-1).toString(u"dd/MM/yyyy"_s)} << 0
         << u"covered"_s << QStringList();
     QTest::newRow("the same at another desk")
         << u"batch"_s << QStringList{u"--desk"_s, u"8"_s} << 0 << u"covered"_s << QStringList();
@@ -153,11 +143,11 @@ void TestVerifyCli::databases()
         if (f.value(u"kind"_s).toString() == u"lancamento-sem-evento") {
             QCOMPARE(f.value(u"desk"_s).toInt(), 7);
             QCOMPARE(f.value(u"operator"_s).toInt(), 3);
-            QCOMPARE(f.value(u"date"_s).toString(), laterDay.toString(Qt::ISODate));
+            QCOMPARE(f.value(u"date"_s).toString(), dayAfterTheJournal.toString(Qt::ISODate));
             QCOMPARE(f.value(u"sequence"_s).toInt(), 1);
             QVERIFY2(f.value(u"text"_s).toString().startsWith(
                          u"Caixa 7, operador 3, lote de %1, lançamento 1:"_s.arg(
-                             laterDay.toString(u"dd/MM/yyyy"_s))),
+                             dayAfterTheJournal.toString(u"dd/MM/yyyy"_s))),
                      qPrintable(f.value(u"text"_s).toString()));
         }
     }

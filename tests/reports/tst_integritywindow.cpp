@@ -1,5 +1,6 @@
 // Ferramentas > Verificar Integridade driven with keys: the period typed, Verificar pressed, the journal's
 // verification shown as a report (its findings, or none), a period backwards refused.
+#include "JournalChains.h"
 #include "TestDatabase.h"
 #include "registers/ShownWindow.h"
 #include "reports/ReportTesting.h"
@@ -19,9 +20,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A batch of desk 7, operator 3 written with SQL alone, dated after the journal began.
-const QDate laterDay = QDate::currentDate().addDays(30);
-
 struct Fixture
 {
     TestDatabase t{TestDatabase::Content::Demo};
@@ -31,12 +29,7 @@ struct Fixture
     Fixture()
     {
         setPreviewOpener([this](QWidget*, const ReportResult& r, PreviewFiles) { shown << r; });
-        t.db().exec(u"INSERT INTO caixa_lotes VALUES (7, 3, :p_data, '08:00:00', 'A', NULL, NULL, NULL)"_s,
-                    {{"p_data", laterDay}});
-        t.db().exec(u"INSERT INTO caixa_lancamentos (cla_caixa, cla_operador, cla_data, cla_sequencia, "
-                    u"cla_receita, cla_operacao, cla_movimento, cla_valor) VALUES (7, 3, :p_data, 1, 1, 'CB', "
-                    u"'N', 10)"_s,
-                    {{"p_data", laterDay}});
+        insertBatchBehindTheJournal(t.db());
     }
     ~Fixture() { setPreviewOpener({}); }
 };
@@ -75,13 +68,13 @@ private slots:
         ShownWindow<TfrmVerificarIntegridade> window(f.t.db());
         QVERIFY(window.active);
         QCOMPARE(window.window->windowTitle(), u"ORV - Verificar Integridade"_s);
-        verifyWithKeys(window, laterDay, laterDay);
+        verifyWithKeys(window, dayAfterTheJournal, dayAfterTheJournal);
         QCOMPARE(f.messages.texts(), QStringList());
         QCOMPARE(f.shown.size(), 1);
         QCOMPARE(f.shown[0].outcome, Outcome::Prepared);
         QCOMPARE(pdfTitle(f.shown[0].prepared.pdf), u"VERIFICAÇÃO DE INTEGRIDADE"_s);
         const QString page = folded(pdfPages(f.shown[0].prepared.pdf).join(u' '));
-        const QString day = laterDay.toString(u"dd/MM/yyyy"_s);
+        const QString day = dayAfterTheJournal.toString(u"dd/MM/yyyy"_s);
         QVERIFY2(page.contains(u"Lotes de %1 a %1"_s.arg(day)), qPrintable(page));
         QVERIFY2(page.contains(u"Verificação cobre desde"_s), qPrintable(page));
         QVERIFY2(page.contains(u"Divergências: 2"_s), qPrintable(page));
@@ -96,11 +89,12 @@ private slots:
         Fixture f;
         ShownWindow<TfrmVerificarIntegridade> window(f.t.db());
         QVERIFY(window.active);
-        verifyWithKeys(window, QDate(), laterDay.addDays(-1));
+        verifyWithKeys(window, QDate(), dayAfterTheJournal.addDays(-1));
         QCOMPARE(f.shown.size(), 1);
         const QString page = folded(pdfPages(f.shown[0].prepared.pdf).join(u' '));
-        QVERIFY2(page.contains(u"Lotes até %1"_s.arg(laterDay.addDays(-1).toString(u"dd/MM/yyyy"_s))),
-                 qPrintable(page));
+        QVERIFY2(
+            page.contains(u"Lotes até %1"_s.arg(dayAfterTheJournal.addDays(-1).toString(u"dd/MM/yyyy"_s))),
+            qPrintable(page));
         QVERIFY2(page.contains(u"Nenhuma divergência encontrada."_s), qPrintable(page));
     }
 
@@ -109,7 +103,7 @@ private slots:
         Fixture f;
         ShownWindow<TfrmVerificarIntegridade> window(f.t.db());
         QVERIFY(window.active);
-        verifyWithKeys(window, laterDay, laterDay.addDays(-1));
+        verifyWithKeys(window, dayAfterTheJournal, dayAfterTheJournal.addDays(-1));
         QCOMPARE(f.messages.texts(), QStringList{u"A data inicial é posterior à data final."_s});
         QCOMPARE(f.shown.size(), 0);
         QCOMPARE(focusName(), u"DateEdtDataIni"_s);
