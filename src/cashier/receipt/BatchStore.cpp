@@ -84,10 +84,10 @@ void recordBatchEvent(Database& db, const QString& kind, const BatchKey& key)
                  .rawField(u"lote_hash"_s, head.hash));
 }
 
-// A figure of the last closing event a statement finds; 0 when there is none. A figure that cannot be read
-// (the event was changed outside the program) counts as 0 too: the journal is never corrected, so refusing
-// would keep the desk from ever closing again, and the verifier names the changed event and the break in
-// the perpetual total.
+// A figure of the last closing event a statement finds; 0 when there is none. A figure that cannot be read,
+// or beyond any amount so that adding to it would wrap (the event was changed outside the program), counts
+// as 0 too: the journal is never corrected, so refusing would keep the desk from ever closing again, and the
+// verifier names the changed event and the break in the perpetual total.
 Money closingFigure(Database& db, const QString& sql, const Params& params, const QString& name)
 {
     const std::optional<Row> row = db.queryOne(sql, params);
@@ -98,7 +98,7 @@ Money closingFigure(Database& db, const QString& sql, const Params& params, cons
     journal::parseContent(event);
     const std::optional<QString> text = event.field(name);
     const std::optional<Money> value = text ? Money::parse(*text) : std::nullopt;
-    if (!value) {
+    if (!value || !value->withinLimit()) {
         qWarning("the journal's last closing has no readable \"%s\"; the perpetual total goes on from 0",
                  qPrintable(name));
         return Money();

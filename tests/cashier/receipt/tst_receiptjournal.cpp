@@ -1,6 +1,7 @@
 #include "cashier/receipt/BatchStore.h"
 #include "cashier/receipt/ReceiptStore.h"
 
+#include "JournalChains.h"
 #include "ReceiptFixture.h"
 #include "TestDatabase.h"
 #include "TestMoney.h"
@@ -103,6 +104,7 @@ private slots:
     void aFailedWriteLeavesNoEvent();
     void openingAndReopeningAreInBothChains();
     void closingsSealTheDesksPerpetualTotal();
+    void aDamagedClosingDoesNotStopTheDesk_data();
     void aDamagedClosingDoesNotStopTheDesk();
     void aClosedBatchCorrectedAfterwardsStillHasItsTotalsChecked();
     void aKeyRegisteredInARolledBackWriteIsRegisteredAgain();
@@ -333,8 +335,18 @@ void TestReceiptJournal::closingsSealTheDesksPerpetualTotal()
 
 // The previous closing's figures changed outside the program: the desk still closes, and the verifier names
 // the damage.
+void TestReceiptJournal::aDamagedClosingDoesNotStopTheDesk_data()
+{
+    QTest::addColumn<QString>("damaged"); // what the desk's last closing says of its perpetual total
+
+    QTest::newRow("unreadable") << u"total_perpetuo=x100.0000"_s;
+    // Adding the next batch to it would wrap.
+    QTest::newRow("beyond any amount") << u"total_perpetuo=922337203685477.0000"_s;
+}
+
 void TestReceiptJournal::aDamagedClosingDoesNotStopTheDesk()
 {
+    QFETCH(QString, damaged);
     TestDatabase t(TestDatabase::Content::Demo);
     BatchStore batches(t.db());
     ReceiptStore receipts(t.db());
@@ -343,8 +355,9 @@ void TestReceiptJournal::aDamagedClosingDoesNotStopTheDesk()
     receipts.insert(receipt(1, "100.00"));
     batches.close(batch, batch.date, QTime(18, 0));
     t.db().exec(u"ALTER TRIGGER caixa_jornal_so_inclusao INACTIVE"_s);
-    t.db().exec(u"UPDATE caixa_jornal SET cj_conteudo = REPLACE(cj_conteudo, 'total_perpetuo=', 'total_perpetuo=x') "
-                u"WHERE cj_cadeia = 'G' AND cj_tipo = 'LOTE_FECHADO'"_s);
+    t.db().exec(u"UPDATE caixa_jornal SET cj_conteudo = REPLACE(cj_conteudo, 'total_perpetuo=100.0000', "
+                u":p_damaged) WHERE cj_cadeia = 'G' AND cj_tipo = 'LOTE_FECHADO'"_s,
+                {{"p_damaged", damaged}});
     t.db().exec(u"ALTER TRIGGER caixa_jornal_so_inclusao ACTIVE"_s);
 
     batches.openNew(nextDay, QTime(8, 0));
@@ -358,10 +371,7 @@ void TestReceiptJournal::aDamagedClosingDoesNotStopTheDesk()
                              {{"c", nextDay.desk}, {"o", nextDay.operatorCode}, {"d", nextDay.date}})
                  ->toString(u"clo_situacao"),
              u"F"_s);
-    const journal::Verification report = journal::verify(t.db());
-    QStringList kinds;
-    for (const journal::Finding& f : report.findings)
-        kinds << f.kind;
+    const QStringList kinds = test::findingKinds(journal::verify(t.db()));
     QVERIFY2(kinds.contains(u"evento-alterado"_s), qPrintable(kinds.join(u", "_s)));
 }
 
@@ -433,12 +443,7 @@ void TestReceiptJournal::aClosedBatchCorrectedAfterwardsStillHasItsTotalsChecked
     receipts.insert(receipt(1, "100.00"));
     batches.close(batch, batch.date, QTime(18, 0));
     receipts.correct(batch, 1, {CorrectionPanel::None, u"8169 1"_s, {}});
-    const auto kinds = [&] {
-        QStringList found;
-        for (const journal::Finding& f : journal::verify(t.db()).findings)
-            found << f.kind;
-        return found;
-    };
+    const auto kinds = [&] { return test::findingKinds(journal::verify(t.db())); };
     QCOMPARE(kinds(), QStringList());
 
     t.db().exec(u"UPDATE caixa_resumo_lanctos SET car_valor = car_valor + 100"_s);
