@@ -583,7 +583,11 @@ void Verifier::checkGlobal(const ChainState& global)
         if (!total || !sealed || !previousTotal || !result) {
             wrong << u"faltam totais no evento"_s;
         } else {
-            if (*result != *previousTotal - *sealed + *total)
+            // Figures changed outside the program may be beyond any amount: their sum is checked, never wrapped.
+            std::optional<Money> expected = previousTotal->checkedMinus(*sealed);
+            if (expected)
+                expected = expected->checkedPlus(*total);
+            if (expected != result)
                 wrong << u"total_perpetuo %1 não é total_anterior %2 - selado_anterior %3 + total_lote %4"_s.arg(
                     moneyText(result), moneyText(previousTotal), moneyText(sealed), moneyText(total));
             const Money deskBefore = perpetual.value(batch.desk);

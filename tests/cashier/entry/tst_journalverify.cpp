@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
+
 using namespace orv;
 using namespace orv::cashier;
 using namespace orv::test;
@@ -199,6 +201,44 @@ void appendClosingOutOfStep(Database& db, const BatchKey& batch)
     scope.commit();
 }
 
+// Two closings of the batch's desk in the global chain, signed by this station's registered key, that continue
+// the desk's perpetual total: another batch's, then the batch's own with a total so large that the sum wraps.
+void appendClosingThatWraps(Database& db, const BatchKey& batch)
+{
+    Money perpetual;
+    Money sealed;
+    for (const journal::Event& e : journal::readChain(db, journal::globalChain)) {
+        if (e.kind == journal::kind::batchClosed && e.batch == batch) {
+            perpetual = *Money::parse(*e.field(u"total_perpetuo"_s));
+            sealed = *Money::parse(*e.field(u"total_lote"_s));
+        }
+    }
+    const BatchKey other{batch.desk, batch.operatorCode, batch.date.addDays(1)};
+    const Money otherTotal = Money::fromReais(5);
+    const Money huge = Money::fromUnits(std::numeric_limits<qint64>::max());
+    const Money wrapped = Money::fromUnits(
+        qint64(quint64((perpetual + otherTotal - sealed).units()) + quint64(huge.units())));
+    const journal::Head head = db.journal().head(journal::batchChain(batch));
+    WriteScope scope(db);
+    db.journal().append(journal::globalChain, journal::kind::batchClosed, {other, std::nullopt},
+                        journal::Body()
+                            .field(u"lote_numero"_s, qint64(0))
+                            .rawField(u"lote_hash"_s, u"~"_s)
+                            .field(u"total_lote"_s, QVariant::fromValue(otherTotal))
+                            .field(u"selado_anterior"_s, QVariant::fromValue(Money()))
+                            .field(u"total_anterior"_s, QVariant::fromValue(perpetual))
+                            .field(u"total_perpetuo"_s, QVariant::fromValue(perpetual + otherTotal)));
+    db.journal().append(journal::globalChain, journal::kind::batchClosed, {batch, std::nullopt},
+                        journal::Body()
+                            .field(u"lote_numero"_s, qint64(head.number))
+                            .rawField(u"lote_hash"_s, head.hash)
+                            .field(u"total_lote"_s, QVariant::fromValue(huge))
+                            .field(u"selado_anterior"_s, QVariant::fromValue(sealed))
+                            .field(u"total_anterior"_s, QVariant::fromValue(perpetual + otherTotal))
+                            .field(u"total_perpetuo"_s, QVariant::fromValue(wrapped)));
+    scope.commit();
+}
+
 QString receiptKey(const BatchKey& batch, int sequence)
 {
     return u"cla_caixa = %1 AND cla_operador = %2 AND cla_data = '%3' AND cla_sequencia = %4"_s.arg(batch.desk)
@@ -302,7 +342,7 @@ std::unique_ptr<Database> TestJournalVerify::copyOfTheDay(QTemporaryDir& folder)
 void TestJournalVerify::tampering_data()
 {
     // SQL; "stranger" appends an event signed by an unknown key, "out of step" a closing that breaks the
-    // desk's perpetual total.
+    // desk's perpetual total, "wrapping" closings whose figures add up only when the sum wraps around.
     QTest::addColumn<QStringList>("statements");
     QTest::addColumn<QString>("kind");           // the finding expected, empty for none
     QTest::addColumn<int>("desk");               // its batch's desk (the operator follows)
@@ -355,6 +395,8 @@ void TestJournalVerify::tampering_data()
         << QStringList{u"stranger"_s} << journal::finding::unregisteredKey << 3 << 4;
     QTest::newRow("a closing that does not continue the desk's perpetual total")
         << QStringList{u"out of step"_s} << journal::finding::perpetualTotal << 1 << 0;
+    QTest::newRow("a closing whose figures add up only by wrapping around")
+        << QStringList{u"wrapping"_s} << journal::finding::perpetualTotal << 1 << 0;
     QTest::newRow("a closing's drawer count changed")
         << QStringList{u"UPDATE caixa_conferencia SET ccf_vr_contado = ccf_vr_contado + 200, ccf_vr_diferenca = 0 "
                        u"WHERE ccf_seq = 2"_s}
@@ -380,6 +422,8 @@ void TestJournalVerify::tampering()
             appendSignedByAStranger(*db, variantBatch, folder.filePath(u"outra.chave"_s));
         else if (statement == u"out of step")
             appendClosingOutOfStep(*db, standardBatch);
+        else if (statement == u"wrapping")
+            appendClosingThatWraps(*db, standardBatch);
         else
             QVERIFY(db->exec(statement) > 0 || statement.startsWith(u"ALTER"_s));
     }
