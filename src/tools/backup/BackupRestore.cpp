@@ -201,9 +201,6 @@ QString missingFolder(const QString& folder)
     return QStringLiteral("A pasta %1 não existe.").arg(QDir::toNativeSeparators(folder));
 }
 
-// The restored database holds the sessions of the backup's time: users and open batches that are not
-// there any more. They would show as present and block every later backup. The access log is history
-// and stays.
 // The global chain's last event of the database a restore replaces; nullopt when it had none (no journal,
 // no event, or a database that could not be read: often why it is restored).
 struct ReplacedHead
@@ -242,7 +239,9 @@ std::optional<ReplacedHead> replacedHead(const ConnectionSettings& settings)
 }
 
 // The restored database as it goes live: no session of the backup's time, and (when it keeps the journal)
-// the restore recorded in its global chain with the head it replaces, so the days lost show.
+// the restore recorded in its global chain with the head it replaces, so the days lost show. The sessions
+// are users and open batches that are not there any more: they would show as present and block every later
+// backup. The access log is history and stays.
 void prepareRestored(const ConnectionSettings& restored, const QString& backupFile,
                      const std::optional<ReplacedHead>& replaced)
 {
@@ -253,16 +252,11 @@ void prepareRestored(const ConnectionSettings& restored, const QString& backupFi
     if (db->journal().active()) {
         journal::Body body;
         body.field(QStringLiteral("arquivo"), QFileInfo(backupFile).absoluteFilePath());
-        if (replaced)
-            body.field(QStringLiteral("substituida_numero"), qint64(replaced->number))
-                .rawField(QStringLiteral("substituida_hash"), replaced->hash)
-                .field(QStringLiteral("substituida_instante"), replaced->instant)
-                .field(QStringLiteral("substituida_ultimo"), replaced->newest);
-        else
-            body.rawField(QStringLiteral("substituida_numero"), QStringLiteral("~"))
-                .rawField(QStringLiteral("substituida_hash"), QStringLiteral("~"))
-                .rawField(QStringLiteral("substituida_instante"), QStringLiteral("~"))
-                .rawField(QStringLiteral("substituida_ultimo"), QStringLiteral("~"));
+        // A null value is written "~", as the event of a database that had no head says.
+        body.field(QStringLiteral("substituida_numero"), replaced ? SqlValue(qint64(replaced->number)) : SqlValue())
+            .rawField(QStringLiteral("substituida_hash"), replaced ? replaced->hash : QStringLiteral("~"))
+            .field(QStringLiteral("substituida_instante"), replaced ? SqlValue(replaced->instant) : SqlValue())
+            .field(QStringLiteral("substituida_ultimo"), replaced ? SqlValue(replaced->newest) : SqlValue());
         body.field(QStringLiteral("restaurada_ultimo"), newestEvent(*db));
         db->journal().append(journal::globalChain, journal::kind::restore, {}, body);
     }
