@@ -706,7 +706,7 @@ SET TERM ; ^
 
 -- The schema's version. Every version the database reached is a row: which program version brought it
 -- there, from which station, at the server's time; vb_programa_minimo of the highest row is the lowest
--- program version that may write into the database. A database made from this script is at version 3.
+-- program version that may write into the database. A database made from this script is at version 4.
 -- New data never goes into a column added to the tables above (their INSERTs name no columns): it goes
 -- into tables of its own, keyed like the rows it belongs to, added by an upgrade step.
 CREATE TABLE versao_banco (
