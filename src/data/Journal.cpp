@@ -77,10 +77,10 @@ QString quoted(const QString& text)
 QString header(const QString& chain, int number, const QString& kind, const QDateTime& utc, const QString& keyId,
                const QString& previous)
 {
-    return magic + u"\nformato="_s + QString::number(formatVersion) + u"\ncadeia="_s + quoted(chain) +
-           u"\nnumero="_s + QString::number(number) + u"\ntipo="_s + kind + u"\ninstante="_s +
-           utc.toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s) + u"Z\nchave="_s + keyId + u"\nanterior="_s +
-           (previous.isEmpty() ? u"~"_s : previous) + u'\n';
+    QString text = magic + u'\n';
+    for (const auto& [name, value] : headerFields(chain, number, kind, utc, keyId, previous))
+        text += name + u'=' + value + u'\n';
+    return text;
 }
 
 const QString insertEvent =
@@ -177,6 +177,18 @@ const QStringList& countColumns()
         "ccf_vr_esperado ccf_vr_contado ccf_vr_diferenca ccf_motivo ccf_usuario ccf_data_conf ccf_hora_conf")
                                          .split(u' ');
     return columns;
+}
+
+QList<std::pair<QString, QString>> headerFields(const QString& chain, int number, const QString& kind,
+                                                const QDateTime& utc, const QString& keyId, const QString& previous)
+{
+    return {{u"formato"_s, QString::number(formatVersion)},
+            {u"cadeia"_s, quoted(chain)},
+            {u"numero"_s, QString::number(number)},
+            {u"tipo"_s, kind},
+            {u"instante"_s, utc.toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s) + u'Z'},
+            {u"chave"_s, keyId},
+            {u"anterior"_s, previous.isEmpty() ? u"~"_s : previous}};
 }
 
 QString canonicalValue(const SqlValue& value)

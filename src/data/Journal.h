@@ -60,6 +60,7 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace orv::journal {
 
@@ -98,6 +99,10 @@ const QStringList& countColumns();   // caixa_conferencia
 
 // A value in canonical form.
 QString canonicalValue(const SqlValue& value);
+
+// The header lines of an event's text after its first, in order: each name with its value as written.
+QList<std::pair<QString, QString>> headerFields(const QString& chain, int number, const QString& kind,
+                                                const QDateTime& utc, const QString& keyId, const QString& previous);
 
 // An event's body, in the order its parts are added.
 class Body

@@ -289,16 +289,8 @@ void Verifier::checkChain(const ChainState& chain)
                 about(e) + u": formato %1 desconhecido por este programa."_s.arg(e.format));
             continue;
         }
-        const QList<std::pair<QString, QString>> header{
-            {u"formato"_s, QString::number(e.format)},
-            {u"cadeia"_s, canonicalValue(e.chain)},
-            {u"numero"_s, QString::number(e.number)},
-            {u"tipo"_s, e.kind},
-            {u"instante"_s, e.instant.toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s) + u'Z'},
-            {u"chave"_s, e.keyId},
-            {u"anterior"_s, e.previous.isEmpty() ? u"~"_s : e.previous}};
         QStringList differing;
-        for (const auto& [name, column] : header) {
+        for (const auto& [name, column] : headerFields(e.chain, e.number, e.kind, e.instant, e.keyId, e.previous)) {
             const QString text = e.field(name).value_or(u"(ausente)"_s);
             if (text != column)
                 differing << u"%1 é %2 na coluna e %3 no texto"_s.arg(name, shown(column), shown(text));
