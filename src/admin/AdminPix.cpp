@@ -19,7 +19,7 @@ namespace {
 std::optional<Money> pixAmount(const QString& text)
 {
     const std::optional<Money> amount = Money::parse(text);
-    if (!amount || *amount <= Money() || amount->units() % (Money::Scale / 100) != 0)
+    if (!amount || !payableAmount(*amount))
         return std::nullopt;
     return amount;
 }

@@ -72,7 +72,7 @@ QByteArray textField(const QString& value, int limit, const QString& what)
 
 QByteArray amountField(Money amount)
 {
-    if (amount.units() <= 0 || amount.units() % (Money::Scale / 100) != 0)
+    if (!payableAmount(amount))
         throw BrCodeError(QStringLiteral("Valor do PIX inválido."));
     const qint64 cents = amount.toScaled(2);
     const QByteArray text =
@@ -83,6 +83,11 @@ QByteArray amountField(Money amount)
 }
 
 } // namespace
+
+bool payableAmount(Money amount)
+{
+    return amount.units() > 0 && amount.units() % (Money::Scale / 100) == 0;
+}
 
 BrCodeError::BrCodeError(const QString& text) : std::invalid_argument(text.toStdString()), m_text(text) {}
 

@@ -71,6 +71,9 @@ struct BrCodeFields
     QString txid = QStringLiteral("***");
 };
 
+// An amount a code may ask for: above zero, in whole cents.
+bool payableAmount(Money amount);
+
 // The payload, ending in its CRC. Throws BrCodeError when a field is empty, too long, not ASCII, an amount
 // is not a positive number of whole cents or is too large, or the identifier breaks its rule ("***" stands
 // for none).
