@@ -38,7 +38,7 @@ private slots:
 
         std::optional<PixSettings> settings;
         {
-            auto db = Database::attach(ConnectionSettings{dir.filePath(u"ORV.FDB"_s)});
+            auto db = Database::attach(ConnectionSettings{dir.filePath(u"ORV.FDB"_s), u"SYSDBA"_s, {}});
             settings = PixStore(*db).settings();
         }
         QVERIFY(settings);
