@@ -81,6 +81,24 @@ inline QString chainsProblem(Database& db)
     return {};
 }
 
+// The kind of every finding, in order.
+inline QStringList findingKinds(const journal::Verification& result)
+{
+    QStringList kinds;
+    for (const journal::Finding& f : result.findings)
+        kinds << f.kind;
+    return kinds;
+}
+
+// Every finding as "kind: text", in order.
+inline QStringList findingLines(const journal::Verification& result)
+{
+    QStringList lines;
+    for (const journal::Finding& f : result.findings)
+        lines << f.kind + QStringLiteral(": ") + f.text;
+    return lines;
+}
+
 // Empty when the verifier found nothing (`kind` empty), or exactly one finding: of `kind`, about the batch
 // and receipt, its line beginning with `start`. Otherwise every finding, a line each.
 inline QString soleFindingProblem(const journal::Verification& result, const QString& kind,
@@ -91,10 +109,8 @@ inline QString soleFindingProblem(const journal::Verification& result, const QSt
                              result.findings[0].batch == batch && result.findings[0].sequence == receipt &&
                              result.findings[0].text.startsWith(start))
         return {};
-    QStringList lines{QStringLiteral("expected %1").arg(kind.isEmpty() ? QStringLiteral("nothing") : kind)};
-    for (const journal::Finding& f : result.findings)
-        lines << f.kind + QStringLiteral(": ") + f.text;
-    return lines.join(u'\n');
+    const QString expected = kind.isEmpty() ? QStringLiteral("nothing") : kind;
+    return (QStringList{QStringLiteral("expected %1").arg(expected)} + findingLines(result)).join(u'\n');
 }
 
 } // namespace orv::test

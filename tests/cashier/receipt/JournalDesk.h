@@ -230,10 +230,7 @@ inline QString journalProblem(Database& db)
             return QStringLiteral("%1: events of receipt %2, which is not stored")
                 .arg(chain.key())
                 .arg(chain->cbegin().key());
-    const Verification verification = verify(db);
-    QStringList findings;
-    for (const Finding& f : verification.findings)
-        findings << f.kind + QStringLiteral(": ") + f.text;
+    const QStringList findings = findingLines(verify(db));
     if (!findings.isEmpty())
         return QStringLiteral("the verifier found:\n  ") + findings.join(QStringLiteral("\n  "));
     return {};

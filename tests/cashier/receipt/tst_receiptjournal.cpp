@@ -78,14 +78,6 @@ QList<journal::Event> globalEvents(Database& db, const QString& kind)
 }
 
 // What the verifier finds, a line each; empty when nothing.
-QString findingLines(Database& db)
-{
-    QStringList lines;
-    for (const journal::Finding& f : journal::verify(db).findings)
-        lines << f.text;
-    return lines.join(u'\n');
-}
-
 QString closingFigure(const journal::Event& e, const char* name)
 {
     return e.field(QString::fromLatin1(name)).value_or(u"(missing)"_s);
@@ -392,7 +384,7 @@ void TestReceiptJournal::aKeyRegisteredInARolledBackWriteIsRegisteredAgain()
     const BatchKey nextDay{batch.desk, batch.operatorCode, batch.date.addDays(1)};
     QCOMPARE(batches.openNew(nextDay, QTime(8, 0)), BatchStore::Marking::Marked);
 
-    const QString findings = findingLines(*station);
+    const QString findings = test::findingLines(journal::verify(*station)).join(u'\n');
     QVERIFY2(findings.isEmpty(), qPrintable(findings));
 }
 
@@ -428,7 +420,7 @@ void TestReceiptJournal::aReceiptStoredElsewhereWhileTheBatchClosesIsNeverLeftOu
         QCOMPARE(seal.perpetualTotal, money("65.00"));
     else
         QVERIFY2(refusal.contains(u"Outra estação gravou neste lote"_s), qPrintable(refusal));
-    const QString findings = findingLines(*other);
+    const QString findings = test::findingLines(journal::verify(*other)).join(u'\n');
     QVERIFY2(findings.isEmpty(), qPrintable(findings));
 }
 
