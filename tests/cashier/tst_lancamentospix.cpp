@@ -5,12 +5,9 @@
 #include "cashier/EntryScreenTesting.h"
 #include "cashier/UPixPagamento.h"
 #include "cashier/pix/PixStore.h"
+#include "cashier/pix/QrReading.h"
 #include "closing/UResumoCaixa.h"
 #include "closing/summary/DrawerCountStore.h"
-
-// Results as UTF-8 text.
-#define ZX_USE_UTF8
-#include <ZXing/ReadBarcode.h>
 
 using namespace orv;
 using namespace orv::test;
@@ -80,15 +77,6 @@ cashier::TfrmPixPagamento* taxpayerWindow(EntryScreen& screen)
     return screen.window()->findChild<cashier::TfrmPixPagamento*>(QStringLiteral("frmPixPagamento"));
 }
 
-QByteArray decoded(const QImage& image)
-{
-    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
-    const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
-                                int(grey.bytesPerLine()));
-    return QByteArray::fromStdString(
-        ZXing::ReadBarcode(view, ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode)).text());
-}
-
 } // namespace
 
 class TstLancamentosPix : public QObject
@@ -141,7 +129,7 @@ void TstLancamentosPix::receiptPaidByPix()
              QStringLiteral("Identificador: C01O02D261201S0001"));
     QCOMPARE(window->findChild<QLabel*>(QStringLiteral("ImgQrCode"))->pixmap().size(),
              window->qrShown().size());
-    QCOMPARE(decoded(window->qrShown()),
+    QCOMPARE(readQr(window->qrShown()).value_or(QByteArray()),
              counterCharge(treasury, {1, 2, QDate(2026, 12, 1)}, 1, money("123.45")).payload);
 }
 

@@ -3,10 +3,7 @@
 #include "data/BatchKey.h"
 
 #include "TestMoney.h"
-
-// Results as UTF-8 text.
-#define ZX_USE_UTF8
-#include <ZXing/ReadBarcode.h>
+#include "cashier/pix/QrReading.h"
 
 #include <QMap>
 #include <QTest>
@@ -316,12 +313,9 @@ private slots:
         QVERIFY(image.width() <= QrSide);
         QVERIFY(image.width() > QrSide * 3 / 4);
         QCOMPARE(image.height(), image.width());
-        const ZXing::ImageView view(image.constBits(), image.width(), image.height(), ZXing::ImageFormat::Lum,
-                                    int(image.bytesPerLine()));
-        const ZXing::Result result =
-            ZXing::ReadBarcode(view, ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode));
-        QVERIFY(result.isValid());
-        QCOMPARE(QByteArray::fromStdString(result.text()), payload);
+        const std::optional<QByteArray> read = test::readQr(image);
+        QVERIFY(read);
+        QCOMPARE(*read, payload);
     }
 };
 
