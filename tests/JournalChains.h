@@ -29,6 +29,17 @@ inline void insertBatchBehindTheJournal(Database& db)
         {{"p_data", dayAfterTheJournal}});
 }
 
+// One event appended to `chain` and committed, carrying `description`: something for a test to date, back
+// up or lose.
+inline void appendNoteEvent(Database& db, const QString& description,
+                            const QString& chain = journal::globalChain)
+{
+    WriteScope scope(db);
+    db.journal().append(chain, journal::kind::schemaStep, {},
+                        journal::Body().field(QStringLiteral("descricao"), description));
+    scope.commit();
+}
+
 // The public keys the global chain registers, by id.
 inline QHash<QString, QByteArray> registeredKeys(Database& db)
 {

@@ -1,4 +1,5 @@
 #include "../Receipts.h"
+#include "JournalChains.h"
 #include "TestDatabase.h"
 #include "TestServer.h"
 
@@ -236,10 +237,7 @@ void TestBackupRestore::restoreRecordsTheHeadItReplaced()
     Database& db = fixture.db();
     QTemporaryDir folder;
     const auto appendEvent = [&db](const char* what) {
-        WriteScope scope(db);
-        db.journal().append(journal::globalChain, journal::kind::schemaStep, {},
-                            journal::Body().field(QStringLiteral("descricao"), QString::fromLatin1(what)));
-        scope.commit();
+        test::appendNoteEvent(db, QString::fromLatin1(what));
     };
     appendEvent("antes da copia");
     const journal::Head saved = db.journal().head(journal::globalChain);

@@ -2,6 +2,7 @@
 // database held and lost (from the backup's newest event to the replaced database's newest, in any chain) is
 // named, where it meets the period asked.
 
+#include "JournalChains.h"
 #include "TestDatabase.h"
 #include "common/Clock.h"
 #include "data/Journal.h"
@@ -31,10 +32,7 @@ void TestRestoreVerify::restoreOfAnOlderBackupNamesTheLostWindow()
     QTemporaryDir folder;
     const auto appendAt = [&db](const QDateTime& when, const QString& chain = journal::globalChain) {
         ScopedFixedClock clock(when);
-        WriteScope scope(db);
-        db.journal().append(chain, journal::kind::schemaStep, {},
-                            journal::Body().field(u"descricao"_s, when.toString(Qt::ISODate)));
-        scope.commit();
+        test::appendNoteEvent(db, when.toString(Qt::ISODate), chain);
     };
     // Days after the template database's own events, which the real clock dated.
     const QDate first = QDate::currentDate().addDays(10);
