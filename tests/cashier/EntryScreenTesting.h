@@ -123,6 +123,16 @@ public:
         type(date.toString(QStringLiteral("ddMMyyyy")));
     }
 
+    // The batch of desk 1, operator 2 on `date` opened new ("Confirma a ABERTURA?" answered); its slip and
+    // question forgotten.
+    void openNewBatch(const QDate& date = QDate(2026, 12, 1))
+    {
+        boxes().queueAnswer(MsgButton::Yes);
+        openBatch(1, 2, date);
+        clearPrinted();
+        boxes().clear();
+    }
+
     // A collection code of this organization due on the given day, worth `cents`, for the IPTU link.
     static QString slip(qint64 cents, const QString& dueYyyymmdd = QStringLiteral("20261210"))
     {

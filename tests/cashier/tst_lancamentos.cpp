@@ -51,10 +51,7 @@ QByteArray stepF(const QString& line)
 void openTheBatch(EntryScreen& screen)
 {
     screen.open();
-    screen.boxes().queueAnswer(MsgButton::Yes); // "Confirma a ABERTURA?"
-    screen.openBatch(1, 2, QDate(2026, 12, 1));
-    screen.clearPrinted();
-    screen.boxes().clear();
+    screen.openNewBatch();
 }
 
 void chooseMovement(EntryScreen& screen, Movement movement)

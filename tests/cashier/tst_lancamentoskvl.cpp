@@ -61,10 +61,7 @@ void openTheBatch(EntryScreen& screen, const QString& org = QStringLiteral("3248
 {
     screen.session().orgCode = org;
     screen.openVariant();
-    screen.boxes().queueAnswer(MsgButton::Yes); // "Confirma a ABERTURA?"
-    screen.openBatch(1, 2, date);
-    screen.clearPrinted();
-    screen.boxes().clear();
+    screen.openNewBatch(date);
 }
 
 // Insert, the slip scanned and Enter out of "Juros": the recording asks its questions.

@@ -25,10 +25,7 @@ void openStandard(EntryScreen& screen, bool pix = true)
     if (pix)
         PixStore(screen.db()).saveSettings(treasury);
     screen.open();
-    screen.boxes().queueAnswer(MsgButton::Yes); // "Confirma a ABERTURA?"
-    screen.openBatch(1, 2, QDate(2026, 12, 1));
-    screen.clearPrinted();
-    screen.boxes().clear();
+    screen.openNewBatch();
 }
 
 // The client-variant screen of organization 3248 on the same batch.
@@ -37,10 +34,7 @@ void openVariant(EntryScreen& screen)
     PixStore(screen.db()).saveSettings(treasury);
     screen.session().orgCode = QStringLiteral("3248");
     screen.openVariant();
-    screen.boxes().queueAnswer(MsgButton::Yes);
-    screen.openBatch(1, 2, QDate(2026, 12, 1));
-    screen.clearPrinted();
-    screen.boxes().clear();
+    screen.openNewBatch();
 }
 
 // A receipt scanned and recorded (authenticated, no further copy); the standard screen leaves Extra3, the
