@@ -77,7 +77,7 @@ QList<Line> linesOf(const QList<closing::StoredCount>& counts)
             if (current >= 0)
                 lines << cashier;
             current = c.batch.operatorCode;
-            const QString name = QString::number(current).rightJustified(3, u'0') + u" - "_s + c.operatorName;
+            const QString name = threeDigits(current) + u" - "_s + c.operatorName;
             lines << Line{.kind = Line::Kind::Cashier, .text = u"Operador: "_s + name};
             cashier = Line{.kind = Line::Kind::CashierTotal, .text = u"Total do operador:"_s};
         }
@@ -185,8 +185,7 @@ ReportResult diferencasCaixa(Database& db, const QDate& from, const QDate& to, c
                            break;
                        case Line::Kind::Count:
                            paintCell(c, columns[0], formatDate(line.date), plain(8));
-                           paintCell(c, columns[1], QString::number(line.desk).rightJustified(3, u'0'),
-                                     plain(8));
+                           paintCell(c, columns[1], threeDigits(line.desk), plain(8));
                            paintFigures(c, line, plain(8));
                            paintWrappedCell(c, columns[5], line.reason, plain(8));
                            break;

@@ -32,11 +32,6 @@ double addCaptions(Band& band, double y)
     return addColumnCaptions(band, y, columns, captions, bold, width);
 }
 
-QString threeDigits(int code)
-{
-    return QString::number(code).rightJustified(3, u'0');
-}
-
 } // namespace
 
 ReportResult recebimentosPix(Database& db, const QDate& from, const QDate& to, const QDateTime& now)

@@ -118,6 +118,11 @@ void paintWrappedCell(Canvas& c, const ListColumn& column, const QString& text, 
            wrapped);
 }
 
+QString threeDigits(int code)
+{
+    return QString::number(code).rightJustified(3, u'0');
+}
+
 double addListTitle(Band& band, double y, const QString& title, const QString& subtitle, double widthMm)
 {
     const TextStyle titleStyle = plain(11).withBold().withItalic().withAlign(Qt::AlignCenter);

@@ -57,6 +57,9 @@ QString dateText(const QDate& date);
 // Fonts of the templates.
 TextStyle plain(double points = 8);
 
+// A desk's or an operator's code as the lists print it: "007".
+QString threeDigits(int code);
+
 // Layout pieces, in millimetres from the band's top; each returns the height it used.
 double addCompanyHeading(Band& band, const CompanyHeading& company, QSizeF logoMm, double widthMm);
 // From y: a rule, then the title and the subtitle under it centred in bold italic. Returns where what
