@@ -128,28 +128,23 @@ bool PixStore::storedAlready(const PixCharge& charge)
 
 void PixStore::insertReceived(const PixCharge& charge, const QDateTime& received)
 {
-    Params params = batchKeyParams(charge.batch);
-    params << Param("p_sequencia", charge.sequence) << Param("p_txid", charge.txid)
-           << Param("p_valor", charge.amount) << Param("p_recebido", received);
-    m_db.exec(
+    // The row comes back as the database keeps it (its columns' own scale): the event describes that.
+    static const QString insertReturning =
         QStringLiteral("INSERT INTO caixa_pix (cpx_caixa, cpx_operador, cpx_data, cpx_sequencia, cpx_txid, "
                        "cpx_valor, cpx_recebido) VALUES (:p_caixa, :p_operador, :p_data, :p_sequencia, "
-                       ":p_txid, :p_valor, :p_recebido)"),
-        params);
+                       ":p_txid, :p_valor, :p_recebido) RETURNING ") +
+        journal::pixColumns().join(QStringLiteral(", "));
+    const std::optional<Row> stored =
+        m_db.queryOne(insertReturning, batchKeyParams(charge.batch)
+                                           << Param("p_sequencia", charge.sequence) << Param("p_txid", charge.txid)
+                                           << Param("p_valor", charge.amount) << Param("p_recebido", received));
     if (!m_db.journal().active())
         return;
-    // The event describes the row as the database keeps it, read back inside the payment's own scope.
-    const std::optional<Row> stored = m_db.queryOne(
-        QStringLiteral("SELECT * FROM caixa_pix WHERE cpx_caixa = :p_caixa AND cpx_operador = :p_operador "
-                       "AND cpx_data = :p_data AND cpx_sequencia = :p_sequencia"),
-        batchKeyParams(charge.batch) << Param("p_sequencia", charge.sequence));
     if (!stored)
         throw DatabaseError(QStringLiteral("O pagamento PIX gravado não foi encontrado para o diário de eventos."),
-                            QStringLiteral("select caixa_pix"));
-    const Row& row = *stored;
-    m_db.journal().append(journal::batchChain(charge.batch), journal::kind::pix,
-                          {charge.batch, charge.sequence},
-                          journal::Body().row(QStringLiteral("caixa_pix"), row, journal::pixColumns()));
+                            QStringLiteral("insert caixa_pix"));
+    m_db.journal().append(journal::batchChain(charge.batch), journal::kind::pix, {charge.batch, charge.sequence},
+                          journal::Body().row(QStringLiteral("caixa_pix"), *stored, journal::pixColumns()));
 }
 
 std::optional<PixReceived> PixStore::received(const BatchKey& batch, int sequence)
