@@ -767,6 +767,10 @@ Verification Verifier::run()
     checkChain(global);
     m_result.chains = 1;
     m_result.events = int(global.events.size());
+    const int total = int(batches.size());
+    int done = 0;
+    if (m_options.progress)
+        m_options.progress(0, total);
     for (const BatchKey& batch : std::as_const(batches)) {
         // Stations may record while the check runs: a batch whose chain moved meanwhile is read and checked
         // again, so that its rows and events are compared as of one moment.
@@ -784,6 +788,8 @@ Verification Verifier::run()
             const QString name = chain.name;
             m_chains.remove(name);
         }
+        if (m_options.progress)
+            m_options.progress(++done, total);
     }
     checkGlobal(global);
     batchesWithoutChain(chained);

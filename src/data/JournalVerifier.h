@@ -12,7 +12,9 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace orv::journal {
@@ -23,6 +25,10 @@ struct VerifyOptions
     QDate to;
     std::optional<int> desk;
     QString headsFile; // the closings' seals written beside the daily log (SELOS.txt); empty: none
+    QString trustFile; // the treasury's public key: keys count only when it certified them; empty: unchecked
+    QStringList checkpointFiles; // heads that left the machine: seals files, mailboxes, folders of messages
+    // Called as the work goes on (chains checked of the chains to check); may be empty.
+    std::function<void(int done, int total)> progress;
 };
 
 // What a finding is about; the names are what the command line prints.
