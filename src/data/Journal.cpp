@@ -74,11 +74,10 @@ QString quoted(const QString& text)
     return out;
 }
 
-QString header(const QString& chain, int number, const QString& kind, const QDateTime& utc, const QString& keyId,
-               const QString& previous)
+QString header(const HeaderValues& values)
 {
     QString text = magic + u'\n';
-    for (const auto& [name, value] : headerFields(chain, number, kind, utc, keyId, previous))
+    for (const auto& [name, value] : headerFields(values))
         text += name + u'=' + value + u'\n';
     return text;
 }
@@ -93,6 +92,7 @@ const QString selectHead = u"SELECT FIRST 1 cj_numero, cj_hash FROM caixa_jornal
                            u"ORDER BY cj_cadeia DESC, cj_numero DESC"_s;
 
 QString keyPathSetting;
+int writeFormat = formatVersion;
 
 } // namespace
 
@@ -179,16 +179,21 @@ const QStringList& countColumns()
     return columns;
 }
 
-QList<std::pair<QString, QString>> headerFields(const QString& chain, int number, const QString& kind,
-                                                const QDateTime& utc, const QString& keyId, const QString& previous)
+QList<std::pair<QString, QString>> headerFields(const HeaderValues& h)
 {
-    return {{u"formato"_s, QString::number(formatVersion)},
-            {u"cadeia"_s, quoted(chain)},
-            {u"numero"_s, QString::number(number)},
-            {u"tipo"_s, kind},
-            {u"instante"_s, utc.toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s) + u'Z'},
-            {u"chave"_s, keyId},
-            {u"anterior"_s, previous.isEmpty() ? u"~"_s : previous}};
+    QList<std::pair<QString, QString>> fields{
+        {u"formato"_s, QString::number(h.format)},
+        {u"cadeia"_s, quoted(h.chain)},
+        {u"numero"_s, QString::number(h.number)},
+        {u"tipo"_s, h.kind},
+        {u"instante"_s, h.utc.toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s) + u'Z'},
+        {u"chave"_s, h.keyId},
+        {u"anterior"_s, h.previous.isEmpty() ? u"~"_s : h.previous}};
+    if (h.format >= 2) {
+        fields.append({u"lote"_s, h.batch ? quoted(batchChain(*h.batch)) : u"~"_s});
+        fields.append({u"sequencia"_s, h.sequence ? QString::number(*h.sequence) : u"~"_s});
+    }
+    return fields;
 }
 
 QString canonicalValue(const SqlValue& value)
@@ -441,6 +446,11 @@ Journal::Journal(Database& db) : d(std::make_unique<Impl>(Impl{db, {}, {}, false
 
 Journal::~Journal() = default;
 
+void Journal::setWriteFormat(int format)
+{
+    writeFormat = format;
+}
+
 void Journal::setKeyPath(const QString& path)
 {
     keyPathSetting = path;
@@ -536,7 +546,8 @@ Head Journal::append(const QString& chain, const QString& eventKind, const Subje
         // would break the chain.
         const Head previous = head(chain);
         const QDateTime utc = Clock::now().toUTC();
-        QString text = header(chain, previous.number + 1, eventKind, utc, signer.id(), previous.hash);
+        QString text = header({writeFormat, chain, previous.number + 1, eventKind, utc, signer.id(), previous.hash,
+                               subject.batch, subject.sequence});
         if (previous.number == 0 && eventKind != kind::batchOpened) {
             if (const std::optional<BatchKey> batch = batchOfChain(chain))
                 text += u"anteriores="_s + QString::number(receiptsBefore(*batch, eventKind, subject)) + u'\n';
@@ -547,7 +558,7 @@ Head Journal::append(const QString& chain, const QString& eventKind, const Subje
         const Params params{{"p_cadeia", chain},
                             {"p_numero", previous.number + 1},
                             {"p_tipo", eventKind},
-                            {"p_formato", formatVersion},
+                            {"p_formato", writeFormat},
                             {"p_instante", QDateTime(utc.date(), utc.time())},
                             {"p_caixa", subject.batch ? SqlValue(qint64(subject.batch->desk)) : SqlValue()},
                             {"p_operador",

@@ -14,6 +14,9 @@
 //   instante=2026-12-14T11:30:01.123Z the program's clock in UTC
 //   chave=0123456789abcdef           the signing key's id
 //   anterior=<64 hex digits> or ~    the previous event's hash
+//   lote="L 1 2 2026-12-14" or ~      (format 2 on) the batch the event is about, as cj_caixa/cj_operador/
+//   sequencia=3 or ~                  cj_data and cj_sequencia name it: a global event cannot be moved to
+//                                     another batch, nor an event to another receipt, without its signature
 //   then the body: name=value lines, and row images, each a line "@table" followed by its columns' lines
 //   (so an event's own fields come before its first image: a line after an image is one of its columns).
 // A value is ~ (null), a number (12, -3.4500: money always with four decimals), a date (2026-12-14), a time
@@ -64,7 +67,8 @@
 
 namespace orv::journal {
 
-inline constexpr int formatVersion = 1;
+// The format new events are written in; every format from 1 on is still read and verified.
+inline constexpr int formatVersion = 2;
 
 // Event kinds, as stored in cj_tipo and the text's "tipo".
 namespace kind {
@@ -100,9 +104,21 @@ const QStringList& countColumns();   // caixa_conferencia
 // A value in canonical form.
 QString canonicalValue(const SqlValue& value);
 
+// What an event's header says, as its columns hold it.
+struct HeaderValues
+{
+    int format = formatVersion;
+    QString chain;
+    int number = 0;
+    QString kind;
+    QDateTime utc;
+    QString keyId;
+    QString previous; // hex, empty for a chain's first
+    std::optional<BatchKey> batch; // the subject columns: signed from format 2 on
+    std::optional<int> sequence;
+};
 // The header lines of an event's text after its first, in order: each name with its value as written.
-QList<std::pair<QString, QString>> headerFields(const QString& chain, int number, const QString& kind,
-                                                const QDateTime& utc, const QString& keyId, const QString& previous);
+QList<std::pair<QString, QString>> headerFields(const HeaderValues& header);
 
 // An event's body, in the order its parts are added.
 class Body
@@ -230,6 +246,8 @@ public:
 
     static void setKeyPath(const QString& path); // tests, and the command line's --chave
     static QString keyPath();
+    // Tests of older formats' vectors write in them; everything else writes formatVersion.
+    static void setWriteFormat(int format);
 
 private:
     int receiptsBefore(const BatchKey& batch, const QString& eventKind, const Subject& subject);

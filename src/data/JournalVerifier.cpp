@@ -284,13 +284,15 @@ void Verifier::checkChain(const ChainState& chain)
             add(finding::unreadable, e, about(e) + u": "_s + e.problem + u'.');
             continue;
         }
-        if (e.format != formatVersion) {
+        if (e.format < 1 || e.format > formatVersion) {
             add(finding::format, e,
                 about(e) + u": formato %1 desconhecido por este programa."_s.arg(e.format));
             continue;
         }
         QStringList differing;
-        for (const auto& [name, column] : headerFields(e.chain, e.number, e.kind, e.instant, e.keyId, e.previous)) {
+        const HeaderValues columns{e.format, e.chain, e.number, e.kind, e.instant, e.keyId, e.previous, e.batch,
+                                   e.sequence};
+        for (const auto& [name, column] : headerFields(columns)) {
             const QString text = e.field(name).value_or(u"(ausente)"_s);
             if (text != column)
                 differing << u"%1 é %2 na coluna e %3 no texto"_s.arg(name, shown(column), shown(text));
@@ -355,7 +357,7 @@ void Verifier::replay(const ChainState& chain)
     const Section* batchImage = nullptr;
     const Event* batchEvent = nullptr;
     for (const Event& e : chain.events) {
-        if (!e.problem.isEmpty() || e.format != formatVersion)
+        if (!e.problem.isEmpty() || e.format < 1 || e.format > formatVersion)
             continue;
         for (const Section& s : e.sections) {
             if (s.table == u"caixa_lancamentos") {

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -100,6 +101,8 @@ private slots:
     void imageColumnsAreTheTables();
     void eventText_data();
     void eventText();
+    void eventTextFormat1_data();
+    void eventTextFormat1();
     void keyFileIsMadeOnceAndKept();
     void damagedKeyFileIsRefusedAndKept_data();
     void damagedKeyFileIsRefusedAndKept();
@@ -111,6 +114,8 @@ private slots:
     void attachmentsAppendingAtOnceNeverFork();
 
 private:
+    void checkEventText(int format);
+
     QTemporaryDir m_keys;
     QString m_keyPath;
     QString m_otherKeyPath;
@@ -391,6 +396,24 @@ void TstJournal::eventText_data()
 
 void TstJournal::eventText()
 {
+    checkEventText(formatVersion);
+}
+
+// Events of the first format are still read and verified: the writer still makes them to the letter.
+void TstJournal::eventTextFormat1_data()
+{
+    eventText_data();
+}
+
+void TstJournal::eventTextFormat1()
+{
+    Journal::setWriteFormat(1);
+    const auto back = qScopeGuard([] { Journal::setWriteFormat(formatVersion); });
+    checkEventText(1);
+}
+
+void TstJournal::checkEventText(int format)
+{
     QFETCH(QString, chain);
     QFETCH(QString, kind);
     QFETCH(int, sequence);
@@ -398,6 +421,10 @@ void TstJournal::eventText()
     QFETCH(bool, opened);
     QFETCH(QString, file);
     QFETCH(QString, hash);
+    if (format != 1) {
+        file.prepend(u"formato%1/"_s.arg(format));
+        hash.clear(); // the vectors' own hashes stand for the first format
+    }
     ScopedFixedClock clock(fixedInstant);
     test::TestDatabase fixture;
     std::unique_ptr<Database> other;
@@ -438,8 +465,8 @@ void TstJournal::eventText()
         .replace(u"{estacao}"_s, canonicalValue(QSysInfo::machineHostName()));
     if (expected.isEmpty() || event.content != expected) {
         // The text as made, to see what differs (or to start a new vector).
-        QDir().mkpath(QDir::temp().filePath(u"orv-jornal"_s));
         QFile out(QDir::temp().filePath(u"orv-jornal/"_s + file));
+        QDir().mkpath(QFileInfo(out).absolutePath());
         if (out.open(QIODevice::WriteOnly))
             out.write(event.content.toUtf8());
     }
@@ -464,7 +491,7 @@ void TstJournal::eventText()
     }
     // The columns say what the text says.
     QCOMPARE(event.kind, kind);
-    QCOMPARE(event.format, 1);
+    QCOMPARE(event.format, format);
     QCOMPARE(event.instant, fixedInstant);
     QCOMPARE(event.batch.has_value(), batchChain);
     QCOMPARE(event.sequence.value_or(0), sequence);
