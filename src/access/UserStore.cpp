@@ -29,7 +29,7 @@ void initSodium()
 {
     static const bool ready = sodium_init() >= 0;
     if (!ready)
-        throw std::runtime_error("libsodium could not be initialised");
+        throw std::runtime_error("a biblioteca de criptografia não pôde ser iniciada");
 }
 
 // The password's bytes are wiped when the hashing is done with them.
@@ -85,14 +85,14 @@ GroupRecord groupFromJson(const QJsonValue& value)
     GroupRecord group;
     group.name = object.value(u"name").toString();
     if (group.name.isEmpty() || group.name != normalized(group.name))
-        throw std::runtime_error("a group without a proper name");
+        throw std::runtime_error("há um grupo sem nome válido");
     if (!validLevel(object.value(u"defaultLevel")))
-        throw std::runtime_error("a group's default level is out of range");
+        throw std::runtime_error("o nível padrão de um grupo está fora da faixa");
     group.defaultLevel = object.value(u"defaultLevel").toInt();
     const QJsonObject rights = object.value(u"rights").toObject();
     for (auto it = rights.constBegin(); it != rights.constEnd(); ++it) {
         if (!validLevel(it.value()))
-            throw std::runtime_error("a right level is out of range");
+            throw std::runtime_error("um nível de acesso está fora da faixa");
         group.rights.insert(it.key(), it.value().toInt());
     }
     return group;
@@ -107,10 +107,10 @@ UserRecord userFromJson(const QJsonValue& value)
     user.administrator = object.value(u"administrator").toBool();
     user.passwordHash = object.value(u"passwordHash").toString().toLatin1();
     if (user.name.isEmpty() || user.name != normalized(user.name))
-        throw std::runtime_error("a user without a proper name");
+        throw std::runtime_error("há um usuário sem nome válido");
     if (!user.passwordHash.startsWith(hashPrefix.toLatin1()) ||
         user.passwordHash.size() >= qsizetype(crypto_pwhash_STRBYTES))
-        throw std::runtime_error("a password hash of an unknown kind");
+        throw std::runtime_error("há uma senha guardada de um tipo desconhecido");
     const QString limit = object.value(u"limitDate").toString();
     if (!limit.isEmpty()) {
         user.limitDate = QDate::fromString(limit, Qt::ISODate);
@@ -141,7 +141,7 @@ QByteArray hashPassword(const QString& password)
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, bytes.data(), bytes.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
-        throw std::runtime_error("not enough memory to hash a password");
+        throw std::runtime_error("não há memória suficiente para cifrar a senha");
     return QByteArray(out);
 }
 
@@ -219,7 +219,7 @@ void UserStore::load()
     QString error;
     const std::optional<QByteArray> bytes = readSmallFile(m_filePath, settingsFileCap, &error);
     if (!bytes) {
-        m_problem = QStringLiteral("cannot read %1: %2").arg(m_filePath, error);
+        m_problem = QStringLiteral("não foi possível ler %1: %2").arg(m_filePath, error);
         return;
     }
     QJsonParseError parseError;
@@ -227,18 +227,19 @@ void UserStore::load()
     const QJsonObject content = document.object();
     try {
         if (parseError.error != QJsonParseError::NoError || !document.isObject())
-            throw std::runtime_error("not a user file");
+            throw std::runtime_error("não é um arquivo de usuários");
         if (content.value(u"format").toString() != formatName ||
             content.value(u"version").toInt() != formatVersion)
-            throw std::runtime_error("not a user file of this version");
+            throw std::runtime_error("não é um arquivo de usuários desta versão");
         if (content.value(u"checksum").toString().toLatin1() != checksumOf(content))
-            throw std::runtime_error("the checksum does not match: the file was altered outside the program");
+            throw std::runtime_error(
+                "a soma de verificação não confere: o arquivo foi alterado fora do sistema");
         for (const QJsonValue& value : content.value(u"groups").toArray())
             m_groups.append(groupFromJson(value));
         for (const QJsonValue& value : content.value(u"users").toArray()) {
             m_users.append(userFromJson(value));
             if (!group(m_users.constLast().group))
-                throw std::runtime_error("a user belongs to a group that does not exist");
+                throw std::runtime_error("um usuário pertence a um grupo que não existe");
         }
     } catch (const std::runtime_error& e) {
         m_users.clear();

@@ -89,16 +89,9 @@ struct AfterTheEngine
     ~AfterTheEngine() { orv::tools::removeFilesOfStoppedWork(); }
 };
 
-} // namespace
-
-int main(int argc, char* argv[])
+// The command with its application; every attachment of it is gone when it returns.
+int run(int argc, char* argv[])
 {
-    const AfterTheEngine afterTheEngine;
-    // First, so that it goes last: a failed backup or restore may leave a service thread of the engine
-    // running, which must end before the libraries unload.
-    orv::EngineShutdown engine;
-    // Before the first attachment, so the database client never takes these signals for itself.
-    const EndOnSignals endOnSignals;
     // The report command paints its pages with Qt Gui; on the offscreen platform it needs no display.
     bool paints = false;
     for (int i = 1; i < argc; ++i)
@@ -118,5 +111,24 @@ int main(int argc, char* argv[])
     QTextStream out(stdout);
     QTextStream err(stderr);
     QTextStream in(stdin);
-    return EndOnSignals::statusOf(orv::runAdmin(app->arguments().mid(1), {out, err, in}));
+    return orv::runAdmin(app->arguments().mid(1), {out, err, in});
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    const AfterTheEngine afterTheEngine;
+    // First, so that it goes last: a failed backup or restore may leave a service thread of the engine
+    // running, which must end before the libraries unload.
+    orv::EngineShutdown engine;
+    // Before the first attachment, so the database client never takes these signals for itself.
+    const EndOnSignals endOnSignals;
+    const int status = EndOnSignals::statusOf(run(argc, argv));
+    if (!engine.shutDown()) {
+        // The engine's threads still run: its files first, as when a signal ends a service it could not stop.
+        orv::tools::removeFilesOfStoppedWork();
+        orv::endAtOnce(status);
+    }
+    return status;
 }

@@ -37,12 +37,8 @@ public:
     }
 };
 
-} // namespace
-
-int main(int argc, char* argv[])
+int run(int argc, char* argv[])
 {
-    // First, so that it goes last: after the window has detached from the database.
-    orv::EngineShutdown engine;
     orv::OrvApplication app(argc, argv);
     // Before the first attachment, so the database client never takes these signals for itself.
     orv::SignalQuit signalQuit;
@@ -84,4 +80,16 @@ int main(int argc, char* argv[])
     window.setGeometry(window.screen()->availableGeometry());
     window.showMaximized();
     return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    // Outside the program's run, so that it goes last: after the window has detached from the database.
+    orv::EngineShutdown engine;
+    const int status = run(argc, argv);
+    if (!engine.shutDown())
+        orv::endAtOnce(status);
+    return status;
 }

@@ -17,8 +17,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 using namespace Firebird;
@@ -330,7 +333,7 @@ struct Database::Impl
     ITransaction* activeTransaction()
     {
         if (!attachment)
-            throw DatabaseError(QStringLiteral("The connection to the database is closed"),
+            throw DatabaseError(QStringLiteral("A conexão com o banco de dados está fechada."),
                                 QStringLiteral("Database"));
         if (!transaction) {
             // Read committed with record versions: a reader sees the last committed row at once and never
@@ -898,7 +901,7 @@ std::unique_ptr<Database> Database::create(const ConnectionSettings& settings)
 {
     prepareFirebirdEnvironment();
     if (!isRemote(settings.database) && QFileInfo::exists(settings.database))
-        throw DatabaseError(QStringLiteral("The database %1 already exists").arg(settings.database),
+        throw DatabaseError(QStringLiteral("O banco de dados %1 já existe.").arg(settings.database),
                             QStringLiteral("create database"));
     auto impl = std::make_unique<Impl>();
     try {
@@ -1184,9 +1187,24 @@ EngineShutdown::EngineShutdown()
 
 EngineShutdown::~EngineShutdown()
 {
+    shutDown();
+}
+
+bool EngineShutdown::shutDown()
+{
+    if (std::exchange(m_done, true))
+        return true;
     // Bounded: an engine that cannot stop its threads in time is left to the process's end.
-    if (fb_shutdown(10000, fb_shutrsn_app_stopped) != 0)
-        qWarning("the database engine did not shut down in time");
+    if (fb_shutdown(10000, fb_shutrsn_app_stopped) == 0)
+        return true;
+    qWarning("the database engine did not shut down in time");
+    return false;
+}
+
+void endAtOnce(int status)
+{
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -1220,7 +1238,7 @@ void WriteScope::commit()
     if (--m_db.m_scopeDepth == 0) {
         if (m_db.m_scopeFailed) {
             m_db.rollback();
-            throw DatabaseError(QStringLiteral("A write of this group failed; nothing was stored"),
+            throw DatabaseError(QStringLiteral("Uma das gravações deste grupo falhou; nada foi gravado."),
                                 QStringLiteral("commit"));
         }
         try {

@@ -290,7 +290,18 @@ public:
     ~EngineShutdown();
     EngineShutdown(const EngineShutdown&) = delete;
     EngineShutdown& operator=(const EngineShutdown&) = delete;
+
+    // Shuts the engine down now, once; false when its threads did not stop in time. Then the process must
+    // end through endAtOnce: its exit handlers would run beside those threads.
+    bool shutDown();
+
+private:
+    bool m_done = false;
 };
+
+// Ends the process with `status` at once: standard output and error flushed, no exit handler and no static
+// destructor run.
+[[noreturn]] void endAtOnce(int status);
 
 // Points the engine at a Firebird root of the program's own (ServerMode SuperClassic, so the program and
 // the administration command line can share an embedded database file). Call before the first attach;

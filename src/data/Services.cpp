@@ -87,8 +87,8 @@ public:
                 if (item == isc_info_svc_stdin && end - p >= 4) {
                     if (isc_portable_integer(p, 4) > 0)
                         throw DatabaseError(
-                            QStringLiteral("The service asked for more input: the backup file "
-                                           "ends before the backup does"),
+                            QStringLiteral("O serviço pediu mais dados: o arquivo da cópia de "
+                                           "segurança termina antes do fim da cópia."),
                             where);
                     p += 4;
                     continue;
@@ -115,7 +115,7 @@ public:
                 }
                 if (item == isc_info_truncated || item == isc_info_data_not_ready)
                     break; // nothing whole yet: ask again
-                throw DatabaseError(QStringLiteral("Unexpected answer %1 of the service").arg(item), where);
+                throw DatabaseError(QStringLiteral("Resposta inesperada %1 do serviço").arg(item), where);
             }
         }
     }
@@ -166,8 +166,8 @@ void runService(const ConnectionSettings& settings, const std::vector<unsigned c
         if (line.contains(lastWords))
             return;
     throw DatabaseError(
-        QStringLiteral("The service ended without finishing its work") +
-            (lines.isEmpty() ? QString() : QStringLiteral(" (last line: %1)").arg(lines.last())),
+        QStringLiteral("O serviço terminou sem concluir o trabalho") +
+            (lines.isEmpty() ? QString() : QStringLiteral(" (última linha: %1)").arg(lines.last())),
         where);
 }
 

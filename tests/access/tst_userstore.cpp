@@ -198,16 +198,21 @@ void TestUserStore::invalidLimitDateIsRefusedAfterThePassword()
 void TestUserStore::tamperedOrUnreadableFileRefusesEveryLogin_data()
 {
     QTest::addColumn<QString>("tampering");
-    QTest::newRow("the administrator's hash copied to another user") << "hash copied";
-    QTest::newRow("a user moved to the administrators' group") << "group changed";
-    QTest::newRow("administrator flag set") << "flag set";
-    QTest::newRow("limit date removed") << "date removed";
-    QTest::newRow("checksum removed") << "no checksum";
-    QTest::newRow("a weaker hash kind, checksum recomputed") << "weak hash";
-    QTest::newRow("garbage") << "garbage";
-    QTest::newRow("truncated") << "truncated";
-    QTest::newRow("empty") << "empty";
-    QTest::newRow("a folder where the file should be") << "folder";
+    QTest::addColumn<QString>("problem"); // what the administrator reads of it, after the file's path
+    const QString altered = QStringLiteral("a soma de verificação não confere: o arquivo foi alterado fora do sistema");
+    const QString notUsers = QStringLiteral("não é um arquivo de usuários");
+    QTest::newRow("the administrator's hash copied to another user") << "hash copied" << altered;
+    QTest::newRow("a user moved to the administrators' group") << "group changed" << altered;
+    QTest::newRow("administrator flag set") << "flag set" << altered;
+    QTest::newRow("limit date removed") << "date removed" << altered;
+    QTest::newRow("checksum removed") << "no checksum" << altered;
+    QTest::newRow("a weaker hash kind, checksum recomputed")
+        << "weak hash" << QStringLiteral("há uma senha guardada de um tipo desconhecido");
+    QTest::newRow("garbage") << "garbage" << notUsers;
+    QTest::newRow("truncated") << "truncated" << notUsers;
+    QTest::newRow("empty") << "empty" << notUsers;
+    QTest::newRow("a folder where the file should be")
+        << "folder" << QStringLiteral("não foi possível ler");
 }
 
 void TestUserStore::tamperedOrUnreadableFileRefusesEveryLogin()
@@ -247,7 +252,10 @@ void TestUserStore::tamperedOrUnreadableFileRefusesEveryLogin()
     UserStore store(f.path);
     QVERIFY(store.fileExists());
     QVERIFY(!store.usable());
-    QVERIFY(!store.problem().isEmpty());
+    QFETCH(QString, problem);
+    QVERIFY2(store.problem().startsWith(f.path + QStringLiteral(": ") + problem) ||
+                 store.problem().startsWith(problem + u' ' + f.path),
+             qPrintable(store.problem()));
     for (const auto& [user, password] : {std::pair{u"ANA", anaPassword}, std::pair{u"BOB", bobPassword}}) {
         const LoginCheck result = store.check(QString::fromUtf16(user), password, QDate(2026, 1, 1));
         QCOMPARE(result.status, LoginStatus::FileUnusable);

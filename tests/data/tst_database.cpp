@@ -9,6 +9,12 @@
 #include <QTest>
 
 #include <ibase.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 
 using namespace orv;
 using orv::test::money;
@@ -39,6 +45,8 @@ private slots:
     void lostConnectionMeaningInPortuguese();
 
     void createRefusesAnExistingFile();
+    void theLayersOwnTextsArePortuguese();
+    void anEndAtOnceRunsNoExitHandler();
     void typedValuesRoundTrip();
     void moneyRoundTripsExactly_data();
     void moneyRoundTripsExactly();
@@ -128,6 +136,67 @@ void TestDatabaseLayer::createRefusesAnExistingFile()
 {
     TestDatabase t(TestDatabase::Content::Empty);
     QVERIFY_THROWS_EXCEPTION(DatabaseError, Database::create(t.settings()));
+}
+
+// What the layer says of itself reaches cashiers and administrators as the error's own text.
+void TestDatabaseLayer::theLayersOwnTextsArePortuguese()
+{
+    TestDatabase t(TestDatabase::Content::Empty);
+    Database& db = t.db();
+    createSample(db);
+    auto messageOf = [](const std::function<void()>& run) {
+        try {
+            run();
+        } catch (const DatabaseError& e) {
+            return e.message();
+        }
+        return QString();
+    };
+    QCOMPARE(messageOf([&] { Database::create(t.settings()); }),
+             QStringLiteral("O banco de dados %1 já existe.").arg(t.settings().database));
+    QCOMPARE(messageOf([&] {
+                 WriteScope group(db);
+                 {
+                     WriteScope part(db);
+                     db.exec(QStringLiteral("INSERT INTO sample (id) VALUES (1)"));
+                 } // given up without its commit
+                 group.commit();
+             }),
+             QStringLiteral("Uma das gravações deste grupo falhou; nada foi gravado."));
+    db.disconnect();
+    QCOMPARE(messageOf([&] { db.query(QStringLiteral("SELECT id FROM sample")); }),
+             QStringLiteral("A conexão com o banco de dados está fechada."));
+    db.reconnect();
+}
+
+// An engine that did not shut down leaves threads of its own: the process ends with the program's status and
+// what it wrote, and none of the exit handlers runs beside those threads.
+void TestDatabaseLayer::anEndAtOnceRunsNoExitHandler()
+{
+    int output[2];
+    QCOMPARE(::pipe(output), 0);
+    static int handlerOutput = -1;
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ::close(output[0]);
+        handlerOutput = output[1];
+        ::dup2(output[1], STDOUT_FILENO);
+        std::atexit([] { [[maybe_unused]] const auto n = ::write(handlerOutput, "handler", 7); });
+        std::fputs("status kept", stdout); // left in the buffer
+        endAtOnce(7);
+    }
+    ::close(output[1]);
+    QByteArray written;
+    char buffer[64];
+    for (ssize_t n; (n = ::read(output[0], buffer, sizeof buffer)) > 0;)
+        written.append(buffer, n);
+    ::close(output[0]);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 7);
+    QCOMPARE(written, QByteArray("status kept"));
 }
 
 void TestDatabaseLayer::typedValuesRoundTrip()

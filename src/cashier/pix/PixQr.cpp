@@ -15,7 +15,7 @@ QImage qrImage(const QByteArray& payload, int side)
                           QR_ECLEVEL_M),
         &QRcode_free);
     if (!code)
-        throw std::runtime_error("QR code could not be made");
+        throw std::runtime_error("Não foi possível gerar o QR Code do pagamento PIX.");
     constexpr int quietZone = 4;
     const int modules = code->width + 2 * quietZone;
     const int scale = std::max(1, side / modules);

@@ -317,6 +317,17 @@ private slots:
         QVERIFY(read);
         QCOMPARE(*read, payload);
     }
+
+    // More than a QR code holds: the cashier reads why F6 showed nothing, in Portuguese.
+    void aPayloadNoCodeHoldsIsRefusedInPortuguese()
+    {
+        try {
+            qrImage(QByteArray(4000, 'A'));
+            QFAIL("a code was made of more than a QR code holds");
+        } catch (const std::runtime_error& e) {
+            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Não foi possível gerar o QR Code do pagamento PIX."));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestBrCode)
