@@ -706,7 +706,7 @@ SET TERM ; ^
 
 -- The schema's version. Every version the database reached is a row: which program version brought it
 -- there, from which station, at the server's time; vb_programa_minimo of the highest row is the lowest
--- program version that may write into the database. A database made from this script is at version 4.
+-- program version that may write into the database. A database made from this script is at version 5.
 -- New data never goes into a column added to the tables above (their INSERTs name no columns): it goes
 -- into tables of its own, keyed like the rows it belongs to, added by an upgrade step.
 CREATE TABLE versao_banco (
@@ -797,7 +797,57 @@ CREATE TABLE caixa_pix (
 
 CREATE INDEX ix_cpx_data ON caixa_pix (cpx_data);
 
--- The program that runs this script names itself and its station in the attachment's context.
+-- Checkpoints of the journal that leave the machine: how often a station writes one while a batch is open
+-- (minutes) and the internal control's address they are mailed to (one row; none: every 5 minutes, no mail).
+CREATE TABLE controle_marcos (
+    cmc_codigo    INTEGER NOT NULL,
+    cmc_intervalo INTEGER DEFAULT 5 NOT NULL,
+    cmc_email     VARCHAR(200),
+    CONSTRAINT pk_controle_marcos PRIMARY KEY (cmc_codigo),
+    CONSTRAINT ck_controle_marcos_um CHECK (cmc_codigo = 1),
+    CONSTRAINT ck_controle_marcos_intervalo CHECK (cmc_intervalo BETWEEN 1 AND 1440)
+);
+
+-- Every DDL statement run on the database, recorded by a database trigger before it runs, with the
+-- schema step that ran it (the attachment's ORV_ETAPA, set by the program's upgrade): the verifier names
+-- a change of the money or journal objects that no step made. Append-only, like the journal.
+CREATE TABLE caixa_jornal_ddl (
+    cjd_numero      BIGINT NOT NULL,
+    cjd_instante    TIMESTAMP NOT NULL,
+    cjd_usuario     VARCHAR(63),
+    cjd_papel       VARCHAR(63),
+    cjd_evento      VARCHAR(63),
+    cjd_objeto      VARCHAR(63),
+    cjd_etapa       VARCHAR(10),
+    cjd_sql         BLOB SUB_TYPE TEXT,
+    CONSTRAINT pk_caixa_jornal_ddl PRIMARY KEY (cjd_numero)
+);
+
+CREATE SEQUENCE gen_caixa_jornal_ddl;
+
+CREATE EXCEPTION e_caixa_jornal_ddl 'O registro de alterações do banco só recebe linhas novas: nenhuma é alterada ou removida.';
+
+SET TERM ^ ;
+
+CREATE TRIGGER caixa_jornal_ddl_so_inclusao FOR caixa_jornal_ddl BEFORE UPDATE OR DELETE AS
+BEGIN
+    EXCEPTION e_caixa_jornal_ddl;
+END^
+
+-- Last of the definitions: what follows it in this script is recorded too.
+CREATE TRIGGER caixa_jornal_ddl_registro BEFORE ANY DDL STATEMENT AS
+BEGIN
+    INSERT INTO caixa_jornal_ddl (cjd_numero, cjd_instante, cjd_usuario, cjd_papel, cjd_evento, cjd_objeto,
+                                  cjd_etapa, cjd_sql)
+    VALUES (NEXT VALUE FOR gen_caixa_jornal_ddl, CURRENT_TIMESTAMP, CURRENT_USER, CURRENT_ROLE,
+            RDB$GET_CONTEXT('DDL_TRIGGER', 'DDL_EVENT'), RDB$GET_CONTEXT('DDL_TRIGGER', 'OBJECT_NAME'),
+            RDB$GET_CONTEXT('USER_SESSION', 'ORV_ETAPA'), RDB$GET_CONTEXT('DDL_TRIGGER', 'SQL_TEXT'));
+END^
+
+SET TERM ; ^
+
+-- The program that runs this script names itself and its station in the attachment's context. The version
+-- row is the script's last statement: every definition above is older than it.
 INSERT INTO versao_banco (vb_versao, vb_data, vb_programa, vb_estacao, vb_programa_minimo, vb_descricao)
-VALUES (4, CURRENT_TIMESTAMP, COALESCE(RDB$GET_CONTEXT('USER_SESSION', 'ORV_PROGRAMA'), 'schema.sql'),
-        RDB$GET_CONTEXT('USER_SESSION', 'ORV_ESTACAO'), '0.2', 'Banco de dados novo');
+VALUES (5, CURRENT_TIMESTAMP, COALESCE(RDB$GET_CONTEXT('USER_SESSION', 'ORV_PROGRAMA'), 'schema.sql'),
+        RDB$GET_CONTEXT('USER_SESSION', 'ORV_ESTACAO'), '0.3', 'Banco de dados novo');

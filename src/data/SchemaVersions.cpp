@@ -157,6 +157,46 @@ END)"_s},
 ))"_s,
       u"CREATE INDEX ix_cpx_data ON caixa_pix (cpx_data)"_s},
      {}},
+    {5,
+     u"marcos do diário enviados para fora e registro das alterações do banco"_s,
+     u"0.3"_s,
+     {uR"(CREATE TABLE controle_marcos (
+    cmc_codigo    INTEGER NOT NULL,
+    cmc_intervalo INTEGER DEFAULT 5 NOT NULL,
+    cmc_email     VARCHAR(200),
+    CONSTRAINT pk_controle_marcos PRIMARY KEY (cmc_codigo),
+    CONSTRAINT ck_controle_marcos_um CHECK (cmc_codigo = 1),
+    CONSTRAINT ck_controle_marcos_intervalo CHECK (cmc_intervalo BETWEEN 1 AND 1440)
+))"_s,
+      uR"(CREATE TABLE caixa_jornal_ddl (
+    cjd_numero      BIGINT NOT NULL,
+    cjd_instante    TIMESTAMP NOT NULL,
+    cjd_usuario     VARCHAR(63),
+    cjd_papel       VARCHAR(63),
+    cjd_evento      VARCHAR(63),
+    cjd_objeto      VARCHAR(63),
+    cjd_etapa       VARCHAR(10),
+    cjd_sql         BLOB SUB_TYPE TEXT,
+    CONSTRAINT pk_caixa_jornal_ddl PRIMARY KEY (cjd_numero)
+))"_s,
+      u"CREATE SEQUENCE gen_caixa_jornal_ddl"_s,
+      u"CREATE EXCEPTION e_caixa_jornal_ddl 'O registro de alterações do banco só recebe linhas novas: nenhuma é "
+      u"alterada ou removida.'"_s,
+      uR"(CREATE TRIGGER caixa_jornal_ddl_so_inclusao FOR caixa_jornal_ddl BEFORE UPDATE OR DELETE AS
+BEGIN
+    EXCEPTION e_caixa_jornal_ddl;
+END)"_s,
+      uR"(CREATE TRIGGER caixa_jornal_ddl_registro BEFORE ANY DDL STATEMENT AS
+BEGIN
+    INSERT INTO caixa_jornal_ddl (cjd_numero, cjd_instante, cjd_usuario, cjd_papel, cjd_evento, cjd_objeto,
+                                  cjd_etapa, cjd_sql)
+    VALUES (NEXT VALUE FOR gen_caixa_jornal_ddl, CURRENT_TIMESTAMP, CURRENT_USER, CURRENT_ROLE,
+            RDB$GET_CONTEXT('DDL_TRIGGER', 'DDL_EVENT'), RDB$GET_CONTEXT('DDL_TRIGGER', 'OBJECT_NAME'),
+            RDB$GET_CONTEXT('USER_SESSION', 'ORV_ETAPA'), RDB$GET_CONTEXT('DDL_TRIGGER', 'SQL_TEXT'));
+END)"_s},
+     {}},    // Stations attach as users of their own holding one of these roles; the objects stay the owner's. The
+    // engine runs triggers and procedures with the caller's rights, so each is granted what it touches and
+    // a role needs only what its windows run.
 };
 
 // The version a database without VERSAO_BANCO is recorded at, with the program version that wrote it.
@@ -602,12 +642,25 @@ QString unrecognisedMessage(const QString& database, const Version& version)
     return text.arg(database, version.missing.join(u", "_s));
 }
 
+namespace {
+
+// The schema step the attachment's DDL belongs to, as the DDL record stores it (nullopt: none).
+void markStep(Database& db, std::optional<int> version)
+{
+    db.query(u"SELECT RDB$SET_CONTEXT('USER_SESSION', 'ORV_ETAPA', :p_etapa) AS a FROM rdb$database"_s,
+             {{"p_etapa", version ? SqlValue(QString::number(*version)) : SqlValue()}});
+}
+
+} // namespace
+
 void createSchema(Database& db, const QString& station)
 {
     db.query(u"SELECT RDB$SET_CONTEXT('USER_SESSION', 'ORV_PROGRAMA', :p_programa) AS a, "
              u"RDB$SET_CONTEXT('USER_SESSION', 'ORV_ESTACAO', :p_estacao) AS b FROM rdb$database"_s,
              {{"p_programa", programVersion()}, {"p_estacao", textOrNull(station.left(60))}});
+    markStep(db, programSchemaVersion());
     runSqlScript(db, builtInScript(u"schema"_s));
+    markStep(db, std::nullopt);
     WriteScope scope(db);
     recordStepEvent(db, programSchemaVersion(), u"Banco de dados novo"_s);
     scope.commit();
@@ -773,6 +826,7 @@ UpgradeReport upgrade(const ConnectionSettings& settings, const UpgradeOptions& 
         say(u"Passo %1: %2"_s.arg(step.version).arg(step.description));
         try {
             // Definitions commit one by one: what they make is seen by the data that follows.
+            markStep(*db, step.version);
             for (const QString& statement : step.definitions)
                 define(*db, statement);
             WriteScope scope(*db);

@@ -114,6 +114,15 @@ struct OldDatabase
     std::unique_ptr<Database> attach() const { return Database::attach(settings); }
 };
 
+// Every version from `first` to the program's, as an upgrade from `first` records them.
+QList<int> versionsFrom(int first)
+{
+    QList<int> versions;
+    for (int v = first; v <= schema::programSchemaVersion(); ++v)
+        versions << v;
+    return versions;
+}
+
 QList<int> recordedVersions(Database& db)
 {
     QList<int> versions;
@@ -163,9 +172,10 @@ void TestSchemaVersions::everyReleasedVersionUpgradesToTheNewSchema_data()
     QTest::addColumn<QList<int>>("recorded");
     QTest::addColumn<bool>("backedUp");
     QTest::addColumn<bool>("recordedBefore");
-    QTest::newRow("version 1") << 1 << QList<int>{1, 2, 3, 4} << true << false;
-    QTest::newRow("version 2") << 2 << QList<int>{2, 3, 4} << true << false;
-    QTest::newRow("version 3") << 3 << QList<int>{3, 4} << true << true;
+    QTest::newRow("version 1") << 1 << versionsFrom(1) << true << false;
+    QTest::newRow("version 2") << 2 << versionsFrom(2) << true << false;
+    QTest::newRow("version 3") << 3 << versionsFrom(3) << true << true;
+    QTest::newRow("version 4") << 4 << versionsFrom(4) << true << true;
 }
 
 void TestSchemaVersions::everyReleasedVersionUpgradesToTheNewSchema()
@@ -223,6 +233,7 @@ void TestSchemaVersions::releasedStepsAreNeverEdited()
         {2, "ae5cc57a959f26914e9a1f3f8839baa1a3a61771f33f23234315fa49af36e7b2"},
         {3, "4848fe48ccbdfd494e0f63e48c446a884dc8e95776c4b2ee9162cd163d6f2454"},
         {4, "d12a957ccc66ea7ab72e499c24b3c0b706155704215032f642ff937687617807"},
+        {5, "6ab7531477e630f34fcd2722cf07006f606f5b6ac28b3ab9167249e851b6f113"},
     };
     QCOMPARE(QCryptographicHash::hash(schema::versionTableDefinitions().join(u'\n').toUtf8(),
                                       QCryptographicHash::Sha256)
@@ -313,9 +324,9 @@ void TestSchemaVersions::aFailedStepIsCompletedByTheNextRun()
 
     const schema::UpgradeReport report = schema::upgrade(old.settings, old.options());
 
-    QCOMPARE(report.applied, (QList<int>{2, 3, 4}));
+    QCOMPARE(report.applied, versionsFrom(2));
     auto db = old.attach();
-    QCOMPARE(recordedVersions(*db), (QList<int>{1, 2, 3, 4}));
+    QCOMPARE(recordedVersions(*db), versionsFrom(1));
     QCOMPARE(metadata(*db), metadataOfANewDatabase());
 }
 
