@@ -84,7 +84,15 @@ const char usageText[] =
     "  pix --amount VALOR [--txid ID] [--png ARQUIVO]\n"
     "                   imprime o código PIX (BR Code) que o caixa mostraria para VALOR, com os\n"
     "                   parâmetros PIX do banco de dados; --txid o identificador (de 1 a 25 letras e\n"
-    "                   algarismos; sem ele, ***); --png grava também a imagem do QR Code\n";
+    "                   algarismos; sem ele, ***); --png grava também a imagem do QR Code\n"
+    "  station-user add NOME --role operador|supervisor | list | remove NOME | password NOME\n"
+    "               [--owner-file ARQUIVO]\n"
+    "                   usuários de estação num servidor Firebird: add cria NOME no servidor com o\n"
+    "                   papel CAIXA_OPERADOR ou CAIXA_SUPERVISOR e grava no caixa.ini (--config) as\n"
+    "                   chaves UsuarioBD, SenhaBD (uma senha nova, embaralhada) e PapelBD; password\n"
+    "                   troca a senha e regrava o caixa.ini; list imprime JSON. O usuário e a senha do\n"
+    "                   proprietário do banco são lidos em duas linhas da entrada padrão, ou de\n"
+    "                   --owner-file (um arquivo que só o dono lê); nunca ficam na estação\n";
 
 // The demonstration station starts without the port warning and prints where a newcomer can read it: its
 // port goes to a file beside caixa.ini (print-view shows it). Keys already set are kept.
@@ -219,6 +227,7 @@ int runAdmin(const QStringList& arguments, AdminIo io)
         {QStringLiteral("db-version"), dbVersionCommand},
         {QStringLiteral("verify"), verifyCommand},
         {QStringLiteral("pix"), pixCommand},
+        {QStringLiteral("station-user"), stationUserCommand},
     };
     try {
         if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {

@@ -122,6 +122,7 @@ ConnectionSettings connectionSettings(const Invocation& inv)
                                 .value_or(QDir(stationFolder(inv)).filePath(QStringLiteral("ORV.FDB")));
     settings.user = station.databaseUser();
     settings.password = station.databasePassword();
+    settings.role = station.databaseRole();
     settings.connectTimeoutSeconds = station.connectTimeoutSeconds();
     return settings;
 }

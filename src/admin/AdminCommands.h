@@ -142,5 +142,6 @@ int upgradeDbCommand(const Invocation& inv, AdminIo& io);
 int dbVersionCommand(const Invocation& inv, AdminIo& io);
 int verifyCommand(const Invocation& inv, AdminIo& io);
 int pixCommand(const Invocation& inv, AdminIo& io);
+int stationUserCommand(const Invocation& inv, AdminIo& io);
 
 } // namespace orv::admin

@@ -11,6 +11,7 @@
 #include "common/Clock.h"
 #include "common/Format.h"
 #include "data/Database.h"
+#include "data/DatabaseAccount.h"
 #include "data/Organization.h"
 #include "data/SessionSettings.h"
 #include "data/StationConfig.h"
@@ -270,6 +271,18 @@ void TfrmPrincipal::buildStatusBar()
     statusBar()->setSizeGripEnabled(false);
 }
 
+void TfrmPrincipal::warnOfOwnerAccount()
+{
+    const QString notice = account::ownerAccountNotice(*m_db);
+    if (notice.isEmpty())
+        return;
+    QLabel* label = createLabel(statusBar(), QStringLiteral("StatusContaProprietario"));
+    label->setText(QStringLiteral("Conectado com a conta do proprietário do banco de dados"));
+    label->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold"));
+    statusBar()->addPermanentWidget(label);
+    showMessage(this, notice, MsgIcon::Warning);
+}
+
 void TfrmPrincipal::Timer1Timer()
 {
     const QDateTime now = Clock::now();
@@ -323,6 +336,7 @@ bool TfrmPrincipal::initialise()
     });
     if (!prepareStationKey(this, *m_db) || !bringSchemaUpToDate(this, *m_db, m_station))
         return false;
+    warnOfOwnerAccount();
 
     const auto row = requireOrganization(
         this, *m_db, QStringLiteral("SELECT ct_cod_febraban FROM controle WHERE ct_codigo = :p_codigo"),

@@ -69,6 +69,9 @@ private:
     void buildStatusBar();
     void applyOrganizationRules();
     void checkLdamFolder();
+    // A server's database attached with the owner's account: said once per start, in a box and in the
+    // status bar.
+    void warnOfOwnerAccount();
     void Timer1Timer();
     void open(const QString& actionName);
     QAction* action(const QString& name) const;

@@ -861,6 +861,8 @@ std::vector<unsigned char> connectionBlock(const ConnectionSettings& s, bool for
         dpb->insertString(st, isc_dpb_user_name, s.user.toUtf8().constData());
         if (!s.password.isEmpty())
             dpb->insertString(st, isc_dpb_password, s.password.toUtf8().constData());
+        if (!s.role.isEmpty())
+            dpb->insertString(st, isc_dpb_sql_role_name, s.role.toUtf8().constData());
         dpb->insertString(st, isc_dpb_lc_ctype, "UTF8");
         dpb->insertInt(st, isc_dpb_sql_dialect, 3);
         // Who is attached, as the monitoring tables show it to whoever must ask them to leave: the remote

@@ -164,6 +164,8 @@ struct ConnectionSettings
     QString database; // plain path: embedded engine; "host:/path" or "host/port:/path": server
     QString user = QStringLiteral("SYSDBA");
     QString password; // never logged or shown
+    // The SQL role the attachment takes ("CAIXA_OPERADOR"); empty: none, the user's own rights only.
+    QString role{};
     // How long an attachment waits for a server that does not answer (the client's own default is 180 s).
     int connectTimeoutSeconds = 15;
     // A write that meets another transaction's uncommitted row waits for it (the program's rule). Off, it

@@ -1,6 +1,7 @@
 #include "data/SchemaVersions.h"
 
 #include "common/Clock.h"
+#include "data/DatabaseAccount.h"
 #include "data/Journal.h"
 #include "data/SchemaScript.h"
 #include "data/Services.h"
@@ -210,7 +211,8 @@ enum class ObjectKind
     Procedure,
     Trigger,
     Exception,
-    Generator
+    Generator,
+    Role
 };
 
 struct Target
@@ -224,12 +226,12 @@ std::optional<Target> targetOf(const QString& statement)
 {
     static const QRegularExpression create(
         uR"(^\s*CREATE\s+(?:(TABLE)|(?:UNIQUE\s+)?(?:ASC\w*\s+|DESC\w*\s+)?(INDEX)|(PROCEDURE)|(TRIGGER)|)"
-        uR"((EXCEPTION)|GENERATOR|SEQUENCE)\s+(\w+))"_s,
+        uR"((EXCEPTION)|(ROLE)|GENERATOR|SEQUENCE)\s+(\w+))"_s,
         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = create.match(statement);
     if (!m.hasMatch())
         return std::nullopt;
-    const QString name = m.captured(6).toUpper();
+    const QString name = m.captured(7).toUpper();
     if (m.hasCaptured(1))
         return Target{ObjectKind::Table, name};
     if (m.hasCaptured(2))
@@ -240,6 +242,8 @@ std::optional<Target> targetOf(const QString& statement)
         return Target{ObjectKind::Trigger, name};
     if (m.hasCaptured(5))
         return Target{ObjectKind::Exception, name};
+    if (m.hasCaptured(6))
+        return Target{ObjectKind::Role, name};
     return Target{ObjectKind::Generator, name};
 }
 
@@ -252,6 +256,7 @@ bool exists(Database& db, ObjectKind kind, const QString& name)
         "SELECT COUNT(*) AS n FROM rdb$triggers WHERE rdb$trigger_name = :p_nome",
         "SELECT COUNT(*) AS n FROM rdb$exceptions WHERE rdb$exception_name = :p_nome",
         "SELECT COUNT(*) AS n FROM rdb$generators WHERE rdb$generator_name = :p_nome",
+        "SELECT COUNT(*) AS n FROM rdb$roles WHERE rdb$role_name = :p_nome",
     };
     const auto row = db.queryOne(QString::fromLatin1(lookups[int(kind)]), {{"p_nome", name}});
     return row && row->toInt(u"n") > 0;
@@ -749,6 +754,9 @@ UpgradeReport upgrade(const ConnectionSettings& settings, const UpgradeOptions& 
             throw UpgradeError(UpgradeError::Kind::Refused, unrecognisedMessage(settings.database, v));
         if (v.state != State::Older)
             return report;
+        if (const auto refusal =
+                account::ownerOnlyRefusal(*db, u"atualizar o banco de dados"_s, u"upgrade-db"_s))
+            throw UpgradeError(UpgradeError::Kind::Refused, *refusal);
 
         if (!v.recorded && v.version == programSchemaVersion()) {
             // Only the version to record: two new tables and a row, which stations at work never see.

@@ -28,8 +28,9 @@ struct Step
     QString description;    // in Portuguese, printed as the step runs
     QString minimumProgram; // from this version on, older programs may not write into the database
     // DDL, each statement on its own, skipped when what it makes is there. A step cut short runs again from
-    // its start: only CREATE TABLE, INDEX, PROCEDURE, TRIGGER and GENERATOR are recognised as done, so any
-    // other statement (an ALTER, a DROP) must be one that can run twice, or the step fails for good.
+    // its start: only CREATE TABLE, INDEX, PROCEDURE, TRIGGER, EXCEPTION, GENERATOR and ROLE are recognised
+    // as done, so any other statement (an ALTER, a DROP, a GRANT) must be one that can run twice, or the
+    // step fails for good.
     QStringList definitions;
     QStringList data; // data statements, run together with the version row: written to run twice alike
 };

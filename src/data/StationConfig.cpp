@@ -101,6 +101,11 @@ QString StationConfig::databasePassword() const
     }
 }
 
+QString StationConfig::databaseRole() const
+{
+    return m_file.value(caixaIni::section, caixaIni::databaseRoleKey).value_or(QString()).trimmed();
+}
+
 int StationConfig::connectTimeoutSeconds() const
 {
     constexpr int standard = 15;
@@ -116,16 +121,34 @@ ConnectionSettings StationConfig::connectionSettings(const QString& database) co
     settings.database = database;
     settings.user = databaseUser();
     settings.password = databasePassword();
+    settings.role = databaseRole();
     settings.connectTimeoutSeconds = connectTimeoutSeconds();
     return settings;
 }
 
-void StationConfig::setDatabasePassword(const QString& plain)
+namespace {
+
+QString scrambledPassword(const QString& plain)
 {
     const QString scrambled = scramble(QStringLiteral("C"), passwordKey, plain);
     if (scramble(QStringLiteral("D"), passwordKey, scrambled) != plain)
         throw std::invalid_argument("a senha do banco de dados só pode ter caracteres do Windows-1252");
-    m_file.setValue(caixaIni::section, caixaIni::databasePasswordKey, scrambled);
+    return scrambled;
+}
+
+} // namespace
+
+void StationConfig::setDatabasePassword(const QString& plain)
+{
+    m_file.setValue(caixaIni::section, caixaIni::databasePasswordKey, scrambledPassword(plain));
+}
+
+void StationConfig::setDatabaseAccount(const QString& user, const QString& plainPassword, const QString& role)
+{
+    // One replacement of the file: a station never reads the new user with the old password.
+    m_file.setValues(caixaIni::section, {{caixaIni::databaseUserKey, user},
+                                         {caixaIni::databasePasswordKey, scrambledPassword(plainPassword)},
+                                         {caixaIni::databaseRoleKey, role}});
 }
 
 } // namespace orv

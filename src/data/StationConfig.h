@@ -22,6 +22,7 @@ inline const QString ldamFolderKey = QStringLiteral("DirLDAM");
 inline const QString printerModelKey = QStringLiteral("ModeloImpressora");
 inline const QString databaseUserKey = QStringLiteral("UsuarioBD");
 inline const QString databasePasswordKey = QStringLiteral("SenhaBD");
+inline const QString databaseRoleKey = QStringLiteral("PapelBD");
 inline const QString fontSizeKey = QStringLiteral("TamanhoFonte");
 inline const QString connectTimeoutKey = QStringLiteral("TempoConexaoBD");
 } // namespace caixaIni
@@ -75,6 +76,9 @@ public:
     // for the connection only: never log or show it.
     QString databaseUser() const;
     QString databasePassword() const;
+    // "PapelBD": the role the station's database user attaches with; empty (missing) for none. Never
+    // defaulted: the owner's account works without one.
+    QString databaseRole() const;
     // "TempoConexaoBD": seconds an attachment waits for a server that does not answer; 15 when missing,
     // empty or not a whole number from 1 to 600. Never written.
     int connectTimeoutSeconds() const;
@@ -82,6 +86,8 @@ public:
     ConnectionSettings connectionSettings(const QString& database) const;
     // Refuses (std::invalid_argument) characters the scrambler cannot keep (outside Windows-1252).
     void setDatabasePassword(const QString& plain);
+    // A station user: "UsuarioBD", the scrambled "SenhaBD" and "PapelBD" written together.
+    void setDatabaseAccount(const QString& user, const QString& plainPassword, const QString& role);
 
 private:
     QString m_programFolder;

@@ -1,6 +1,7 @@
 #include "tools/backup/BackupRestore.h"
 
 #include "common/SafeFile.h"
+#include "data/DatabaseAccount.h"
 #include "data/Journal.h"
 
 #include <QDir>
@@ -314,6 +315,9 @@ ServiceOutcome backupDatabase(const ConnectionSettings& settings, const QString&
                               const ServiceLineSink& onLine)
 {
     const ServiceWork work;
+    if (const auto refusal = account::ownerOnlyRefusal(
+            settings, QStringLiteral("fazer o backup do banco de dados"), QStringLiteral("backup")))
+        return {false, *refusal};
     const QString target = QDir(folder).filePath(backupFileName);
     // A copy is never written through a link nor put in place of one: it would land where the link leads.
     if (const QString problem = outputPathProblem(target); !problem.isEmpty())
@@ -341,6 +345,9 @@ ServiceOutcome restoreDatabase(const ConnectionSettings& settings, const QString
                                const ServiceLineSink& onLine)
 {
     const ServiceWork work;
+    if (const auto refusal = account::ownerOnlyRefusal(settings, QStringLiteral("restaurar o banco de dados"),
+                                                       QStringLiteral("restore")))
+        return {false, *refusal};
     if (!QFileInfo(backupFile).isFile())
         return {false, missingBackup(backupFile)};
     const QString live = localDatabaseFile(settings.database);
