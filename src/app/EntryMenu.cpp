@@ -22,8 +22,8 @@ void connectEntryScreen(TfrmPrincipal& window, StationConfig& station, SessionSe
         openers.activeDesks = [main](QWidget* parent, std::optional<BatchKey> batchInUse) {
             TfrmCaixasAtivos(main->database(), batchInUse, parent).exec();
         };
-        openers.shortcutKeys = [&session](QWidget* parent) {
-            TfrmTeclasAtalho(session.orgCode, parent).exec();
+        openers.shortcutKeys = [](QWidget* parent, cashier::EntryActions acting) {
+            TfrmTeclasAtalho(acting.testFlag(cashier::EntryAction::AutomaticBlocks), parent).exec();
         };
         // The client-variant organizations work in a screen of their own, which remembers its desk and
         // operator in the program folder, beside caixa.ini.

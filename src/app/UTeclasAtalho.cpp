@@ -1,7 +1,5 @@
 #include "app/UTeclasAtalho.h"
 
-#include "data/Organization.h"
-
 #include <QListWidget>
 #include <QVBoxLayout>
 
@@ -11,7 +9,7 @@ namespace orv {
 
 namespace {
 
-// Line 4 is a placeholder for the automatic accumulation key, which only one organization has.
+// Line 4 is a placeholder for the automatic accumulation key, which only the client-variant screen has.
 constexpr int automaticAccumulationLine = 4;
 
 QStringList allLines()
@@ -47,17 +45,17 @@ QStringList allLines()
 
 } // namespace
 
-QStringList TfrmTeclasAtalho::lines(const QString& orgCode)
+QStringList TfrmTeclasAtalho::lines(bool automaticBlocksKey)
 {
     QStringList result = allLines();
-    if (Organization(orgCode).listsAutomaticAccumulationKey())
+    if (automaticBlocksKey)
         result[automaticAccumulationLine] = QStringLiteral("F7 - Inicia/Finaliza Acúmulo Automático");
     else
         result.removeAt(automaticAccumulationLine);
     return result;
 }
 
-TfrmTeclasAtalho::TfrmTeclasAtalho(const QString& orgCode, QWidget* parent) : QDialog(parent)
+TfrmTeclasAtalho::TfrmTeclasAtalho(bool automaticBlocksKey, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmTeclasAtalho"));
     setWindowTitle(QStringLiteral("ORV - Teclas de Atalho"));
@@ -66,7 +64,7 @@ TfrmTeclasAtalho::TfrmTeclasAtalho(const QString& orgCode, QWidget* parent) : QD
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ListBox1->addItems(lines(orgCode));
+    ListBox1->addItems(lines(automaticBlocksKey));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);

@@ -44,8 +44,8 @@ struct EntryScreenOpeners
 {
     // Ctrl+Alt+Shift+D: the batches in use, given the one this screen works in (if any).
     std::function<void(QWidget* parent, std::optional<BatchKey> batchInUse)> activeDesks;
-    // F1: the shortcut-key list.
-    std::function<void(QWidget* parent)> shortcutKeys;
+    // F1: the shortcut-key list, given the keys that act where the cashier is.
+    std::function<void(QWidget* parent, EntryActions acting)> shortcutKeys;
 };
 
 // The cashier's working window: a view of the entry session. It reads its fields into the session before

@@ -118,7 +118,7 @@ void TfrmLancamentos::createKeyTable()
         {Qt::Key_F1, Qt::NoModifier, true, acts(EntryAction::ShortcutKeys),
          [this] {
              if (m_openers.shortcutKeys)
-                 m_openers.shortcutKeys(this);
+                 m_openers.shortcutKeys(this, m_shown.actions);
          }},
         {Qt::Key_F9, Qt::NoModifier, true, acts(EntryAction::ToggleAccumulation),
          step(&EntrySession::toggleAccumulation)},

@@ -19,7 +19,6 @@ public:
     // 0442: the standard screen reads the slip when the bar-code field is left, not on Enter.
     bool readsSlipOnLeaving() const { return is(Id::O0442); }
     // 3248: the shortcut-keys window lists F7 (the automatic blocks).
-    bool listsAutomaticAccumulationKey() const { return is(Id::O3248); }
     // 0392 and 0777: the client-variant screen's authentication line has the standard screen's layout.
     bool authenticatesAsStandardScreen() const { return is(Id::O0392) || is(Id::O0777); }
 

@@ -149,6 +149,8 @@ private slots:
     void bankSlipKeepsItsOwnNumber_data();
     void bankSlipKeepsItsOwnNumber();
     void bankSlipStoredInTheGuideColumnsOnly();
+    void shortcutListFollowsTheKeysThatAct_data();
+    void shortcutListFollowsTheKeysThatAct();
 };
 
 // With "Acúmulo automático" ticked, a new batch starts a block; its receipts carry the running count and
@@ -583,6 +585,18 @@ void TstLancamentosKvl::bankSlipKeepsItsOwnNumber()
     QCOMPARE(screen.boxes().texts(),
              QStringList{QStringLiteral("Deseja realmente salvar as alterações efetuadas?")});
     checkRow();
+
+    // Its own number typed again by hand: the columns the payment-batch file and the reports look the slip
+    // up by follow it.
+    ourNumber = QStringLiteral("0099999");
+    payeeCode = QStringLiteral("00087654321");
+    screen.get<QPushButton>("BtnEditar")->click();
+    screen.field("EdtNumeroGuia")->setText(ourNumber);
+    screen.field("EdtCodigoSistema")->setText(payeeCode);
+    screen.boxes().queueAnswer(MsgButton::Yes);
+    screen.key(Qt::Key_Escape);
+    fitsTheGuideColumn = true;
+    checkRow();
 }
 
 // A bank slip stored with its number in the guide columns only (as receipts were before its own columns were
@@ -609,6 +623,38 @@ void TstLancamentosKvl::bankSlipStoredInTheGuideColumnsOnly()
     QCOMPARE(row->toInt(u"cla_nro_guia"), qint64(7654321));
     QCOMPARE(row->toInt(u"cla_ano_guia"), qint64(2026));
     QCOMPARE(row->toInt(u"cla_sis_guia"), qint64(12345678));
+}
+
+void TstLancamentosKvl::shortcutListFollowsTheKeysThatAct_data()
+{
+    QTest::addColumn<QString>("org");
+    QTest::addColumn<bool>("variant");
+    QTest::newRow("3248") << "3248" << true;
+    QTest::newRow("0392") << "0392" << true;
+    QTest::newRow("0777") << "0777" << true;
+    QTest::newRow("general rules, the standard screen") << "0001" << false;
+}
+
+// F1 is given the keys the screen lists where the cashier stands: F7 wherever the client-variant screen lets
+// it act, whatever the organization, and never on the standard screen.
+void TstLancamentosKvl::shortcutListFollowsTheKeysThatAct()
+{
+    QFETCH(QString, org);
+    QFETCH(bool, variant);
+    EntryScreen screen;
+    std::optional<cashier::EntryActions> given;
+    screen.openers().shortcutKeys = [&given](QWidget*, cashier::EntryActions acting) { given = acting; };
+    screen.session().orgCode = org;
+    if (variant)
+        screen.openVariant();
+    else
+        screen.open();
+    screen.openNewBatch(day);
+    screen.key(Qt::Key_Insert);
+    screen.key(Qt::Key_F1);
+    QVERIFY(given);
+    QVERIFY(given->testFlag(cashier::EntryAction::ShortcutKeys));
+    QCOMPARE(given->testFlag(cashier::EntryAction::AutomaticBlocks), variant);
 }
 
 QTEST_MAIN(TstLancamentosKvl)

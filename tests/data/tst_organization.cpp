@@ -17,7 +17,6 @@ using Property = bool (Organization::*)() const;
 const std::pair<QString, Property> properties[] = {
     {u"isClientVariant"_s, &Organization::isClientVariant},
     {u"readsSlipOnLeaving"_s, &Organization::readsSlipOnLeaving},
-    {u"listsAutomaticAccumulationKey"_s, &Organization::listsAutomaticAccumulationKey},
     {u"authenticatesAsStandardScreen"_s, &Organization::authenticatesAsStandardScreen},
     {u"hasOwnSummary"_s, &Organization::hasOwnSummary},
     {u"itemisesCashTotals"_s, &Organization::itemisesCashTotals},
@@ -61,7 +60,7 @@ private slots:
         QTest::addColumn<QStringList>("holding");
 
         QTest::newRow("3248, the client variant with rules of its own")
-            << u"3248"_s << QStringList{u"isClientVariant"_s,        u"listsAutomaticAccumulationKey"_s,
+            << u"3248"_s << QStringList{u"isClientVariant"_s,
                                         u"hasOwnSummary"_s,          u"collectsHulbTariffs"_s,
                                         u"settlesProtocolEntries"_s, u"hasProtocolDatabase"_s,
                                         u"choosesPrinterModel"_s,    u"revenueFromSlipCode"_s,

@@ -47,6 +47,9 @@ void EntrySession::newReceipt()
         return;
     if (paymentPending() && !finishPaymentForNewReceipt())
         return;
+    // A correction is left as Esc leaves it: its question first.
+    if (m_phase == EntryPhase::Correcting)
+        saveCorrection();
     m_batch.forgetQuery();
     forgetSlip();
     showEntryPage();
@@ -783,6 +786,15 @@ void EntrySession::saveCorrection()
                 if (operation == Operation::BankSlip) {
                     correction.fields[0] = integerColumn(f.guideNumber);
                     correction.fields[2] = integerColumn(f.systemCode);
+                    // One stored before it had columns of its own keeps them empty unless its numbers change.
+                    auto shown = [&stored](const char16_t* column) {
+                        const std::optional<qint64> value = stored->optInt(column);
+                        return value ? QString::number(*value) : QString();
+                    };
+                    const bool ownColumns = !stored->isNull(u"cla_nossonro") || !stored->isNull(u"cla_codcedente");
+                    if (ownColumns || f.guideNumber.trimmed() != shown(u"cla_nro_guia") ||
+                        f.systemCode.trimmed() != shown(u"cla_sis_guia"))
+                        correction.bankSlip = Correction::BankSlip{f.guideNumber.trimmed(), f.systemCode.trimmed()};
                 }
                 break;
             case DetailPage::Appropriation:

@@ -174,7 +174,8 @@ EntryActions EntrySession::actions() const
         if (m_phase == EntryPhase::Correcting && !m_receipt.shownAuthentication().isEmpty())
             actions |= EntryAction::EndCorrection;
     }
-    if (paidValuesAvailable())
+    // A correction changes the slip's data only: the paid values wait until it ends.
+    if (paidValuesAvailable() && m_phase != EntryPhase::Correcting)
         actions |= EntryAction::PaidValues;
     if (pixOffered() && paymentPending())
         actions |= EntryAction::PayByPix;
@@ -466,6 +467,8 @@ void EntrySession::reopenBatch()
 void EntrySession::leaveBatch()
 {
     const Step cashierStep(*this);
+    if (!mayLeave())
+        return;
     if (!m_prompter.ask(QStringLiteral("Deseja SAIR deste lote?"), QStringLiteral("Orvalis"), false))
         return;
     m_rows.reset({}, m_rows.bySequence());
@@ -473,6 +476,7 @@ void EntrySession::leaveBatch()
     m_batch.unmarkOwn();
     m_batch.forget();
     emptyBatchPanel();
+    batchLeft();
     clearForm();
     enter(EntryPhase::BatchPanel);
 }

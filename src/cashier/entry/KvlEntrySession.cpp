@@ -66,6 +66,23 @@ void KvlEntrySession::batchResumed()
     rememberDesk();
 }
 
+// A block's receipts are paid at once in the batch they are stored in: the cashier ends the block and takes
+// its payment before leaving, so nothing of it runs on into the next batch opened.
+bool KvlEntrySession::mayLeave()
+{
+    if (phase() != EntryPhase::PayingBlock && !(m_block.open() && m_block.count() > 0))
+        return true;
+    prompter().error(QStringLiteral("Há um bloco de cliente em aberto neste lote.\r\rFinalize o bloco (F9) e "
+                                    "registre o seu pagamento antes de sair do lote."));
+    return false;
+}
+
+// An empty block (the automatic one) ends with the batch: the next batch starts as a new screen does.
+void KvlEntrySession::batchLeft()
+{
+    m_block = {};
+}
+
 // Organization 3248 hands the water authority's tariffs over with a transfer receipt: a batch with
 // tariffs and no transfer is not closed.
 bool KvlEntrySession::mayClose(const BatchKey& key)

@@ -38,6 +38,8 @@ protected:
     void batchOpened() override;
     void batchResumed() override;
     bool mayClose(const BatchKey& key) override;
+    bool mayLeave() override;
+    void batchLeft() override;
     bool printClosingSummary(const BatchKey& key, const std::optional<closing::DrawerCount>& count) override;
     QString authenticationLine(const AuthFields& fields, AuthPurpose purpose) const override;
     void completeReceipt(NewReceipt& receipt) override;

@@ -91,7 +91,7 @@ struct CorrectionStatement
     QList<const char*> fields;
 };
 
-const CorrectionStatement& correctionStatement(CorrectionPanel panel)
+const CorrectionStatement& correctionStatement(CorrectionPanel panel, bool bankSlipNumbers)
 {
     static const CorrectionStatement tax{
         u"UPDATE caixa_lancamentos SET cla_barra=:p_barra, cla_codigo=:p_codigo, cla_unidade=:p_unidade,\n"
@@ -101,6 +101,12 @@ const CorrectionStatement& correctionStatement(CorrectionPanel panel)
     static const CorrectionStatement guide{
         u"UPDATE caixa_lancamentos SET cla_barra=:p_barra, cla_nro_guia=:p_nroguia, cla_ano_guia=:p_anoguia, "
         u"cla_sis_guia=:p_sisguia\n"
+        u"WHERE cla_caixa=:p1 AND cla_operador=:p2 AND cla_data=:p3 AND cla_sequencia=:p4"_s,
+        {"p_nroguia", "p_anoguia", "p_sisguia"}};
+    // A bank slip is looked up by its own number and payee code: they follow what the guide panel shows.
+    static const CorrectionStatement bankSlip{
+        u"UPDATE caixa_lancamentos SET cla_barra=:p_barra, cla_nro_guia=:p_nroguia, cla_ano_guia=:p_anoguia, "
+        u"cla_sis_guia=:p_sisguia, cla_nossonro=:p_nossonro, cla_codcedente=:p_codcedente\n"
         u"WHERE cla_caixa=:p1 AND cla_operador=:p2 AND cla_data=:p3 AND cla_sequencia=:p4"_s,
         {"p_nroguia", "p_anoguia", "p_sisguia"}};
     static const CorrectionStatement appropriation{
@@ -117,7 +123,7 @@ const CorrectionStatement& correctionStatement(CorrectionPanel panel)
     case CorrectionPanel::Tax:
         return tax;
     case CorrectionPanel::Guide:
-        return guide;
+        return bankSlipNumbers ? bankSlip : guide;
     case CorrectionPanel::Appropriation:
         return appropriation;
     case CorrectionPanel::None:
@@ -435,7 +441,8 @@ void ReceiptStore::closeAccumulation(const BatchKey& key, int sequence, int coun
 void ReceiptStore::correct(const BatchKey& key, int sequence, const Correction& correction)
 {
     useBatch(key);
-    const CorrectionStatement& statement = correctionStatement(correction.panel);
+    const bool bankSlipNumbers = correction.panel == CorrectionPanel::Guide && correction.bankSlip;
+    const CorrectionStatement& statement = correctionStatement(correction.panel, bankSlipNumbers);
     Params params{{"p_barra", textOrNull(correction.barcode)},
                   {"p1", key.desk},
                   {"p2", key.operatorCode},
@@ -443,6 +450,9 @@ void ReceiptStore::correct(const BatchKey& key, int sequence, const Correction& 
                   {"p4", sequence}};
     for (qsizetype i = 0; i < statement.fields.size(); ++i)
         params << Param(statement.fields[i], correction.fields[size_t(i)]);
+    if (bankSlipNumbers)
+        params << Param("p_nossonro", textOrNull(correction.bankSlip->ourNumber))
+               << Param("p_codcedente", textOrNull(correction.bankSlip->payeeCode));
     WriteScope scope(m_db);
     const bool journaled = m_db.journal().active();
     std::optional<Row> before;

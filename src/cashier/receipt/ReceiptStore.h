@@ -71,6 +71,14 @@ struct Correction
     CorrectionPanel panel = CorrectionPanel::None;
     QString barcode;
     std::array<std::optional<qint64>, 6> fields;
+    // A bank slip's own number and payee code as typed (cla_nossonro, cla_codcedente), rewritten with the
+    // guide panel; nullopt for every other receipt, whose columns stay as they are.
+    struct BankSlip
+    {
+        QString ourNumber;
+        QString payeeCode;
+    };
+    std::optional<BankSlip> bankSlip;
 };
 
 // The entry screen's reads and writes of receipts. Every write commits at once (a reversal's two writes

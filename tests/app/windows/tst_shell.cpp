@@ -90,26 +90,25 @@ private slots:
 
 void TestShell::shortcutList_data()
 {
-    QTest::addColumn<QString>("orgCode");
+    QTest::addColumn<bool>("automaticBlocksKey");
     QTest::addColumn<int>("count");
     QTest::addColumn<QString>("line4");
     QTest::addColumn<QString>("line5");
 
     const QString f8 = QStringLiteral("F8   - Lança receitas diversas");
     const QString f9 = QStringLiteral("F9   - Inicia/finaliza acúmulo");
-    QTest::newRow("3248: line 4 names F7") << "3248" << 25 << "F7 - Inicia/Finaliza Acúmulo Automático" << f8;
-    QTest::newRow("0392: line 4 removed") << "0392" << 24 << f8 << f9;
-    QTest::newRow("general rules: line 4 removed") << "0001" << 24 << f8 << f9;
+    QTest::newRow("F7 acts: line 4 names it") << true << 25 << "F7 - Inicia/Finaliza Acúmulo Automático" << f8;
+    QTest::newRow("F7 does not act: line 4 removed") << false << 24 << f8 << f9;
 }
 
 void TestShell::shortcutList()
 {
-    QFETCH(QString, orgCode);
+    QFETCH(bool, automaticBlocksKey);
     QFETCH(int, count);
     QFETCH(QString, line4);
     QFETCH(QString, line5);
 
-    TfrmTeclasAtalho window(orgCode);
+    TfrmTeclasAtalho window(automaticBlocksKey);
     window.show();
     auto* list = window.findChild<QListWidget*>(QStringLiteral("ListBox1"));
     QVERIFY(list);

@@ -127,8 +127,12 @@ private slots:
     void theBlocksFiguresComeFromItsReceipts_data();
     void theBlocksFiguresComeFromItsReceipts();
     void emptyAutomaticBlockEndsWithoutAPayment();
+    void aBlockEndsInTheBatchItBelongsTo_data();
+    void aBlockEndsInTheBatchItBelongsTo();
     void blockEmptiedByAReversalOwesWhatItsDataSays();
     void aStepsCursorLastsUntilTheNextStep();
+    void insertEndsACorrectionWithItsQuestion_data();
+    void insertEndsACorrectionWithItsQuestion();
     void correctionStoresThePageOfTheStoredOperation_data();
     void correctionStoresThePageOfTheStoredOperation();
     void storedChangeIsTheOneWorkedOutForThePayment_data();
@@ -152,7 +156,8 @@ void TstEntryState::everyPhaseListsTheKeysThatActInIt_data()
     const EntryActions storedShown = A::ReprintAuthentication | A::PaidValues;
     const EntryActions working = A::NewReceipt | batchShown;
     const EntryActions paying = working | storedShown | A::PayByPix;
-    const EntryActions correcting = working | storedShown | A::EndCorrection;
+    // A correction changes the slip's data: F12's paid values are not among its actions.
+    const EntryActions correcting = working | A::ReprintAuthentication | A::EndCorrection;
 
     // The standard screen: F9 starts and ends an accumulation, or says why it cannot, everywhere.
     const EntryActions standard = anywhere | A::ToggleAccumulation;
@@ -322,6 +327,60 @@ void TstEntryState::emptyAutomaticBlockEndsWithoutAPayment()
     QCOMPARE(station.receipts(), 1);
 }
 
+void TstEntryState::aBlockEndsInTheBatchItBelongsTo_data()
+{
+    QTest::addColumn<bool>("automatic");
+    QTest::addColumn<bool>("ended"); // F9 ended the block: its payment is what is left to take
+    QTest::newRow("a block with a receipt") << false << false;
+    QTest::newRow("a block ended, its payment not taken") << false << true;
+    QTest::newRow("an automatic block with a receipt") << true << false;
+}
+
+// Alt+F10 in the middle of a customer block is refused until the block is ended and paid; an empty
+// automatic block goes with the batch. Nothing of a block runs on into the next batch opened.
+void TstEntryState::aBlockEndsInTheBatchItBelongsTo()
+{
+    QFETCH(bool, automatic);
+    QFETCH(bool, ended);
+    Station station({}, Station::Screen::ClientVariant);
+    auto& entry = static_cast<KvlEntrySession&>(station.entry());
+    entry.setAutomaticBlocks(automatic);
+    station.openTheBatch();
+    if (!automatic)
+        entry.toggleAccumulation();
+    station.record(1000);
+    if (ended)
+        entry.toggleAccumulation();
+    const EntryPhase phase = entry.phase();
+    station.said();
+
+    entry.leaveBatch();
+
+    QCOMPARE(station.said(), QStringList{QStringLiteral("!Há um bloco de cliente em aberto neste lote.\r\rFinalize "
+                                                        "o bloco (F9) e registre o seu pagamento antes de sair do "
+                                                        "lote.")});
+    QCOMPARE(entry.phase(), phase);
+    QVERIFY(entry.holdsBatch());
+
+    if (!ended)
+        entry.toggleAccumulation();
+    station.pay(QStringLiteral("10,00"));
+    QCOMPARE(entry.block().open(), automatic); // the next automatic block, empty
+    station.prompter().answer(QStringLiteral("Deseja SAIR deste lote?"), true);
+    entry.leaveBatch();
+    QVERIFY(!entry.holdsBatch());
+    station.openBatch(1, 2, QDate(2026, 12, 2));
+    station.record(2500);
+    const std::optional<Row> first = station.db().queryOne(
+        QStringLiteral("SELECT cla_qtd_acm, cla_vr_acm, cla_acumulo FROM caixa_lancamentos WHERE cla_data = "
+                       "'2026-12-02' AND cla_sequencia = 1"));
+    QVERIFY(first);
+    // Opened new, the batch starts its own automatic block; otherwise the receipt is paid alone.
+    QCOMPARE(first->toString(u"cla_acumulo").trimmed(), automatic ? QStringLiteral("I") : QStringLiteral("IF"));
+    QCOMPARE(first->toInt(u"cla_qtd_acm"), automatic ? 1 : 0);
+    QCOMPARE(first->toMoney(u"cla_vr_acm"), automatic ? money("25,00") : Money());
+}
+
 // A block whose one receipt is cancelled out by reversing a receipt paid before it (a reversal taken off the
 // open block counts against it) ends with nothing counted. Its total is then 0, as an ended block with no
 // receipt is, and the screen and the payment's slip both say so; the slip printed by F9 keeps the total the
@@ -376,6 +435,40 @@ void TstEntryState::aStepsCursorLastsUntilTheNextStep()
 // A receipt's slip read with its tax fields, then recorded under another operation: the batch query shows
 // it on the page its columns suggest (the tax page), while a correction changes the page of the operation
 // it was stored with, and shows that page.
+void TstEntryState::insertEndsACorrectionWithItsQuestion_data()
+{
+    QTest::addColumn<Station::Screen>("screen");
+    QTest::addColumn<bool>("save");
+    for (const auto& [screen, name] : {std::pair{Station::Screen::Standard, "standard"},
+                                       std::pair{Station::Screen::ClientVariant, "client variant"}}) {
+        QTest::addRow("%s: saved", name) << screen << true;
+        QTest::addRow("%s: not saved", name) << screen << false;
+    }
+}
+
+// Insert while correcting leaves the correction as Esc does, with its question, then opens the new receipt.
+void TstEntryState::insertEndsACorrectionWithItsQuestion()
+{
+    QFETCH(Station::Screen, screen);
+    QFETCH(bool, save);
+    Station station({}, screen);
+    EntrySession& entry = station.entry();
+    reach(station, Reach::Correcting);
+    QCOMPARE(entry.phase(), EntryPhase::Correcting);
+    const std::optional<Row> before = station.receipt(1);
+    entry.form().instalment = QStringLiteral("9");
+    station.said();
+    station.prompter().answer(QStringLiteral("Deseja realmente salvar as alterações efetuadas?"), save);
+
+    entry.newReceipt();
+
+    QCOMPARE(station.said(), QStringList{QStringLiteral("Deseja realmente salvar as alterações efetuadas?")});
+    QCOMPARE(station.receipt(1)->optInt(u"cla_parcela"),
+             save ? std::optional<qint64>(9) : before->optInt(u"cla_parcela"));
+    QCOMPARE(entry.phase(), EntryPhase::Typing);
+    QCOMPARE(entry.form().sequence, 0);
+}
+
 void TstEntryState::correctionStoresThePageOfTheStoredOperation_data()
 {
     QTest::addColumn<Station::Screen>("screen");
