@@ -706,7 +706,7 @@ SET TERM ; ^
 
 -- The schema's version. Every version the database reached is a row: which program version brought it
 -- there, from which station, at the server's time; vb_programa_minimo of the highest row is the lowest
--- program version that may write into the database. A database made from this script is at version 5.
+-- program version that may write into the database. A database made from this script is at version 6.
 -- New data never goes into a column added to the tables above (their INSERTs name no columns): it goes
 -- into tables of its own, keyed like the rows it belongs to, added by an upgrade step.
 CREATE TABLE versao_banco (
@@ -846,8 +846,101 @@ END^
 
 SET TERM ; ^
 
+-- Stations attach as users of their own (made by orv-caixa-admin station-user) holding one of these roles;
+-- every object stays the owner's, an account no station uses. The engine runs triggers and procedures
+-- with the caller's rights: each is granted what it touches, so a role holds only what its windows run.
+-- CAIXA_OPERADOR is the counter; CAIXA_SUPERVISOR adds the registers, the reopening of a batch and the
+-- system parameters. Neither may change or remove a journal event, nor a receipt's key, revenue or amounts.
+CREATE ROLE caixa_operador;
+CREATE ROLE caixa_supervisor;
+GRANT EXECUTE ON PROCEDURE resumo_lanctos_soma TO TRIGGER caixa_lancamentos_resumo;
+GRANT SELECT, INSERT, UPDATE, DELETE ON caixa_resumo_lanctos TO PROCEDURE resumo_lanctos_soma;
+GRANT SELECT ON caixa_resumo_lanctos TO PROCEDURE resumo_lote_movimentos;
+GRANT SELECT ON caixa_receitas TO PROCEDURE resumo_lote_movimentos;
+GRANT EXECUTE ON PROCEDURE resumo_lote_movimentos TO PROCEDURE caixa_resumo;
+GRANT EXECUTE ON PROCEDURE resumo_lote_movimentos TO PROCEDURE total_discriminado;
+GRANT EXECUTE ON PROCEDURE resumo_lote_movimentos TO PROCEDURE resumo_kvl;
+GRANT EXECUTE ON PROCEDURE resumo_lote_movimentos TO PROCEDURE total_lanctos_hulb;
+GRANT SELECT ON caixa_receitas TO PROCEDURE total_lanctos_hulb;
+GRANT SELECT ON controle TO PROCEDURE gera_relatorio_hulb;
+GRANT SELECT ON caixa_lancamentos TO PROCEDURE gera_relatorio_hulb;
+GRANT SELECT ON caixa_receitas TO PROCEDURE gera_relatorio_hulb;
+GRANT USAGE ON EXCEPTION e_caixa_jornal TO TRIGGER caixa_jornal_so_inclusao;
+GRANT INSERT ON caixa_jornal_ddl TO TRIGGER caixa_jornal_ddl_registro;
+GRANT USAGE ON SEQUENCE gen_caixa_jornal_ddl TO TRIGGER caixa_jornal_ddl_registro;
+GRANT USAGE ON EXCEPTION e_caixa_jornal_ddl TO TRIGGER caixa_jornal_ddl_so_inclusao;
+GRANT SELECT, INSERT, UPDATE (cla_estorno, cla_pagto, cla_vr_troco, cla_vr_cheque, cla_vr_dinheiro,
+    cla_vr_pago, cla_qtd_acm, cla_acumulo, cla_vr_acm, cla_barra, cla_codigo, cla_unidade, cla_tributo,
+    cla_sub_trib, cla_parcela, cla_ano, cla_nro_guia, cla_ano_guia, cla_sis_guia, cla_ficha, cla_empenho,
+    cla_subemp, cla_banco_pgto, cla_artcx) ON caixa_lancamentos TO ROLE caixa_operador;
+GRANT SELECT, INSERT, DELETE ON caixa_aberto TO ROLE caixa_operador;
+GRANT SELECT ON caixa_resumo_lanctos TO ROLE caixa_operador;
+GRANT SELECT, INSERT ON caixa_pagtos TO ROLE caixa_operador;
+GRANT SELECT, INSERT ON caixa_conferencia TO ROLE caixa_operador;
+GRANT SELECT, INSERT ON caixa_jornal TO ROLE caixa_operador;
+GRANT SELECT, INSERT, UPDATE (cjc_fechamento) ON caixa_jornal_chave TO ROLE caixa_operador;
+GRANT SELECT, INSERT ON caixa_pix TO ROLE caixa_operador;
+GRANT SELECT ON caixa_arrec TO ROLE caixa_operador;
+GRANT SELECT ON caixa_parctos_cancelados TO ROLE caixa_operador;
+GRANT SELECT, INSERT, DELETE ON ativos TO ROLE caixa_operador;
+GRANT SELECT, INSERT ON acessos TO ROLE caixa_operador;
+GRANT SELECT ON versao_banco TO ROLE caixa_operador;
+GRANT SELECT, INSERT, UPDATE (clo_situacao, clo_data_fecha, clo_hora_fecha) ON caixa_lotes TO ROLE
+    caixa_operador;
+GRANT SELECT ON controle_conferencia TO ROLE caixa_operador;
+GRANT SELECT ON pix_parametros TO ROLE caixa_operador;
+GRANT SELECT, UPDATE (ct_ano) ON controle TO ROLE caixa_operador;
+GRANT SELECT ON controle_marcos TO ROLE caixa_operador;
+GRANT SELECT, INSERT, UPDATE (tr_cod_receita) ON tributos_receita TO ROLE caixa_operador;
+GRANT SELECT ON bancos TO ROLE caixa_operador;
+GRANT SELECT ON operadores TO ROLE caixa_operador;
+GRANT SELECT ON caixa_receitas TO ROLE caixa_operador;
+GRANT SELECT ON feriados TO ROLE caixa_operador;
+GRANT SELECT ON indices TO ROLE caixa_operador;
+GRANT SELECT ON anistia_controle TO ROLE caixa_operador;
+GRANT EXECUTE ON PROCEDURE caixa_resumo TO ROLE caixa_operador;
+GRANT EXECUTE ON PROCEDURE total_discriminado TO ROLE caixa_operador;
+GRANT EXECUTE ON PROCEDURE resumo_kvl TO ROLE caixa_operador;
+GRANT EXECUTE ON PROCEDURE total_lanctos_hulb TO ROLE caixa_operador;
+GRANT EXECUTE ON PROCEDURE gera_relatorio_hulb TO ROLE caixa_operador;
+GRANT SELECT, INSERT, UPDATE (cla_estorno, cla_pagto, cla_vr_troco, cla_vr_cheque, cla_vr_dinheiro,
+    cla_vr_pago, cla_qtd_acm, cla_acumulo, cla_vr_acm, cla_barra, cla_codigo, cla_unidade, cla_tributo,
+    cla_sub_trib, cla_parcela, cla_ano, cla_nro_guia, cla_ano_guia, cla_sis_guia, cla_ficha, cla_empenho,
+    cla_subemp, cla_banco_pgto, cla_artcx) ON caixa_lancamentos TO ROLE caixa_supervisor;
+GRANT SELECT, INSERT, DELETE ON caixa_aberto TO ROLE caixa_supervisor;
+GRANT SELECT ON caixa_resumo_lanctos TO ROLE caixa_supervisor;
+GRANT SELECT, INSERT ON caixa_pagtos TO ROLE caixa_supervisor;
+GRANT SELECT, INSERT ON caixa_conferencia TO ROLE caixa_supervisor;
+GRANT SELECT, INSERT ON caixa_jornal TO ROLE caixa_supervisor;
+GRANT SELECT, INSERT, UPDATE (cjc_fechamento) ON caixa_jornal_chave TO ROLE caixa_supervisor;
+GRANT SELECT, INSERT ON caixa_pix TO ROLE caixa_supervisor;
+GRANT SELECT ON caixa_arrec TO ROLE caixa_supervisor;
+GRANT SELECT ON caixa_parctos_cancelados TO ROLE caixa_supervisor;
+GRANT SELECT, INSERT, DELETE ON ativos TO ROLE caixa_supervisor;
+GRANT SELECT, INSERT ON acessos TO ROLE caixa_supervisor;
+GRANT SELECT ON versao_banco TO ROLE caixa_supervisor;
+GRANT SELECT, INSERT, UPDATE (clo_situacao, clo_data_fecha, clo_hora_fecha, clo_reaberto) ON caixa_lotes TO
+    ROLE caixa_supervisor;
+GRANT SELECT, INSERT, UPDATE ON controle_conferencia TO ROLE caixa_supervisor;
+GRANT SELECT, INSERT, DELETE ON pix_parametros TO ROLE caixa_supervisor;
+GRANT SELECT, INSERT, UPDATE, DELETE ON controle TO ROLE caixa_supervisor;
+GRANT SELECT, INSERT, UPDATE ON controle_marcos TO ROLE caixa_supervisor;
+GRANT SELECT ON caixa_jornal_ddl TO ROLE caixa_supervisor;
+GRANT SELECT, INSERT, UPDATE, DELETE ON bancos TO ROLE caixa_supervisor;
+GRANT SELECT, INSERT, UPDATE, DELETE ON operadores TO ROLE caixa_supervisor;
+GRANT SELECT, INSERT, UPDATE, DELETE ON caixa_receitas TO ROLE caixa_supervisor;
+GRANT SELECT, INSERT, UPDATE, DELETE ON tributos_receita TO ROLE caixa_supervisor;
+GRANT SELECT, INSERT, UPDATE, DELETE ON feriados TO ROLE caixa_supervisor;
+GRANT SELECT, INSERT, UPDATE, DELETE ON indices TO ROLE caixa_supervisor;
+GRANT SELECT, INSERT, UPDATE, DELETE ON anistia_controle TO ROLE caixa_supervisor;
+GRANT EXECUTE ON PROCEDURE caixa_resumo TO ROLE caixa_supervisor;
+GRANT EXECUTE ON PROCEDURE total_discriminado TO ROLE caixa_supervisor;
+GRANT EXECUTE ON PROCEDURE resumo_kvl TO ROLE caixa_supervisor;
+GRANT EXECUTE ON PROCEDURE total_lanctos_hulb TO ROLE caixa_supervisor;
+GRANT EXECUTE ON PROCEDURE gera_relatorio_hulb TO ROLE caixa_supervisor;
+
 -- The program that runs this script names itself and its station in the attachment's context. The version
 -- row is the script's last statement: every definition above is older than it.
 INSERT INTO versao_banco (vb_versao, vb_data, vb_programa, vb_estacao, vb_programa_minimo, vb_descricao)
-VALUES (5, CURRENT_TIMESTAMP, COALESCE(RDB$GET_CONTEXT('USER_SESSION', 'ORV_PROGRAMA'), 'schema.sql'),
+VALUES (6, CURRENT_TIMESTAMP, COALESCE(RDB$GET_CONTEXT('USER_SESSION', 'ORV_PROGRAMA'), 'schema.sql'),
         RDB$GET_CONTEXT('USER_SESSION', 'ORV_ESTACAO'), '0.3', 'Banco de dados novo');

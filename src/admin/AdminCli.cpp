@@ -81,10 +81,26 @@ const char usageText[] =
     "                   perpétuos; --head confere as cabeças gravadas ao lado do arquivo diário;\n"
     "                   imprime JSON, e uma linha por divergência na saída de erros; termina com 0\n"
     "                   sem divergência, 1 com divergências\n"
+    "         [--trust ARQUIVO.pub]\n"
+    "                   aceita um evento só quando a chave que o assinou tem certificado válido da\n"
+    "                   chave do tesouro ARQUIVO.pub; sem --trust, diz que as chaves não foram\n"
+    "                   conferidas; lista cada chave que assinou (JSON \"keys\" e na saída de erros)\n"
     "  pix --amount VALOR [--txid ID] [--png ARQUIVO]\n"
     "                   imprime o código PIX (BR Code) que o caixa mostraria para VALOR, com os\n"
     "                   parâmetros PIX do banco de dados; --txid o identificador (de 1 a 25 letras e\n"
     "                   algarismos; sem ele, ***); --png grava também a imagem do QR Code\n"
+    "  treasury-key init --out ARQUIVO\n"
+    "                   cria o par de chaves do tesouro: ARQUIVO guarda a chave privada protegida por\n"
+    "                   uma frase-senha (lida duas vezes da entrada padrão, de 12 caracteres ou\n"
+    "                   mais), ARQUIVO.pub a chave pública e a sua impressão; nunca substitui um\n"
+    "                   arquivo; as duas ficam com o administrador, fora das estações\n"
+    "  enroll-station --treasury-key ARQUIVO --fingerprint \"XXXX XXXX ...\" [--station NOME]\n"
+    "                   certifica, com a chave do tesouro (frase-senha lida da entrada padrão), a\n"
+    "                   chave de estação dessa impressão, antes ou depois do seu primeiro evento\n"
+    "  revoke-station --treasury-key ARQUIVO --fingerprint \"XXXX XXXX ...\"\n"
+    "                 [--from \"DD/MM/AAAA HH:MM:SS\"]\n"
+    "                   revoga a chave de estação a partir de --from (padrão: agora): os eventos que\n"
+    "                   ela assinar desse momento em diante não são mais aceitos por verify --trust\n"
     "  station-user add NOME --role operador|supervisor | list | remove NOME | password NOME\n"
     "               [--owner-file ARQUIVO]\n"
     "                   usuários de estação num servidor Firebird: add cria NOME no servidor com o\n"
@@ -227,6 +243,9 @@ int runAdmin(const QStringList& arguments, AdminIo io)
         {QStringLiteral("db-version"), dbVersionCommand},
         {QStringLiteral("verify"), verifyCommand},
         {QStringLiteral("pix"), pixCommand},
+        {QStringLiteral("treasury-key"), treasuryKeyCommand},
+        {QStringLiteral("enroll-station"), enrollStationCommand},
+        {QStringLiteral("revoke-station"), revokeStationCommand},
         {QStringLiteral("station-user"), stationUserCommand},
     };
     try {

@@ -142,6 +142,9 @@ int upgradeDbCommand(const Invocation& inv, AdminIo& io);
 int dbVersionCommand(const Invocation& inv, AdminIo& io);
 int verifyCommand(const Invocation& inv, AdminIo& io);
 int pixCommand(const Invocation& inv, AdminIo& io);
+int treasuryKeyCommand(const Invocation& inv, AdminIo& io);
+int enrollStationCommand(const Invocation& inv, AdminIo& io);
+int revokeStationCommand(const Invocation& inv, AdminIo& io);
 int stationUserCommand(const Invocation& inv, AdminIo& io);
 
 } // namespace orv::admin

@@ -1,7 +1,9 @@
 #include "admin/AdminCommands.h"
 
+#include "data/Checkpoints.h"
 #include "data/JournalVerifier.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -48,13 +50,79 @@ QJsonObject findingJson(const journal::Finding& f)
     return json;
 }
 
+// Every --checkpoints FILE (a file or a folder of messages): each must hold a readable checkpoint.
+void checkpointOptions(const CommandLine& line, journal::VerifyOptions& options)
+{
+    if (!line.isSet(u"checkpoints"_s))
+        return;
+    QStringList paths;
+    line.converted(u"checkpoints"_s, u"um arquivo ou uma pasta"_s, [&](const QString& text) -> std::optional<bool> {
+        paths << text;
+        return !text.isEmpty();
+    });
+    for (const QString& path : std::as_const(paths))
+        options.checkpointFiles << QFileInfo(path).absoluteFilePath();
+    try {
+        journal::readCheckpointFiles(options.checkpointFiles);
+    } catch (const journal::CheckpointFileError& error) {
+        line.fail(u"--checkpoints: "_s + error.message());
+    }
+}
+
+QJsonObject keyEventJson(const QString& chain, int number, const QDateTime& instant)
+{
+    return {{u"chain"_s, chain},
+            {u"event"_s, number},
+            {u"instant"_s, instant.toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s) + u'Z'}};
+}
+
+QJsonArray keysJson(const journal::Verification& result)
+{
+    QJsonArray keys;
+    for (const journal::SigningKey& key : result.keys) {
+        QJsonObject json{{u"id"_s, key.id},
+                         {u"fingerprint"_s, key.fingerprint},
+                         {u"station"_s, key.station},
+                         {u"certifiedBy"_s, key.certifiedBy.isEmpty() ? QJsonValue() : QJsonValue(key.certifiedBy)},
+                         {u"first"_s, keyEventJson(key.firstChain, key.firstEvent, key.firstInstant)},
+                         {u"last"_s, keyEventJson(key.lastChain, key.lastEvent, key.lastInstant)}};
+        json.insert(u"revokedFrom"_s, key.revokedFrom ? QJsonValue(key.revokedFrom->toString(
+                                                            u"yyyy-MM-ddTHH:mm:ss.zzz"_s) + u'Z')
+                                                      : QJsonValue());
+        keys.append(json);
+    }
+    return keys;
+}
+
+QString keyEventText(const QString& chain, int number, const QDateTime& instant)
+{
+    const std::optional<BatchKey> batch = journal::batchOfChain(chain);
+    return (batch ? u"evento %1 da cadeia do %2"_s.arg(number).arg(journal::batchText(*batch))
+                  : u"evento global %1"_s.arg(number)) +
+           u" ("_s + journal::instantText(instant) + u')';
+}
+
+// "chave ID (impressão F, estação S): certificada pela chave do tesouro T; do evento ... ao evento ...".
+QString keyLine(const journal::SigningKey& key, bool checked)
+{
+    QString certified = key.certifiedBy.isEmpty()
+                            ? u"sem certificado do tesouro"_s
+                            : u"certificada pela chave do tesouro %1%2"_s.arg(
+                                  key.certifiedBy, checked ? QString() : u" (não conferida: sem --trust)"_s);
+    if (key.revokedFrom)
+        certified += u", revogada a partir de "_s + journal::instantText(*key.revokedFrom);
+    return u"chave %1 (impressão %2, estação %3): %4; do %5 ao %6."_s.arg(
+        key.id, key.fingerprint, key.station, certified, keyEventText(key.firstChain, key.firstEvent, key.firstInstant),
+        keyEventText(key.lastChain, key.lastEvent, key.lastInstant));
+}
+
 } // namespace
 
 // The journal against the rows; the findings as JSON on standard output and one line each on standard error,
 // so that what reads the JSON reads nothing else.
 int verifyCommand(const Invocation& inv, AdminIo& io)
 {
-    const CommandLine line(inv, {.valued = {u"from"_s, u"to"_s, u"desk"_s, u"head"_s}});
+    const CommandLine line(inv, {.valued = {u"from"_s, u"to"_s, u"desk"_s, u"head"_s, u"checkpoints"_s}});
     journal::VerifyOptions options;
     options.from = line.date(u"from"_s);
     options.to = line.date(u"to"_s);
@@ -65,7 +133,11 @@ int verifyCommand(const Invocation& inv, AdminIo& io)
         options.headsFile = QFileInfo(line.required(u"head"_s)).absoluteFilePath();
         if (!QFileInfo(options.headsFile).isFile())
             line.fail(u"--head: %1 não é um arquivo."_s.arg(options.headsFile));
+        QFile heads(options.headsFile);
+        if (!heads.open(QIODevice::ReadOnly) || !journal::holdsSealLine(heads.readAll()))
+            line.fail(u"--head: %1 não tem nenhum selo de fechamento legível."_s.arg(options.headsFile));
     }
+    checkpointOptions(line, options);
 
     const ConnectionSettings settings = connectionSettings(inv);
     std::unique_ptr<Database> db;
@@ -97,6 +169,7 @@ int verifyCommand(const Invocation& inv, AdminIo& io)
                            {u"coverage"_s, coverage},
                            {u"period"_s, period},
                            {u"heads"_s, options.headsFile.isEmpty() ? QJsonValue() : QJsonValue(options.headsFile)},
+                           {u"checkpoints"_s, QJsonArray::fromStringList(options.checkpointFiles)},
                            {u"chains"_s, result.chains},
                            {u"events"_s, result.events},
                            {u"findings"_s, findings}};

@@ -201,6 +201,7 @@ void TfrmLancamentos::build()
     });
     m_entry->setPixDisplay({[this](const pix::PixCharge& charge) { showPixCharge(charge); },
                             [this] { hidePixCharge(); }});
+    m_entry->setCheckpointKeeper(m_openers.checkpoints);
 }
 
 TfrmLancamentos::~TfrmLancamentos()

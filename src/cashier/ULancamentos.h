@@ -46,6 +46,8 @@ struct EntryScreenOpeners
     std::function<void(QWidget* parent, std::optional<BatchKey> batchInUse)> activeDesks;
     // F1: the shortcut-key list, given the keys that act where the cashier is.
     std::function<void(QWidget* parent, EntryActions acting)> shortcutKeys;
+    // The station's checkpoint writer, kept by whoever opens the screen; none: no checkpoints.
+    CheckpointKeeper* checkpoints = nullptr;
 };
 
 // The cashier's working window: a view of the entry session. It reads its fields into the session before

@@ -1,6 +1,7 @@
 #include "data/Journal.h"
 
 #include "common/Clock.h"
+#include "data/JournalTrust.h"
 #include "data/SchemaVersions.h"
 
 #include <QDir>
@@ -27,7 +28,6 @@ namespace orv::journal {
 namespace {
 
 const QString magic = u"ORV-CAIXA JORNAL"_s;
-const QByteArray keyFileHeader = "ORV-CAIXA chave da estacao 1\n";
 
 void initSodium()
 {
@@ -338,99 +338,6 @@ QString fingerprintOf(const QByteArray& publicKey)
     return groups.join(u' ');
 }
 
-KeyError::KeyError(const QString& message) : std::runtime_error(message.toStdString()) {}
-
-// ---------------------------------------------------------------------------------------------------------
-
-QString StationKey::defaultPath()
-{
-    const QByteArray configured = qgetenv("ORV_CAIXA_CHAVE");
-    if (!configured.isEmpty())
-        return QString::fromLocal8Bit(configured);
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           u"/orv-caixa/estacao.chave"_s;
-}
-
-namespace {
-
-QString keyProblem(const QString& path, const QString& what)
-{
-    return u"A chave de assinatura desta estação (%1) %2.\r\rNenhum lançamento pode ser gravado sem ela: "
-           u"chame o suporte. A chave nunca é substituída automaticamente."_s.arg(path, what);
-}
-
-} // namespace
-
-StationKey StationKey::loadOrCreate(const QString& path)
-{
-    initSodium();
-    const QByteArray native = QFile::encodeName(path);
-    struct stat st{};
-    if (::stat(native.constData(), &st) != 0) {
-        // Made once: written whole under another name, then linked in place, so two processes starting at
-        // once both end with the one that won.
-        // Only a folder made here is closed to others: one that was there may hold other things.
-        const QString folder = QFileInfo(path).absolutePath();
-        if (!QFileInfo::exists(folder) && QDir().mkpath(folder))
-            ::chmod(QFile::encodeName(folder).constData(), 0700);
-        unsigned char seed[crypto_sign_SEEDBYTES];
-        randombytes_buf(seed, sizeof seed);
-        const QByteArray text = keyFileHeader + QByteArray(reinterpret_cast<const char*>(seed), sizeof seed).toHex() + '\n';
-        sodium_memzero(seed, sizeof seed);
-        // Of this process and this call: threads of one process may make the key at once too.
-        const QByteArray temporary = native + ".novo." + QByteArray::number(qint64(::getpid())) + '.' +
-                                     QByteArray::number(randombytes_random(), 16);
-        const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0)
-            throw KeyError(keyProblem(path, u"não pôde ser criada: %1"_s.arg(QString::fromLocal8Bit(strerror(errno)))));
-        const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size() && ::fsync(fd) == 0;
-        ::close(fd);
-        if (!written || (::link(temporary.constData(), native.constData()) != 0 && errno != EEXIST)) {
-            ::unlink(temporary.constData());
-            throw KeyError(keyProblem(path, u"não pôde ser gravada"_s));
-        }
-        ::unlink(temporary.constData());
-        if (::stat(native.constData(), &st) != 0)
-            throw KeyError(keyProblem(path, u"não pôde ser criada"_s));
-    }
-    if (!S_ISREG(st.st_mode))
-        throw KeyError(keyProblem(path, u"não é um arquivo comum"_s));
-    if (st.st_size > 4096)
-        throw KeyError(keyProblem(path, u"não é um arquivo de chave"_s));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw KeyError(keyProblem(path, u"não pôde ser lida: %1"_s.arg(file.errorString())));
-    const QByteArray text = file.readAll();
-    if (!text.startsWith(keyFileHeader))
-        throw KeyError(keyProblem(path, u"não é um arquivo de chave desta versão"_s));
-    // Exactly the digits the key was written as: a stray character would otherwise be skipped and another
-    // key taken without a word.
-    const QByteArray digits = text.mid(keyFileHeader.size());
-    static const QRegularExpression seedLine(u"^[0-9a-f]{64}\n$"_s);
-    if (!seedLine.match(QString::fromLatin1(digits)).hasMatch())
-        throw KeyError(keyProblem(path, u"está danificada"_s));
-    const QByteArray seed = QByteArray::fromHex(digits.trimmed());
-    if (seed.size() != crypto_sign_SEEDBYTES)
-        throw KeyError(keyProblem(path, u"está danificada"_s));
-    StationKey key;
-    key.m_public.resize(crypto_sign_PUBLICKEYBYTES);
-    key.m_secret.resize(crypto_sign_SECRETKEYBYTES);
-    crypto_sign_seed_keypair(reinterpret_cast<unsigned char*>(key.m_public.data()),
-                             reinterpret_cast<unsigned char*>(key.m_secret.data()),
-                             reinterpret_cast<const unsigned char*>(seed.constData()));
-    key.m_id = keyIdOf(key.m_public);
-    return key;
-}
-
-QString StationKey::signHex(const QString& hashHexText) const
-{
-    const QByteArray digest = QByteArray::fromHex(hashHexText.toLatin1());
-    unsigned char signature[crypto_sign_BYTES];
-    crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(digest.constData()),
-                         quint64(digest.size()), reinterpret_cast<const unsigned char*>(m_secret.constData()));
-    return hex(signature, sizeof signature);
-}
-
 // ---------------------------------------------------------------------------------------------------------
 
 struct Journal::Impl
@@ -512,28 +419,33 @@ int Journal::receiptsBefore(const BatchKey& batch, const QString& eventKind, con
     return row ? int(row->toInt(u"n")) : 0;
 }
 
-Head Journal::append(const QString& chain, const QString& eventKind, const Subject& subject, const Body& body)
+Head Journal::append(const QString& chain, const QString& eventKind, const Subject& subject, const Body& body,
+                     const Signer* signer)
 {
-    return append(chain, eventKind, subject, [&](const Head&) { return body; });
+    return append(chain, eventKind, subject, [&](const Head&) { return body; }, signer);
 }
 
 Head Journal::append(const QString& chain, const QString& eventKind, const Subject& subject,
-                     const std::function<Body(const Head& previous)>& body)
+                     const std::function<Body(const Head& previous)>& body, const Signer* otherSigner)
 {
     if (!active())
         return {};
-    const StationKey& signer = key();
+    const Signer& signer = otherSigner ? *otherSigner : key();
     // The key goes into the database with the first event it signs; it is known once that is committed.
-    if (!d->keyKnown && !d->appending) {
+    if (!otherSigner && !d->keyKnown && !d->appending) {
         d->keyKnown = bool(d->db.queryOne(u"SELECT cjc_numero FROM caixa_jornal_chave WHERE cjc_chave = :p_chave"_s,
                                           {{"p_chave", signer.id()}}));
         if (!d->keyKnown) {
             d->appending = true;
             const auto registered = qScopeGuard([this] { d->appending = false; });
             Body registration;
-            registration.field(u"chave_publica"_s, QString::fromLatin1(signer.publicKey().toHex()))
-                .field(u"impressao"_s, signer.fingerprint())
+            registration.field(u"chave_publica"_s, QString::fromLatin1(key().publicKey().toHex()))
+                .field(u"impressao"_s, key().fingerprint())
                 .field(u"estacao"_s, QSysInfo::machineHostName());
+            // The key this station had before, if any: a key made anew says which one it follows.
+            if (writeFormat >= 2)
+                registration.rawField(u"substitui"_s,
+                                      previousKeyOf(d->db, QSysInfo::machineHostName(), signer.id()));
             const Head event = append(globalChain, kind::key, {}, registration);
             // Another process of this station registering at the same moment is as good.
             d->db.insertUnlessDuplicate(u"INSERT INTO caixa_jornal_chave (cjc_chave, cjc_numero) VALUES "

@@ -53,6 +53,7 @@
 
 #include "data/BatchKey.h"
 #include "data/Database.h"
+#include "data/StationKey.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -177,34 +178,6 @@ bool signatureValid(const QByteArray& publicKey, const QString& hashHex, const Q
 QString keyIdOf(const QByteArray& publicKey);
 QString fingerprintOf(const QByteArray& publicKey);
 
-class KeyError : public std::runtime_error
-{
-public:
-    explicit KeyError(const QString& message);
-    QString message() const { return QString::fromUtf8(what()); }
-};
-
-// The station's signing key: made at its first use, kept in a file only its user can read, never replaced.
-class StationKey
-{
-public:
-    // ORV_CAIXA_CHAVE names the file; otherwise "orv-caixa/estacao.chave" in the user's data folder.
-    static QString defaultPath();
-    // Loads the key, or makes it when the file does not exist; a file that exists but cannot be read is
-    // an error (a key is never silently replaced).
-    static StationKey loadOrCreate(const QString& path);
-
-    QString id() const { return m_id; }
-    QString fingerprint() const { return fingerprintOf(m_public); }
-    QByteArray publicKey() const { return m_public; }
-    QString signHex(const QString& hashHex) const;
-
-private:
-    QByteArray m_secret; // 64 bytes
-    QByteArray m_public; // 32 bytes
-    QString m_id;
-};
-
 // A chain's last event.
 struct Head
 {
@@ -232,9 +205,12 @@ public:
     bool active();
     // Appends one event. The body is built again when another station took the chain's next number
     // first, so a figure read from the chain (a perpetual total) is read again too. Returns the new head.
+    // `signer`, when given, signs instead of the station's key (the treasury's certificates), which is then
+    // neither loaded nor registered.
     Head append(const QString& chain, const QString& kind, const Subject& subject,
-                const std::function<Body(const Head& previous)>& body);
-    Head append(const QString& chain, const QString& kind, const Subject& subject, const Body& body);
+                const std::function<Body(const Head& previous)>& body, const Signer* signer = nullptr);
+    Head append(const QString& chain, const QString& kind, const Subject& subject, const Body& body,
+                const Signer* signer = nullptr);
     // The chain's last committed event, read from the database.
     Head head(const QString& chain);
     // The station's key (loaded or made at first use); registers it in the database at the first event.

@@ -1,6 +1,7 @@
 #include "data/JournalVerifier.h"
 
 #include "common/Format.h"
+#include "data/Checkpoints.h"
 #include "data/Journal.h"
 #include "data/SchemaVersions.h"
 
@@ -183,6 +184,7 @@ private:
     void checkGlobal(const ChainState& global);
     void batchesWithoutChain(const QSet<QString>& chained);
     void checkHeads();
+    void checkCheckpoints();
     void read(ChainState& chain);
     ChainState& chainOf(const BatchKey& batch);
     bool unchanged(const ChainState& chain);
@@ -719,6 +721,75 @@ void Verifier::checkHeads()
     }
 }
 
+// Every MARCO's cited heads are still in their chains, and the global chain still passes through every
+// checkpoint that left the machine, signed by a key the journal registered.
+void Verifier::checkCheckpoints()
+{
+    ChainState& global = m_chains[globalChain];
+    for (const Event& e : std::as_const(global.events)) {
+        if (e.kind != kind::checkpoint || !e.problem.isEmpty())
+            continue;
+        for (const Section& s : e.sections) {
+            if (s.table != citedTable)
+                continue;
+            const QString chainName = unquoted(s.value(u"cadeia"_s).value_or(QString()));
+            const std::optional<BatchKey> batch = batchOfChain(chainName);
+            if (!batch || !inScope(*batch))
+                continue;
+            const int number = s.value(u"numero"_s).value_or(u"0"_s).toInt();
+            const QString hash = unquoted(s.value(u"hash"_s).value_or(QString()));
+            const Event* cited = chainOf(*batch).eventNumbered(number);
+            if (!cited || cited->hash != hash)
+                add(finding::checkpointCitation, *batch, std::nullopt, global.name, e.number,
+                    describe(*batch) + u": o marco do evento global %1 (%2) cita o evento %3 (%4…) da cadeia do "
+                                       u"lote, que não está mais nela: o que foi gravado até o marco foi removido "
+                                       u"ou trocado."_s.arg(QString::number(e.number), instantText(e.instant),
+                                                            QString::number(number), hash.left(16)));
+        }
+    }
+    if (m_options.checkpointFiles.isEmpty())
+        return;
+    QList<Checkpoint> checkpoints;
+    try {
+        checkpoints = readCheckpointFiles(m_options.checkpointFiles);
+    } catch (const CheckpointFileError& error) {
+        add(finding::checkpointsFile, std::nullopt, std::nullopt, {}, 0, error.message());
+        return;
+    }
+    for (const Checkpoint& c : std::as_const(checkpoints)) {
+        // A station may have written past the chain as it was read.
+        if (!global.events.isEmpty() && c.number > global.events.last().number)
+            read(global);
+        const Event* at = global.eventNumbered(c.number);
+        const QString what = u"%1: marco do %2%3"_s.arg(
+            c.source, c.shortText(), c.instant.isValid() ? u", feito em "_s + instantText(c.instant) : QString());
+        if (!at || !(c.typed ? at->hash.startsWith(c.hash) : at->hash == c.hash)) {
+            add(finding::checkpointLost, std::nullopt, std::nullopt, global.name, c.number,
+                what + (at ? u": o evento global %1 do diário tem outro hash (%2…); a cadeia global foi "
+                             u"reescrita depois do marco."_s.arg(c.number).arg(at->hash.left(16).toUpper())
+                           : u": a cadeia global não tem mais esse evento (ela vai até o evento %1); o que foi "
+                             u"gravado até o marco foi removido."_s.arg(
+                                 global.events.isEmpty() ? 0 : global.events.last().number)));
+        }
+        if (c.typed)
+            continue;
+        QStringList refused;
+        bool signedByKnownKey = false;
+        for (const CheckpointSignature& s : c.signatures) {
+            const auto key = m_keys.constFind(s.keyId);
+            if (key == m_keys.constEnd())
+                refused << u"a chave %1 não foi registrada por nenhum evento CHAVE"_s.arg(s.keyId);
+            else if (!checkpointSignatureValid(c, s, *key))
+                refused << u"a assinatura da chave %1 não confere"_s.arg(s.keyId);
+            else
+                signedByKnownKey = true;
+        }
+        if (!signedByKnownKey)
+            add(finding::checkpointSignature, std::nullopt, std::nullopt, global.name, c.number,
+                what + u": "_s + (refused.isEmpty() ? u"não tem assinatura"_s : refused.join(u"; "_s)) + u'.');
+    }
+}
+
 Verification Verifier::run()
 {
     const schema::Version version = schema::readVersion(m_db);
@@ -797,6 +868,7 @@ Verification Verifier::run()
     batchesWithoutChain(chained);
     if (!m_options.headsFile.isEmpty())
         checkHeads();
+    checkCheckpoints();
     return m_result;
 }
 

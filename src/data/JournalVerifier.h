@@ -62,6 +62,10 @@ inline const QString restore = QStringLiteral("restauracao");
 inline const QString headUnknown = QStringLiteral("selo-perdido");
 inline const QString headTotal = QStringLiteral("selo-total");
 inline const QString headsFile = QStringLiteral("arquivo-selos");
+inline const QString checkpointLost = QStringLiteral("marco-perdido");
+inline const QString checkpointSignature = QStringLiteral("marco-assinatura");
+inline const QString checkpointCitation = QStringLiteral("marco-citacao");
+inline const QString checkpointsFile = QStringLiteral("arquivo-marcos");
 } // namespace finding
 
 struct Finding

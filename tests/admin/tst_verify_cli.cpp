@@ -172,6 +172,24 @@ void TestVerifyCli::usageErrors_data()
     QTest::newRow("a heads file that is not there")
         << QStringList{u"--head"_s, u"/nao/existe/cabecas.txt"_s}
         << u"verify: --head: /nao/existe/cabecas.txt não é um arquivo."_s;
+    // Files with nothing to check are no clean result: the command refuses them.
+    const QString noSeal = u"verify: --head: {dir}/%1 não tem nenhum selo de fechamento legível."_s;
+    QTest::newRow("a heads file of garbage") << QStringList{u"--head"_s, u"{dir}/lixo.txt"_s} << noSeal.arg(u"lixo.txt"_s);
+    QTest::newRow("an empty heads file") << QStringList{u"--head"_s, u"{dir}/vazio.txt"_s} << noSeal.arg(u"vazio.txt"_s);
+    QTest::newRow("the slip's own text as heads")
+        << QStringList{u"--head"_s, u"{dir}/cupom.txt"_s} << noSeal.arg(u"cupom.txt"_s);
+    const QString noCheckpoint = u"verify: --checkpoints: {dir}/%1 não tem nenhum marco legível (nem marco assinado, "
+                                 u"nem selo digitado como \"MARCO 1234 0123456789ABCDEF\")."_s;
+    QTest::newRow("a checkpoint file of garbage")
+        << QStringList{u"--checkpoints"_s, u"{dir}/lixo.txt"_s} << noCheckpoint.arg(u"lixo.txt"_s);
+    QTest::newRow("an empty checkpoint file")
+        << QStringList{u"--checkpoints"_s, u"{dir}/vazio.txt"_s} << noCheckpoint.arg(u"vazio.txt"_s);
+    QTest::newRow("a good checkpoint file and an empty one")
+        << QStringList{u"--checkpoints"_s, u"{dir}/marco.txt"_s, u"--checkpoints"_s, u"{dir}/vazio.txt"_s}
+        << noCheckpoint.arg(u"vazio.txt"_s);
+    QTest::newRow("a checkpoint file that is not there")
+        << QStringList{u"--checkpoints"_s, u"{dir}/nada.txt"_s}
+        << u"verify: --checkpoints: {dir}/nada.txt não é um arquivo nem uma pasta."_s;
 }
 
 void TestVerifyCli::usageErrors()
@@ -179,6 +197,19 @@ void TestVerifyCli::usageErrors()
     QFETCH(QStringList, options);
     QFETCH(QString, said);
     QTemporaryDir folder;
+    const QList<std::pair<QString, QByteArray>> files{
+        {u"lixo.txt"_s, QByteArray("\x00\x01garbage\xff\nMARCO\n1234\n", 22)},
+        {u"vazio.txt"_s, QByteArray()},
+        {u"cupom.txt"_s, "Selo do Lote --->               0123456789ABCDEF\r\n"
+                         "Total Perpetuo ->                   1.234.567,89\r\n"},
+        {u"marco.txt"_s, "MARCO 12 0123456789ABCDEF\n"}};
+    for (const auto& [name, bytes] : files) {
+        QFile file(folder.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    options.replaceInStrings(u"{dir}"_s, folder.path());
+    said.replace(u"{dir}"_s, folder.path());
     const AdminRun run = admin(QStringList{u"--config"_s, folder.filePath(u"caixa.ini"_s), u"--database"_s,
                                            folder.filePath(u"NENHUM.FDB"_s), u"verify"_s} +
                                options);

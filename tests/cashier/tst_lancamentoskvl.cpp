@@ -445,8 +445,8 @@ void TstLancamentosKvl::closingOf3248()
     const QByteArray printed = screen.printed();
     QVERIFY(printed.endsWith(transfer));
     const QByteArray summary = printed.left(printed.size() - transfer.size());
-    // The closing's seal ends the summary: the batch chain's head, the desk's running total and, at the
-    // key's first closing, its fingerprint.
+    // The closing's seal ends the summary: the batch chain's head, the desk's running total, at the key's
+    // first closing its fingerprint, and the treasury's line.
     const QByteArray head = screen.db().journal().head(journal::batchChain({1, 2, day})).short16().toLatin1();
     const QString total = formatGrouped(
         screen.db()
@@ -456,7 +456,8 @@ void TstLancamentosKvl::closingOf3248()
         line("Selo do Lote --->   " + padBlanks(QString::fromLatin1(head), 28).toLatin1()) +
         line("Total Perpetuo ->   " + padBlanks(total, 28).toLatin1()) +
         line("Chave da Estacao (impressao digital):") +
-        line(padBlanks(screen.db().journal().key().fingerprint(), 48).toLatin1());
+        line(padBlanks(screen.db().journal().key().fingerprint(), 48).toLatin1()) +
+        line("Tesouro: estacao nao certificada");
     QCOMPARE(head.size(), 16);
     QVERIFY(summary.endsWith(esc0 + "*---------- FIM DO FECHAMENTO TOTAL -----------*\n" + sealed));
     QVERIFY(summary.contains("PREF. RENDAS --->"));

@@ -3,6 +3,7 @@
 
 #include "TestMoney.h"
 #include "cashier/EntryScreenTesting.h"
+#include "cashier/checkpoint/CheckpointKeeper.h"
 #include "cashier/receipt/ReceiptStore.h"
 #include "closing/summary/CashSummary.h"
 #include "closing/summary/SummaryReader.h"
@@ -426,10 +427,12 @@ void TstLotes::closingWritesPrintsAndUnmarks()
         closing::SummaryReader(screen.db())
             .summary(key, closing::closingSummaryTotals(screen.session().orgCode));
     // The printout ends with the closing's seal: the batch chain's head (the closing's own event), the desk's
-    // running total (this batch's alone at its first closing) and the key's fingerprint at its first closing.
+    // running total (this batch's alone at its first closing), the key's fingerprint at its first closing and
+    // the treasury's line.
     const journal::Head head = screen.db().journal().head(journal::batchChain(key));
     const QString fingerprint = screen.db().journal().key().fingerprint();
-    summary.seal = closing::PrintedSeal{head.short16(), money("133.45"), fingerprint};
+    summary.seal = closing::PrintedSeal{head.short16(), money("133.45"), fingerprint, 0, {},
+                                        cashier::treasuryLine(screen.db())};
     const closing::PrintoutHeading heading{
         closing::SummaryKind::Closing,        false, QStringLiteral("PMC"), day, 1, 2,
         QStringLiteral("JOSÉ CARLOS PEREIRA")};

@@ -50,6 +50,13 @@ Params batchParams()
     return {{"p_caixa", batch.desk}, {"p_operador", batch.operatorCode}, {"p_data", batch.date}};
 }
 
+// A key file of format 2: the seed, its public key, their checksum.
+QByteArray formatTwoKeyFile(const QByteArray& seed, const QByteArray& publicKey)
+{
+    const QByteArray text = "ORV-CAIXA chave da estacao 2\nsemente=" + seed + "\npublica=" + publicKey + '\n';
+    return text + "soma=" + hashHex(text).toLatin1() + '\n';
+}
+
 void writeKeyFile(const QString& path, const QByteArray& seed)
 {
     QFile file(path);
@@ -106,6 +113,9 @@ private slots:
     void keyFileIsMadeOnceAndKept();
     void damagedKeyFileIsRefusedAndKept_data();
     void damagedKeyFileIsRefusedAndKept();
+    void keyFileOfFormat2_data();
+    void keyFileOfFormat2();
+    void missingKeyIsMadeAnewWithANotice();
     void keyMadeAtOnceEndsWithOneKey_data();
     void keyMadeAtOnceEndsWithOneKey();
     void chainAppendsWithoutGaps();
@@ -510,8 +520,10 @@ void TstJournal::keyFileIsMadeOnceAndKept()
     QCOMPARE(modeOf(path), 0600);
     QCOMPARE(modeOf(QFileInfo(path).absolutePath()), 0700);
     const QByteArray bytes = bytesOf(path);
-    QVERIFY(bytes.startsWith(keyFileHeader));
+    QVERIFY(bytes.startsWith("ORV-CAIXA chave da estacao 2\nsemente="));
+    QVERIFY(made.madeNow());
     const StationKey loaded = StationKey::loadOrCreate(path);
+    QVERIFY(!loaded.madeNow());
     QCOMPARE(loaded.id(), made.id());
     QCOMPARE(loaded.publicKey(), made.publicKey());
     QCOMPARE(bytesOf(path), bytes);
@@ -605,6 +617,101 @@ void TstJournal::damagedKeyFileIsRefusedAndKept()
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System), entries);
     if (shape == u"file" || shape == u"unreadable")
         QCOMPARE(bytesOf(path), content);
+}
+
+void TstJournal::keyFileOfFormat2_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("refused"); // the reason; empty: the key is taken
+    const QByteArray good = formatTwoKeyFile(seedHex, publicHex);
+    QByteArray oneDigit = good;
+    oneDigit[good.indexOf("semente=") + 20] = oneDigit[good.indexOf("semente=") + 20] == 'f' ? 'e' : 'f';
+    QByteArray sum = good;
+    sum[good.size() - 2] = sum[good.size() - 2] == '0' ? '1' : '0';
+    const QString checksum = u"a soma de verificação não confere"_s;
+    QTest::newRow("format 2") << good << QString();
+    QTest::newRow("format 1, rewritten in format 2") << keyFileHeader + seedHex + '\n' << QString();
+    QTest::newRow("one hex digit of the seed changed") << oneDigit << checksum;
+    QTest::newRow("the checksum changed") << sum << checksum;
+    QTest::newRow("another public key, its checksum made to match")
+        << formatTwoKeyFile(seedHex, otherPublicHex) << u"a chave pública gravada não é a da semente"_s;
+    QTest::newRow("the public key's line missing")
+        << QByteArray("ORV-CAIXA chave da estacao 2\nsemente=" + seedHex + "\nsoma=" + QByteArray(64, '0') + '\n')
+        << u"não tem as linhas semente, publica e soma"_s;
+}
+
+void TstJournal::keyFileOfFormat2()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, refused);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"estacao.chave"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    ::chmod(QFile::encodeName(path).constData(), 0600);
+    if (!refused.isEmpty()) {
+        try {
+            StationKey::loadOrCreate(path);
+            QFAIL("a key file that does not match itself was taken");
+        } catch (const KeyError& e) {
+            QVERIFY2(e.message().contains(path) && e.message().contains(refused), qPrintable(e.message()));
+        }
+        QCOMPARE(bytesOf(path), content);
+        return;
+    }
+    const StationKey key = StationKey::loadOrCreate(path);
+    QCOMPARE(key.publicKey().toHex(), publicHex);
+    QVERIFY(!key.madeNow());
+    // A file of format 1 is written again once, whole, in format 2, and then left as it is.
+    QCOMPARE(bytesOf(path), formatTwoKeyFile(seedHex, publicHex));
+    QCOMPARE(modeOf(path), 0600);
+    QCOMPARE(StationKey::loadOrCreate(path).id(), key.id());
+    QCOMPARE(bytesOf(path), formatTwoKeyFile(seedHex, publicHex));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{u"estacao.chave"_s});
+}
+
+// A station whose key file went missing gets a new key only with a notice, and its registration names the
+// key it follows: the last one this station registered.
+void TstJournal::missingKeyIsMadeAnewWithANotice()
+{
+    test::TestDatabase fixture;
+    QTemporaryDir dir;
+    QStringList notices;
+    setKeyNotice([&](const QString& text) { notices << text; });
+    const auto restore = qScopeGuard([this] {
+        setKeyNotice({});
+        Journal::setKeyPath(m_keyPath);
+    });
+    const auto registration = [](Database& db) {
+        const QList<Event> global = readChain(db, globalChain);
+        for (auto it = global.crbegin(); it != global.crend(); ++it)
+            if (it->kind == kind::key)
+                return *it;
+        return Event{};
+    };
+    // The database's first key follows none.
+    QCOMPARE(registration(fixture.db()).field(u"substitui"_s), u"~"_s);
+    QCOMPARE(registration(fixture.db()).keyId, keyIdOf(QByteArray::fromHex(publicHex)));
+    QVERIFY(notices.isEmpty());
+
+    QString previous = keyIdOf(QByteArray::fromHex(publicHex));
+    for (const QString& name : {u"nova.chave"_s, u"outra-nova.chave"_s}) {
+        const QString path = dir.filePath(name);
+        Journal::setKeyPath(path);
+        const std::unique_ptr<Database> station = fixture.attachAnother();
+        test::appendNoteEvent(*station, u"depois da chave nova"_s);
+        QCOMPARE(notices.size(), name == u"nova.chave" ? 1 : 2);
+        QVERIFY2(notices.last().contains(path) && notices.last().contains(u"uma chave nova foi criada"_s),
+                 qPrintable(notices.last()));
+        const Event registered = registration(*station);
+        QCOMPARE(registered.keyId, station->journal().key().id());
+        QVERIFY2(notices.last().contains(station->journal().key().fingerprint()), qPrintable(notices.last()));
+        QCOMPARE(registered.field(u"substitui"_s), canonicalValue(previous));
+        previous = registered.keyId;
+    }
+    QCOMPARE(test::chainsProblem(fixture.db()), QString());
 }
 
 void TstJournal::keyMadeAtOnceEndsWithOneKey_data()

@@ -176,6 +176,7 @@ void TestSchemaVersions::everyReleasedVersionUpgradesToTheNewSchema_data()
     QTest::newRow("version 2") << 2 << versionsFrom(2) << true << false;
     QTest::newRow("version 3") << 3 << versionsFrom(3) << true << true;
     QTest::newRow("version 4") << 4 << versionsFrom(4) << true << true;
+    QTest::newRow("version 5") << 5 << versionsFrom(5) << true << true;
 }
 
 void TestSchemaVersions::everyReleasedVersionUpgradesToTheNewSchema()
@@ -234,6 +235,7 @@ void TestSchemaVersions::releasedStepsAreNeverEdited()
         {3, "4848fe48ccbdfd494e0f63e48c446a884dc8e95776c4b2ee9162cd163d6f2454"},
         {4, "d12a957ccc66ea7ab72e499c24b3c0b706155704215032f642ff937687617807"},
         {5, "6ab7531477e630f34fcd2722cf07006f606f5b6ac28b3ab9167249e851b6f113"},
+        {6, "048a808df6785ddbf712083222887e70c33692031ff27cd905b54509b9622441"},
     };
     QCOMPARE(QCryptographicHash::hash(schema::versionTableDefinitions().join(u'\n').toUtf8(),
                                       QCryptographicHash::Sha256)

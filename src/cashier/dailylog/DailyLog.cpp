@@ -333,6 +333,8 @@ QStringList sealLines(const SealEntry& seal, const QDate& writtenOn, const QTime
                       formatMoney(seal.perpetualTotal, MoneyFormat::Ungrouped)};
     if (!seal.fingerprint.isEmpty())
         lines << who + QStringLiteral(" CHAVE ") + seal.fingerprint;
+    if (seal.checkpointNumber > 0)
+        lines << who + QStringLiteral(" MARCO ") + QString::number(seal.checkpointNumber) + u' ' + seal.checkpointHead;
     return lines;
 }
 
@@ -340,6 +342,28 @@ LogResult appendSealLines(const QString& sealPath, const SealEntry& seal)
 {
     QByteArray bytes;
     for (const QString& line : sealLines(seal, Clock::today(), Clock::time()))
+        bytes += withLineEnd(line);
+    return appendBytes(sealPath, {}, bytes);
+}
+
+QString sealFilePathOrDefault(const QString& logFilePath, const QString& programFolder)
+{
+    if (!logFilePath.isEmpty())
+        return sealFilePath(logFilePath);
+    QString folder = programFolder;
+    if (!folder.isEmpty() && !folder.endsWith(u'/') && !folder.endsWith(u'\\'))
+        folder += u'/';
+    return folder + QStringLiteral("SELOS.txt");
+}
+
+LogResult appendCheckpointText(const QString& sealPath, const QString& checkpointText, const QString& treasuryLine)
+{
+    QByteArray bytes;
+    QStringList lines = checkpointText.split(u'\n');
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    lines << treasuryLine << QString();
+    for (const QString& line : std::as_const(lines))
         bytes += withLineEnd(line);
     return appendBytes(sealPath, {}, bytes);
 }

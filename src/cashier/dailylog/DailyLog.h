@@ -125,6 +125,8 @@ struct SealEntry
     QString head;          // and the first 16 hex digits of its hash, upper case
     Money perpetualTotal;  // the desk's
     QString fingerprint;   // the station key's, at its first closing in the database; else empty
+    int checkpointNumber = 0; // the closing's checkpoint: the global event number, 0 when none was made
+    QString checkpointHead;   // and the first 16 hex digits of its hash, upper case
 };
 
 // "SELOS.txt" in the daily log's folder; empty when the batch is not logged.
@@ -132,10 +134,16 @@ QString sealFilePath(const QString& logFilePath);
 // The lines of one closing (without line ends): the head's, then the key's when there is a fingerprint.
 // "14/12/2026 18:00:01 CX 001 OP 002 LOTE 11/12/2026 EVENTO 7 SELO 0123456789ABCDEF TOTAL 158,00"
 // "14/12/2026 18:00:01 CX 001 OP 002 LOTE 11/12/2026 CHAVE ABCD 1234 ..."
+// "14/12/2026 18:00:01 CX 001 OP 002 LOTE 11/12/2026 MARCO 1234 0123456789ABCDEF"
 QStringList sealLines(const SealEntry& seal, const QDate& writtenOn, const QTime& writtenAt);
 // Appends the closing's lines with one write, opened and closed for it as the daily log's lines are; the
 // time of writing comes from the clock. Never throws for a file-system failure.
 LogResult appendSealLines(const QString& sealPath, const SealEntry& seal);
+
+// The seals file of a station that keeps no daily log: in the program's folder.
+QString sealFilePathOrDefault(const QString& logFilePath, const QString& programFolder);
+// A checkpoint kept in the seals file, with the treasury's line after it and a blank line, in one write.
+LogResult appendCheckpointText(const QString& sealPath, const QString& checkpointText, const QString& treasuryLine);
 
 // The sequences of one batch (desk, operator, date) the file holds lines of; empty when there is no file.
 QSet<int> loggedSequences(const QString& logFilePath, LogLayout layout, int desk, int operatorCode,

@@ -85,16 +85,18 @@ void EntryOutput::logMissed(const BatchKey& batch, const Rows& receipts)
 }
 
 // The closing's seal goes beside the daily log as well, whatever becomes of its printout.
-void EntryOutput::keepSeal(const BatchKey& batch, const ClosingSeal& seal)
+void EntryOutput::keepSeal(const BatchKey& batch, const ClosingSeal& seal,
+                           const std::optional<journal::Checkpoint>& checkpoint)
 {
     if (!seal.recorded)
         return;
     const QString path = sealFilePath(m_session.logFilePath);
     if (path.isEmpty())
         return;
-    const LogResult result =
-        appendSealLines(path, {batch.desk, batch.operatorCode, batch.date, seal.batchHead.number,
-                               seal.batchHead.short16(), seal.perpetualTotal, seal.fingerprint});
+    const LogResult result = appendSealLines(
+        path, {batch.desk, batch.operatorCode, batch.date, seal.batchHead.number, seal.batchHead.short16(),
+               seal.perpetualTotal, seal.fingerprint, checkpoint ? checkpoint->number : 0,
+               checkpoint ? checkpoint->hash.left(16).toUpper() : QString()});
     if (result.failed())
         m_prompter.error(result.message());
 }

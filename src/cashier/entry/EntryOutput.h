@@ -5,6 +5,7 @@
 #include "closing/summary/CashSummary.h"
 #include "common/PrinterPort.h"
 #include "common/Prompter.h"
+#include "data/Checkpoints.h"
 #include "data/Database.h"
 
 namespace orv {
@@ -31,7 +32,7 @@ public:
     void log(const Row& receipt);
     // The receipts of `batch` after the last one the log holds, marked late.
     void logMissed(const BatchKey& batch, const Rows& receipts);
-    void keepSeal(const BatchKey& batch, const ClosingSeal& seal);
+    void keepSeal(const BatchKey& batch, const ClosingSeal& seal, const std::optional<journal::Checkpoint>& checkpoint);
 
 private:
     PrinterPortMap m_ports;

@@ -3,6 +3,7 @@
 
 #include "cashier/entry/EntrySession.h"
 
+#include "cashier/checkpoint/CheckpointKeeper.h"
 #include "cashier/entry/EntryTexts.h"
 #include "cashier/printer/Printouts.h"
 #include "cashier/receipt/DigitPadding.h"
@@ -533,10 +534,14 @@ void EntrySession::closeBatch()
         }
     }
     m_batch.closed(seal);
+    // After the closing's commit, on its own: it never fails the closing.
+    m_closingCheckpoint.reset();
+    if (m_checkpoints && seal.recorded)
+        m_closingCheckpoint = m_checkpoints->checkpointNow({journal::batchChain(key)});
     m_phase = EntryPhase::BatchPanel;
     reload(ReloadMode::First);
     enter(EntryPhase::BatchPanel);
-    m_output.keepSeal(key, m_batch.seal());
+    m_output.keepSeal(key, m_batch.seal(), m_closingCheckpoint);
     printClosingSummary(key, count);
 }
 
@@ -550,7 +555,13 @@ bool EntrySession::printClosingSummary(const BatchKey& key, const std::optional<
     closing::CashSummary summary = closing::SummaryReader(m_db).summary(key, m_rules.closingTotals);
     summary.count = count;
     if (const ClosingSeal& seal = m_batch.seal(); seal.recorded)
-        summary.seal = closing::PrintedSeal{seal.batchHead.short16(), seal.perpetualTotal, seal.fingerprint};
+        summary.seal = closing::PrintedSeal{seal.batchHead.short16(),
+                                            seal.perpetualTotal,
+                                            seal.fingerprint,
+                                            m_closingCheckpoint ? m_closingCheckpoint->number : 0,
+                                            m_closingCheckpoint ? m_closingCheckpoint->hash.left(16).toUpper()
+                                                                : QString(),
+                                            treasuryLine(m_db)};
     const closing::PrintoutHeading heading{
         closing::SummaryKind::Closing, false, m_session.orgAcronym, key.date, key.desk, key.operatorCode,
         m_batchFields.operatorName};
@@ -582,6 +593,8 @@ void EntrySession::reload(ReloadMode mode, std::initializer_list<int> changedSeq
 {
     refreshTotals();
     const BatchKey key = batchFieldsKey();
+    if (mode == ReloadMode::AfterRecording && m_checkpoints)
+        m_checkpoints->recorded(key);
     // The batch is worked by this station alone: after a recording only its own changes need reading, so
     // the thousandth receipt of the day costs what the first did.
     const bool incremental = mode == ReloadMode::AfterRecording && m_rows.bySequence() &&

@@ -32,6 +32,8 @@ struct SessionSettings;
 
 namespace orv::cashier {
 
+class CheckpointKeeper;
+
 // How the batch panel looks: free for choosing a batch, or held while one is worked in.
 enum class BatchPanel
 {
@@ -237,6 +239,8 @@ public:
     using DrawerCountAsker =
         std::function<std::optional<closing::DrawerCount>(const closing::DrawerCount& expected)>;
     void setDrawerCountAsker(DrawerCountAsker asker) { m_askDrawerCount = std::move(asker); }
+    // Writes the checkpoints of this station's recordings and closings; none by default.
+    void setCheckpointKeeper(CheckpointKeeper* keeper) { m_checkpoints = keeper; }
 
     // ---- PIX ----
     void setPixDisplay(PixDisplay display) { m_pixDisplay = std::move(display); }
@@ -439,6 +443,8 @@ private:
     EntryOutput m_output;
 
     DrawerCountAsker m_askDrawerCount;
+    CheckpointKeeper* m_checkpoints = nullptr;
+    std::optional<journal::Checkpoint> m_closingCheckpoint; // the last closing's, for its printout
     pix::PixStore m_pix{m_db};
     std::optional<pix::PixSettings> m_pixSettings;
     PixDisplay m_pixDisplay;

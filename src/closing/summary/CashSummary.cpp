@@ -363,6 +363,11 @@ QStringList sealPrintoutLines(const PrintedSeal& seal)
                       QStringLiteral("Total Perpetuo ->   ") + padBlanks(formatGrouped(seal.perpetualTotal), 28)};
     if (!seal.fingerprint.isEmpty())
         lines << QStringLiteral("Chave da Estacao (impressao digital):") << padBlanks(seal.fingerprint, 48);
+    if (seal.checkpointNumber > 0)
+        lines << QStringLiteral("Marco Global --->   ") +
+                     padBlanks(QString::number(seal.checkpointNumber) + u' ' + seal.checkpointHead, 28);
+    if (!seal.treasury.isEmpty())
+        lines << seal.treasury.left(48);
     return lines;
 }
 

@@ -80,6 +80,9 @@ struct PrintedSeal
     QString batchHead;    // the batch chain's head, 16 hex digits
     Money perpetualTotal; // the desk's
     QString fingerprint;  // the station key's, printed once; empty otherwise
+    int checkpointNumber = 0; // the closing's checkpoint: global event number, 0 when none
+    QString checkpointHead;   // its hash's first 16 hex digits
+    QString treasury;         // the treasury's line: its fingerprint, or that the station is not certified
 };
 
 // What the summary reads for one batch.
@@ -99,7 +102,8 @@ struct CashSummary
 // The PIX line printed after the totals, 48 characters like them.
 QString pixPrintoutLine(const Figure& pix);
 
-// The lines that end a closing printout: the head, the perpetual total, the key's fingerprint if any.
+// The lines that end a closing printout: the head, the perpetual total, the key's fingerprint if any, the
+// checkpoint (what an auditor holding the slip gives `verify`) and the treasury's line.
 QStringList sealPrintoutLines(const PrintedSeal& seal);
 
 // The lines of the summary box: header, an empty line, then each row's lines; nothing when the batch has

@@ -89,7 +89,8 @@ void TestVerifyUpgraded::coversWhatWasRecordedSinceTheUpgrade()
     journal::Verification result = journal::verify(db);
     QCOMPARE(result.coverage, journal::Coverage::Covered);
     QVERIFY(result.since >= upgradeStarted);
-    QCOMPARE(result.coverageText, u"verificação cobre desde "_s + journal::instantText(result.since));
+    QVERIFY2(result.coverageText.startsWith(u"verificação cobre desde "_s + journal::instantText(result.since) + u';'),
+             qPrintable(result.coverageText));
     QCOMPARE(kindsAndReceipts(result), QStringList());
 
     // The batch goes on: a receipt of its own, and an older one paid now.

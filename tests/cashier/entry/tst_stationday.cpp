@@ -1,0 +1,103 @@
+// A cashier's whole day on the treasury's server, attached as a station user holding only CAIXA_OPERADOR:
+// the batch opened, receipts recorded and paid (in cash, by PIX), a reversal, a correction, the drawer
+// counted at the closing, the reports a cashier prints; the journal verifies clean afterwards. A right the
+// role lacks fails here instead of at a counter.
+
+#include "EntryStation.h"
+#include "StationUsers.h"
+#include "TestServer.h"
+#include "cashier/pix/PixStore.h"
+#include "closing/summary/DrawerCountStore.h"
+#include "data/JournalVerifier.h"
+#include "data/SchemaScript.h"
+#include "data/SchemaVersions.h"
+#include "reports/catalog/BatchReports.h"
+
+#include <QTest>
+
+using namespace orv;
+using namespace orv::test;
+using namespace Qt::StringLiterals;
+
+class TestStationDay : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void aCashierWorksADayWithTheOperatorRole();
+};
+
+void TestStationDay::aCashierWorksADayWithTheOperatorRole()
+{
+    TestServer server;
+    QVERIFY2(server.isRunning(), qPrintable(server.error()));
+    {
+        // The owner's part: the database, the organization, PIX and the count at closing.
+        auto owner = Database::create(server.settings(u"ORV.FDB"_s));
+        schema::createSchema(*owner, u"SERVIDOR"_s);
+        runSqlScript(*owner, builtInScript(u"demo"_s));
+        closing::DrawerCountStore(*owner).setCountingOn(true);
+        cashier::pix::PixStore(*owner).saveSettings(cashier::pix::PixSettings{
+            cashier::pix::KeyKind::Cnpj, u"12345678000195"_s, u"PREF MUN DE CORVELINA"_s, u"CORVELINA"_s});
+    }
+    const ConnectionSettings cashier = stationUser(server, u"ORV.FDB"_s, u"CX01"_s, u"CAIXA_OPERADOR"_s);
+    const BatchKey batch{1, 2, QDate(2026, 12, 1)};
+
+    Station station(Database::attach(cashier));
+    station.entry().setDrawerCountAsker([](const closing::DrawerCount& asked) {
+        closing::DrawerCount count;
+        count.expected = asked.expected;
+        count.cheques = asked.expected;
+        return std::optional(count);
+    });
+    station.openTheBatch();
+    station.record(10000);
+    station.pay(u"100,00"_s);
+    station.record(25000);
+    station.pay(u"300,00"_s);
+    station.reverse(cashier::Movement::Reversal, 1, {true, false});
+    station.pay(u"0,00"_s);
+    // The instalment corrected on the receipt's tax page.
+    station.entry().chooseRow(1);
+    station.entry().startCorrection();
+    station.entry().form().instalment = u"7"_s;
+    station.prompter().answer({true});
+    station.entry().saveCorrection();
+    QVERIFY(station.entry().pixOffered());
+    station.record(4000);
+    station.takeAmount(u"40,00"_s);
+    station.prompter().answer({true}); // "Pagamento PIX recebido?"
+    station.entry().payByPix();
+    station.prompter().answer(u"Deseja realmente FECHAR este lote?"_s, true);
+    station.entry().closeBatch();
+    const QStringList errors = station.said().filter(QRegularExpression(u"^!"_s));
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+
+    Database& db = station.db();
+    QCOMPARE(db.queryOne(u"SELECT clo_situacao FROM caixa_lotes"_s)->toString(u"clo_situacao"), u"F"_s);
+    QCOMPARE(db.queryOne(u"SELECT COUNT(*) AS n FROM caixa_conferencia"_s)->toInt(u"n"), 1);
+    QCOMPARE(station.receipt(2)->toInt(u"cla_parcela"), 7);
+    QVERIFY(!station.receipt(1)->isNull(u"cla_estorno"));
+    QCOMPARE(db.queryOne(u"SELECT COUNT(*) AS n FROM caixa_pix"_s)->toInt(u"n"), 1);
+
+    // The reports a cashier prints at the end of the day.
+    const QDateTime now(QDate(2026, 12, 1), QTime(18, 0));
+    for (const reports::ReportResult& report :
+         {reports::lancamentosCaixa(db, u"9999"_s, batch, now), reports::lancamentosCodBarras(db, batch, now),
+          reports::resumoCaixa(db, batch, now)}) {
+        QCOMPARE(report.outcome, reports::Outcome::Prepared);
+        QVERIFY(report.prepared.pageCount > 0);
+    }
+
+    // The journal, read by the owner, holds the whole day and nothing differs.
+    auto owner = Database::attach(server.settings(u"ORV.FDB"_s));
+    const journal::Verification result = journal::verify(*owner);
+    QStringList lines;
+    for (const journal::Finding& f : result.findings)
+        lines << f.kind + u": "_s + f.text;
+    QVERIFY2(result.findings.isEmpty(), qPrintable(lines.join(u'\n')));
+    QVERIFY(result.events > 8);
+}
+
+QTEST_MAIN(TestStationDay)
+#include "tst_stationday.moc"
