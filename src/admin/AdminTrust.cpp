@@ -166,18 +166,36 @@ std::unique_ptr<journal::TreasuryKey> openTreasuryKey(const QString& path, const
     }
 }
 
+// The treasury's key open and the database it writes into; nullopt after saying why not.
+struct TreasuryWork
+{
+    std::unique_ptr<journal::TreasuryKey> treasury;
+    std::unique_ptr<Database> db;
+};
+
+std::optional<TreasuryWork> openTreasuryWork(const Invocation& inv, const QString& keyFile, const QString& command,
+                                             AdminIo& io)
+{
+    TreasuryWork work{openTreasuryKey(keyFile, command, io), nullptr};
+    if (!work.treasury)
+        return std::nullopt;
+    work.db = journalDatabase(inv, command, io);
+    if (!work.db)
+        return std::nullopt;
+    return work;
+}
+
 int enrollStation(const Invocation& inv, AdminIo& io)
 {
     const QString command = u"enroll-station"_s;
     const CommandLine line(inv, {.valued = {u"treasury-key"_s, u"fingerprint"_s, u"station"_s},
                                  .extraArguments = passwordNotOnCommandLine});
     const TreasuryCommand options = treasuryOptions(line);
-    const std::unique_ptr<journal::TreasuryKey> treasury = openTreasuryKey(options.keyFile, command, io);
-    if (!treasury)
+    const std::optional<TreasuryWork> work = openTreasuryWork(inv, options.keyFile, command, io);
+    if (!work)
         return 1;
-    const std::unique_ptr<Database> db = journalDatabase(inv, command, io);
-    if (!db)
-        return 1;
+    journal::TreasuryKey* const treasury = work->treasury.get();
+    Database* const db = work->db.get();
     const std::optional<journal::RegisteredKey> registered = journal::registeredKey(*db, options.fingerprint);
     const QString keyId = QString(options.fingerprint).remove(u' ').toLower().left(16);
     const QList<journal::Event> global = journal::readChain(*db, journal::globalChain);
@@ -220,12 +238,11 @@ int revokeStation(const Invocation& inv, AdminIo& io)
                    .value_or(from);
     }
     const QDateTime utc = from.toUTC();
-    const std::unique_ptr<journal::TreasuryKey> treasury = openTreasuryKey(options.keyFile, command, io);
-    if (!treasury)
+    const std::optional<TreasuryWork> work = openTreasuryWork(inv, options.keyFile, command, io);
+    if (!work)
         return 1;
-    const std::unique_ptr<Database> db = journalDatabase(inv, command, io);
-    if (!db)
-        return 1;
+    journal::TreasuryKey* const treasury = work->treasury.get();
+    Database* const db = work->db.get();
     const journal::Head head = journal::revokeStation(*db, *treasury, options.fingerprint, utc);
     io.out << "Chave de estação " << options.fingerprint << " revogada a partir de " << journal::instantText(utc)
            << ": evento global " << head.number

@@ -143,14 +143,15 @@ std::optional<QDateTime> utcOf(const QString& text)
     return QDateTime(local.date(), local.time(), Qt::UTC);
 }
 
-// The treasury's events of the global chain, read without the rest of it.
-QList<Event> treasuryEvents(Database& db)
+// The global chain's events of one or two kinds, in order, read without the rest of it.
+QList<Event> globalEventsOf(Database& db, const QString& kind, const QString& orKind = {})
 {
     QList<Event> events;
     db.forEach(u"SELECT cj_numero, cj_tipo, cj_conteudo, cj_hash, cj_chave, cj_assinatura FROM caixa_jornal "
-               u"WHERE cj_cadeia = :p_cadeia AND cj_tipo IN ('CERTIFICADO', 'REVOGACAO') ORDER BY cj_cadeia, "
+               u"WHERE cj_cadeia = :p_cadeia AND (cj_tipo = :p_tipo OR cj_tipo = :p_outro) ORDER BY cj_cadeia, "
                u"cj_numero"_s,
-               {{"p_cadeia", globalChain}}, [&](const Row& row) {
+               {{"p_cadeia", globalChain}, {"p_tipo", kind}, {"p_outro", orKind.isEmpty() ? kind : orKind}},
+               [&](const Row& row) {
                    Event e;
                    e.chain = globalChain;
                    e.number = int(row.toInt(u"cj_numero"));
@@ -498,7 +499,7 @@ Head revokeStation(Database& db, const TreasuryKey& treasury, const QString& fin
 
 QString certifyingTreasury(Database& db, const QString& keyId)
 {
-    const QList<Event> events = treasuryEvents(db);
+    const QList<Event> events = globalEventsOf(db, kind::certificate, kind::revocation);
     const TrustBook book(events, {});
     for (const Event& e : events) {
         const QString fingerprint = normalizedFingerprint(plain(e.field(u"impressao"_s)));
@@ -514,43 +515,23 @@ QString certifyingTreasury(Database& db, const QString& keyId)
 
 QString previousKeyOf(Database& db, const QString& station, const QString& keyId)
 {
-    std::optional<QString> found;
-    db.forEach(u"SELECT cj_chave, cj_conteudo FROM caixa_jornal WHERE cj_cadeia = :p_cadeia AND cj_tipo = "
-               u":p_tipo ORDER BY cj_cadeia DESC, cj_numero DESC"_s,
-               {{"p_cadeia", globalChain}, {"p_tipo", kind::key}}, [&](const Row& row) {
-                   if (found)
-                       return;
-                   Event e;
-                   e.content = row.toString(u"cj_conteudo");
-                   parseContent(e);
-                   const QString id = row.toString(u"cj_chave").trimmed();
-                   if (id != keyId && plain(e.field(u"estacao"_s)) == station)
-                       found = id;
-               });
-    return found ? canonicalValue(*found) : u"~"_s;
+    const QList<Event> registrations = globalEventsOf(db, kind::key);
+    for (auto it = registrations.crbegin(); it != registrations.crend(); ++it)
+        if (it->keyId != keyId && plain(it->field(u"estacao"_s)) == station)
+            return canonicalValue(it->keyId);
+    return u"~"_s;
 }
 
 std::optional<RegisteredKey> registeredKey(Database& db, const QString& fingerprint)
 {
-    std::optional<RegisteredKey> found;
-    db.forEach(u"SELECT cj_chave, cj_conteudo, cj_hash, cj_assinatura FROM caixa_jornal WHERE cj_cadeia = "
-               u":p_cadeia AND cj_tipo = :p_tipo ORDER BY cj_cadeia, cj_numero"_s,
-               {{"p_cadeia", globalChain}, {"p_tipo", kind::key}}, [&](const Row& row) {
-                   if (found)
-                       return;
-                   Event e;
-                   e.content = row.toString(u"cj_conteudo");
-                   parseContent(e);
-                   const QByteArray publicKey =
-                       QByteArray::fromHex(plain(e.field(u"chave_publica"_s)).toLatin1());
-                   const QString hash = row.toString(u"cj_hash").trimmed();
-                   // Only a registration that holds: its own text, signed by the key it registers.
-                   if (fingerprintOf(publicKey) == fingerprint && hashHex(e.content.toUtf8()) == hash &&
-                       keyIdOf(publicKey) == row.toString(u"cj_chave").trimmed() &&
-                       signatureValid(publicKey, hash, row.toString(u"cj_assinatura").trimmed()))
-                       found = RegisteredKey{publicKey, plain(e.field(u"estacao"_s))};
-               });
-    return found;
+    for (const Event& e : globalEventsOf(db, kind::key)) {
+        const QByteArray publicKey = QByteArray::fromHex(plain(e.field(u"chave_publica"_s)).toLatin1());
+        // Only a registration that holds: its own text, signed by the key it registers.
+        if (fingerprintOf(publicKey) == fingerprint && hashHex(e.content.toUtf8()) == e.hash &&
+            keyIdOf(publicKey) == e.keyId && signatureValid(publicKey, e.hash, e.signature))
+            return RegisteredKey{publicKey, plain(e.field(u"estacao"_s))};
+    }
+    return std::nullopt;
 }
 
 } // namespace orv::journal
