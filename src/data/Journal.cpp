@@ -2,6 +2,7 @@
 
 #include "common/Clock.h"
 #include "data/JournalTrust.h"
+#include "data/JournalObjects.h"
 #include "data/SchemaVersions.h"
 
 #include <QDir>
@@ -344,12 +345,13 @@ struct Journal::Impl
 {
     Database& db;
     std::optional<bool> active;
+    std::optional<QString> refusal; // why nothing may be recorded: the journal's objects are not sound
     std::optional<StationKey> key;
     bool keyKnown = false; // the key's registration is committed in this database
     bool appending = false;
 };
 
-Journal::Journal(Database& db) : d(std::make_unique<Impl>(Impl{db, {}, {}, false, false})) {}
+Journal::Journal(Database& db) : d(std::make_unique<Impl>(Impl{db, {}, {}, {}, false, false})) {}
 
 Journal::~Journal() = default;
 
@@ -375,9 +377,23 @@ bool Journal::active()
     return *d->active;
 }
 
+QString Journal::refusal()
+{
+    if (!d->refusal) {
+        const QStringList problems = objectProblems(d->db, schema::readVersion(d->db).version).journal;
+        d->refusal = problems.isEmpty()
+                         ? QString()
+                         : u"O diário de eventos deste banco de dados não está como o programa o criou: %1. "
+                           u"Nenhum valor é gravado sem ele: peça ao administrador que o confira "
+                           u"(orv-caixa-admin verify)."_s.arg(problems.join(u"; "_s));
+    }
+    return *d->refusal;
+}
+
 void Journal::forget()
 {
     d->active.reset();
+    d->refusal.reset();
     d->keyKnown = false;
 }
 
@@ -428,6 +444,9 @@ Head Journal::append(const QString& chain, const QString& eventKind, const Subje
 Head Journal::append(const QString& chain, const QString& eventKind, const Subject& subject,
                      const std::function<Body(const Head& previous)>& body, const Signer* otherSigner)
 {
+    // A journal switched off, altered or dropped records nothing: neither does the program then.
+    if (const QString refused = refusal(); !refused.isEmpty())
+        throw DatabaseError(refused, u"caixa_jornal"_s);
     if (!active())
         return {};
     const Signer& signer = otherSigner ? *otherSigner : key();

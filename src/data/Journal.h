@@ -217,6 +217,9 @@ public:
     const StationKey& key();
     // Whether this station's key has signed a closing in this database (its fingerprint is printed once).
     bool keyHasClosed();
+    // Why no money may be recorded in this database (the journal's own objects are missing, switched off or
+    // altered); empty when it is sound. Read once per attachment.
+    QString refusal();
     // Forgets what it knows of the database (after a restore replaced it, or the attachment was made again).
     void forget();
 

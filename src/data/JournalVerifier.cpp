@@ -3,6 +3,7 @@
 #include "common/Format.h"
 #include "data/Checkpoints.h"
 #include "data/Journal.h"
+#include "data/JournalObjects.h"
 #include "data/SchemaVersions.h"
 
 #include <QFile>
@@ -189,6 +190,8 @@ private:
     ChainState& chainOf(const BatchKey& batch);
     bool unchanged(const ChainState& chain);
     QDateTime journalStart(const ChainState& global);
+    void checkClaimedBeforeJournal();
+    void checkObjects(int version);
 
     Database& m_db;
     VerifyOptions m_options;
@@ -603,6 +606,68 @@ void Verifier::checkGlobal(const ChainState& global)
     }
 }
 
+// A database that says it predates the journal while things made after it are there, or while heads of its
+// journal left the machine, had its journal removed with the versions that recorded it.
+void Verifier::checkClaimedBeforeJournal()
+{
+    QStringList later;
+    for (const QString& table : {u"CAIXA_JORNAL_CHAVE"_s, u"CAIXA_PIX"_s, u"CONTROLE_MARCOS"_s, u"CAIXA_JORNAL_DDL"_s})
+        if (schema::tableExists(m_db, table))
+            later << table;
+    if (!later.isEmpty())
+        add(finding::journalMissing, std::nullopt, std::nullopt, {}, 0,
+            u"O banco diz estar na versão %1, anterior ao diário de eventos, mas tem %2, de versões posteriores: "
+            u"o diário e os registros de versão foram removidos."_s.arg(QString::number(m_result.schemaVersion),
+                                                                       later.join(u", "_s)));
+    QStringList outside;
+    if (!m_options.headsFile.isEmpty())
+        outside << m_options.headsFile;
+    outside << m_options.checkpointFiles;
+    if (!outside.isEmpty())
+        add(finding::journalMissing, std::nullopt, std::nullopt, {}, 0,
+            u"O banco diz ser anterior ao diário de eventos, mas selos do seu diário saíram da máquina (%1): o "
+            u"diário foi removido, ou o banco foi trocado por uma cópia anterior a ele."_s.arg(outside.join(u", "_s)));
+}
+
+// The journal's own objects as the schema made them, and every DDL statement made outside a schema step.
+void Verifier::checkObjects(int version)
+{
+    const ObjectProblems problems = objectProblems(m_db, version);
+    for (const QString& problem : problems.journal + problems.ddlLog)
+        add(finding::journalAltered, std::nullopt, std::nullopt, {}, 0,
+            u"Objetos do diário de eventos: %1."_s.arg(problem));
+    if (!schema::tableExists(m_db, u"CAIXA_JORNAL_DDL"_s))
+        return;
+    QHash<int, QDateTime> steps; // version -> when it was recorded (the server's clock, as the DDL record's)
+    m_db.forEach(u"SELECT vb_versao, vb_data FROM versao_banco"_s, {}, [&](const Row& row) {
+        steps.insert(int(row.toInt(u"vb_versao")), row.value(u"vb_data").toDateTime());
+    });
+    m_db.forEach(u"SELECT cjd_numero, cjd_instante, cjd_usuario, cjd_evento, cjd_objeto, cjd_etapa, "
+                 u"CAST(SUBSTRING(cjd_sql FROM 1 FOR 200) AS VARCHAR(200)) AS cjd_sql FROM caixa_jornal_ddl "
+                 u"ORDER BY cjd_numero"_s,
+                 {}, [&](const Row& row) {
+                     const QString event = row.toString(u"cjd_evento").trimmed();
+                     // Users and their mappings live in the server's security database, not in this one.
+                     if (event.endsWith(u" USER") || event.endsWith(u" MAPPING"))
+                         return;
+                     const QDateTime at = row.value(u"cjd_instante").toDateTime();
+                     bool isNumber = false;
+                     const int step = row.toString(u"cjd_etapa").trimmed().toInt(&isNumber);
+                     // A step's DDL runs before its version row is written, and a step runs once.
+                     const auto recorded = steps.constFind(step);
+                     if (isNumber && recorded != steps.constEnd() && at <= *recorded)
+                         return;
+                     QString sql = row.toString(u"cjd_sql").simplified();
+                     if (sql.size() > 120)
+                         sql = sql.left(117) + u"..."_s;
+                     add(finding::ddlOutsideStep, std::nullopt, std::nullopt, {}, 0,
+                         u"Alteração do banco fora de uma etapa do programa: %1 %2 por %3 em %4 (registro %5: %6)."_s
+                             .arg(event, row.toString(u"cjd_objeto").trimmed(),
+                                  row.toString(u"cjd_usuario").trimmed(), at.toString(u"dd/MM/yyyy HH:mm:ss"_s),
+                                  QString::number(row.toInt(u"cjd_numero")), sql));
+                 });
+}
+
 QDateTime Verifier::journalStart(const ChainState& global)
 {
     if (const Event* first = global.eventNumbered(1))
@@ -806,9 +871,11 @@ Verification Verifier::run()
             m_result.coverage = Coverage::BeforeJournal;
             m_result.coverageText = u"O banco está na versão %1, anterior ao diário de eventos: não há o que "
                                     u"verificar."_s.arg(version.version);
+            checkClaimedBeforeJournal();
         }
         return m_result;
     }
+    checkObjects(version.version);
 
     m_pixTable = schema::tableExists(m_db, u"CAIXA_PIX"_s);
     ChainState& global = m_chains[globalChain];

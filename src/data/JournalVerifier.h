@@ -34,6 +34,8 @@ struct VerifyOptions
 // What a finding is about; the names are what the command line prints.
 namespace finding {
 inline const QString journalMissing = QStringLiteral("diario-ausente");
+inline const QString journalAltered = QStringLiteral("diario-alterado");
+inline const QString ddlOutsideStep = QStringLiteral("ddl-fora-de-etapa");
 inline const QString unreadable = QStringLiteral("evento-ilegivel");
 inline const QString gap = QStringLiteral("cadeia-lacuna");
 inline const QString link = QStringLiteral("cadeia-elo");
