@@ -3,6 +3,7 @@
 #include "common/Format.h"
 #include "data/Checkpoints.h"
 #include "data/Journal.h"
+#include "data/JournalReplay.h"
 #include "data/JournalObjects.h"
 #include "data/SchemaVersions.h"
 
@@ -149,7 +150,7 @@ const Table& pixTable()
     return table;
 }
 
-using Images = QMap<int, std::pair<const Section*, const Event*>>; // sequence -> its last image, and event
+using replay::Images;
 
 struct ChainState
 {
@@ -180,8 +181,13 @@ private:
     void checkChain(const ChainState& chain);
     void replay(const ChainState& chain);
     void compareImages(const BatchKey& batch, const Table& table, const Images& expected,
-                       const std::function<bool(int)>& covered);
+                       const std::function<bool(int)>& covered, replay::SummaryTally* tally = nullptr);
+    void reportExcess(const BatchKey& batch, const replay::Excess& excess);
     void checkClosing(const ChainState& chain);
+    void checkCounts(const BatchKey& batch, const QList<Event>& events, bool begunInJournal);
+    void checkSummary(const BatchKey& batch, const replay::SummaryTally& tally);
+    bool createdWithJournal();
+    std::optional<bool> baselineCovers(const BatchKey& batch);
     void checkGlobal(const ChainState& global);
     void batchesWithoutChain(const QSet<QString>& chained);
     void checkHeads();
@@ -316,7 +322,7 @@ void Verifier::checkChain(const ChainState& chain)
 }
 
 void Verifier::compareImages(const BatchKey& batch, const Table& table, const Images& expected,
-                             const std::function<bool(int)>& covered)
+                             const std::function<bool(int)>& covered, replay::SummaryTally* tally)
 {
     QSet<int> seen;
     m_db.forEach(u"SELECT * FROM %1 WHERE %2_caixa = :p_caixa AND %2_operador = :p_operador AND %2_data = "
@@ -325,6 +331,8 @@ void Verifier::compareImages(const BatchKey& batch, const Table& table, const Im
                  [&](const Row& row) {
                      const int sequence = int(row.toInt(table.sequence));
                      seen.insert(sequence);
+                     if (tally)
+                         tally->add(row);
                      const auto it = expected.constFind(sequence);
                      const QString subject = describe(batch) + u", "_s + table.what.arg(sequence);
                      if (it == expected.constEnd()) {
@@ -356,41 +364,33 @@ void Verifier::compareImages(const BatchKey& batch, const Table& table, const Im
 void Verifier::replay(const ChainState& chain)
 {
     const BatchKey batch = *chain.batch;
-    Images receipts;
-    Images paid;
-    Images pix;
-    const Section* batchImage = nullptr;
-    const Event* batchEvent = nullptr;
-    for (const Event& e : chain.events) {
-        if (!e.problem.isEmpty() || e.format < 1 || e.format > formatVersion)
-            continue;
-        for (const Section& s : e.sections) {
-            if (s.table == u"caixa_lancamentos") {
-                if (const std::optional<QString> sequence = s.value(u"cla_sequencia"_s))
-                    receipts[sequence->toInt()] = {&s, &e};
-            } else if (s.table == u"caixa_pagtos") {
-                if (const std::optional<QString> sequence = s.value(u"cap_sequencia"_s))
-                    paid[sequence->toInt()] = {&s, &e};
-            } else if (s.table == u"caixa_pix") {
-                if (const std::optional<QString> sequence = s.value(u"cpx_sequencia"_s))
-                    pix[sequence->toInt()] = {&s, &e};
-            } else if (s.table == u"caixa_lotes") {
-                batchImage = &s;
-                batchEvent = &e;
-            }
-        }
-    }
     // Receipts stored before the journal are not covered: they are the first `anteriores` of the batch (none
     // when its chain begins with the opening), and so are their paid values.
     int before = 0;
-    if (const Event* first = chain.eventNumbered(1); first && first->kind != kind::batchOpened)
+    const Event* first = chain.eventNumbered(1);
+    if (first && first->kind != kind::batchOpened)
         before = first->field(u"anteriores"_s).value_or(u"0"_s).toInt();
     const auto covered = [before](int sequence) { return sequence > before; };
-    compareImages(batch, receiptTable(), receipts, covered);
-    compareImages(batch, paidTable(), paid, covered);
+    replay::ChainReplay replayed(covered);
+    for (const Event& e : chain.events) {
+        replayed.apply(e);
+        // Format 1 does not sign the subject: its columns could name another batch unseen (later formats'
+        // header check compares them with the text).
+        if (e.problem.isEmpty() && e.format == 1 && e.batch && *e.batch != batch)
+            add(finding::crossReference, batch, e.sequence, chain.name, e.number,
+                about(e) + u": as colunas do evento o dão ao %1, e ele está na cadeia deste lote."_s.arg(
+                               batchText(*e.batch)));
+    }
+    for (const replay::Excess& excess : replayed.excesses())
+        reportExcess(batch, excess);
+    replay::SummaryTally tally;
+    compareImages(batch, receiptTable(), replayed.receipts(), covered, &tally);
+    compareImages(batch, paidTable(), replayed.paid(), covered);
     if (m_pixTable)
-        compareImages(batch, pixTable(), pix, covered);
+        compareImages(batch, pixTable(), replayed.pix(), covered);
+    checkSummary(batch, tally);
 
+    const auto [batchImage, batchEvent] = replayed.batch();
     if (batchImage) {
         const std::optional<Row> row = m_db.queryOne(
             u"SELECT * FROM caixa_lotes WHERE clo_caixa = :p_caixa AND clo_operador = :p_operador AND "
@@ -410,6 +410,93 @@ void Verifier::replay(const ChainState& chain)
         }
     }
     checkClosing(chain);
+    checkCounts(batch, chain.events, first && first->kind == kind::batchOpened);
+}
+
+void Verifier::reportExcess(const BatchKey& batch, const replay::Excess& excess)
+{
+    const Table& table = excess.table == paidTable().name  ? paidTable()
+                         : excess.table == pixTable().name ? pixTable()
+                                                           : receiptTable();
+    const QString subject = excess.table == u"caixa_lotes" || excess.sequence == 0
+                                ? describe(batch)
+                                : describe(batch) + u", "_s + table.what.arg(excess.sequence);
+    add(finding::eventExceeds, batch, excess.sequence > 0 ? std::optional(excess.sequence) : std::nullopt,
+        excess.event->chain, excess.event->number, subject + u": "_s + excess.text + u'.');
+}
+
+// Every closing's drawer count against the stored count of its sequence, and every stored count against the
+// closings that describe it: an earlier count of a batch closed again is checked as much as its last.
+void Verifier::checkCounts(const BatchKey& batch, const QList<Event>& events, bool begunInJournal)
+{
+    QMap<int, Row> stored;
+    for (const Row& row : m_db.query(u"SELECT * FROM caixa_conferencia WHERE ccf_caixa = :p_caixa AND ccf_operador = "
+                                     u":p_operador AND ccf_data = :p_data"_s,
+                                     batchParams(batch)))
+        stored.insert(int(row.toInt(u"ccf_seq")), row);
+    QHash<int, std::pair<const Section*, const Event*>> described;
+    bool closedInJournal = false;
+    std::optional<int> firstDescribed;
+    for (const Event& e : events) {
+        if (e.kind != kind::batchClosed || !e.problem.isEmpty())
+            continue;
+        closedInJournal = true;
+        const Section* count = e.image(u"caixa_conferencia"_s);
+        if (!count)
+            continue;
+        const int sequence = count->value(u"ccf_seq"_s).value_or(u"0"_s).toInt();
+        if (!firstDescribed)
+            firstDescribed = sequence;
+        const QString subject = describe(batch) + u", conferência %1 do fechamento de %2"_s.arg(sequence).arg(
+                                                      instantText(e.instant));
+        // A count is made once: a later closing that describes it otherwise says it was rewritten meanwhile.
+        if (const auto earlier = described.constFind(sequence); earlier != described.cend()) {
+            QStringList changed;
+            for (const replay::Change& c : replay::changes(*earlier->first, *count))
+                changed << u"%1 de %2 para %3"_s.arg(c.column, shown(c.before), shown(c.after));
+            if (!changed.isEmpty())
+                add(finding::countChanged, e,
+                    subject + u": o fechamento de %1 a descreveu de outro modo: "_s.arg(
+                                  instantText(earlier->second->instant)) +
+                        changed.join(u"; "_s) + u'.');
+        }
+        described[sequence] = {count, &e};
+        const auto row = stored.constFind(sequence);
+        if (row == stored.cend())
+            add(finding::countChanged, e, subject + u": não está mais no banco."_s);
+        else if (const QStringList counted =
+                     differences(*row, *count, countColumns(), u"no banco"_s, u"no fechamento"_s);
+                 !counted.isEmpty())
+            add(finding::countChanged, e, subject + u": "_s + counted.join(u"; "_s) + u'.');
+    }
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+        if (described.contains(it.key()))
+            continue;
+        // A batch begun before the journal keeps the counts of its closings before it: those below the first
+        // count a closing of the journal describes (every one, while it has not been closed in the journal).
+        if (!begunInJournal && (!closedInJournal || (firstDescribed && it.key() < *firstDescribed)))
+            continue;
+        add(finding::countWithoutEvent, batch, std::nullopt, batchChain(batch), 0,
+            describe(batch) + u", conferência %1 (contado %2, esperado %3, em %4 %5): está no banco e nenhum "
+                              u"fechamento do diário a descreve (incluída por fora do programa)."_s.arg(
+                                  QString::number(it.key()), formatGrouped(it->toMoney(u"ccf_vr_contado")),
+                                  formatGrouped(it->toMoney(u"ccf_vr_esperado")),
+                                  formatDate(it->toDate(u"ccf_data_conf")), it->toString(u"ccf_hora_conf")));
+    }
+}
+
+// CAIXA_RESUMO_LANCTOS is what the reports and the closing add up: its rows must be the receipts' own sums.
+void Verifier::checkSummary(const BatchKey& batch, const replay::SummaryTally& tally)
+{
+    const QStringList differing = tally.differences(
+        m_db.query(u"SELECT car_receita, car_movimento, car_seq_mov, car_qtdade, car_valor FROM caixa_resumo_lanctos "
+                   u"WHERE car_caixa = :p_caixa AND car_operador = :p_operador AND car_data = :p_data"_s,
+                   batchParams(batch))
+            .rows);
+    if (!differing.isEmpty())
+        add(finding::summaryChanged, batch, std::nullopt, batchChain(batch), 0,
+            describe(batch) + u": CAIXA_RESUMO_LANCTOS não é a soma dos lançamentos: "_s + differing.join(u"; "_s) +
+                u'.');
 }
 
 void Verifier::checkClosing(const ChainState& chain)
@@ -432,6 +519,12 @@ void Verifier::checkClosing(const ChainState& chain)
                 about(e) + u": o fechamento cita o evento global %1 (%2…), que não está na cadeia global."_s.arg(
                                number)
                                .arg(hash.left(16)));
+        } else if (cited->batch != chain.batch) {
+            // Its batch is named only by columns in format 1: a closing moved to another batch.
+            add(finding::crossReference, e,
+                about(e) + u": o fechamento cita o evento global %1, que é o fechamento de %2."_s.arg(
+                               QString::number(number),
+                               cited->batch ? batchText(*cited->batch) : u"nenhum lote"_s));
         } else if (cited->field(u"total_perpetuo"_s) != e.field(u"total_perpetuo"_s)) {
             add(finding::perpetualTotal, e,
                 about(e) + u": total perpétuo %1 no lote e %2 no evento global %3."_s.arg(
@@ -466,20 +559,6 @@ void Verifier::checkClosing(const ChainState& chain)
         add(finding::closingChanged, last,
             describe(batch) + u": fechado em "_s + instantText(last.instant) +
                 u", teve lançamentos alterados depois do fechamento: "_s + differing.join(u"; "_s) + u'.');
-    // The drawer count the closing sealed is still the batch's last.
-    if (const Section* count = last.image(u"caixa_conferencia"_s)) {
-        const std::optional<Row> stored = m_db.queryOne(
-            u"SELECT FIRST 1 * FROM caixa_conferencia WHERE ccf_caixa = :p_caixa AND ccf_operador = :p_operador "
-            u"AND ccf_data = :p_data ORDER BY ccf_seq DESC"_s,
-            batchParams(batch));
-        const QString closed = describe(batch) + u", conferência do fechamento de "_s + instantText(last.instant);
-        if (!stored)
-            add(finding::countChanged, last, closed + u": não está mais no banco."_s);
-        else if (const QStringList counted =
-                     differences(*stored, *count, countColumns(), u"no banco"_s, u"no fechamento"_s);
-                 !counted.isEmpty())
-            add(finding::countChanged, last, closed + u": "_s + counted.join(u"; "_s) + u'.');
-    }
 }
 
 void Verifier::read(ChainState& chain)
@@ -687,10 +766,32 @@ QDateTime Verifier::journalStart(const ChainState& global)
     return earliest;
 }
 
-// A batch with no chain at all, opened after the journal began: none of its rows has the event it needs.
+// A database made with the journal (its first version row is the journal's step or a later one) has no
+// batch from before it: every batch must have its chain, whatever its date.
+bool Verifier::createdWithJournal()
+{
+    if (!schema::tableExists(m_db, u"VERSAO_BANCO"_s))
+        return false;
+    const std::optional<Row> row = m_db.queryOne(u"SELECT MIN(vb_versao) AS v FROM versao_banco"_s);
+    return row && !row->isNull(u"v") && row->toInt(u"v") >= journalVersion;
+}
+
+// Whether the baseline sealed when an upgrade started the journal covers a batch from before it: nullopt
+// while the database has no baseline (nothing then covers such a batch), true when the baseline lists it (its
+// own check compares it), false when it does not (the batch appeared after the baseline was sealed).
+std::optional<bool> Verifier::baselineCovers(const BatchKey& /*batch*/)
+{
+    return std::nullopt;
+}
+
+// Every batch of the period with no chain at all. In a database made with the journal none of its rows has
+// the event it needs, whatever its date; in one upgraded to it, neither has a batch opened after the journal
+// began, and one from before it is left to the baseline. The summary rows of each are its receipts' sums all
+// the same.
 void Verifier::batchesWithoutChain(const QSet<QString>& chained)
 {
-    if (!m_result.since.isValid())
+    const bool everyBatch = createdWithJournal();
+    if (!everyBatch && !m_result.since.isValid())
         return;
     const QDateTime startLocal = m_result.since.toLocalTime();
     QMap<QString, std::pair<BatchKey, QString>> batches; // chain name -> batch, opening time
@@ -704,28 +805,63 @@ void Verifier::batchesWithoutChain(const QSet<QString>& chained)
         if (hasTime)
             entry.second = row.toString(u"clo_hora"_s).trimmed();
     };
-    m_db.forEach(u"SELECT clo_caixa, clo_operador, clo_data, clo_hora FROM caixa_lotes WHERE clo_data >= :p_desde"_s,
-                 {{"p_desde", startLocal.date()}}, [&](const Row& row) { consider(row, u"clo"_s, true); });
-    m_db.forEach(u"SELECT DISTINCT cla_caixa, cla_operador, cla_data FROM caixa_lancamentos WHERE cla_data >= "
-                 u":p_desde"_s,
-                 {{"p_desde", startLocal.date()}}, [&](const Row& row) { consider(row, u"cla"_s, false); });
+    // The period asked, by each table's batch date.
+    const auto period = [&](const QString& column) {
+        QString where = u" WHERE 1 = 1"_s;
+        if (m_options.from.isValid())
+            where += u" AND %1 >= :p_desde"_s.arg(column);
+        if (m_options.to.isValid())
+            where += u" AND %1 <= :p_ate"_s.arg(column);
+        return where;
+    };
+    Params bounds;
+    if (m_options.from.isValid())
+        bounds << Param("p_desde", m_options.from);
+    if (m_options.to.isValid())
+        bounds << Param("p_ate", m_options.to);
+    m_db.forEach(u"SELECT clo_caixa, clo_operador, clo_data, clo_hora FROM caixa_lotes"_s + period(u"clo_data"_s),
+                 bounds, [&](const Row& row) { consider(row, u"clo"_s, true); });
+    m_db.forEach(u"SELECT DISTINCT cla_caixa, cla_operador, cla_data FROM caixa_lancamentos"_s +
+                     period(u"cla_data"_s),
+                 bounds, [&](const Row& row) { consider(row, u"cla"_s, false); });
+    m_db.forEach(u"SELECT DISTINCT car_caixa, car_operador, car_data FROM caixa_resumo_lanctos"_s +
+                     period(u"car_data"_s),
+                 bounds, [&](const Row& row) { consider(row, u"car"_s, false); });
     for (const auto& [batch, opened] : std::as_const(batches)) {
-        // A batch of the journal's first day opened before it is not the journal's.
-        if (batch.date == startLocal.date()) {
+        bool afterStart = everyBatch;
+        if (!afterStart && batch.date > startLocal.date()) {
+            afterStart = true;
+        } else if (!afterStart && batch.date == startLocal.date()) {
+            // A batch of the journal's first day opened before it is not the journal's.
             const QTime time = QTime::fromString(opened, u"HH:mm:ss"_s);
-            if (!time.isValid() || time < startLocal.time().addMSecs(-startLocal.time().msec()))
-                continue;
+            afterStart = time.isValid() && time >= startLocal.time().addMSecs(-startLocal.time().msec());
+        }
+        const std::optional<bool> baseline = afterStart ? std::nullopt : baselineCovers(batch);
+        if (!afterStart && baseline != false) {
+            replay::SummaryTally tally;
+            m_db.forEach(u"SELECT cla_receita, cla_movimento, cla_vr_total FROM caixa_lancamentos WHERE cla_caixa = "
+                         u":p_caixa AND cla_operador = :p_operador AND cla_data = :p_data"_s,
+                         batchParams(batch), [&](const Row& row) { tally.add(row); });
+            checkSummary(batch, tally);
+            continue;
         }
         // Opened by a station since the chains were listed: it has its chain now.
         if (m_db.journal().head(batchChain(batch)).number > 0)
             continue;
         add(finding::batchWithoutEvent, batch, std::nullopt, batchChain(batch), 0,
-            describe(batch) + u": aberto depois do início do diário e sem nenhum evento nele."_s);
+            describe(batch) +
+                (everyBatch   ? u": o banco foi criado com o diário e este lote não tem nenhum evento nele."_s
+                 : afterStart ? u": aberto depois do início do diário e sem nenhum evento nele."_s
+                              : u": anterior ao diário, fora da linha de base selada no início dele, e sem nenhum "
+                                u"evento nele."_s));
         const auto all = [](int) { return true; };
-        compareImages(batch, receiptTable(), {}, all);
+        replay::SummaryTally tally;
+        compareImages(batch, receiptTable(), {}, all, &tally);
         compareImages(batch, paidTable(), {}, all);
         if (m_pixTable)
             compareImages(batch, pixTable(), {}, all);
+        checkSummary(batch, tally);
+        checkCounts(batch, {}, true);
     }
 }
 

@@ -33,6 +33,8 @@ namespace {
 const QDate day(2026, 12, 1);
 const BatchKey standardBatch{1, 2, day};
 const BatchKey variantBatch{3, 3, day};
+// A batch a month before the day, written with SQL alone into the day's database.
+const BatchKey backDatedBatch{5, 5, day.addDays(-30)};
 
 // One entry session on the day's database, its printer and daily log in a folder of its own.
 class Desk
@@ -239,6 +241,33 @@ void appendClosingThatWraps(Database& db, const BatchKey& batch)
     scope.commit();
 }
 
+// What a forger holding the station's key and INSERT on the journal does: appends an event of `kind` whose
+// image of the receipt carries a tenth of its amount, signed like any other, then updates the receipt to it.
+void appendForgedEvent(Database& db, const BatchKey& batch, int sequence, const QString& kind)
+{
+    const Params key{{"p_caixa", batch.desk},
+                     {"p_operador", batch.operatorCode},
+                     {"p_data", batch.date},
+                     {"p_sequencia", sequence}};
+    const QString where = u" WHERE cla_caixa = :p_caixa AND cla_operador = :p_operador AND cla_data = :p_data AND "
+                          u"cla_sequencia = :p_sequencia"_s;
+    const Row before = *db.queryOne(u"SELECT * FROM caixa_lancamentos"_s + where, key);
+    QList<SqlValue> values = before.values();
+    const Money lowered = Money::fromUnits(before.toMoney(u"cla_vr_total").units() / 10);
+    for (const QString& column : {u"cla_valor"_s, u"cla_vr_total"_s})
+        values[before.columns().indexOf(column)] = QVariant::fromValue(lowered);
+    const Row after(QSharedPointer<const Columns>::create(before.columns().names()), values);
+    journal::Body body;
+    if (kind == journal::kind::correction)
+        body.field(u"painel"_s, u"tributo"_s).row(u"caixa_lancamentos"_s, before, journal::receiptColumns());
+    body.row(u"caixa_lancamentos"_s, after, journal::receiptColumns());
+    WriteScope scope(db);
+    db.journal().append(journal::batchChain(batch), kind, {batch, sequence}, body);
+    db.exec(u"UPDATE caixa_lancamentos SET cla_valor = :p_valor, cla_vr_total = :p_valor"_s + where,
+            Params(key) << Param("p_valor", lowered));
+    scope.commit();
+}
+
 QString receiptKey(const BatchKey& batch, int sequence)
 {
     return u"cla_caixa = %1 AND cla_operador = %2 AND cla_data = '%3' AND cla_sequencia = %4"_s.arg(batch.desk)
@@ -342,10 +371,11 @@ std::unique_ptr<Database> TestJournalVerify::copyOfTheDay(QTemporaryDir& folder)
 void TestJournalVerify::tampering_data()
 {
     // SQL; "stranger" appends an event signed by an unknown key, "out of step" a closing that breaks the
-    // desk's perpetual total, "wrapping" closings whose figures add up only when the sum wraps around.
+    // desk's perpetual total, "wrapping" closings whose figures add up only when the sum wraps around,
+    // "forged KIND" an event of that kind that lowers receipt 1's amount (with the receipt updated to it).
     QTest::addColumn<QStringList>("statements");
     QTest::addColumn<QString>("kind");           // the finding expected, empty for none
-    QTest::addColumn<int>("desk");               // its batch's desk (the operator follows)
+    QTest::addColumn<int>("desk");               // its batch's desk (the operator and date follow)
     QTest::addColumn<int>("sequence");           // its receipt, 0 for none, -1 for whichever
 
     const QString inactive = u"ALTER TRIGGER caixa_jornal_so_inclusao INACTIVE"_s;
@@ -397,15 +427,47 @@ void TestJournalVerify::tampering_data()
         << QStringList{u"out of step"_s} << journal::finding::perpetualTotal << 1 << 0;
     QTest::newRow("a closing whose figures add up only by wrapping around")
         << QStringList{u"wrapping"_s} << journal::finding::perpetualTotal << 1 << 0;
+    // The drawer count of the batch's first or second closing made to show no shortage.
+    const auto recounted = [](int closing) {
+        return QStringList{u"UPDATE caixa_conferencia SET ccf_vr_contado = ccf_vr_contado + 200, ccf_vr_diferenca = "
+                           u"0 WHERE ccf_seq = %1"_s.arg(closing)};
+    };
     QTest::newRow("a closing's drawer count changed")
-        << QStringList{u"UPDATE caixa_conferencia SET ccf_vr_contado = ccf_vr_contado + 200, ccf_vr_diferenca = 0 "
-                       u"WHERE ccf_seq = 2"_s}
+        << recounted(2)
         << journal::finding::countChanged << 1 << 0;
     QTest::newRow("a closed batch's totals changed")
         << QStringList{u"UPDATE caixa_lancamentos SET cla_valor = cla_valor + 10, cla_vr_total = cla_vr_total + 10 "
                        u"WHERE "_s +
                        receiptKey(standardBatch, 2)}
         << journal::finding::closingChanged << 1 << 0;
+    QTest::newRow("a correction appended that lowers an amount, the receipt updated to it")
+        << QStringList{u"forged CORRECAO"_s} << journal::finding::eventExceeds << 3 << 1;
+    QTest::newRow("a payment appended that lowers an amount, the receipt updated to it")
+        << QStringList{u"forged PAGAMENTO"_s} << journal::finding::eventExceeds << 3 << 1;
+    QTest::newRow("an earlier drawer count of the batch closed twice changed")
+        << recounted(1)
+        << journal::finding::countChanged << 1 << 0;
+    QTest::newRow("a drawer count inserted after the batch's last closing")
+        << QStringList{u"INSERT INTO caixa_conferencia (ccf_caixa, ccf_operador, ccf_data, ccf_seq, ccf_vr_esperado, "
+                       u"ccf_vr_contado, ccf_vr_diferenca, ccf_data_conf, ccf_hora_conf) SELECT ccf_caixa, "
+                       u"ccf_operador, ccf_data, 3, ccf_vr_esperado, ccf_vr_esperado, 0, ccf_data_conf, "
+                       u"ccf_hora_conf FROM caixa_conferencia WHERE ccf_seq = 2"_s}
+        << journal::finding::countWithoutEvent << 1 << 0;
+    QTest::newRow("a drawer count inserted into a batch no closing counted")
+        << QStringList{u"INSERT INTO caixa_conferencia (ccf_caixa, ccf_operador, ccf_data, ccf_seq, ccf_vr_esperado, "
+                       u"ccf_vr_contado, ccf_vr_diferenca, ccf_data_conf, ccf_hora_conf) VALUES (3, 3, '2026-12-01', "
+                       u"1, 150, 150, 0, '2026-12-01', '18:00:00')"_s}
+        << journal::finding::countWithoutEvent << 3 << 0;
+    QTest::newRow("the summary rows of the open batch lowered")
+        << QStringList{u"UPDATE caixa_resumo_lanctos SET car_valor = car_valor - 10 WHERE car_caixa = 3"_s}
+        << journal::finding::summaryChanged << 3 << 0;
+    QTest::newRow("a batch dated before the journal began, written with SQL into a database made with it")
+        << QStringList{u"INSERT INTO caixa_lotes VALUES (5, 5, '2026-11-01', '08:00:00', 'F', '2026-11-01', "
+                       u"'17:00:00', NULL)"_s,
+                       u"INSERT INTO caixa_lancamentos (cla_caixa, cla_operador, cla_data, cla_sequencia, "
+                       u"cla_receita, cla_operacao, cla_movimento, cla_valor, cla_vr_total) VALUES (5, 5, "
+                       u"'2026-11-01', 1, 1, 'CB', 'N', 10, 10)"_s}
+        << journal::finding::batchWithoutEvent << 5 << 0;
 }
 
 void TestJournalVerify::tampering()
@@ -424,6 +486,8 @@ void TestJournalVerify::tampering()
             appendClosingOutOfStep(*db, standardBatch);
         else if (statement == u"wrapping")
             appendClosingThatWraps(*db, standardBatch);
+        else if (statement.startsWith(u"forged "_s))
+            appendForgedEvent(*db, variantBatch, 1, statement.mid(7));
         else
             QVERIFY(db->exec(statement) > 0 || statement.startsWith(u"ALTER"_s));
     }
@@ -441,7 +505,9 @@ void TestJournalVerify::tampering()
         QVERIFY2(result.findings.isEmpty(), qPrintable(lines.join(u'\n')));
         return;
     }
-    const BatchKey batch = desk == standardBatch.desk ? standardBatch : variantBatch;
+    const BatchKey batch = desk == standardBatch.desk  ? standardBatch
+                           : desk == variantBatch.desk ? variantBatch
+                                                       : backDatedBatch;
     const auto named = std::find_if(result.findings.begin(), result.findings.end(), [&](const journal::Finding& f) {
         return f.kind == kind && f.batch == batch && (sequence < 0 || f.sequence.value_or(0) == sequence);
     });

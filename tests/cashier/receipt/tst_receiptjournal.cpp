@@ -130,6 +130,13 @@ void TestReceiptJournal::eachWriteLeavesItsEventOfTheRowAsStored_data()
     QTest::newRow("correction") << StoreAction([](ReceiptStore& s) {
         s.correct(batch, 7, {CorrectionPanel::Tax, u"8169"_s, {901, 902, 903, std::nullopt, 905, 906}});
     }) << journal::kind::correction << 7 << u"\"tributo\""_s << QList<int>{-7, 7};
+    QTest::newRow("correction of a bank slip's guide") << StoreAction([](ReceiptStore& s) {
+        s.correct(batch, 7,
+                  {CorrectionPanel::Guide, u"8169"_s, {11, 2026, 3}, Correction::BankSlip{u"77"_s, u"456"_s}});
+    }) << journal::kind::correction << 7 << u"\"guia\""_s << QList<int>{-7, 7};
+    QTest::newRow("correction of the appropriation") << StoreAction([](ReceiptStore& s) {
+        s.correct(batch, 7, {CorrectionPanel::Appropriation, u"8169"_s, {12, 34, 5, 1, 9}});
+    }) << journal::kind::correction << 7 << u"\"dotacao\""_s << QList<int>{-7, 7};
     QTest::newRow("correction of the bar code alone") << StoreAction([](ReceiptStore& s) {
         s.correct(batch, 7, {CorrectionPanel::None, QString(), {}});
     }) << journal::kind::correction << 7 << u"\"barra\""_s << QList<int>{-7, 7};
@@ -167,6 +174,8 @@ void TestReceiptJournal::eachWriteLeavesItsEventOfTheRowAsStored()
     QCOMPARE(events.first().kind, journal::kind::receiptStored);
     QCOMPARE(differences(events.first().image(u"caixa_lancamentos"_s), before, journal::receiptColumns()),
              QStringList());
+    // The write changed only what its kind may change: the replay finds nothing.
+    QCOMPARE(test::findingLines(journal::verify(t.db())), QStringList());
 }
 
 void TestReceiptJournal::aFailedWriteLeavesNoEvent_data()
@@ -440,7 +449,8 @@ void TestReceiptJournal::aClosedBatchCorrectedAfterwardsStillHasItsTotalsChecked
 
     t.db().exec(u"UPDATE caixa_resumo_lanctos SET car_valor = car_valor + 100"_s);
 
-    QCOMPARE(kinds(), QStringList{u"fechamento-alterado"_s});
+    // The summary rows are no longer their receipts' sums, and no longer what the closing sealed.
+    QCOMPARE(kinds(), (QStringList{u"resumo-alterado"_s, u"fechamento-alterado"_s}));
 }
 
 void TestReceiptJournal::aDatabaseWithoutTheJournalRecordsNothing()
