@@ -4,6 +4,7 @@
 #include "common/IniFile.h"
 #include "common/PrinterPort.h"
 #include "data/Database.h"
+#include "data/JournalBaseline.h"
 #include "data/Organization.h"
 #include "data/SchemaScript.h"
 #include "data/SchemaVersions.h"
@@ -85,6 +86,15 @@ const char usageText[] =
     "                   aceita um evento só quando a chave que o assinou tem certificado válido da\n"
     "                   chave do tesouro ARQUIVO.pub; sem --trust, diz que as chaves não foram\n"
     "                   conferidas; lista cada chave que assinou (JSON \"keys\" e na saída de erros)\n"
+    "         [--checkpoints ARQUIVO]...\n"
+    "                   confere que a cadeia global ainda passa por cada marco do ARQUIVO (SELOS.txt,\n"
+    "                   uma caixa de correio mbox, uma pasta de mensagens .eml ou selos digitados do\n"
+    "                   cupom, \"MARCO 1234 0123456789ABCDEF\"); repita a opção para vários arquivos; um\n"
+    "                   arquivo sem marco legível é erro de uso (2), como um --head sem selo legível\n"
+    "  checkpoint-mail --server SERVIDOR --from ENDEREÇO [--port PORTA] [--user USUÁRIO]\n"
+    "                   grava na seção [Marcos] do caixa.ini a conta com que a estação envia os\n"
+    "                   marcos ao e-mail do controle interno; com --user, a senha é lida da entrada\n"
+    "                   padrão e guardada embaralhada\n"
     "  pix --amount VALOR [--txid ID] [--png ARQUIVO]\n"
     "                   imprime o código PIX (BR Code) que o caixa mostraria para VALOR, com os\n"
     "                   parâmetros PIX do banco de dados; --txid o identificador (de 1 a 25 letras e\n"
@@ -191,6 +201,11 @@ int initDb(const Invocation& inv, AdminIo& io)
                     runSqlScript(*db, builtInScript(QStringLiteral("demo_") + org));
             }
             runSqlScript(*db, builtInScript(QStringLiteral("demo_pix")));
+            // The demonstration's batches came with no events: sealed as a baseline, as an upgrade seals a
+            // treasury's own, so that a later change to them is named.
+            WriteScope scope(*db);
+            journal::sealBaseline(*db);
+            scope.commit();
         }
     } catch (const std::exception& e) {
         if (const auto* error = dynamic_cast<const DatabaseError*>(&e))
@@ -242,6 +257,7 @@ int runAdmin(const QStringList& arguments, AdminIo io)
         {QStringLiteral("upgrade-db"), upgradeDbCommand},
         {QStringLiteral("db-version"), dbVersionCommand},
         {QStringLiteral("verify"), verifyCommand},
+        {QStringLiteral("checkpoint-mail"), checkpointMailCommand},
         {QStringLiteral("pix"), pixCommand},
         {QStringLiteral("treasury-key"), treasuryKeyCommand},
         {QStringLiteral("enroll-station"), enrollStationCommand},

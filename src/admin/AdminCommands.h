@@ -141,6 +141,7 @@ bool refuseWhenProgramTooOld(const ConnectionSettings& settings, const QString& 
 int upgradeDbCommand(const Invocation& inv, AdminIo& io);
 int dbVersionCommand(const Invocation& inv, AdminIo& io);
 int verifyCommand(const Invocation& inv, AdminIo& io);
+int checkpointMailCommand(const Invocation& inv, AdminIo& io);
 int pixCommand(const Invocation& inv, AdminIo& io);
 int treasuryKeyCommand(const Invocation& inv, AdminIo& io);
 int enrollStationCommand(const Invocation& inv, AdminIo& io);
