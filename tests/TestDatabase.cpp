@@ -1,5 +1,6 @@
 #include "TestDatabase.h"
 
+#include "data/JournalBaseline.h"
 #include "data/SchemaScript.h"
 #include "data/SchemaVersions.h"
 
@@ -27,8 +28,12 @@ QString templateDatabase(TestDatabase::Content content)
     if (from.isEmpty()) {
         auto db = Database::create(settings);
         schema::createSchema(*db, QStringLiteral("TESTE"));
-        if (content == TestDatabase::Content::Demo)
+        if (content == TestDatabase::Content::Demo) {
             runSqlScript(*db, builtInScript(QStringLiteral("demo")));
+            WriteScope scope(*db);
+            journal::sealBaseline(*db);
+            scope.commit();
+        }
     } else {
         {
             // The demonstration's rows go through the upgrade, as a treasury's do.

@@ -36,6 +36,9 @@
 //   PIX            @caixa_pix       a payment received by PIX, its identifier for the bank's statement
 //   LOTE_FECHADO   global_numero=, global_hash= (the global LOTE_FECHADO), total_perpetuo=, @caixa_lotes,
 //                  @caixa_resumo, @caixa_conferencia (the batch's last count, when there is one)
+//   BASE           parte=, partes=, ate= (receipts 1..ate), lancamentos=, total=, lote_linha= (first part),
+//                  then one line per row the journal did not describe: l<seq>= receipt, p<seq>= paid values,
+//                  x<seq>= PIX, c<seq>= drawer count, each the first 32 hex digits of the row image's hash
 //   A batch chain's first event that is not LOTE_ABERTO begins with anteriores=N: receipts 1..N of the
 //   batch were stored before the journal and are not covered.
 //  global chain "G"
@@ -46,6 +49,8 @@
 //                  (caixa_resumo's r_vrcaixa), selado_anterior= (this batch's total_lote at its previous
 //                  closing, 0 at the first), total_anterior= (the desk's total_perpetuo at its previous
 //                  closing, 0 at the first), total_perpetuo= total_anterior - selado_anterior + total_lote
+//   BASE           lotes=, eventos=, cabecas= (hash of the batch chains' BASE heads, "chain number hash"
+//                  lines in order)                   the baseline sealed when the journal took over a database
 //   RESTAURACAO    arquivo=, substituida_numero=, substituida_hash=, substituida_instante= (the global head
 //                  of the database the restore replaced; ~ when it had none), substituida_ultimo= and
 //                  restaurada_ultimo= (the newest event of any chain in the replaced and the restored
@@ -86,6 +91,7 @@ inline const QString pix = QStringLiteral("PIX");
 inline const QString restore = QStringLiteral("RESTAURACAO");
 inline const QString key = QStringLiteral("CHAVE");
 inline const QString schemaStep = QStringLiteral("VERSAO");
+inline const QString baseline = QStringLiteral("BASE");
 } // namespace kind
 
 inline const QString globalChain = QStringLiteral("G");

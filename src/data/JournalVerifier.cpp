@@ -3,6 +3,7 @@
 #include "common/Format.h"
 #include "data/Checkpoints.h"
 #include "data/Journal.h"
+#include "data/JournalBaseline.h"
 #include "data/JournalReplay.h"
 #include "data/JournalObjects.h"
 #include "data/SchemaVersions.h"
@@ -188,6 +189,7 @@ private:
     void checkSummary(const BatchKey& batch, const replay::SummaryTally& tally);
     bool createdWithJournal();
     std::optional<bool> baselineCovers(const BatchKey& batch);
+    void checkBaseline(const ChainState& chain);
     void checkGlobal(const ChainState& global);
     void batchesWithoutChain(const QSet<QString>& chained);
     void checkHeads();
@@ -781,7 +783,101 @@ bool Verifier::createdWithJournal()
 // own check compares it), false when it does not (the batch appeared after the baseline was sealed).
 std::optional<bool> Verifier::baselineCovers(const BatchKey& /*batch*/)
 {
+    // The baseline gives each batch it sealed a chain of its own: a batch without one is not among them.
+    const ChainState& global = m_chains[globalChain];
+    for (const Event& e : global.events)
+        if (e.kind == kind::baseline)
+            return false;
     return std::nullopt;
+}
+
+// The rows a chain's BASE events sealed, each as it stood then, unless an event after them describes it.
+void Verifier::checkBaseline(const ChainState& chain)
+{
+    const std::optional<Baseline> baseline = baselineOf(chain.events);
+    if (!baseline)
+        return;
+    const BatchKey batch = *chain.batch;
+    const Event& sealedBy = *baseline->last;
+    QSet<QString> describedLater;
+    bool after = false;
+    for (const Event& e : chain.events) {
+        if (&e == &sealedBy) {
+            after = true;
+            continue;
+        }
+        if (!after || !e.problem.isEmpty())
+            continue;
+        for (const Section& section : e.sections) {
+            if (section.table == u"caixa_lotes")
+                describedLater << u"lote"_s;
+            else if (section.table == u"caixa_lancamentos")
+                describedLater << u"l"_s + section.value(u"cla_sequencia"_s).value_or(QString());
+            else if (section.table == u"caixa_pagtos")
+                describedLater << u"p"_s + section.value(u"cap_sequencia"_s).value_or(QString());
+            else if (section.table == u"caixa_pix")
+                describedLater << u"x"_s + section.value(u"cpx_sequencia"_s).value_or(QString());
+            else if (section.table == u"caixa_conferencia")
+                describedLater << u"c"_s + section.value(u"ccf_seq"_s).value_or(QString());
+        }
+    }
+    const QString sealedText = u"a linha de base selada em %1 (%2)"_s.arg(instantText(sealedBy.instant),
+                                                                         eventText(chain.name, sealedBy.number));
+    const auto differs = [&](const QString& what, std::optional<int> sequence, const QString& how) {
+        add(finding::baselineChanged, batch, sequence, chain.name, sealedBy.number,
+            describe(batch) + u", "_s + what + u": "_s + how + u' ' + sealedText + u'.');
+    };
+    struct Sealed
+    {
+        QString letter, table, prefix, sequence, what;
+        QStringList columns;
+        bool byReceipt; // numbered like the receipts: those after `ate` are the journal's own
+    };
+    QList<Sealed> tables{
+        {u"l"_s, u"caixa_lancamentos"_s, u"cla"_s, u"cla_sequencia"_s, u"lançamento %1"_s, receiptColumns(), true},
+        {u"p"_s, u"caixa_pagtos"_s, u"cap"_s, u"cap_sequencia"_s, u"valores pagos do lançamento %1"_s, paidColumns(),
+         true},
+        {u"c"_s, u"caixa_conferencia"_s, u"ccf"_s, u"ccf_seq"_s, u"conferência %1"_s, countColumns(), false}};
+    if (m_pixTable)
+        tables.insert(2, {u"x"_s, u"caixa_pix"_s, u"cpx"_s, u"cpx_sequencia"_s, u"pagamento PIX do lançamento %1"_s,
+                          pixColumns(), true});
+    for (const Sealed& t : std::as_const(tables)) {
+        QSet<QString> seen;
+        m_db.forEach(u"SELECT * FROM %1 WHERE %2_caixa = :p_caixa AND %2_operador = :p_operador AND %2_data = "
+                     u":p_data"_s.arg(t.table, t.prefix),
+                     batchParams(batch), [&](const Row& row) {
+                         const int n = int(row.toInt(t.sequence));
+                         const QString key = t.letter + QString::number(n);
+                         seen << key;
+                         if (describedLater.contains(key) || (t.byReceipt && n > baseline->upTo))
+                             return;
+                         const auto digest = baseline->digests.constFind(key);
+                         if (digest == baseline->digests.constEnd()) {
+                             if (t.byReceipt)
+                                 differs(t.what.arg(n), n, u"está no banco e não estava em"_s);
+                         } else if (rowDigest(t.table, row, t.columns) != *digest) {
+                             differs(t.what.arg(n), n, u"não é mais o que selou"_s);
+                         }
+                     });
+        for (auto it = baseline->digests.constBegin(); it != baseline->digests.constEnd(); ++it) {
+            if (!it.key().startsWith(t.letter) || !it.key().at(1).isDigit() || seen.contains(it.key()) ||
+                describedLater.contains(it.key()))
+                continue;
+            const int n = it.key().mid(1).toInt();
+            differs(t.what.arg(n), n, u"não está mais no banco; estava em"_s);
+        }
+    }
+    if (const auto digest = baseline->digests.constFind(u"lote"_s);
+        digest != baseline->digests.constEnd() && !describedLater.contains(u"lote"_s)) {
+        const std::optional<Row> row =
+            m_db.queryOne(u"SELECT * FROM caixa_lotes WHERE clo_caixa = :p_caixa AND clo_operador = :p_operador "
+                          u"AND clo_data = :p_data"_s,
+                          batchParams(batch));
+        if (!row)
+            differs(u"o lote"_s, std::nullopt, u"não está mais em CAIXA_LOTES; estava em"_s);
+        else if (rowDigest(u"caixa_lotes"_s, *row, batchColumns()) != *digest)
+            differs(u"o lote"_s, std::nullopt, u"não é mais o que selou"_s);
+    }
 }
 
 // Every batch of the period with no chain at all. In a database made with the journal none of its rows has
@@ -1055,6 +1151,7 @@ Verification Verifier::run()
             const ChainState& chain = chainOf(batch);
             checkChain(chain);
             replay(chain);
+            checkBaseline(chain);
             if (unchanged(chain) || attempt == 5) {
                 ++m_result.chains;
                 m_result.events += int(chain.events.size());

@@ -36,6 +36,7 @@ namespace finding {
 inline const QString journalMissing = QStringLiteral("diario-ausente");
 inline const QString journalAltered = QStringLiteral("diario-alterado");
 inline const QString ddlOutsideStep = QStringLiteral("ddl-fora-de-etapa");
+inline const QString baselineChanged = QStringLiteral("base-alterada");
 inline const QString unreadable = QStringLiteral("evento-ilegivel");
 inline const QString gap = QStringLiteral("cadeia-lacuna");
 inline const QString link = QStringLiteral("cadeia-elo");

@@ -3,6 +3,7 @@
 #include "common/Clock.h"
 #include "data/DatabaseAccount.h"
 #include "data/Journal.h"
+#include "data/JournalBaseline.h"
 #include "data/SchemaScript.h"
 #include "data/Services.h"
 
@@ -195,7 +196,9 @@ BEGIN
             RDB$GET_CONTEXT('DDL_TRIGGER', 'DDL_EVENT'), RDB$GET_CONTEXT('DDL_TRIGGER', 'OBJECT_NAME'),
             RDB$GET_CONTEXT('USER_SESSION', 'ORV_ETAPA'), RDB$GET_CONTEXT('DDL_TRIGGER', 'SQL_TEXT'));
 END)"_s},
-     {}},
+     {},
+     // The rows the journal found when it took over are sealed as they stand.
+     [](Database& db) { journal::sealBaseline(db); }},
     // Stations attach as users of their own holding one of these roles; the objects stay the owner's. The
     // engine runs triggers and procedures with the caller's rights, so each is granted what it touches and
     // a role needs only what its windows run.
@@ -935,6 +938,10 @@ UpgradeReport upgrade(const ConnectionSettings& settings, const UpgradeOptions& 
             if (!reached || reached->toInt(u"v") < step.version) {
                 for (const QString& statement : step.data)
                     db->exec(statement);
+                if (step.record) {
+                    db->journal().forget(); // the step may have just made what the journal needs
+                    step.record(*db);
+                }
                 recordVersion(*db, step.version, step.minimumProgram, step.description, options.station);
                 recordStepEvent(*db, step.version, step.description);
                 scope.commit();

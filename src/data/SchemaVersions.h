@@ -33,6 +33,8 @@ struct Step
     // step fails for good.
     QStringList definitions;
     QStringList data; // data statements, run together with the version row: written to run twice alike
+    // Journal events the step records with its data, in the same transaction (none: empty).
+    std::function<void(Database&)> record;
 };
 // Versions 2 and up, in order.
 const QList<Step>& steps();
