@@ -24,8 +24,10 @@
 #include "TcpRelay.h"
 #include "TestServer.h"
 #include "cashier/EntryScreenTesting.h"
+#include "cashier/checkpoint/CheckpointKeeper.h"
 #include "cashier/entry/RecordingStation.h"
 #include "cashier/receipt/ReceiptStore.h"
+#include "data/Checkpoints.h"
 #include "data/DatabaseActivity.h"
 #include "data/Journal.h"
 #include "data/SchemaScript.h"
@@ -571,7 +573,7 @@ void BM_RawPaymentCommit(benchmark::State& state)
 class Desk
 {
 public:
-    Desk(Where where, Journal journal)
+    Desk(Where where, Journal journal, bool checkpoints = false)
         : m_database(where, journal), m_attached(where == Embedded ? nullptr : m_database.attach()),
           m_db(m_attached ? m_attached.get() : &m_database.embedded())
     {
@@ -584,6 +586,12 @@ public:
         m_ports.setPath(QStringLiteral("LPT1"), m_files.filePath(QStringLiteral("printer.bin")));
         m_entry = std::make_unique<cashier::EntrySession>(*m_db, m_settings, m_ports, m_prompter,
                                                           cashier::EntryRules::forOrganization(m_settings.orgCode));
+        if (checkpoints) {
+            cashier::CheckpointKeeper::Options options;
+            options.sealPath = [this] { return m_files.filePath(QStringLiteral("SELOS.txt")); };
+            m_keeper = std::make_unique<cashier::CheckpointKeeper>(*m_db, options);
+            m_entry->setCheckpointKeeper(m_keeper.get());
+        }
         m_entry->start();
         m_entry->batchFields().desk = QStringLiteral("11");
         m_entry->batchFields().operatorCode = QStringLiteral("1");
@@ -599,6 +607,7 @@ public:
             m_entry->release();
     }
     bool open() const { return m_entry->batchInUse().has_value(); }
+    void setCheckpointInterval(int minutes) { journal::saveCheckpointSettings(*m_db, {minutes, {}}); }
     // Up to the last field before the recording.
     void typeReceipt()
     {
@@ -626,6 +635,7 @@ private:
     SessionSettings m_settings;
     PrinterPortMap m_ports;
     orv::test::recording::CashierPrompter m_prompter;
+    std::unique_ptr<cashier::CheckpointKeeper> m_keeper;
     std::unique_ptr<cashier::EntrySession> m_entry;
     const QString m_slip = Collection().value(12345).due(QStringLiteral("20261210")).code();
 };
@@ -703,6 +713,47 @@ void BM_JournalCost(benchmark::State& state)
     }
 }
 BENCHMARK(BM_JournalCost)->Arg(Embedded)->Arg(Server)->Unit(benchmark::kMillisecond);
+
+// What the checkpoints cost the desk: two desks on databases with the journal, one writing checkpoints (its
+// interval of 1 minute), taking turns as above. Argument 0: the clock stands still, so after the first
+// recording a MARCO is only due by its timer, as at a counter that records many receipts a minute; 1: the
+// clock moves a minute at each receipt, so every recording writes a MARCO and its checkpoint (the worst
+// case, a receipt a minute or fewer).
+void BM_CheckpointCost(benchmark::State& state)
+{
+    const bool everyReceipt = state.range(0) == 1;
+    QDateTime now(batchDate, QTime(8, 0));
+    ScopedFixedClock clock(now);
+    Desk with(Embedded, Journal::Kept, true);
+    Desk without(Embedded, Journal::Kept);
+    if (!with.open() || !without.open()) {
+        state.SkipWithError("the batch could not be opened");
+        return;
+    }
+    with.setCheckpointInterval(1);
+    StepActivity recording[2];
+    bool withFirst = true;
+    for (auto _ : state) {
+        if (everyReceipt) {
+            now = now.addSecs(60);
+            Clock::setFixed(now);
+        }
+        for (int turn = 0; turn < 2; ++turn) {
+            const int which = (turn == 0) == withFirst ? 0 : 1;
+            Desk& desk = which == 0 ? with : without;
+            desk.typeReceipt();
+            recording[which].begin();
+            desk.record();
+            recording[which].end();
+            desk.pay();
+        }
+        withFirst = !withFirst;
+    }
+    recording[0].report(state, "recording_with", StepActivity::Counts | StepActivity::Times);
+    recording[1].report(state, "recording_without", StepActivity::Counts | StepActivity::Times);
+}
+BENCHMARK(BM_CheckpointCost)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckpointCost)->Arg(1)->Iterations(400)->Unit(benchmark::kMillisecond);
 
 // Keeps every run's figures and, at the end, sets each recording and payment against its floor.
 class FloorTable : public benchmark::ConsoleReporter

@@ -164,18 +164,15 @@ void CheckpointKeeper::due()
 {
     if (m_chains.isEmpty())
         return;
-    int minutes = 5;
-    try {
-        minutes = journal::readCheckpointSettings(m_db).intervalMinutes;
-    } catch (const DatabaseError& error) {
-        complain(u"não foi possível ler o intervalo dos marcos: "_s + error.message());
-    }
+    // Between checkpoints a recording reads nothing: the interval was read at the last one.
     const QDateTime now = Clock::now();
-    const qint64 interval = qint64(minutes) * 60 * 1000;
-    if (m_last.isValid() && m_last.msecsTo(now) >= 0 && m_last.msecsTo(now) < interval) {
-        if (!m_timer.isActive())
-            m_timer.start(int(std::min<qint64>(interval - m_last.msecsTo(now), interval)));
-        return;
+    if (m_last.isValid() && m_intervalMs > 0) {
+        const qint64 elapsed = m_last.msecsTo(now);
+        if (elapsed >= 0 && elapsed < m_intervalMs) {
+            if (!m_timer.isActive())
+                m_timer.start(int(m_intervalMs - elapsed));
+            return;
+        }
     }
     checkpointNow();
 }
@@ -184,8 +181,10 @@ std::optional<journal::Checkpoint> CheckpointKeeper::checkpointNow(const QString
 {
     m_timer.stop();
     try {
+        const journal::CheckpointSettings settings = journal::readCheckpointSettings(m_db);
         const std::optional<journal::Head> head = journal::appendCheckpointEvent(m_db, m_chains + chains);
         m_last = Clock::now();
+        m_intervalMs = qint64(settings.intervalMinutes) * 60 * 1000;
         m_chains.clear();
         if (!head)
             return std::nullopt;
@@ -195,7 +194,7 @@ std::optional<journal::Checkpoint> CheckpointKeeper::checkpointNow(const QString
         const LogResult kept = appendCheckpointText(sealPath, checkpoint.text(), treasuryLine(m_db));
         if (kept.failed())
             complain(kept.message());
-        const QString to = journal::readCheckpointSettings(m_db).email;
+        const QString to = settings.email;
         if (!to.isEmpty() && m_options.account) {
             const QString folder = pendingFolderOf(sealPath);
             QDir().mkpath(folder);

@@ -77,6 +77,7 @@ private:
     Options m_options;
     QStringList m_chains; // recorded since the last MARCO
     QDateTime m_last;     // the last MARCO's writing, by the program's clock
+    qint64 m_intervalMs = 0; // the interval read then
     QTimer m_timer;
     QStringList m_pendingFolders; // where checkpoints wait for the worker (under m_mutex)
 
