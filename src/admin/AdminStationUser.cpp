@@ -221,13 +221,23 @@ int stationUserCommand(const Invocation& inv, AdminIo& io)
         io.err << command << ": " << cannotOpen(settings.database, e) << Qt::endl;
         return 1;
     }
-    if (!account::accountOf(*db).owner) {
+    const account::Account who = account::accountOf(*db);
+    if (!who.owner) {
         io.err
-            << command << ": " << owner->user.toUpper()
+            << command << ": " << who.user
             << " não é o proprietário do banco de dados; os usuários de estação são criados com a conta do "
                "proprietário (ou a do SYSDBA). Nada foi gravado."
             << Qt::endl;
         return 1;
+    }
+    if (who.role.isEmpty() && who.user != u"SYSDBA"_s) {
+        // The owner exercises the server's administrators' role only through this database's RDB$ADMIN,
+        // which the owner may take for itself; without either the engine's refusal says what is missing.
+        try {
+            db->exec(u"GRANT RDB$ADMIN TO USER %1"_s.arg(who.user));
+            db = Database::attach(settings);
+        } catch (const DatabaseError&) {
+        }
     }
     StationUsers users(std::move(db));
 
