@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -594,7 +595,10 @@ TfrmLancamentos::PaidPanel TfrmLancamentos::createPaidPanel(QWidget* box)
     paid.kind =
         createComboBox(paid.panel, QStringLiteral("CbBoxPagto"), QStringLiteral("Forma de Pagamento"));
     paid.kind->addItems({QStringLiteral("Dinheiro"), QStringLiteral("Cheque"), QStringLiteral("Ambos"),
-                         QStringLiteral("Outros")});
+                         QStringLiteral("Outros"), QStringLiteral("PIX")});
+    // Shown for a receipt paid by PIX (F6), never chosen from the list.
+    if (auto* items = qobject_cast<QStandardItemModel*>(paid.kind->model()))
+        items->item(pixPaymentItem)->setEnabled(false);
     paid.change = createLabel(paid.panel, QStringLiteral("LblValorTroco"));
     makeBold(paid.change);
     grid->addWidget(createCaption(paid.panel, QStringLiteral("Valor Pago:"), paid.paid), 0, 0,
@@ -649,7 +653,14 @@ QWidget* TfrmLancamentos::createGridPage()
 {
     DBGrid1 = new QTableView;
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    m_gridModel = new RowsTableModel(receiptGridColumns(), this);
+    QList<GridColumn> gridColumns = receiptGridColumns();
+    for (GridColumn& column : gridColumns)
+        if (column.field == u"CLA_PAGTO")
+            column.rowText = [this](const Row& row) {
+                return m_entry->paidByPix(int(row.toInt(u"cla_sequencia"))) ? QStringLiteral("PIX")
+                                                                            : row.toString(u"cla_pagto");
+            };
+    m_gridModel = new RowsTableModel(gridColumns, this);
     m_gridModel->setRowForeground(receiptColour);
     DBGrid1->setModel(m_gridModel);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -91,6 +91,8 @@ protected:
         QLabel* change = nullptr;
     };
     virtual PaidPanel createPaidPanel(QWidget* box);
+    // The payment kind's items are the kinds' letters in order, then "PIX", shown for a receipt paid by PIX.
+    static constexpr int pixPaymentItem = 4;
     virtual QGroupBox* createAccumulationBox(QWidget* box);
     // One of the eight amounts, captioned, on a line of `grid`; the screen reads and shows it.
     CurrencyEdit* createAmountEdit(Amount which, QWidget* parent, QGridLayout* grid, int line);

@@ -143,7 +143,9 @@ void TfrmLancamentos::readPayment()
 {
     EntryForm& f = m_entry->form();
     f.paid = amountOf(CurrencyEdtValorPago);
-    f.payment = PaymentKind(std::max(0, CbBoxPagto->currentIndex()));
+    // "PIX" is only shown: the kind chosen stays what it was.
+    if (const int item = CbBoxPagto->currentIndex(); item < pixPaymentItem)
+        f.payment = PaymentKind(std::max(0, item));
 }
 
 void TfrmLancamentos::showForm()
@@ -203,7 +205,7 @@ void TfrmLancamentos::showPayment()
 {
     const EntryForm& f = m_entry->form();
     setAmount(CurrencyEdtValorPago, f.paid);
-    setIndex(CbBoxPagto, int(f.payment));
+    setIndex(CbBoxPagto, f.paidByPix ? pixPaymentItem : int(f.payment));
     showTotal(MoneyFormat::Currency);
     setText(LblValorTroco, moneyText(f.change));
 }

@@ -127,6 +127,8 @@ QVariant RowsTableModel::data(const QModelIndex& index, int role) const
     const GridColumn& column = m_columns[index.column()];
     switch (role) {
     case Qt::DisplayRole: {
+        if (column.rowText)
+            return column.rowText(m_rows[index.row()]);
         const int field = m_fieldIndex.value(index.column(), -1);
         if (field < 0)
             return {};

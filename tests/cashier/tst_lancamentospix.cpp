@@ -9,9 +9,13 @@
 #include "closing/UResumoCaixa.h"
 #include "closing/summary/DrawerCountStore.h"
 
+#include <QTabWidget>
+#include <QTableView>
+
 using namespace orv;
 using namespace orv::test;
 using namespace orv::cashier::pix;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -59,6 +63,29 @@ void payByPix(EntryScreen& screen, bool yes)
     screen.key(Qt::Key_F6);
     QCOMPARE(screen.boxes().texts(), QStringList{received});
     QCOMPARE(screen.boxes().boxes().first().defaultButton, MsgButton::No);
+}
+
+// What the grid's "Pagto" column says of each receipt, in the grid's order.
+QStringList paymentColumn(EntryScreen& screen)
+{
+    const QAbstractItemModel* grid = screen.get<QTableView>("DBGrid1")->model();
+    int column = 0;
+    while (column < grid->columnCount() && grid->headerData(column, Qt::Horizontal).toString() != u"Pagto")
+        ++column;
+    QStringList kinds;
+    for (int row = 0; row < grid->rowCount(); ++row)
+        kinds << grid->index(row, column).data().toString().trimmed();
+    return kinds;
+}
+
+// The receipt of the grid's first row shown on the entry page.
+void showFirstReceipt(EntryScreen& screen)
+{
+    screen.get<QTabWidget>("PageControl")->setCurrentIndex(1);
+    auto* grid = screen.get<QTableView>("DBGrid1");
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    screen.click("DBGrid1");
+    screen.enter();
 }
 
 int pixRows(EntryScreen& screen)
@@ -181,6 +208,19 @@ void TstLancamentosPix::accumulationPaidByPix()
     QCOMPARE(rows.first().sequence, 2);
     QCOMPARE(rows.first().amount, money("123.45"));
     QCOMPARE(screen.focusedName(), QStringLiteral("EdtCodigoBarras"));
+
+    // The block's first receipt keeps the kind it was recorded with, and is PIX's all the same: the grid and
+    // "Pagto em" say so, and the drawer is expected to hold only the cash of the receipt paid after it.
+    recordOn(screen, 700);
+    screen.boxes().queueAnswer(MsgButton::Yes); // "Realizar novo lançamento?"
+    screen.type(QStringLiteral("12"));
+    screen.enter();
+    QCOMPARE(screen.receipt(1)->toString(u"cla_pagto"), QStringLiteral("D"));
+    QCOMPARE(paymentColumn(screen), (QStringList{u"PIX"_s, u"PIX"_s, u"D"_s}));
+    QCOMPARE(closing::DrawerCountStore(screen.db()).expected({1, 2, QDate(2026, 12, 1)}), money("7.00"));
+    showFirstReceipt(screen);
+    QCOMPARE(screen.label("LblCodSequencia"), QStringLiteral("00001"));
+    QCOMPARE(screen.combo("CbBoxPagto")->currentText(), QStringLiteral("PIX"));
 }
 
 // The client-variant screen: no cash, no cheque, the paid amount the receipt's total, no change; the
@@ -233,6 +273,11 @@ void TstLancamentosPix::variantBlockPaidByPix()
     QCOMPARE(rows.first().sequence, 2);
     QCOMPARE(rows.first().txid, QStringLiteral("C01O02D261201S0002"));
     QCOMPARE(rows.first().amount, money("80"));
+    // The block's end slip says how it was paid.
+    QVERIFY2(screen.printed().contains("                PIX =              80,00\n"),
+             screen.printed().constData());
+    QCOMPARE(paymentColumn(screen), (QStringList{u"PIX"_s, u"PIX"_s}));
+    QCOMPARE(closing::DrawerCountStore(screen.db()).expected({1, 2, QDate(2026, 12, 1)}), Money());
 }
 
 // The summary shows and prints what the batch took by PIX on a line of its own, and the drawer is expected

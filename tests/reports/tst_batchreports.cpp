@@ -209,6 +209,32 @@ private slots:
         QVERIFY_IN(u"Cheque: 0 0,00"_s, page);
     }
 
+    // A customer's block paid by PIX keeps the kind its receipts were recorded with; the report counts them
+    // as PIX, not as cash, as the drawer count does.
+    void summaryCountsABlockPaidByPixAsPix()
+    {
+        Fixture f;
+        addBatch(f.db);
+        addReceipt(f.db, {.sequence = 1, .revenue = 2, .total = u"17.35"_s, .payment = u"D"_s});
+        addReceipt(f.db, {.sequence = 2, .revenue = 2, .total = u"250.40"_s, .payment = u"O"_s});
+        addReceipt(f.db, {.sequence = 3, .revenue = 2, .total = u"7.00"_s, .payment = u"D"_s});
+        addReceipt(f.db, {.sequence = 4, .revenue = 2, .total = u"3.00"_s, .payment = u"C"_s});
+        for (const auto& [sequence, mark] : {std::pair{1, u"I"_s}, {2, u"F"_s}, {3, u"IF"_s}, {4, u"IF"_s}})
+            f.db.exec(u"UPDATE caixa_lancamentos SET cla_acumulo = :p_acumulo WHERE cla_sequencia = :p_seq"_s,
+                      {{"p_acumulo", mark}, {"p_seq", sequence}});
+        f.db.exec(
+            u"INSERT INTO caixa_pix (cpx_caixa, cpx_operador, cpx_data, cpx_sequencia, cpx_txid, cpx_valor, "
+            u"cpx_recebido) VALUES (:p_caixa, :p_operador, :p_data, 2, 'C01O02S0002', 267.75, "
+            u"'2026-12-01 10:00:00')"_s,
+            {{"p_caixa", reportBatch.desk},
+             {"p_operador", reportBatch.operatorCode},
+             {"p_data", reportBatch.date}});
+        const QString page = text(resumoCaixa(f.db, reportBatch, moment));
+        QVERIFY_IN(u"Dinheiro: 1 7,00"_s, page);
+        QVERIFY_IN(u"Cheque: 1 3,00"_s, page);
+        QVERIFY_IN(u"PIX: 2 267,75"_s, page);
+    }
+
     void summaryOfAnEmptyBatch()
     {
         Fixture f;

@@ -40,6 +40,20 @@ int BatchRows::put(const Row& row)
     return index;
 }
 
+void BatchRows::setPaidByPix(QSet<int> sequences)
+{
+    QSet<int> both = sequences;
+    both.intersect(m_paidByPix);
+    QSet<int> changed = sequences;
+    changed.unite(m_paidByPix).subtract(both);
+    m_paidByPix = std::move(sequences);
+    if (!m_listener.put)
+        return;
+    for (int sequence : std::as_const(changed))
+        if (const int index = find(sequence); index >= 0)
+            m_listener.put(index);
+}
+
 int BatchRows::find(int sequence) const
 {
     if (!m_rows.columns)

@@ -2,6 +2,8 @@
 
 #include "data/Database.h"
 
+#include <QSet>
+
 #include <functional>
 #include <optional>
 
@@ -28,6 +30,10 @@ public:
     bool bySequence() const { return m_bySequence; }
 
     void reset(Rows rows, bool bySequence);
+    // The receipts paid by PIX, alone or in a block: shown as such whatever kind they keep. The rows whose
+    // mark changes are put again, so the grid shows them anew.
+    bool paidByPix(int sequence) const { return m_paidByPix.contains(sequence); }
+    void setPaidByPix(QSet<int> sequences);
     // A row fetched again takes the place of the row with its sequence, or comes last; its index.
     int put(const Row& row);
     int find(int sequence) const;
@@ -37,6 +43,7 @@ public:
 private:
     Listener m_listener;
     Rows m_rows;
+    QSet<int> m_paidByPix;
     int m_current = -1;
     bool m_bySequence = true;
 };

@@ -135,6 +135,7 @@ struct EntryForm
     AmountFields amounts;
     std::optional<Money> paid; // CurrencyEdtValorPago ("Valor Pago" of the client-variant screen)
     PaymentKind payment = PaymentKind::Cash;
+    bool paidByPix = false; // shown only: "Pagto em" says "PIX", whatever kind the receipt keeps
     // The client-variant screen's split payment.
     std::optional<Money> cash;   // CurrencyEdtValorDinheiro
     std::optional<Money> cheque; // CurrencyEdtValorCheque

@@ -62,6 +62,11 @@ void EntrySession::payByPix()
     storePixPayment(charge);
 }
 
+void EntrySession::refreshPaidByPix()
+{
+    m_rows.setPaidByPix(m_pix.paidSequences(m_batch.key()));
+}
+
 Money EntrySession::pixAmount() const
 {
     // What the change is worked out against: the block just ended, or the receipt alone.
@@ -76,6 +81,7 @@ bool EntrySession::payingAlone() const
 void EntrySession::storePixPayment(const pix::PixCharge& charge)
 {
     m_pix.storePayment(m_receipts, charge, Clock::now());
+    refreshPaidByPix();
     m_form.payment = PaymentKind::Other;
     m_form.paid = charge.amount;
     m_payment.take(Money());

@@ -605,6 +605,7 @@ void EntrySession::reload(ReloadMode mode, std::initializer_list<int> changedSeq
                 m_rows.put(*row);
     } else {
         m_rows.reset(m_receipts.gridRows(key), true);
+        m_rows.setPaidByPix(m_pix.paidSequences(key));
         m_rows.select(0);
     }
     showReloaded(mode);
@@ -740,6 +741,7 @@ void EntrySession::showReceipt(const Row& row)
     for (int i = 0; i < 8; ++i)
         m_form.amounts[i] = row.toMoney(columns[i]);
     m_form.payment = paymentOf(row.toString(u"cla_pagto")).value_or(PaymentKind::Cash);
+    m_form.paidByPix = m_rows.paidByPix(m_form.sequence);
     m_form.change = row.toMoney(u"cla_vr_troco");
     m_form.total = row.toMoney(u"cla_vr_total");
     m_form.authText = row.toString(u"cla_autenticacao");

@@ -198,6 +198,8 @@ public:
 
     // The batch's receipts as the grid shows them, and the grid's current row (-1: none).
     const Rows& rows() const { return m_rows.rows(); }
+    // The receipt was paid by PIX, alone or in a block: its payment kind shows as "PIX".
+    bool paidByPix(int sequence) const { return m_rows.paidByPix(sequence); }
     int currentRow() const { return m_rows.current(); }
     std::optional<Row> currentReceipt() const { return m_rows.currentRow(); }
 
@@ -369,6 +371,8 @@ protected:
     // The payment in hand is a receipt paid alone, not a group's.
     virtual bool payingAlone() const;
     virtual void storePixPayment(const pix::PixCharge& charge);
+    // A PIX payment stored: the receipts it paid (a whole block's) are read again as paid by PIX.
+    void refreshPaidByPix();
     // The accumulation box.
     virtual AccumulationShown accumulationShown() const;
     void forgetSlip() { m_receipt.forgetSlip(); }

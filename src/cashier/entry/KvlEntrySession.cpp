@@ -307,10 +307,10 @@ void KvlEntrySession::paidEntered()
     f.change = change;
 }
 
-BlockPayment KvlEntrySession::blockPayment(Money total, int count) const
+BlockPayment KvlEntrySession::blockPayment(Money total, int count, Money pix) const
 {
     const EntryForm& f = form();
-    return {total, count, orZero(f.cash), orZero(f.cheque), orZero(f.paid), payment().changeOrZero()};
+    return {total, count, orZero(f.cash), orZero(f.cheque), orZero(f.paid), payment().changeOrZero(), pix};
 }
 
 void KvlEntrySession::paidLeft()
@@ -336,10 +336,10 @@ void KvlEntrySession::paidLeft()
     splitPaymentStored();
 }
 
-void KvlEntrySession::splitPaymentStored()
+void KvlEntrySession::splitPaymentStored(Money pix)
 {
     // The block just paid, or a receipt paid alone (no block: nothing counted).
-    print(customerBlockEndSlip(blockPayment(m_block.value(), m_block.count())));
+    print(customerBlockEndSlip(blockPayment(m_block.value(), m_block.count(), pix)));
     forgetSlip();
     reload(ReloadMode::AfterRecording, {currentSequence()});
     freshReceipt();
@@ -373,7 +373,8 @@ void KvlEntrySession::storePixPayment(const pix::PixCharge& charge)
     f.paid = charge.amount;
     takeChange(Money());
     f.change = Money();
-    splitPaymentStored();
+    refreshPaidByPix();
+    splitPaymentStored(charge.amount);
 }
 
 void KvlEntrySession::paidValuesRegistered(Money total)

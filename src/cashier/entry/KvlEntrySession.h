@@ -64,9 +64,9 @@ private:
     void startBlock();
     void payingStarts(EntryPhase phase = EntryPhase::Paying);
     QString paymentKind() const;
-    // The block end slip and the next receipt, once the payment is stored.
-    void splitPaymentStored();
-    BlockPayment blockPayment(Money total, int count) const;
+    // The block end slip and the next receipt, once the payment is stored (`pix`: what came by PIX).
+    void splitPaymentStored(Money pix = Money());
+    BlockPayment blockPayment(Money total, int count, Money pix = Money()) const;
     void rememberDesk();
     void printTransferReceipt(const BatchKey& key);
 

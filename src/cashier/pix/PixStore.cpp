@@ -17,6 +17,20 @@ const QString receivedColumns = QStringLiteral(
     "l.cla_estorno FROM caixa_pix p LEFT JOIN caixa_lancamentos l ON l.cla_caixa = p.cpx_caixa AND "
     "l.cla_operador = p.cpx_operador AND l.cla_data = p.cpx_data AND l.cla_sequencia = p.cpx_sequencia ");
 
+// A block's marks as stored (CHAR): "I" its first receipt, "" the next ones (and reversal rows), "F" its last
+// once ended; "IF" a receipt paid alone. A receipt without a mark belongs to no block.
+const QString paidByPixCondition = QStringLiteral(
+    "EXISTS (SELECT 1 FROM caixa_pix px WHERE px.cpx_caixa = %1.cla_caixa AND px.cpx_operador = "
+    "%1.cla_operador AND px.cpx_data = %1.cla_data AND (px.cpx_sequencia = %1.cla_sequencia OR "
+    "(px.cpx_sequencia > %1.cla_sequencia AND TRIM(%1.cla_acumulo) IN ('I', '') "
+    "AND EXISTS (SELECT 1 FROM caixa_lancamentos bf WHERE bf.cla_caixa = %1.cla_caixa AND bf.cla_operador = "
+    "%1.cla_operador AND bf.cla_data = %1.cla_data AND bf.cla_sequencia = px.cpx_sequencia AND "
+    "TRIM(bf.cla_acumulo) = 'F') "
+    "AND NOT EXISTS (SELECT 1 FROM caixa_lancamentos bx WHERE bx.cla_caixa = %1.cla_caixa AND "
+    "bx.cla_operador = %1.cla_operador AND bx.cla_data = %1.cla_data AND bx.cla_sequencia > "
+    "%1.cla_sequencia AND bx.cla_sequencia < px.cpx_sequencia AND (bx.cla_acumulo IS NULL OR "
+    "TRIM(bx.cla_acumulo) IN ('I', 'IF', 'F'))))))");
+
 PixReceived receivedOf(const Row& row)
 {
     return {BatchKey{int(row.toInt(u"cpx_caixa")), int(row.toInt(u"cpx_operador")), row.toDate(u"cpx_data")},
@@ -36,6 +50,11 @@ QList<PixReceived> receivedOf(const Rows& rows)
 }
 
 } // namespace
+
+QString paidByPix(const QString& receipt)
+{
+    return paidByPixCondition.arg(receipt);
+}
 
 std::optional<PixSettings::Problem> PixSettings::problemOf(KeyKind kind, const QString& key,
                                                            const QString& name, const QString& city)
@@ -174,6 +193,19 @@ QList<PixReceived> PixStore::receivedBetween(const QDate& from, const QDate& to)
                                          "ORDER BY cpx_data, cpx_recebido, cpx_caixa, cpx_operador, "
                                          "cpx_sequencia"),
         {{"p_inicio", from}, {"p_fim", to}}));
+}
+
+QSet<int> PixStore::paidSequences(const BatchKey& batch)
+{
+    QSet<int> sequences;
+    for (const Row& row :
+         m_db.query(QStringLiteral("SELECT l.cla_sequencia FROM caixa_lancamentos l WHERE "
+                                   "l.cla_caixa = :p_caixa AND l.cla_operador = :p_operador AND "
+                                   "l.cla_data = :p_data AND ") +
+                        paidByPix(QStringLiteral("l")),
+                    batchKeyParams(batch)))
+        sequences.insert(int(row.toInt(u"cla_sequencia")));
+    return sequences;
 }
 
 PixStore::Total PixStore::batchTotal(const BatchKey& batch)

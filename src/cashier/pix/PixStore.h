@@ -6,6 +6,7 @@
 #include "data/Database.h"
 
 #include <QDateTime>
+#include <QSet>
 
 #include <optional>
 
@@ -63,6 +64,12 @@ struct PixReceived
     bool reversed = false; // its receipt was reversed afterwards (cla_estorno set)
 };
 
+// The SQL condition that a receipt was paid by PIX, `receipt` naming caixa_lancamentos in the statement: the
+// row of its own payment, or that of the block it belongs to (its receipts from the first, marked "I", to the
+// last, which carries the end mark "F" and the payment). The stored kind of the block's other receipts is
+// the one they were recorded with: every figure that splits cash from the rest asks this instead.
+QString paidByPix(const QString& receipt);
+
 // The PIX settings and the payments received, in the database.
 class PixStore
 {
@@ -82,6 +89,8 @@ public:
     // The payments of one batch, or of every batch of a period (batch dates), in the order they came.
     QList<PixReceived> receivedInBatch(const BatchKey& batch);
     QList<PixReceived> receivedBetween(const QDate& from, const QDate& to);
+    // The sequences of the batch's receipts paid by PIX, alone or in a block.
+    QSet<int> paidSequences(const BatchKey& batch);
     // What a batch took by PIX, its reversed receipts left out as every total of the batch leaves them.
     struct Total
     {

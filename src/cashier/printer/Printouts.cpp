@@ -162,12 +162,15 @@ QByteArray customerBlockEndSlip(const BlockPayment& payment)
     const auto amountLine = [](const QString& label, Money value) {
         return label + groupedRightAligned(value, 18) + u'\n';
     };
-    return Pieces()
+    Pieces pieces;
+    pieces
         .raw(QStringLiteral("*-- BL -Fim - TOTAL = ") + groupedRightAligned(payment.total, 18) +
              QStringLiteral(" (") + atLeastDigits(payment.receiptCount, 3) + QStringLiteral(")\n"))
         .raw(amountLine(QStringLiteral("           Dinheiro = "), payment.cash))
-        .raw(amountLine(QStringLiteral("             Cheque = "), payment.cheque))
-        .raw(amountLine(QStringLiteral("    Valor Informado = "), payment.paid))
+        .raw(amountLine(QStringLiteral("             Cheque = "), payment.cheque));
+    if (!payment.pix.isZero())
+        pieces.raw(amountLine(QStringLiteral("                PIX = "), payment.pix));
+    return pieces.raw(amountLine(QStringLiteral("    Valor Informado = "), payment.paid))
         .raw(amountLine(QStringLiteral("              Troco = "), payment.change))
         .raw(rule + u'\n')
         .raw(QStringLiteral("\n"))

@@ -72,7 +72,7 @@ Money expectedCash(const QList<DrawerReceipt>& receipts)
 {
     Money expected;
     for (const DrawerReceipt& receipt : receipts) {
-        if (receipt.reversed || receipt.movement != u"N" || receipt.paymentKind == u"O")
+        if (receipt.reversed || receipt.movement != u"N" || receipt.paymentKind == u"O" || receipt.paidByPix)
             continue;
         if (receipt.revenueType == u"S")
             expected -= receipt.total;

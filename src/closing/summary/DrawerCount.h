@@ -70,6 +70,7 @@ struct DrawerReceipt
     QString revenueType;   // cr_tipo: 'S' outflow; anything else (an unregistered revenue too) income
     QString paymentKind;   // cla_pagto: D cash, C cheque, A both, O other; empty counts as cash
     Money total;           // cla_vr_total
+    bool paidByPix = false; // alone or in a block, whatever kind it keeps
 };
 
 // What the drawer should hold when the batch closes, notes, coins and cheques together: the normal
@@ -77,7 +78,7 @@ struct DrawerReceipt
 // payment gave back is already out of it (amount handed over less change is the total), and so is the
 // block of a customer paid at once (each of its receipts counts at its own total). Left out: receipts
 // reversed and their reversal entries (the money went back), registrations (R and S move no money), and
-// receipts paid in another form ('O': not in the drawer).
+// receipts paid in another form ('O') or by PIX: not in the drawer.
 Money expectedCash(const QList<DrawerReceipt>& receipts);
 
 // The count's lines on the closing printout, after the totals: each 48 characters at most, without the

@@ -1,5 +1,6 @@
 #include "closing/summary/DrawerCountStore.h"
 
+#include "cashier/pix/PixStore.h"
 #include "common/Format.h"
 #include "data/Database.h"
 #include "data/SchemaVersions.h"
@@ -63,15 +64,17 @@ QList<DrawerReceipt> DrawerCountStore::receipts(const BatchKey& key)
 {
     QList<DrawerReceipt> result;
     const Rows rows = m_db.query(
-        u"SELECT a.cla_movimento, a.cla_estorno, a.cla_pagto, a.cla_vr_total, b.cr_tipo "
-        u"FROM caixa_lancamentos a LEFT JOIN caixa_receitas b ON b.cr_cod = a.cla_receita "
-        u"WHERE a.cla_caixa = :p_caixa AND a.cla_operador = :p_operador AND a.cla_data = :p_data"_s,
+        u"SELECT a.cla_movimento, a.cla_estorno, a.cla_pagto, a.cla_vr_total, b.cr_tipo, IIF("_s +
+            cashier::pix::paidByPix(u"a"_s) +
+            u", 1, 0) AS pago_pix "
+            u"FROM caixa_lancamentos a LEFT JOIN caixa_receitas b ON b.cr_cod = a.cla_receita "
+            u"WHERE a.cla_caixa = :p_caixa AND a.cla_operador = :p_operador AND a.cla_data = :p_data"_s,
         keyParams(key));
     result.reserve(rows.size());
     for (const Row& row : rows)
         result.append({row.toString(u"cla_movimento").trimmed(), !row.isNull(u"cla_estorno"),
                        row.toString(u"cr_tipo").trimmed(), row.toString(u"cla_pagto").trimmed(),
-                       row.toMoney(u"cla_vr_total")});
+                       row.toMoney(u"cla_vr_total"), row.toInt(u"pago_pix") != 0});
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "reports/catalog/BatchReports.h"
 
+#include "cashier/pix/PixStore.h"
 #include "closing/summary/DrawerCountStore.h"
 #include "data/Organization.h"
 #include "reports/catalog/DrawerCountReports.h"
@@ -247,15 +248,20 @@ struct PaymentForm
     Money amount;
 };
 
+// The income receipts not reversed paid in cash ('D') or cheque ('C'), or by PIX (form 0) whatever kind they
+// keep: a block's receipts paid by PIX are PIX's, not the kind they were recorded with.
 PaymentForm readPaymentForm(Database& db, const BatchKey& key, char form)
 {
-    const QString sql = QStringLiteral("SELECT COUNT(*) As Qtd, SUM(cla_vr_total) AS Soma FROM caixa_lancamentos, "
-                                       "caixa_receitas WHERE \n"
-                                       "cla_caixa = :p_caixa AND cla_operador = :p_operador AND cla_data = :p_data "
-                                       "AND \n"
-                                       "cla_pagto = '%1' AND cla_estorno IS NULL AND cla_receita = cr_cod AND cr_tipo "
-                                       "= 'E'")
-                            .arg(QChar::fromLatin1(form));
+    const QString pix = cashier::pix::paidByPix(QStringLiteral("l"));
+    const QString paidIn =
+        form ? QStringLiteral("l.cla_pagto = '%1' AND NOT ").arg(QChar::fromLatin1(form)) + pix : pix;
+    const QString sql =
+        QStringLiteral("SELECT COUNT(*) As Qtd, SUM(l.cla_vr_total) AS Soma FROM caixa_lancamentos l, "
+                       "caixa_receitas r WHERE \n"
+                       "l.cla_caixa = :p_caixa AND l.cla_operador = :p_operador AND l.cla_data = "
+                       ":p_data AND \n") +
+        paidIn +
+        QStringLiteral(" AND l.cla_estorno IS NULL AND l.cla_receita = r.cr_cod AND r.cr_tipo = 'E'");
     const std::optional<Row> row = db.queryOne(sql, batchParams(key));
     if (!row)
         return {};
@@ -306,8 +312,8 @@ Band summaryFooter(const InflowTotals& t)
     return band;
 }
 
-Band summaryTotals(qint64 groupQuantity, const MoneyTotal& groupSum, const std::optional<Row>& totals, const PaymentForm& cash,
-                   const PaymentForm& cheque)
+Band summaryTotals(qint64 groupQuantity, const MoneyTotal& groupSum, const std::optional<Row>& totals,
+                   const PaymentForm& cash, const PaymentForm& cheque, const PaymentForm& pix)
 {
     const auto qt = [&](QStringView name) { return totals ? totals->toInt(name) : 0; };
     const auto vr = [&](QStringView name) { return totals ? totals->toMoney(name) : Money(); };
@@ -334,6 +340,7 @@ Band summaryTotals(qint64 groupQuantity, const MoneyTotal& groupSum, const std::
     band.rule(QLineF(0, 32.5, width, 32.5));
     pair(0, 33.5, QStringLiteral("Dinheiro:"), cash.quantity, cash.amount, label);
     pair(100, 33.5, QStringLiteral("Cheque:"), cheque.quantity, cheque.amount, label);
+    pair(0, 38, QStringLiteral("PIX:"), pix.quantity, pix.amount, label);
     return band;
 }
 
@@ -467,6 +474,7 @@ ReportResult resumoCaixa(Database& db, const BatchKey& key, const QDateTime& now
     }
     const PaymentForm cash = readPaymentForm(db, key, 'D');
     const PaymentForm cheque = readPaymentForm(db, key, 'C');
+    const PaymentForm pix = readPaymentForm(db, key, 0);
     const std::optional<Row> resumo =
         db.queryOne(QStringLiteral("SELECT * FROM CAIXA_RESUMO(:p_caixa, :p_operador, :p_data)"), batchParams(key));
 
@@ -489,7 +497,7 @@ ReportResult resumoCaixa(Database& db, const BatchKey& key, const QDateTime& now
                        c.text(summaryCell(9, 0), move, centred.withColour(ink));
                    }};
     report.afterData.push_back(summaryFooter(inflow));
-    report.afterData.push_back(summaryTotals(groupQuantity, groupSum, resumo, cash, cheque));
+    report.afterData.push_back(summaryTotals(groupQuantity, groupSum, resumo, cash, cheque, pix));
     if (const std::optional<closing::StoredCount> counted = closing::DrawerCountStore(db).latest(key))
         report.afterData.push_back(drawerCountBand(*counted));
     report.pageFooter = pageFooter(width, pageOfPages);

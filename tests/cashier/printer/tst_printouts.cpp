@@ -155,6 +155,14 @@ private slots:
                    "\033a0             Cheque = " + blanks(14) + "0,00\n" +
                    "\033a0    Valor Informado = " + blanks(13) + "50,00\n" +
                    "\033a0              Troco = " + blanks(14) + "0,00\n" + end;
+        QTest::newRow("block paid by PIX")
+            << BlockPayment{money("80"), 2, money("0"), money("0"), money("80"), money("0"), money("80")}
+            << "\033a0*-- BL -Fim - TOTAL = " + blanks(13) + "80,00 (002)\n" +
+                   "\033a0           Dinheiro = " + blanks(14) + "0,00\n" +
+                   "\033a0             Cheque = " + blanks(14) + "0,00\n" +
+                   "\033a0                PIX = " + blanks(13) + "80,00\n" +
+                   "\033a0    Valor Informado = " + blanks(13) + "80,00\n" +
+                   "\033a0              Troco = " + blanks(14) + "0,00\n" + end;
     }
 
     void customerBlockEnd()

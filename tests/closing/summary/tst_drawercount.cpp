@@ -35,6 +35,8 @@ struct Stored
     const char* change = "";
     const char* cash = "";
     const char* cheque = "";
+    const char* mark = nullptr; // cla_acumulo: "I", "" and "F" a block's, "IF" a receipt alone; NULL none
+    bool pix = false;           // its payment came by PIX (a CAIXA_PIX row for it)
 };
 
 SqlValue amountOrNull(const char* text)
@@ -49,9 +51,9 @@ void store(Database& db, const QList<Stored>& receipts)
         db.exec(
             u"INSERT INTO caixa_lancamentos (cla_caixa, cla_operador, cla_data, cla_sequencia, cla_receita, "
             u"cla_operacao, cla_movimento, cla_valor, cla_vr_total, cla_pagto, cla_estorno, cla_vr_pago, "
-            u"cla_vr_troco, cla_vr_dinheiro, cla_vr_cheque) VALUES (1, 2, '2026-12-01', :p_seq, :p_receita, "
-            u"'CB', :p_mov, :p_total, :p_total, :p_pagto, :p_estorno, :p_pago, :p_troco, :p_dinheiro, "
-            u":p_cheque)"_s,
+            u"cla_vr_troco, cla_vr_dinheiro, cla_vr_cheque, cla_acumulo) VALUES (1, 2, '2026-12-01', :p_seq, "
+            u":p_receita, 'CB', :p_mov, :p_total, :p_total, :p_pagto, :p_estorno, :p_pago, :p_troco, "
+            u":p_dinheiro, :p_cheque, :p_acumulo)"_s,
             {{"p_seq", ++sequence},
              {"p_receita", r.revenue},
              {"p_mov", r.movement},
@@ -61,7 +63,15 @@ void store(Database& db, const QList<Stored>& receipts)
              {"p_pago", amountOrNull(r.paid)},
              {"p_troco", amountOrNull(r.change)},
              {"p_dinheiro", amountOrNull(r.cash)},
-             {"p_cheque", amountOrNull(r.cheque)}});
+             {"p_cheque", amountOrNull(r.cheque)},
+             {"p_acumulo", r.mark ? SqlValue(QString::fromLatin1(r.mark)) : SqlValue()}});
+        if (r.pix)
+            db.exec(u"INSERT INTO caixa_pix (cpx_caixa, cpx_operador, cpx_data, cpx_sequencia, cpx_txid, "
+                    u"cpx_valor, cpx_recebido) VALUES (1, 2, '2026-12-01', :p_seq, :p_txid, :p_valor, "
+                    u"'2026-12-01 10:00:00')"_s,
+                    {{"p_seq", sequence},
+                     {"p_txid", u"C01O02D261201S%1"_s.arg(sequence, 4, 10, QLatin1Char('0'))},
+                     {"p_valor", amountOrNull(r.paid)}});
     }
 }
 
@@ -158,6 +168,38 @@ void TestDrawerCount::expectedCash_data()
                                                                            .cash = "0",
                                                                            .cheque = "100.00"}}
                                                          << u"100.00"_s;
+    // Paid by PIX: the block's receipts before its last keep the kind they were recorded with, and are not
+    // in the drawer all the same.
+    QTest::newRow("a block paid by PIX, then a receipt in cash")
+        << QList<Stored>{{.total = "17.35", .mark = "I"},
+                         {.revenue = 6,
+                          .total = "250.40",
+                          .kind = "O",
+                          .paid = "267.75",
+                          .mark = "F",
+                          .pix = true},
+                         {.total = "7.00", .paid = "12.00", .change = "5.00", .mark = "IF"}}
+        << u"7.00"_s;
+    QTest::newRow("a receipt paid alone by PIX")
+        << QList<Stored>{{.total = "10.00", .kind = "O", .paid = "10.00", .mark = "IF", .pix = true},
+                         {.total = "5.00", .mark = "IF"}}
+        << u"5.00"_s;
+    QTest::newRow("a block paid by PIX after a block paid in cash")
+        << QList<Stored>{{.total = "30.00", .mark = "I"},
+                         {.total = "20.00", .mark = "F"},
+                         {.total = "15.00", .mark = "I"},
+                         {.movement = "E", .total = "15.00", .mark = ""},
+                         {.total = "25.00", .kind = "O", .paid = "40.00", .mark = "F", .pix = true}}
+        << u"50.00"_s;
+    QTest::newRow("a block left open, then a receipt paid alone by PIX")
+        << QList<Stored>{{.total = "40.00", .mark = "I"},
+                         {.total = "10.00", .mark = ""},
+                         {.total = "8.00", .kind = "O", .paid = "8.00", .mark = "IF", .pix = true}}
+        << u"50.00"_s;
+    QTest::newRow("receipts without a block's mark")
+        << QList<Stored>{{.total = "12.00"},
+                         {.total = "30.00", .kind = "O", .paid = "30.00", .mark = "F", .pix = true}}
+        << u"12.00"_s;
 }
 
 void TestDrawerCount::expectedCash()
