@@ -102,6 +102,7 @@ private slots:
     void aKeyRegisteredInARolledBackWriteIsRegisteredAgain();
     void aReceiptStoredElsewhereWhileTheBatchClosesIsNeverLeftOutOfItsSeal();
     void aDatabaseWithoutTheJournalRecordsNothing();
+    void aGlobalClosingMovedToAnotherBatchIsNamed();
 };
 
 void TestReceiptJournal::eachWriteLeavesItsEventOfTheRowAsStored_data()
@@ -464,6 +465,36 @@ void TestReceiptJournal::aDatabaseWithoutTheJournalRecordsNothing()
     const ClosingSeal seal = batches.close(batch, batch.date, QTime(18, 0));
     QVERIFY(!seal.recorded);
     QCOMPARE(t.db().queryOne(u"SELECT clo_situacao FROM caixa_lotes"_s)->toString(u"clo_situacao"), u"F"_s);
+}
+
+// Format 1 names a global closing's batch in its columns alone: one moved to another batch leaves the batch
+// whose closing cites it without a global closing of its own, and that is named.
+void TestReceiptJournal::aGlobalClosingMovedToAnotherBatchIsNamed()
+{
+    journal::Journal::setWriteFormat(1);
+    const auto restoreFormat = qScopeGuard([] { journal::Journal::setWriteFormat(journal::formatVersion); });
+    TestDatabase t(TestDatabase::Content::Demo);
+    BatchStore batches(t.db());
+    ReceiptStore receipts(t.db());
+    const BatchKey other{batch.desk + 1, batch.operatorCode, batch.date};
+    for (const BatchKey& key : {batch, other}) {
+        batches.openNew(key, QTime(8, 0));
+        receipts.insert(receipt(1, "10.00", key));
+        batches.close(key, key.date, QTime(18, 0));
+    }
+    QCOMPARE(test::findingLines(journal::verify(t.db())), QStringList());
+
+    t.db().exec(u"ALTER TRIGGER caixa_jornal_so_inclusao INACTIVE"_s);
+    t.db().exec(u"UPDATE caixa_jornal SET cj_caixa = :p_outro WHERE cj_cadeia = 'G' AND cj_tipo = 'LOTE_FECHADO' AND "
+                u"cj_caixa = :p_caixa"_s,
+                {{"p_outro", other.desk}, {"p_caixa", batch.desk}});
+
+    const journal::Verification result = journal::verify(t.db());
+    const auto moved = std::find_if(result.findings.begin(), result.findings.end(), [](const journal::Finding& f) {
+        return f.kind == journal::finding::crossReference && f.batch == batch;
+    });
+    QVERIFY2(moved != result.findings.end(), qPrintable(test::findingLines(result).join(u'\n')));
+    QVERIFY2(moved->text.contains(u"que é o fechamento de "_s + journal::batchText(other)), qPrintable(moved->text));
 }
 
 QTEST_GUILESS_MAIN(TestReceiptJournal)

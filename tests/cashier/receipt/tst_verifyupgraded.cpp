@@ -63,6 +63,7 @@ class TestVerifyUpgraded : public QObject
 
 private slots:
     void coversWhatWasRecordedSinceTheUpgrade();
+    void aBatchFromBeforeTheJournalHasItsSummaryRowsChecked();
 };
 
 void TestVerifyUpgraded::coversWhatWasRecordedSinceTheUpgrade()
@@ -120,6 +121,29 @@ void TestVerifyUpgraded::coversWhatWasRecordedSinceTheUpgrade()
     set(continued, 4, u"cla_valor = 26"_s);
     QCOMPARE(kindsAndReceipts(journal::verify(db)),
              (QStringList{u"lancamento-alterado 2"_s, u"lancamento-alterado 4"_s}));
+}
+
+// CAIXA_RESUMO_LANCTOS, which the reports add up, is set against the receipts of every batch, those from
+// before the journal too.
+void TestVerifyUpgraded::aBatchFromBeforeTheJournalHasItsSummaryRowsChecked()
+{
+    TestDatabase fixture(TestDatabase::Content::Empty);
+    runSqlScript(fixture.db(), releasedSchema(2));
+    storeBeforeTheJournal(fixture.db(), earlier, 2);
+    fixture.db().disconnect();
+    QTemporaryDir backups;
+    schema::UpgradeOptions options;
+    options.station = u"TESTE"_s;
+    options.backupFolder = backups.path();
+    schema::upgrade(fixture.settings(), options);
+    fixture.db().reconnect();
+    Database& db = fixture.db();
+    QCOMPARE(kindsAndReceipts(journal::verify(db)), QStringList());
+
+    db.exec(u"UPDATE caixa_resumo_lanctos SET car_valor = car_valor - 10"_s);
+
+    QVERIFY2(kindsAndReceipts(journal::verify(db)).contains(u"resumo-alterado 0"_s),
+             qPrintable(kindsAndReceipts(journal::verify(db)).join(u", "_s)));
 }
 
 QTEST_GUILESS_MAIN(TestVerifyUpgraded)
