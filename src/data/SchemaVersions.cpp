@@ -15,8 +15,12 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <fcntl.h>
 #include <optional>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -521,6 +525,35 @@ bool takenName(const QString& path)
 // The backup, then a restore of it into a scratch database whose tables must hold as many rows as the
 // live ones: a copy that cannot be read back is no copy. Nobody else is attached meanwhile.
 
+// A backup is written under this name and takes its own only once complete: a run killed while it writes
+// never leaves a part of a copy under a finished copy's name.
+QString partialName(const QString& backupFile)
+{
+    return backupFile + u".parcial"_s;
+}
+
+// The finished copy flushed to the disk and renamed in place, its folder flushed too so that the new name
+// lasts; the system's reason when it could not be.
+std::optional<QString> putInPlace(const QString& partial, const QString& backupFile)
+{
+    const QByteArray from = QFile::encodeName(partial);
+    if (const int fd = ::open(from.constData(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    if (::rename(from.constData(), QFile::encodeName(backupFile).constData()) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    const QByteArray folder = QFile::encodeName(QFileInfo(backupFile).absolutePath());
+    if (const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    return std::nullopt;
+}
+
+// The backup, then a restore of it into a scratch database whose tables must hold as many rows as the
+// live ones: a copy that cannot be read back is no copy. Nobody else is attached meanwhile.
+
 QString backUpAndVerify(const ConnectionSettings& settings, Database& live, int from,
                         const UpgradeOptions& options)
 {
@@ -529,19 +562,29 @@ QString backUpAndVerify(const ConnectionSettings& settings, Database& live, int 
             options.progress(line);
     };
     const QDir folder(options.backupFolder);
-    // The scratch copy of a check that was cut short holds every receipt: it does not stay behind.
-    for (const QString& left : folder.entryList({u"ORV-versao*.FBK.verifica.fdb"_s}, QDir::Files))
+    // The scratch copy of a check that was cut short, and the part of a copy whose backup was killed, hold
+    // every receipt: they do not stay behind. Only the upgrade holding the lock gets here.
+    for (const QString& left :
+         folder.entryList({u"ORV-versao*.FBK.verifica.fdb"_s, partialName(u"ORV-versao*.FBK"_s)}, QDir::Files))
         QFile::remove(folder.filePath(left));
     const QString name = upgradeBackupName(from, Clock::now());
     QString file = folder.filePath(name);
     // A second try within the same second keeps the first one's copy.
-    for (int n = 2; takenName(file); ++n)
+    for (int n = 2; takenName(file) || takenName(partialName(file)); ++n)
         file = folder.filePath(name.chopped(4) + u"-%1.FBK"_s.arg(n));
     say(u"Cópia de segurança em "_s + file);
+    // A server on another machine writes into a folder this one cannot see, nor rename in: there the copy
+    // is written under its own name, as the service alone can.
+    const QString written = folder.exists() ? partialName(file) : file;
     try {
-        runBackupService(settings, file, {});
+        runBackupService(settings, written, {});
+        if (written != file)
+            if (const std::optional<QString> problem = putInPlace(written, file))
+                throw DatabaseError(u"A cópia completa %1 não pôde ser renomeada para %2: %3"_s.arg(written, file,
+                                                                                                 *problem),
+                                    u"backup"_s);
     } catch (const DatabaseError& e) {
-        QFile::remove(file); // the name was free: what stands there is this run's half copy
+        QFile::remove(written); // the name was free: what stands there is this run's half copy
         throw UpgradeError(
             UpgradeError::Kind::Failed,
             failedMessage(u"a cópia de segurança em "_s + file + u" falhou; nenhum passo foi aplicado."_s,

@@ -8,9 +8,11 @@
 #include "data/Database.h"
 #include "data/SchemaScript.h"
 #include "data/SchemaVersions.h"
+#include "data/Services.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -115,12 +117,28 @@ void TestUpgradeCli::aKilledUpgradeIsCompletedByTheNextRun()
     }
     upgrade.kill(); // SIGKILL: nothing of the process's own runs
     upgrade.waitForFinished();
+    // Under a finished copy's name stands only a finished copy, which restores; a killed copy keeps its
+    // partial name.
+    QDir backups(folder.path());
+    for (const QString& name : backups.entryList({u"ORV-versao*.FBK"_s}, QDir::Files)) {
+        ConnectionSettings restored = settings;
+        restored.database = folder.filePath(u"restaurada.fdb"_s);
+        try {
+            runRestoreService(restored, backups.filePath(name), {});
+        } catch (const std::exception& e) {
+            QFAIL(qPrintable(u"%1 (%2 bytes) is no finished copy: %3"_s.arg(name)
+                                 .arg(QFileInfo(backups.filePath(name)).size())
+                                 .arg(QString::fromUtf8(e.what()))));
+        }
+        Database::attach(restored)->drop();
+    }
 
     QProcess again;
     again.start(QStringLiteral(ORV_ADMIN_EXE), arguments);
     const Finished done = finish(again);
     QVERIFY2(done.status == 0, qPrintable(done.out + done.err));
     QCOMPARE(recordedVersions(settings), versionsFrom(1));
+    QCOMPARE(backups.entryList({u"*.parcial"_s}, QDir::Files), QStringList());
     auto db = Database::attach(settings);
     QCOMPARE(schema::readVersion(*db).state, schema::State::Current);
     QCOMPARE(db->queryOne(u"SELECT COUNT(*) AS n FROM rdb$indices WHERE rdb$index_name = 'IX_CCF_DATA'"_s)
