@@ -1,6 +1,8 @@
 #include "app/ToolsMenu.h"
 
 #include "app/UPrincipal.h"
+#include "cashier/dailylog/DailyLog.h"
+#include "common/Clock.h"
 #include "common/ProgramFolder.h"
 #include "data/Organization.h"
 #include "data/SessionSettings.h"
@@ -24,8 +26,12 @@ void connectToolWindows(TfrmPrincipal& window, SessionSettings& session)
                           [main, &session] { TF_Backup(main->database(), session, main).exec(); });
     main->setWindowOpener(QStringLiteral("RestauraCopiaSeguranca"),
                           [main, &session] { TF_Restore(main->database(), session, main).exec(); });
-    main->setWindowOpener(QStringLiteral("VerificarIntegridade"),
-                          [main] { reports::TfrmVerificarIntegridade(main->database(), main).exec(); });
+    // The window offers the station's seals file: beside the daily log, or in the program's folder.
+    main->setWindowOpener(QStringLiteral("VerificarIntegridade"), [main, &session] {
+        const QString seals = cashier::sealFilePathOrDefault(
+            cashier::buildLogFilePath(session.logFolder, session.logFileMask, Clock::today(), 1), programFolder());
+        reports::TfrmVerificarIntegridade(main->database(), seals, main).exec();
+    });
 }
 
 } // namespace orv

@@ -1,5 +1,6 @@
 // Ferramentas > Verificar Integridade driven with keys: the period typed, Verificar pressed, the journal's
-// verification shown as a report (its findings, or none), a period backwards refused.
+// verification shown as a report (its findings, or none), a period backwards refused; the station's seals
+// file offered and checked with its checkpoints, a file without any refused.
 #include "JournalChains.h"
 #include "TestDatabase.h"
 #include "registers/ShownWindow.h"
@@ -11,6 +12,9 @@
 #include "ui/Messages.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QProgressBar>
 #include <QTest>
 
 using namespace orv;
@@ -40,8 +44,10 @@ QString focusName()
     return w ? w->objectName() : QString();
 }
 
-// The dates typed as a user types them, Tab after each, then Enter on Verificar.
-void verifyWithKeys(const ShownWindow<TfrmVerificarIntegridade>& window, const QDate& from, const QDate& to)
+// The dates typed as a user types them, Tab after each, the checkpoint file typed over the one offered when
+// one is given, Tab on to Verificar, then Enter on it.
+void verifyWithKeys(const ShownWindow<TfrmVerificarIntegridade>& window, const QDate& from, const QDate& to,
+                    const std::optional<QString>& checkpoints = std::nullopt)
 {
     auto* first = window.child<DateEdit>("DateEdtDataIni");
     first->setFocus();
@@ -51,8 +57,26 @@ void verifyWithKeys(const ShownWindow<TfrmVerificarIntegridade>& window, const Q
             QTest::keyClicks(edit, date.toString(u"ddMMyyyy"_s));
         QTest::keyClick(edit, Qt::Key_Tab);
     }
+    if (checkpoints) {
+        QCOMPARE(focusName(), u"EdtArquivoMarcos"_s);
+        window.child<QLineEdit>("EdtArquivoMarcos")->clear();
+        QTest::keyClicks(QApplication::focusWidget(), *checkpoints);
+    }
+    for (const QString& name : {u"EdtArquivoMarcos"_s, u"BtnArquivoMarcos"_s, u"EdtChaveTesouro"_s,
+                                u"BtnChaveTesouro"_s}) {
+        QCOMPARE(focusName(), name);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
     QCOMPARE(focusName(), u"BtnVerificar"_s);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+}
+
+QString writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
 }
 
 } // namespace
@@ -82,6 +106,46 @@ private slots:
         QVERIFY2(page.contains(u"Caixa 7, operador 3, lote de %1, lançamento 1"_s.arg(day)),
                  qPrintable(page));
         QCOMPARE(focusName(), u"BtnFechar"_s);
+    }
+
+    // The station's seals file is offered; a seal it holds that the journal no longer passes through is
+    // reported, and the bar shows the work done.
+    void theSealsFileIsCheckedWithItsCheckpoints()
+    {
+        Fixture f;
+        const QString seals = writeFile(f.t.folder() + u"/SELOS.txt"_s, "MARCO 1 0123456789ABCDEF\r\n");
+        ShownWindow<TfrmVerificarIntegridade> window(f.t.db(), seals);
+        QVERIFY(window.active);
+        QCOMPARE(window.child<QLineEdit>("EdtArquivoMarcos")->text(), seals);
+        verifyWithKeys(window, QDate(), dayAfterTheJournal.addDays(-1));
+        QCOMPARE(f.messages.texts(), QStringList());
+        QCOMPARE(f.shown.size(), 1);
+        const QString page = folded(pdfPages(f.shown[0].prepared.pdf).join(u' '));
+        QVERIFY2(page.contains(u"marco-perdido"_s), qPrintable(page));
+        auto* bar = window.child<QProgressBar>("PbVerificacao");
+        QCOMPARE(bar->value(), bar->maximum());
+    }
+
+    void aFileWithoutCheckpointsIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("garbage") << QByteArray("nada aqui\n");
+        QTest::newRow("empty") << QByteArray();
+    }
+
+    void aFileWithoutCheckpointsIsRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        Fixture f;
+        const QString path = writeFile(f.t.folder() + u"/marcos.txt"_s, bytes);
+        ShownWindow<TfrmVerificarIntegridade> window(f.t.db());
+        QVERIFY(window.active);
+        QCOMPARE(window.child<QLineEdit>("EdtArquivoMarcos")->text(), QString());
+        verifyWithKeys(window, QDate(), QDate(), path);
+        QCOMPARE(f.messages.texts().size(), 1);
+        QVERIFY2(f.messages.texts()[0].contains(u"não tem nenhum marco legível"_s), qPrintable(f.messages.texts()[0]));
+        QCOMPARE(f.shown.size(), 0);
+        QCOMPARE(focusName(), u"EdtArquivoMarcos"_s);
     }
 
     void aPeriodWithoutFindingsSaysSo()
