@@ -19,37 +19,72 @@ using namespace orv;
 using namespace orv::test;
 using namespace Qt::StringLiterals;
 
+namespace {
+
+const BatchKey batch{1, 2, QDate(2026, 12, 1)};
+
+// The owner's part: the database, the organization, PIX and the count at closing.
+void prepareDatabase(const TestServer& server)
+{
+    auto owner = Database::create(server.settings(u"ORV.FDB"_s));
+    schema::createSchema(*owner, u"SERVIDOR"_s);
+    runSqlScript(*owner, builtInScript(u"demo"_s));
+    closing::DrawerCountStore(*owner).setCountingOn(true);
+    cashier::pix::PixStore(*owner).saveSettings(cashier::pix::PixSettings{
+        cashier::pix::KeyKind::Cnpj, u"12345678000195"_s, u"PREF MUN DE CORVELINA"_s, u"CORVELINA"_s});
+}
+
+// A station attached with `settings` whose drawer, counted at each closing, holds what is expected.
+std::unique_ptr<Station> countingStation(const ConnectionSettings& settings)
+{
+    auto station = std::make_unique<Station>(Database::attach(settings));
+    station->entry().setDrawerCountAsker([](const closing::DrawerCount& asked) {
+        closing::DrawerCount count;
+        count.expected = asked.expected;
+        count.cheques = asked.expected;
+        return std::optional(count);
+    });
+    return station;
+}
+
+void closeTheBatch(Station& station)
+{
+    station.prompter().answer(u"Deseja realmente FECHAR este lote?"_s, true);
+    station.entry().closeBatch();
+}
+
+QStringList errorsSaid(Station& station)
+{
+    return station.said().filter(QRegularExpression(u"^!"_s));
+}
+
+QStringList findings(Database& db)
+{
+    QStringList lines;
+    for (const journal::Finding& f : journal::verify(db).findings)
+        lines << f.kind + u": "_s + f.text;
+    return lines;
+}
+
+} // namespace
+
 class TestStationDay : public QObject
 {
     Q_OBJECT
 
 private slots:
     void aCashierWorksADayWithTheOperatorRole();
+    void theSupervisorReopensABatchTheOperatorCannot();
 };
 
 void TestStationDay::aCashierWorksADayWithTheOperatorRole()
 {
     TestServer server;
     QVERIFY2(server.isRunning(), qPrintable(server.error()));
-    {
-        // The owner's part: the database, the organization, PIX and the count at closing.
-        auto owner = Database::create(server.settings(u"ORV.FDB"_s));
-        schema::createSchema(*owner, u"SERVIDOR"_s);
-        runSqlScript(*owner, builtInScript(u"demo"_s));
-        closing::DrawerCountStore(*owner).setCountingOn(true);
-        cashier::pix::PixStore(*owner).saveSettings(cashier::pix::PixSettings{
-            cashier::pix::KeyKind::Cnpj, u"12345678000195"_s, u"PREF MUN DE CORVELINA"_s, u"CORVELINA"_s});
-    }
+    prepareDatabase(server);
     const ConnectionSettings cashier = stationUser(server, u"ORV.FDB"_s, u"CX01"_s, u"CAIXA_OPERADOR"_s);
-    const BatchKey batch{1, 2, QDate(2026, 12, 1)};
-
-    Station station(Database::attach(cashier));
-    station.entry().setDrawerCountAsker([](const closing::DrawerCount& asked) {
-        closing::DrawerCount count;
-        count.expected = asked.expected;
-        count.cheques = asked.expected;
-        return std::optional(count);
-    });
+    const std::unique_ptr<Station> desk = countingStation(cashier);
+    Station& station = *desk;
     station.openTheBatch();
     station.record(10000);
     station.pay(u"100,00"_s);
@@ -68,9 +103,8 @@ void TestStationDay::aCashierWorksADayWithTheOperatorRole()
     station.takeAmount(u"40,00"_s);
     station.prompter().answer({true}); // "Pagamento PIX recebido?"
     station.entry().payByPix();
-    station.prompter().answer(u"Deseja realmente FECHAR este lote?"_s, true);
-    station.entry().closeBatch();
-    const QStringList errors = station.said().filter(QRegularExpression(u"^!"_s));
+    closeTheBatch(station);
+    const QStringList errors = errorsSaid(station);
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
 
     Database& db = station.db();
@@ -91,12 +125,66 @@ void TestStationDay::aCashierWorksADayWithTheOperatorRole()
 
     // The journal, read by the owner, holds the whole day and nothing differs.
     auto owner = Database::attach(server.settings(u"ORV.FDB"_s));
-    const journal::Verification result = journal::verify(*owner);
-    QStringList lines;
-    for (const journal::Finding& f : result.findings)
-        lines << f.kind + u": "_s + f.text;
-    QVERIFY2(result.findings.isEmpty(), qPrintable(lines.join(u'\n')));
-    QVERIFY(result.events > 8);
+    const QStringList differences = findings(*owner);
+    QVERIFY2(differences.isEmpty(), qPrintable(differences.join(u'\n')));
+    QVERIFY(journal::verify(*owner).events > 8);
+}
+
+// Reopening is the supervisor's: the operator's connection is refused with nothing written; the supervisor
+// reopens, records and closes again, and verifies the journal as the owner would.
+void TestStationDay::theSupervisorReopensABatchTheOperatorCannot()
+{
+    TestServer server;
+    QVERIFY2(server.isRunning(), qPrintable(server.error()));
+    prepareDatabase(server);
+    const ConnectionSettings cashier = stationUser(server, u"ORV.FDB"_s, u"CX01"_s, u"CAIXA_OPERADOR"_s);
+    const ConnectionSettings treasurer = stationUser(server, u"ORV.FDB"_s, u"TES01"_s, u"CAIXA_SUPERVISOR"_s);
+    auto owner = Database::attach(server.settings(u"ORV.FDB"_s));
+    const auto events = [&owner] {
+        return owner->queryOne(u"SELECT COUNT(*) AS n FROM caixa_jornal"_s)->toInt(u"n");
+    };
+    {
+        auto station = countingStation(cashier);
+        station->openTheBatch();
+        station->record(10000);
+        station->pay(u"100,00"_s);
+        closeTheBatch(*station);
+        QVERIFY(errorsSaid(*station).isEmpty());
+        const qint64 before = events();
+        station->openBatch(batch.desk, batch.operatorCode, batch.date, {});
+        station->prompter().answer({true}); // "Deseja realmente reabrir este lote?"
+        try {
+            station->entry().reopenBatch();
+        } catch (const DatabaseError& e) {
+            QVERIFY2(isNoPermission(e), qPrintable(e.serverText()));
+        }
+        QCOMPARE(owner->queryOne(u"SELECT clo_situacao FROM caixa_lotes"_s)->toString(u"clo_situacao"),
+                 u"F"_s);
+        QCOMPARE(events(), before);
+    }
+    {
+        auto station = countingStation(treasurer);
+        // The refused reopening left the batch marked in use: the treasurer frees it, as the active desks'
+        // window does.
+        station->db().exec(
+            u"DELETE FROM caixa_aberto WHERE cab_caixa = :p_caixa AND cab_operador = :p_operador "
+            u"AND cab_data = :p_data"_s,
+            {{"p_caixa", batch.desk}, {"p_operador", batch.operatorCode}, {"p_data", batch.date}});
+        station->openBatch(batch.desk, batch.operatorCode, batch.date, {});
+        station->prompter().answer({true});
+        station->entry().reopenBatch();
+        station->record(2000);
+        station->pay(u"20,00"_s);
+        closeTheBatch(*station);
+        const QStringList errors = errorsSaid(*station).filter(QRegularExpression(u"^(?!.*FECHADO)"_s));
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+        QCOMPARE(owner->queryOne(u"SELECT COUNT(*) AS n FROM caixa_conferencia"_s)->toInt(u"n"), 2);
+        QVERIFY(!owner->queryOne(u"SELECT clo_reaberto FROM caixa_lotes"_s)->isNull(u"clo_reaberto"));
+
+        const QStringList differences = findings(station->db());
+        QVERIFY2(differences.isEmpty(), qPrintable(differences.join(u'\n')));
+        QCOMPARE(journal::verify(station->db()).events, journal::verify(*owner).events);
+    }
 }
 
 QTEST_MAIN(TestStationDay)
