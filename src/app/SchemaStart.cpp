@@ -8,12 +8,18 @@
 #include "ui/ConnectingWait.h"
 #include "ui/Messages.h"
 
+#include <QPointer>
+
 using namespace Qt::StringLiterals;
 
 namespace orv {
 
 bool prepareStationKey(QWidget* parent, Database& db)
 {
+    // A key made anew is told on screen: the treasury has to certify it, and a key that was lost looked into.
+    journal::setKeyNotice([window = QPointer<QWidget>(parent)](const QString& text) {
+        showMessage(window, text, MsgIcon::Warning);
+    });
     try {
         db.journal().key();
         return true;

@@ -16,6 +16,7 @@
 #include "common/ComputerName.h"
 #include "common/IniFile.h"
 #include "common/U_Funcoes.h"
+#include "data/Journal.h"
 #include "data/SchemaVersions.h"
 #include "data/SessionSettings.h"
 #include "data/StationConfig.h"
@@ -27,6 +28,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -174,6 +176,7 @@ private slots:
     void startUpUpgradesAnOlderDatabase_data();
     void startUpUpgradesAnOlderDatabase();
     void startUpRefusesADatabaseThatNeedsANewerProgram();
+    void startUpTellsOfAStationKeyMadeAnew();
     void aReattachRefusesADatabaseNoLongerItsVersion_data();
     void aReattachRefusesADatabaseNoLongerItsVersion();
     void registerItemsOpenTheirWindows_data();
@@ -826,6 +829,32 @@ void TestPrincipal::startUpRefusesADatabaseThatNeedsANewerProgram()
     QVERIFY2(messages.texts().first().contains(QStringLiteral("a partir da versão 9.0")),
              qPrintable(messages.texts().first()));
     QVERIFY(station.session.orgCode.isEmpty());
+}
+
+// A station whose key file is gone gets a new key only with a box saying so: the treasury has to certify it.
+void TestPrincipal::startUpTellsOfAStationKeyMadeAnew()
+{
+    Station station;
+    QTemporaryDir keys;
+    const QString path = keys.filePath(QStringLiteral("estacao.chave"));
+    journal::Journal::setKeyPath(path);
+    const auto restore = qScopeGuard([] {
+        journal::Journal::setKeyPath(QString());
+        journal::setKeyNotice({});
+    });
+    ScriptedMessages messages;
+    TfrmPrincipal window(station.config, station.session, station.users);
+    QVERIFY(window.initialise());
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(messages.boxes().size(), 1);
+    QCOMPARE(messages.boxes().first().icon, MsgIcon::Warning);
+    QVERIFY2(messages.texts().first().contains(path) &&
+                 messages.texts().first().contains(QStringLiteral("uma chave nova foi criada")),
+             qPrintable(messages.texts().first()));
+    // Loaded again, the key is the same and nothing is said.
+    TfrmPrincipal again(station.config, station.session, station.users);
+    QVERIFY(again.initialise());
+    QCOMPARE(messages.boxes().size(), 1);
 }
 
 void TestPrincipal::aReattachRefusesADatabaseNoLongerItsVersion_data()
