@@ -565,6 +565,7 @@ CurrencyEdit* TfrmLancamentos::createAmountEdit(Amount which, QWidget* parent, Q
 QWidget* TfrmLancamentos::createPaymentPanel()
 {
     auto* box = new QWidget(PanelLancamentos1);
+    m_paymentBox = box;
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     const PaidPanel paid = createPaidPanel(box);

@@ -307,6 +307,7 @@ private:
     // The format CurrencyEdtValor was last given.
     std::optional<MoneyFormat> m_valueShownAs;
     QPointer<QDialog> m_pixWindow; // the taxpayer's view of a PIX charge, made at the first one
+    QWidget* m_paymentBox = nullptr; // amount handed over, change and total: the PIX window keeps clear of it
 };
 
 } // namespace orv::cashier

@@ -311,7 +311,7 @@ void TfrmLancamentos::openDiverseRevenues()
 void TfrmLancamentos::showPixCharge(const pix::PixCharge& charge)
 {
     if (!m_pixWindow)
-        m_pixWindow = new TfrmPixPagamento(this);
+        m_pixWindow = new TfrmPixPagamento(this, m_paymentBox);
     static_cast<TfrmPixPagamento*>(m_pixWindow.data())->showCharge(charge);
     // The taxpayer's window is drawn before the question holds the cashier's screen.
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -11,6 +11,9 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <array>
+
 namespace orv::cashier {
 
 namespace {
@@ -26,11 +29,46 @@ QLabel* line(QWidget* parent, const char* name, double boldScale = 0)
     return label;
 }
 
+// Between the window and what it keeps clear: room for the window's frame.
+constexpr int clearance = 16;
+
+qint64 covered(const QRect& a, const QRect& b)
+{
+    const QRect both = a.intersected(b);
+    return both.isEmpty() ? 0 : qint64(both.width()) * both.height();
+}
+
 } // namespace
 
-TfrmPixPagamento::TfrmPixPagamento(QWidget* entryScreen)
+QRect placedClearOf(const QRect& area, const QRect& keepClear, const QSize& size)
+{
+    const auto within = [&](QPoint topLeft) {
+        topLeft.setX(
+            std::clamp(topLeft.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
+        topLeft.setY(
+            std::clamp(topLeft.y(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height())));
+        return QRect(topLeft, size);
+    };
+    const int besideY = keepClear.center().y() - size.height() / 2;
+    const int aboveOrBelowX = keepClear.center().x() - size.width() / 2;
+    const std::array<QRect, 4> candidates{
+        within({keepClear.left() - clearance - size.width(), besideY}),
+        within({keepClear.right() + 1 + clearance, besideY}),
+        within({aboveOrBelowX, keepClear.bottom() + 1 + clearance}),
+        within({aboveOrBelowX, keepClear.top() - clearance - size.height()}),
+    };
+    const QRect guarded = keepClear.adjusted(-clearance + 1, -clearance + 1, clearance - 1, clearance - 1);
+    for (const QRect& place : candidates)
+        if (!place.intersects(guarded))
+            return place;
+    return *std::min_element(candidates.begin(), candidates.end(), [&](const QRect& a, const QRect& b) {
+        return covered(a, keepClear) < covered(b, keepClear);
+    });
+}
+
+TfrmPixPagamento::TfrmPixPagamento(QWidget* entryScreen, QWidget* payment)
     : QDialog(entryScreen, Qt::Window | Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint),
-      m_entryScreen(entryScreen)
+      m_entryScreen(entryScreen), m_payment(payment)
 {
     setObjectName(QStringLiteral("frmPixPagamento"));
     setWindowTitle(QStringLiteral("ORV - Pagamento PIX"));
@@ -69,8 +107,8 @@ void TfrmPixPagamento::showCharge(const pix::PixCharge& charge)
     place();
 }
 
-// A second screen is the taxpayer's; on one screen the window stands at its right edge, clear of the
-// questions centred on the entry screen.
+// A second screen is the taxpayer's; on one screen the window stands beside the payment panel, which the
+// cashier reads while answering.
 void TfrmPixPagamento::place()
 {
     QScreen* own = m_entryScreen->screen();
@@ -86,8 +124,15 @@ void TfrmPixPagamento::place()
         showMaximized();
     } else {
         const QRect area = own ? own->availableGeometry() : QRect(0, 0, 1024, 768);
-        move(area.right() - width() - 16, area.top() + (area.height() - height()) / 2);
+        // Shown first: its frame is known only then, and the whole frame must stay clear and on the screen.
         show();
+        if (m_payment && m_payment->isVisible())
+            move(placedClearOf(area, QRect(m_payment->mapToGlobal(QPoint(0, 0)), m_payment->size()),
+                               frameGeometry().size())
+                     .topLeft());
+        else
+            move(area.right() - frameGeometry().width() - clearance,
+                 area.top() + (area.height() - frameGeometry().height()) / 2);
     }
     raise();
 }

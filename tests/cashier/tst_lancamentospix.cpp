@@ -4,6 +4,7 @@
 #include "TestMoney.h"
 #include "cashier/EntryScreenTesting.h"
 #include "cashier/UPixPagamento.h"
+#include "cashier/pix/PixQr.h"
 #include "cashier/pix/PixStore.h"
 #include "cashier/pix/QrReading.h"
 #include "closing/UResumoCaixa.h"
@@ -114,6 +115,8 @@ private slots:
     void closingKeepsPixApartFromCash();
     void summaryWithoutPix();
     void outflowIsNoCharge();
+    void taxpayersWindowKeepsClearOf_data();
+    void taxpayersWindowKeepsClearOf();
 };
 
 // "Sim": the receipt paid in another form for its total, no change, and the payment's own row; the taxpayer
@@ -144,6 +147,16 @@ void TstLancamentosPix::receiptPaidByPix()
     cashier::TfrmPixPagamento* window = taxpayerWindow(screen);
     QVERIFY(window);
     QVERIFY(!window->isVisible()); // gone once answered
+    // On the station's one screen it stood beside the payment panel, its code at the size that scans.
+    const auto* payment = screen.get<QWidget>("PanelValorPago")->parentWidget();
+    const QRect paymentShown(payment->mapToGlobal(QPoint(0, 0)), payment->size());
+    QVERIFY2(!window->geometry().intersects(paymentShown),
+             qPrintable(
+                 u"%1 over %2"_s.arg(QDebug::toString(window->geometry()), QDebug::toString(paymentShown))));
+    QVERIFY2(window->screen()->availableGeometry().contains(window->geometry()),
+             qPrintable(u"%1 off %2"_s.arg(QDebug::toString(window->geometry()),
+                                           QDebug::toString(window->screen()->availableGeometry()))));
+    QCOMPARE(window->findChild<QLabel*>(QStringLiteral("ImgQrCode"))->size(), QSize(QrSide, QrSide));
     QCOMPARE(window->findChild<QLabel*>(QStringLiteral("LblPixValor"))->text(), QStringLiteral("R$ 123,45"));
     QCOMPARE(window->findChild<QLabel*>(QStringLiteral("LblPixBeneficiario"))->text(), treasury.name);
     QCOMPARE(window->findChild<QLabel*>(QStringLiteral("LblPixIdentificador"))->text(),
@@ -349,6 +362,32 @@ void TstLancamentosPix::outflowIsNoCharge()
     QCOMPARE(pixRows(screen), 0);
     QVERIFY(!taxpayerWindow(screen));
     QCOMPARE(screen.focusedName(), QStringLiteral("CurrencyEdtValorDinheiro"));
+}
+
+void TstLancamentosPix::taxpayersWindowKeepsClearOf_data()
+{
+    QTest::addColumn<QRect>("keepClear");
+    QTest::addColumn<QRect>("expected");
+    // A screen of 1024 x 768 and a window of 400 x 560, 16 pixels of room for its frame.
+    QTest::newRow("a panel at the right: beside it, on its left")
+        << QRect(640, 100, 360, 400) << QRect(224, 19, 400, 560);
+    QTest::newRow("a panel at the left: on its right")
+        << QRect(20, 100, 360, 400) << QRect(396, 19, 400, 560);
+    QTest::newRow("a panel across the top: below it") << QRect(0, 0, 1024, 150) << QRect(311, 166, 400, 560);
+    QTest::newRow("a panel across the bottom: above it")
+        << QRect(0, 600, 1024, 168) << QRect(311, 24, 400, 560);
+    QTest::newRow("no room anywhere: where it covers least, on the screen")
+        << QRect(300, 150, 424, 468) << QRect(0, 103, 400, 560);
+}
+
+void TstLancamentosPix::taxpayersWindowKeepsClearOf()
+{
+    QFETCH(QRect, keepClear);
+    QFETCH(QRect, expected);
+    const QRect area(0, 0, 1024, 768);
+    const QRect placed = cashier::placedClearOf(area, keepClear, QSize(400, 560));
+    QCOMPARE(placed, expected);
+    QVERIFY(area.contains(placed));
 }
 
 ORV_REGISTER_TEST_MAIN(TstLancamentosPix)
