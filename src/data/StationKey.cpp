@@ -190,7 +190,8 @@ StationKey StationKey::loadOrCreate(const QString& path)
     if (oldFormat) {
         // A folder that cannot take the new file leaves the old one, read again next time: the key is the same.
         QByteArray rewritten = fileText(seed, key.m_public);
-        writeWhole(native, rewritten, true);
+        // Where a link leads, so that the link stays a link.
+        writeWhole(QFile::encodeName(QFileInfo(path).canonicalFilePath()), rewritten, true);
         sodium_memzero(rewritten.data(), size_t(rewritten.size()));
     }
     sodium_memzero(seed.data(), size_t(seed.size()));
