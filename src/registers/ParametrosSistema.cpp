@@ -3,9 +3,12 @@
 #include "cashier/pix/PixStore.h"
 #include "closing/summary/DrawerCountStore.h"
 #include "common/U_Funcoes.h"
+#include "data/Checkpoints.h"
 #include "data/Organization.h"
 #include "data/SessionSettings.h"
 #include "data/StationConfig.h"
+
+#include <QRegularExpression>
 
 #include <stdexcept>
 
@@ -106,6 +109,9 @@ std::optional<ParametrosSistema> ParametrosSistema::load(Database& db, const Sta
     ParametrosSistema p = fromStation(station, orgCode);
     fillFromRow(p, *row);
     p.conferirCaixa = closing::DrawerCountStore(db).countingOn();
+    const journal::CheckpointSettings checkpoints = journal::readCheckpointSettings(db);
+    p.intervaloMarcos = checkpoints.intervalMinutes;
+    p.emailControle = checkpoints.email;
     if (const std::optional<cashier::pix::PixSettings> pix = cashier::pix::PixStore(db).settings()) {
         p.pixTipoChave = int(pix->kind);
         p.pixChave = pix->key;
@@ -118,6 +124,11 @@ std::optional<ParametrosSistema> ParametrosSistema::load(Database& db, const Sta
 void ParametrosSistema::writeCountSetting(Database& db) const
 {
     closing::DrawerCountStore(db).setCountingOn(conferirCaixa);
+}
+
+void ParametrosSistema::writeCheckpointSettings(Database& db) const
+{
+    journal::saveCheckpointSettings(db, {intervaloMarcos, emailControle.trimmed()});
 }
 
 bool ParametrosSistema::pixTyped() const
@@ -155,6 +166,12 @@ std::optional<ParametroFailure> ParametrosSistema::validate() const
         return ParametroFailure{
             F::Mascara,
             QStringLiteral("É necessário informar o formato a ser utilizado para salvar o arquivo.")};
+    if (intervaloMarcos < 1 || intervaloMarcos > 1440)
+        return ParametroFailure{F::IntervaloMarcos,
+                                QStringLiteral("O intervalo dos marcos deve ser de 1 a 1440 minutos.")};
+    static const QRegularExpression address(QStringLiteral("^[^@\\s,;<>]+@[^@\\s,;<>]+\\.[^@\\s,;<>]+$"));
+    if (!emailControle.trimmed().isEmpty() && !address.match(emailControle.trimmed()).hasMatch())
+        return ParametroFailure{F::EmailControle, QStringLiteral("Informe um e-mail válido para o controle interno.")};
     if (pixTyped()) {
         using cashier::pix::PixSettings;
         if (pixTipoChave < 0)

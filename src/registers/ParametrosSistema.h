@@ -34,6 +34,8 @@ enum class ParametroField
     PixChave,
     PixNome,
     PixCidade,
+    IntervaloMarcos,
+    EmailControle,
 };
 
 struct ParametroFailure
@@ -82,6 +84,10 @@ struct ParametrosSistema
     // Kept in a table of its own (CONTROLE_CONFERENCIA), not in the organization row: the drawer is counted
     // at every closing of a batch.
     bool conferirCaixa = false;
+    // The journal's checkpoints, kept in CONTROLE_MARCOS: minutes between them while a batch is open, and the
+    // internal control's address they are e-mailed to (empty: none).
+    int intervaloMarcos = 5;
+    QString emailControle;
     // PIX at the counter, kept in a table of its own (PIX_PARAMETROS): the key's kind (index into
     // cashier::pix::KeyKind, -1 none chosen), the key, the receiver's name and city, as typed. All empty: the
     // counter offers no PIX.
@@ -120,6 +126,8 @@ struct ParametrosSistema
     bool update(Database& db) const;
     // The drawer-count choice, after the row was saved, in the caller's write group.
     void writeCountSetting(Database& db) const;
+    // The checkpoints' interval and address, after validate(), in the caller's write group.
+    void writeCheckpointSettings(Database& db) const;
     // The PIX settings (removed when none are typed), after validate(), in the caller's write group.
     void writePixSettings(Database& db) const;
     bool pixTyped() const;

@@ -386,6 +386,12 @@ QWidget* TfrmCadParametrosSistema::createAdicionaisPage()
     chkBXConferenciaCaixa->setObjectName(u"chkBXConferenciaCaixa"_s);
     chkBXConferenciaCaixa->setToolTip(
         u"Ao fechar o lote, o operador informa o dinheiro contado e a diferença é registrada"_s);
+    EdtIntervaloMarcos = createDigitsEdit(TabAdicionais, u"EdtIntervaloMarcos"_s,
+                                          u"De quantos em quantos minutos, com um lote aberto, a estação grava um "
+                                          u"marco do diário de eventos e o envia ao controle interno"_s,
+                                          4);
+    EdtEmailControle = createEdit(TabAdicionais, u"EdtEmailControle"_s,
+                                  u"Endereço para onde vão os marcos do diário de eventos; em branco, nenhum"_s, 200);
 
     for (SearchEdit* folder : {DirectoryEdtLotesFebraban, JvDirectoryEdtLDAM}) {
         const auto chooseFolder = [this, folder] {
@@ -410,6 +416,18 @@ QWidget* TfrmCadParametrosSistema::createAdicionaisPage()
     layout->addWidget(GrpBxLDAM, 0, Qt::AlignLeft);
     layout->addWidget(chkBXCodBarrasPago);
     layout->addWidget(chkBXConferenciaCaixa);
+    auto* checkpoints = new QGridLayout;
+    const auto labelled = [&](int line, const QString& text, QLineEdit* edit, int width) {
+        auto* label = new QLabel(text, TabAdicionais);
+        label->setBuddy(edit);
+        edit->setFixedWidth(width);
+        checkpoints->addWidget(label, line, 0);
+        checkpoints->addWidget(edit, line, 1, Qt::AlignLeft);
+    };
+    labelled(0, u"Intervalo dos marcos (minutos)"_s, EdtIntervaloMarcos, 60);
+    labelled(1, u"E-mail do controle interno"_s, EdtEmailControle, 320);
+    checkpoints->setColumnStretch(2, 1);
+    layout->addLayout(checkpoints);
     layout->addStretch();
     return TabAdicionais;
 }
@@ -564,6 +582,8 @@ void TfrmCadParametrosSistema::showParametros(const ParametrosSistema& p)
     JvDirectoryEdtLDAM->setText(p.dirLdam);
     chkBXCodBarrasPago->setChecked(p.codBarrasPago);
     chkBXConferenciaCaixa->setChecked(p.conferirCaixa);
+    EdtIntervaloMarcos->setText(QString::number(p.intervaloMarcos));
+    EdtEmailControle->setText(p.emailControle);
     CbBxPixTipoChave->setCurrentIndex(p.pixTipoChave);
     EdtPixChave->setText(p.pixChave);
     EdtPixNome->setText(p.pixNome);
@@ -617,6 +637,8 @@ ParametrosSistema TfrmCadParametrosSistema::typedParametros() const
     p.dirLdam = JvDirectoryEdtLDAM->text();
     p.codBarrasPago = chkBXCodBarrasPago->isChecked();
     p.conferirCaixa = chkBXConferenciaCaixa->isChecked();
+    p.intervaloMarcos = int(numberOf(EdtIntervaloMarcos->text()).value_or(0));
+    p.emailControle = EdtEmailControle->text();
     p.pixTipoChave = CbBxPixTipoChave->currentIndex();
     p.pixChave = EdtPixChave->text();
     p.pixNome = EdtPixNome->text();
@@ -710,10 +732,11 @@ void TfrmCadParametrosSistema::BtnGravarClick()
         return;
     int code = 0;
     {
-        // The row, the count setting and the PIX settings are stored together or not at all.
+        // The row, the count, checkpoint and PIX settings are stored together or not at all.
         WriteScope scope(db());
         code = p.insert(db());
         p.writeCountSetting(db());
+        p.writeCheckpointSettings(db());
         p.writePixSettings(db());
         scope.commit();
     }
@@ -734,11 +757,12 @@ void TfrmCadParametrosSistema::BtnAlterarClick()
         return;
     bool updated = false;
     {
-        // The row, the count setting and the PIX settings are stored together or not at all.
+        // The row, the count, checkpoint and PIX settings are stored together or not at all.
         WriteScope scope(db());
         updated = p.update(db());
         if (updated) {
             p.writeCountSetting(db());
+            p.writeCheckpointSettings(db());
             p.writePixSettings(db());
         }
         scope.commit();
@@ -889,6 +913,10 @@ QWidget* TfrmCadParametrosSistema::fieldOf(ParametroField field) const
         return EdtPixNome;
     case ParametroField::PixCidade:
         return EdtPixCidade;
+    case ParametroField::IntervaloMarcos:
+        return EdtIntervaloMarcos;
+    case ParametroField::EmailControle:
+        return EdtEmailControle;
     }
     return EdtExercicio;
 }

@@ -155,6 +155,8 @@ private:
     SearchEdit* JvDirectoryEdtLDAM = nullptr;
     QCheckBox* chkBXCodBarrasPago = nullptr;
     QCheckBox* chkBXConferenciaCaixa = nullptr;
+    QLineEdit* EdtIntervaloMarcos = nullptr;
+    QLineEdit* EdtEmailControle = nullptr;
 
     // Page "Banco de Dados - Protocolo"
     QWidget* TabProtocolo = nullptr;

@@ -2,6 +2,7 @@
 #include "TestDatabase.h"
 #include "TestMoney.h"
 
+#include "data/Checkpoints.h"
 #include "data/SessionSettings.h"
 #include "data/StationConfig.h"
 #include "registers/ParametrosSistema.h"
@@ -230,6 +231,7 @@ private slots:
     void sizeKeptWhenPagesChange_data();
     void sizeKeptWhenPagesChange();
     void drawerCountChoice();
+    void checkpointSettings();
     void pixSettings_data();
     void pixSettings();
 };
@@ -783,6 +785,11 @@ void TstParametros::windowValidation_data()
         << "É necessário informar o diretório aonde serão salvos os lançamentos."
         << "EdtDiretorio"
         << "Configurações Adicionais";
+    QTest::newRow("checkpoint interval, on its page")
+        << "EdtIntervaloMarcos"
+        << "O intervalo dos marcos deve ser de 1 a 1440 minutos."
+        << "EdtIntervaloMarcos"
+        << "Configurações Adicionais";
 }
 
 void TstParametros::windowValidation()
@@ -1078,6 +1085,35 @@ void TstParametros::drawerCountChoice()
     f.change();
     QCOMPARE(stored(), QStringLiteral("N"));
     QCOMPARE(controleRow(f.db.db()).toString(u"ct_razao"), razao);
+}
+
+// Five minutes and no address until set; stored in a table of their own with the row, read back when the
+// window opens again; an address that cannot be one is refused and nothing is stored.
+void TstParametros::checkpointSettings()
+{
+    WindowFixture f(TestDatabase::Content::Demo);
+    QCOMPARE(f.find<QLineEdit>("EdtIntervaloMarcos")->text(), QStringLiteral("5"));
+    QCOMPARE(f.find<QLineEdit>("EdtEmailControle")->text(), QString());
+    const auto stored = [&f] {
+        const auto row = f.db.db().queryOne(
+            QStringLiteral("SELECT cmc_intervalo, cmc_email FROM controle_marcos WHERE cmc_codigo = 1"));
+        return row ? row->toString(u"cmc_intervalo") + u' ' + row->toString(u"cmc_email") : QStringLiteral("none");
+    };
+
+    f.type("EdtIntervaloMarcos", QStringLiteral("15"));
+    f.type("EdtEmailControle", QStringLiteral("controle sem arroba"));
+    f.change();
+    QCOMPARE(f.messages.texts().last(), QStringLiteral("Informe um e-mail válido para o controle interno."));
+    QCOMPARE(f.window->focusWidget()->objectName(), QStringLiteral("EdtEmailControle"));
+    QCOMPARE(stored(), QStringLiteral("none"));
+
+    f.type("EdtEmailControle", QStringLiteral("controle.interno@prefeitura.example"));
+    f.change();
+    QCOMPARE(stored(), QStringLiteral("15 controle.interno@prefeitura.example"));
+    f.open();
+    QCOMPARE(f.find<QLineEdit>("EdtIntervaloMarcos")->text(), QStringLiteral("15"));
+    QCOMPARE(f.find<QLineEdit>("EdtEmailControle")->text(), QStringLiteral("controle.interno@prefeitura.example"));
+    QCOMPARE(journal::readCheckpointSettings(f.db.db()).intervalMinutes, 15);
 }
 
 // Kept in a table of their own, checked by their kind's rule, shown folded as payers' apps take them;
