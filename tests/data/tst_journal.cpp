@@ -593,15 +593,27 @@ void TstJournal::damagedKeyFileIsRefusedAndKept()
     for (int attempt = 0; attempt < 2; ++attempt) {
         QString refusal;
         if (asAnotherUser) {
+            // Only a child that could not become another user, or not run at all, skips: one that crashed
+            // or failed once running is a failure of the test.
+            constexpr int noOtherUser = 97;
             QProcess child;
             child.setChildProcessModifier([] {
                 if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
-                    ::_exit(9);
+                    ::_exit(noOtherUser);
             });
             child.start(QCoreApplication::applicationFilePath(), {u"--make-key"_s, path});
-            child.write("go\n");
-            if (!child.waitForFinished(30000) || child.exitCode() != 0)
+            if (!child.waitForStarted(30000))
                 QSKIP("no process of another user could be started");
+            child.write("go\n");
+            QVERIFY2(child.waitForFinished(30000), "the child making the key did not end");
+            if (child.exitStatus() == QProcess::NormalExit && child.exitCode() == noOtherUser)
+                QSKIP("no process of another user could be started");
+            QVERIFY2(
+                child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                qPrintable(u"the child making the key ended badly (%1, status %2): "_s
+                               .arg(child.exitStatus() == QProcess::CrashExit ? u"crashed"_s : u"exited"_s)
+                               .arg(child.exitCode()) +
+                           QString::fromUtf8(child.readAllStandardError())));
             refusal = QString::fromUtf8(child.readAllStandardOutput());
             QVERIFY2(refusal.contains(u"error: "_s), qPrintable(refusal));
         } else {
