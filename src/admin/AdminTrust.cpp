@@ -55,7 +55,7 @@ QString readLineHidden(AdminIo& io, const HiddenTyping& hidden, const char* prom
     return text;
 }
 
-// The passphrase typed once (twice when `confirm`); nullopt after saying why not.
+// The passphrase typed once (twice when `confirm`); null after saying why not.
 std::unique_ptr<Passphrase> readPassphrase(AdminIo& io, const QString& command, bool confirm)
 {
     const HiddenTyping hidden(io.in);
@@ -79,40 +79,6 @@ std::unique_ptr<Passphrase> readPassphrase(AdminIo& io, const QString& command, 
         return nullptr;
     }
     return std::make_unique<Passphrase>(std::move(first));
-}
-
-int treasuryKeyInit(const Invocation& inv, AdminIo& io)
-{
-    const CommandLine line(inv, {.valued = {u"out"_s},
-                                 .arguments = {u"a ação (init)"_s},
-                                 .required = 1,
-                                 .extraArguments = passwordNotOnCommandLine});
-    if (line.argument(0) != u"init")
-        line.fail(u"Ação desconhecida: %1 (a única é init)."_s.arg(line.argument(0)));
-    const QString path = QFileInfo(line.required(u"out"_s)).absoluteFilePath();
-    for (const QString& file : {path, path + u".pub"_s})
-        if (QFileInfo::exists(file) || QFileInfo(file).isSymLink()) {
-            io.err << "treasury-key: " << file << " já existe; nada foi gravado (uma chave nunca é substituída)."
-                   << Qt::endl;
-            return 1;
-        }
-    const std::unique_ptr<Passphrase> passphrase = readPassphrase(io, u"treasury-key"_s, true);
-    if (!passphrase)
-        return 1;
-    try {
-        const QByteArray publicKey = journal::TreasuryKey::create(path, passphrase->bytes());
-        io.out << "Chave do tesouro criada.\n"
-               << "  privada, protegida pela frase-senha: " << path << "\n"
-               << "  pública: " << path << ".pub\n"
-               << "  impressão: " << journal::fingerprintOf(publicKey) << "\n"
-               << "Guarde as duas com o administrador, fora das estações; a pública é a que verify --trust "
-                  "recebe."
-               << Qt::endl;
-        return 0;
-    } catch (const journal::KeyError& e) {
-        io.err << "treasury-key: " << e.message() << Qt::endl;
-        return 1;
-    }
 }
 
 struct TreasuryCommand
@@ -185,7 +151,43 @@ std::optional<TreasuryWork> openTreasuryWork(const Invocation& inv, const QStrin
     return work;
 }
 
-int enrollStation(const Invocation& inv, AdminIo& io)
+} // namespace
+
+int treasuryKeyCommand(const Invocation& inv, AdminIo& io)
+{
+    const CommandLine line(inv, {.valued = {u"out"_s},
+                                 .arguments = {u"a ação (init)"_s},
+                                 .required = 1,
+                                 .extraArguments = passwordNotOnCommandLine});
+    if (line.argument(0) != u"init")
+        line.fail(u"Ação desconhecida: %1 (a única é init)."_s.arg(line.argument(0)));
+    const QString path = QFileInfo(line.required(u"out"_s)).absoluteFilePath();
+    for (const QString& file : {path, path + u".pub"_s})
+        if (QFileInfo::exists(file) || QFileInfo(file).isSymLink()) {
+            io.err << "treasury-key: " << file << " já existe; nada foi gravado (uma chave nunca é substituída)."
+                   << Qt::endl;
+            return 1;
+        }
+    const std::unique_ptr<Passphrase> passphrase = readPassphrase(io, u"treasury-key"_s, true);
+    if (!passphrase)
+        return 1;
+    try {
+        const QByteArray publicKey = journal::TreasuryKey::create(path, passphrase->bytes());
+        io.out << "Chave do tesouro criada.\n"
+               << "  privada, protegida pela frase-senha: " << path << "\n"
+               << "  pública: " << path << ".pub\n"
+               << "  impressão: " << journal::fingerprintOf(publicKey) << "\n"
+               << "Guarde as duas com o administrador, fora das estações; a pública é a que verify --trust "
+                  "recebe."
+               << Qt::endl;
+        return 0;
+    } catch (const journal::KeyError& e) {
+        io.err << "treasury-key: " << e.message() << Qt::endl;
+        return 1;
+    }
+}
+
+int enrollStationCommand(const Invocation& inv, AdminIo& io)
 {
     const QString command = u"enroll-station"_s;
     const CommandLine line(inv, {.valued = {u"treasury-key"_s, u"fingerprint"_s, u"station"_s},
@@ -221,7 +223,7 @@ int enrollStation(const Invocation& inv, AdminIo& io)
     return 0;
 }
 
-int revokeStation(const Invocation& inv, AdminIo& io)
+int revokeStationCommand(const Invocation& inv, AdminIo& io)
 {
     const QString command = u"revoke-station"_s;
     const CommandLine line(inv, {.valued = {u"treasury-key"_s, u"fingerprint"_s, u"from"_s},
@@ -249,23 +251,6 @@ int revokeStation(const Invocation& inv, AdminIo& io)
            << ". Os eventos que ela assinar desse momento em diante não são mais aceitos por verify --trust."
            << Qt::endl;
     return 0;
-}
-
-} // namespace
-
-int treasuryKeyCommand(const Invocation& inv, AdminIo& io)
-{
-    return treasuryKeyInit(inv, io);
-}
-
-int enrollStationCommand(const Invocation& inv, AdminIo& io)
-{
-    return enrollStation(inv, io);
-}
-
-int revokeStationCommand(const Invocation& inv, AdminIo& io)
-{
-    return revokeStation(inv, io);
 }
 
 } // namespace orv::admin
