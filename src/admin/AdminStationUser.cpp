@@ -37,9 +37,7 @@ std::optional<Owner> readOwner(const CommandLine& line, AdminIo& io)
     const QString path = line.value(u"owner-file"_s);
     QStringList lines;
     if (!path.isEmpty()) {
-        struct stat info
-        {
-        };
+        struct stat info = {};
         if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode)) {
             io.err << command << ": " << path << " não é um arquivo." << Qt::endl;
             return std::nullopt;
