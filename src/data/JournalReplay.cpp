@@ -103,6 +103,17 @@ QList<Change> changes(const Section& before, const Section& after, const QString
     return changed;
 }
 
+std::optional<int> sequenceDescribed(const Event& event)
+{
+    static const QHash<QString, QString> sequenceColumns{{receiptTable, u"cla_sequencia"_s},
+                                                         {u"caixa_pagtos"_s, u"cap_sequencia"_s},
+                                                         {u"caixa_pix"_s, u"cpx_sequencia"_s}};
+    for (const Section& s : event.sections)
+        if (const auto column = sequenceColumns.constFind(s.table); column != sequenceColumns.cend())
+            return sequenceOf(s, *column);
+    return std::nullopt;
+}
+
 ChainReplay::ChainReplay(std::function<bool(int)> covered) : m_covered(std::move(covered)) {}
 
 void ChainReplay::exceeded(const Event& e, const QString& table, int sequence, const QString& text)

@@ -43,6 +43,9 @@ struct Change
 // change); `allowed` ones left out.
 QList<Change> changes(const Section& before, const Section& after, const QStringList& allowed = {});
 
+// The row (receipt, paid values or PIX payment) an event's first image describes; nullopt when it has none.
+std::optional<int> sequenceDescribed(const Event& event);
+
 using Images = QMap<int, std::pair<const Section*, const Event*>>; // sequence -> its last image, and event
 
 // An event that changed a row beyond its kind, or described a row as it was not.

@@ -382,6 +382,12 @@ void Verifier::replay(const ChainState& chain)
             add(finding::crossReference, batch, e.sequence, chain.name, e.number,
                 about(e) + u": as colunas do evento o dão ao %1, e ele está na cadeia deste lote."_s.arg(
                                batchText(*e.batch)));
+        // Nor its receipt: the row its first image describes.
+        if (const std::optional<int> described = replay::sequenceDescribed(e);
+            e.problem.isEmpty() && e.format == 1 && e.sequence && described && *described != *e.sequence)
+            add(finding::crossReference, batch, described, chain.name, e.number,
+                about(e) + u": as colunas do evento o dão ao lançamento %1, e ele descreve o lançamento %2."_s.arg(
+                               QString::number(*e.sequence), QString::number(*described)));
     }
     for (const replay::Excess& excess : replayed.excesses())
         reportExcess(batch, excess);

@@ -102,7 +102,8 @@ private slots:
     void aKeyRegisteredInARolledBackWriteIsRegisteredAgain();
     void aReceiptStoredElsewhereWhileTheBatchClosesIsNeverLeftOutOfItsSeal();
     void aDatabaseWithoutTheJournalRecordsNothing();
-    void aGlobalClosingMovedToAnotherBatchIsNamed();
+    void anEventMovedByItsColumnsIsNamed_data();
+    void anEventMovedByItsColumnsIsNamed();
 };
 
 void TestReceiptJournal::eachWriteLeavesItsEventOfTheRowAsStored_data()
@@ -467,10 +468,36 @@ void TestReceiptJournal::aDatabaseWithoutTheJournalRecordsNothing()
     QCOMPARE(t.db().queryOne(u"SELECT clo_situacao FROM caixa_lotes"_s)->toString(u"clo_situacao"), u"F"_s);
 }
 
-// Format 1 names a global closing's batch in its columns alone: one moved to another batch leaves the batch
-// whose closing cites it without a global closing of its own, and that is named.
-void TestReceiptJournal::aGlobalClosingMovedToAnotherBatchIsNamed()
+// Format 1 names an event's batch and receipt in its columns alone: an event moved by them to another batch
+// or receipt is named where its text says it belongs (a global closing moved leaves the batch whose closing
+// cites it without a global closing of its own).
+void TestReceiptJournal::anEventMovedByItsColumnsIsNamed_data()
 {
+    QTest::addColumn<QString>("move");
+    QTest::addColumn<QString>("found"); // in the text of the cross-reference finding about the batch
+
+    const BatchKey other{batch.desk + 1, batch.operatorCode, batch.date};
+    QTest::newRow("a global closing moved to another batch")
+        << u"UPDATE caixa_jornal SET cj_caixa = %1 WHERE cj_cadeia = 'G' AND cj_tipo = 'LOTE_FECHADO' AND "
+           u"cj_caixa = %2"_s.arg(other.desk)
+               .arg(batch.desk)
+        << u"que é o fechamento de "_s + journal::batchText(other);
+    QTest::newRow("a receipt's event moved to another batch")
+        << u"UPDATE caixa_jornal SET cj_caixa = %1 WHERE cj_cadeia = '%2' AND cj_tipo = 'LANCAMENTO' AND "
+           u"cj_sequencia = 2"_s
+               .arg(other.desk)
+               .arg(journal::batchChain(batch))
+        << u"as colunas do evento o dão ao "_s + journal::batchText(other);
+    QTest::newRow("a payment's event moved to another receipt")
+        << u"UPDATE caixa_jornal SET cj_sequencia = 2 WHERE cj_cadeia = '%1' AND cj_tipo = 'PAGAMENTO'"_s.arg(
+               journal::batchChain(batch))
+        << u"as colunas do evento o dão ao lançamento 2, e ele descreve o lançamento 1"_s;
+}
+
+void TestReceiptJournal::anEventMovedByItsColumnsIsNamed()
+{
+    QFETCH(QString, move);
+    QFETCH(QString, found);
     journal::Journal::setWriteFormat(1);
     const auto restoreFormat = qScopeGuard([] { journal::Journal::setWriteFormat(journal::formatVersion); });
     TestDatabase t(TestDatabase::Content::Demo);
@@ -480,21 +507,20 @@ void TestReceiptJournal::aGlobalClosingMovedToAnotherBatchIsNamed()
     for (const BatchKey& key : {batch, other}) {
         batches.openNew(key, QTime(8, 0));
         receipts.insert(receipt(1, "10.00", key));
+        receipts.insert(receipt(2, "20.00", key));
+        receipts.storePayment(key, 1, u"D"_s, Money(), money("10.00"));
         batches.close(key, key.date, QTime(18, 0));
     }
     QCOMPARE(test::findingLines(journal::verify(t.db())), QStringList());
 
     t.db().exec(u"ALTER TRIGGER caixa_jornal_so_inclusao INACTIVE"_s);
-    t.db().exec(u"UPDATE caixa_jornal SET cj_caixa = :p_outro WHERE cj_cadeia = 'G' AND cj_tipo = 'LOTE_FECHADO' AND "
-                u"cj_caixa = :p_caixa"_s,
-                {{"p_outro", other.desk}, {"p_caixa", batch.desk}});
+    QCOMPARE(t.db().exec(move), 1);
 
     const journal::Verification result = journal::verify(t.db());
-    const auto moved = std::find_if(result.findings.begin(), result.findings.end(), [](const journal::Finding& f) {
-        return f.kind == journal::finding::crossReference && f.batch == batch;
+    const auto named = std::find_if(result.findings.begin(), result.findings.end(), [&](const journal::Finding& f) {
+        return f.kind == journal::finding::crossReference && f.batch == batch && f.text.contains(found);
     });
-    QVERIFY2(moved != result.findings.end(), qPrintable(test::findingLines(result).join(u'\n')));
-    QVERIFY2(moved->text.contains(u"que é o fechamento de "_s + journal::batchText(other)), qPrintable(moved->text));
+    QVERIFY2(named != result.findings.end(), qPrintable(test::findingLines(result).join(u'\n')));
 }
 
 QTEST_GUILESS_MAIN(TestReceiptJournal)
