@@ -4,6 +4,7 @@
 #include "common/Clock.h"
 #include "common/IniFile.h"
 #include "common/U_Funcoes.h"
+#include "data/JournalTrust.h"
 #include "tools/mail/MailMessage.h"
 
 #include <QDir>
@@ -88,9 +89,16 @@ void saveCheckpointAccount(IniFile& file, const mail::MailAccount& account)
                                            {u"Senha"_s, account.authentication ? scrambled : QString()}});
 }
 
-QString treasuryLine(Database&)
+QString treasuryLine(Database& db)
 {
-    // Until the treasury certifies station keys there is no treasury fingerprint to print.
+    // What the journal's certificates say; only verify --trust proves it.
+    try {
+        if (db.journal().active())
+            if (const QString treasury = journal::certifyingTreasury(db, db.journal().key().id()); !treasury.isEmpty())
+                return u"Tesouro: "_s + treasury;
+    } catch (const DatabaseError& error) {
+        complain(u"a impressão do tesouro não pôde ser lida: "_s + error.message());
+    }
     return u"Tesouro: estacao nao certificada"_s;
 }
 

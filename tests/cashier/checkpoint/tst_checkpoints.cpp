@@ -8,6 +8,7 @@
 #include "cashier/checkpoint/CheckpointKeeper.h"
 #include "common/Clock.h"
 #include "data/Checkpoints.h"
+#include "data/JournalTrust.h"
 #include "data/JournalVerifier.h"
 
 #include <QDir>
@@ -91,6 +92,7 @@ private slots:
     void failedSendingIsQueuedAndDeliveredLater();
     void rewriteMeetsTheMailedCheckpoint();
     void tailRemovedAfterACheckpoint();
+    void treasuryLineNamesTheCertifyingKey();
     void typedSealsAndSlipLines_data();
     void typedSealsAndSlipLines();
 };
@@ -270,6 +272,24 @@ void TestCheckpoints::tailRemovedAfterACheckpoint()
     journal::VerifyOptions withSeals;
     withSeals.checkpointFiles = {seals};
     QCOMPARE(checkpointKinds(journal::verify(db, withSeals)), QStringList{u"marco-perdido"_s});
+}
+
+// The slip and the seals file print the fingerprint of the treasury key that certified this station's key,
+// and say so while none has.
+void TestCheckpoints::treasuryLineNamesTheCertifyingKey()
+{
+    TestDatabase database;
+    Database& db = database.db();
+    openBatch(db);
+    QCOMPARE(treasuryLine(db), u"Tesouro: estacao nao certificada"_s);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"tesouro.chave"_s);
+    const QByteArray passphrase = "frase-senha do tesouro";
+    journal::TreasuryKey::create(path, passphrase, journal::SealCost{1, 8192});
+    const std::unique_ptr<journal::TreasuryKey> treasury = journal::TreasuryKey::open(path, passphrase);
+    journal::certifyStation(db, *treasury, db.journal().key().fingerprint());
+    QCOMPARE(treasuryLine(db), u"Tesouro: "_s + treasury->fingerprint());
+    QVERIFY(treasuryLine(db).size() <= 48);
 }
 
 void TestCheckpoints::typedSealsAndSlipLines_data()

@@ -179,6 +179,8 @@ public:
         QFile file(m_files.path() + QStringLiteral("/printer.bin"));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
+    // The station's folder: the daily log's, its seals file's and the printer's file.
+    QString folder() const { return m_files.path(); }
     QString logPath() const
     {
         const QStringList files = QDir(m_files.path()).entryList({QStringLiteral("*.txt")});
