@@ -24,7 +24,7 @@ quint16 freePort()
 
 } // namespace
 
-TestServer::TestServer()
+TestServer::TestServer(const QByteArray& settings)
 {
     const QString isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
     if (!QFile::exists(serverProgram) || isql.isEmpty()) {
@@ -39,11 +39,14 @@ TestServer::TestServer()
     QFile conf(root + QStringLiteral("/firebird.conf"));
     conf.open(QIODevice::WriteOnly);
     conf.write(QStringLiteral("RemoteServicePort = %1\nRemoteBindAddress = 127.0.0.1\n"
-                              "SecurityDatabase = %2/security3.fdb\nServerMode = Super\nAuthServer = Srp\n"
+                              "SecurityDatabase = %2/security3.fdb\nServerMode = Super\n"
                               "UserManager = Srp\nIpcName = orv_test_%1\n")
                    .arg(m_port)
                    .arg(root)
                    .toUtf8());
+    if (!settings.contains("AuthServer"))
+        conf.write("AuthServer = Srp\n");
+    conf.write(settings);
     conf.close();
 
     const QByteArray security = QFile::encodeName(root + QStringLiteral("/security3.fdb"));

@@ -12,7 +12,9 @@ namespace orv::test {
 class TestServer
 {
 public:
-    TestServer();
+    // `settings`: firebird.conf lines of the test's own ("WireCrypt = Required"); an AuthServer line there
+    // replaces the default Srp.
+    explicit TestServer(const QByteArray& settings = {});
     ~TestServer();
     TestServer(const TestServer&) = delete;
     TestServer& operator=(const TestServer&) = delete;

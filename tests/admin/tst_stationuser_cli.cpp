@@ -69,7 +69,8 @@ private:
 
 void TestStationUserCli::initTestCase()
 {
-    m_server = std::make_unique<TestServer>();
+    // As the guide configures the treasury's server.
+    m_server = std::make_unique<TestServer>("AuthServer = Srp256\nWireCrypt = Required\n");
     if (!m_server->isRunning())
         QFAIL(qPrintable(m_server->error()));
     // The server's administrator makes the owner account, able to manage the server's users and to create
@@ -121,6 +122,10 @@ void TestStationUserCli::aStationUserIsMadeListedGivenANewPasswordAndRemoved()
         QCOMPARE(who.user, u"CX01"_s);
         QCOMPARE(who.role, u"CAIXA_OPERADOR"_s);
         QVERIFY(!who.owner);
+        QCOMPARE(db->queryOne(u"SELECT TRIM(mon$auth_method) AS m, RDB$GET_CONTEXT('SYSTEM', 'WIRE_ENCRYPTED') "
+                              u"AS c FROM mon$attachments WHERE mon$attachment_id = CURRENT_CONNECTION"_s)
+                     ->values(),
+                 (QList<SqlValue>{u"Srp256"_s, u"TRUE"_s}));
     }
 
     const AdminRun again =
