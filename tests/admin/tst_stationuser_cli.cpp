@@ -122,10 +122,11 @@ void TestStationUserCli::aStationUserIsMadeListedGivenANewPasswordAndRemoved()
         QCOMPARE(who.user, u"CX01"_s);
         QCOMPARE(who.role, u"CAIXA_OPERADOR"_s);
         QVERIFY(!who.owner);
-        QCOMPARE(db->queryOne(u"SELECT TRIM(mon$auth_method) AS m, RDB$GET_CONTEXT('SYSTEM', 'WIRE_ENCRYPTED') "
-                              u"AS c FROM mon$attachments WHERE mon$attachment_id = CURRENT_CONNECTION"_s)
-                     ->values(),
-                 (QList<SqlValue>{u"Srp256"_s, u"TRUE"_s}));
+        QCOMPARE(
+            db->queryOne(u"SELECT TRIM(mon$auth_method) AS m, RDB$GET_CONTEXT('SYSTEM', 'WIRE_ENCRYPTED') "
+                         u"AS c FROM mon$attachments WHERE mon$attachment_id = CURRENT_CONNECTION"_s)
+                ->values(),
+            (QList<SqlValue>{u"Srp256"_s, u"TRUE"_s}));
     }
 
     const AdminRun again =
