@@ -1,6 +1,7 @@
 #include "admin/AdminCommands.h"
 
 #include "data/Checkpoints.h"
+#include "data/JournalTrust.h"
 #include "data/JournalVerifier.h"
 
 #include <QFile>
@@ -122,7 +123,7 @@ QString keyLine(const journal::SigningKey& key, bool checked)
 // so that what reads the JSON reads nothing else.
 int verifyCommand(const Invocation& inv, AdminIo& io)
 {
-    const CommandLine line(inv, {.valued = {u"from"_s, u"to"_s, u"desk"_s, u"head"_s, u"checkpoints"_s}});
+    const CommandLine line(inv, {.valued = {u"from"_s, u"to"_s, u"desk"_s, u"head"_s, u"checkpoints"_s, u"trust"_s}});
     journal::VerifyOptions options;
     options.from = line.date(u"from"_s);
     options.to = line.date(u"to"_s);
@@ -138,6 +139,14 @@ int verifyCommand(const Invocation& inv, AdminIo& io)
             line.fail(u"--head: %1 não tem nenhum selo de fechamento legível."_s.arg(options.headsFile));
     }
     checkpointOptions(line, options);
+    if (line.isSet(u"trust"_s)) {
+        options.trustFile = QFileInfo(line.required(u"trust"_s)).absoluteFilePath();
+        try {
+            journal::readTreasuryPublicKey(options.trustFile);
+        } catch (const journal::KeyError& e) {
+            line.fail(u"--trust: "_s + e.message());
+        }
+    }
 
     const ConnectionSettings settings = connectionSettings(inv);
     std::unique_ptr<Database> db;
@@ -172,9 +181,13 @@ int verifyCommand(const Invocation& inv, AdminIo& io)
                            {u"checkpoints"_s, QJsonArray::fromStringList(options.checkpointFiles)},
                            {u"chains"_s, result.chains},
                            {u"events"_s, result.events},
-                           {u"findings"_s, findings}};
+                           {u"findings"_s, findings},
+                           {u"trust"_s, options.trustFile.isEmpty() ? QJsonValue() : QJsonValue(options.trustFile)},
+                           {u"keys"_s, keysJson(result)}};
     io.out << QJsonDocument(json).toJson(QJsonDocument::Compact) << Qt::endl;
     io.err << "verify: " << result.coverageText << Qt::endl;
+    for (const journal::SigningKey& key : std::as_const(result.keys))
+        io.err << "verify: " << keyLine(key, result.keysChecked) << Qt::endl;
     for (const journal::Finding& f : std::as_const(result.findings))
         io.err << "verify: " << f.text << Qt::endl;
     if (result.findings.isEmpty())

@@ -3,6 +3,7 @@
 #include "common/Format.h"
 #include "data/Checkpoints.h"
 #include "data/Journal.h"
+#include "data/JournalTrust.h"
 #include "data/JournalBaseline.h"
 #include "data/JournalReplay.h"
 #include "data/JournalObjects.h"
@@ -205,6 +206,7 @@ private:
     VerifyOptions m_options;
     Verification m_result;
     QHash<QString, QByteArray> m_keys; // key id -> public key
+    std::optional<KeyTrust> m_trust;
     QMap<QString, ChainState> m_chains;
     bool m_pixTable = false; // a database from before PIX has none
 };
@@ -253,9 +255,22 @@ void Verifier::add(const QString& kind, const Event& event, const QString& text)
     add(kind, batch ? batch : event.batch, batch ? event.sequence : std::nullopt, event.chain, event.number, text);
 }
 
-// A key counts once the event that registers it holds: its own text, hash and signature by itself.
+// A key counts once the event that registers it holds: its own text, hash and signature by itself. Whether
+// the treasury vouches for it is told apart (the treasury's key given, or only the one its events carry).
 void Verifier::registerKeys(const QList<Event>& global)
 {
+    QByteArray trusted;
+    if (!m_options.trustFile.isEmpty()) {
+        try {
+            trusted = readTreasuryPublicKey(m_options.trustFile);
+        } catch (const KeyError& e) {
+            add(finding::trustFile, std::nullopt, std::nullopt, {}, 0,
+                e.message() + u" As chaves não foram conferidas com a chave do tesouro."_s);
+        }
+    }
+    m_trust.emplace(global, trusted);
+    for (const TrustBook::Problem& p : m_trust->problems())
+        add(finding::invalidCertificate, p.event, about(p.event) + u": "_s + p.text + u'.');
     for (const Event& e : global) {
         if (e.kind != kind::key || !e.problem.isEmpty())
             continue;
@@ -265,6 +280,7 @@ void Verifier::registerKeys(const QList<Event>& global)
             !signatureValid(publicKey, e.hash, e.signature))
             continue;
         m_keys.insert(e.keyId, publicKey);
+        m_trust->registered(e.keyId, publicKey, unquoted(e.field(u"estacao"_s).value_or(QString())));
     }
 }
 
@@ -313,6 +329,9 @@ void Verifier::checkChain(const ChainState& chain)
         if (!differing.isEmpty())
             add(finding::header, e,
                 about(e) + u": o cabeçalho do texto difere das colunas: "_s + differing.join(u"; "_s) + u'.');
+        // The treasury's own events are checked against its key when the keys are registered.
+        if (isTreasuryEvent(e))
+            continue;
         const auto key = m_keys.constFind(e.keyId);
         if (key == m_keys.constEnd())
             add(finding::unregisteredKey, e,
@@ -320,6 +339,30 @@ void Verifier::checkChain(const ChainState& chain)
         else if (!signatureValid(*key, e.hash, e.signature))
             add(finding::signature, e,
                 about(e) + u": a assinatura não confere com a chave %1."_s.arg(e.keyId));
+        else
+            m_trust->signedBy(e);
+    }
+    // One line per key and chain: the events the treasury does not vouch for.
+    for (const KeyTrust::Untrusted& run : m_trust->takeUntrusted()) {
+        const SigningKey* key = m_trust->key(run.keyId);
+        const QString where = chain.batch ? describe(*chain.batch) + u", cadeia do lote"_s : u"Cadeia global"_s;
+        const QString events =
+            run.count == 1 ? u"o evento %1 (%2) assinado"_s.arg(run.firstEvent).arg(instantText(run.firstInstant))
+                           : u"%1 eventos, do %2 (%3) ao %4 (%5), assinados"_s.arg(run.count)
+                                 .arg(run.firstEvent)
+                                 .arg(instantText(run.firstInstant))
+                                 .arg(run.lastEvent)
+                                 .arg(instantText(run.lastInstant));
+        const QString signer = u"pela chave %1 (impressão %2, estação %3)"_s.arg(key->id, key->fingerprint,
+                                                                                   key->station);
+        if (run.revoked)
+            add(finding::revokedKey, chain.batch, std::nullopt, chain.name, run.firstEvent,
+                u"%1: %2 %3, revogada pelo tesouro a partir de %4."_s.arg(
+                    where, events, signer, instantText(*key->revokedFrom)));
+        else
+            add(finding::uncertifiedKey, chain.batch, std::nullopt, chain.name, run.firstEvent,
+                u"%1: %2 %3, que a chave do tesouro (impressão %4) não certificou."_s.arg(
+                    where, events, signer, m_trust->trustedFingerprint()));
     }
 }
 
@@ -1141,6 +1184,12 @@ Verification Verifier::run()
     m_result.coverageText = m_result.since.isValid()
                                 ? u"verificação cobre desde "_s + instantText(m_result.since)
                                 : u"verificação cobre desde o primeiro evento do diário (nenhum ainda)"_s;
+    m_result.coverageText +=
+        m_trust->checked()
+            ? u"; as chaves que assinaram foram conferidas com a chave do tesouro (impressão %1)"_s.arg(
+                  m_trust->trustedFingerprint())
+            : u"; as chaves que assinaram NÃO foram conferidas com a chave do tesouro"_s;
+    m_result.keysChecked = m_trust->checked();
 
     checkChain(global);
     m_result.chains = 1;
@@ -1175,6 +1224,7 @@ Verification Verifier::run()
     if (!m_options.headsFile.isEmpty())
         checkHeads();
     checkCheckpoints();
+    m_result.keys = m_trust->keys();
     return m_result;
 }
 

@@ -7,6 +7,7 @@
 
 #include "data/BatchKey.h"
 #include "data/Database.h"
+#include "data/JournalTrust.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -44,6 +45,10 @@ inline const QString eventChanged = QStringLiteral("evento-alterado");
 inline const QString header = QStringLiteral("evento-cabecalho");
 inline const QString format = QStringLiteral("evento-formato");
 inline const QString unregisteredKey = QStringLiteral("chave-nao-registrada");
+inline const QString uncertifiedKey = QStringLiteral("chave-nao-certificada");
+inline const QString revokedKey = QStringLiteral("chave-revogada");
+inline const QString invalidCertificate = QStringLiteral("certificado-invalido");
+inline const QString trustFile = QStringLiteral("arquivo-tesouro");
 inline const QString signature = QStringLiteral("assinatura-invalida");
 inline const QString receiptChanged = QStringLiteral("lancamento-alterado");
 inline const QString receiptMissing = QStringLiteral("lancamento-removido");
@@ -100,6 +105,8 @@ struct Verification
     int chains = 0;       // read and checked
     int events = 0;
     QList<Finding> findings;
+    QList<SigningKey> keys; // every key that signed an event read, in the order first met
+    bool keysChecked = false; // against the treasury's key given (trustFile)
 };
 
 Verification verify(Database& db, const VerifyOptions& options = {});

@@ -4,6 +4,7 @@
 #include "JournalChains.h"
 #include "TestDatabase.h"
 
+#include "data/JournalTrust.h"
 #include "data/SchemaScript.h"
 
 #include <QFile>
@@ -43,6 +44,7 @@ private slots:
     void databases();
     void usageErrors_data();
     void usageErrors();
+    void treasuryKeyAndCertificates();
 };
 
 void TestVerifyCli::databases_data()
@@ -124,12 +126,14 @@ void TestVerifyCli::databases()
         QVERIFY2(lines.value(0).contains(u"anterior ao diário de eventos: não há o que verificar"_s),
                  qPrintable(run.err));
     }
-    // One line per finding, naming the batch and the receipt where there is one.
-    QCOMPARE(lines.size(), 2 + expected.size());
+    // One line per key that signed, then one per finding, naming the batch and the receipt where there is one.
+    const qsizetype keys = result.value(u"keys"_s).toArray().size();
+    QCOMPARE(keys, coverage == u"covered" ? 1 : 0);
+    QCOMPARE(lines.size(), 2 + keys + expected.size());
     const QJsonArray findings = result.value(u"findings"_s).toArray();
     for (qsizetype i = 0; i < findings.size(); ++i) {
         const QJsonObject f = findings[i].toObject();
-        QCOMPARE(lines[1 + i], u"verify: "_s + f.value(u"text"_s).toString());
+        QCOMPARE(lines[1 + keys + i], u"verify: "_s + f.value(u"text"_s).toString());
         if (f.value(u"kind"_s).toString() == u"selo-perdido") {
             QCOMPARE(f.value(u"desk"_s).toInt(), 1);
             QCOMPARE(f.value(u"operator"_s).toInt(), 2);
@@ -216,6 +220,87 @@ void TestVerifyCli::usageErrors()
     QCOMPARE(run.status, 2);
     QVERIFY(run.out.isEmpty());
     QVERIFY2(run.err.startsWith(u"orv-caixa-admin: "_s + said + u'\n'), qPrintable(run.err));
+}
+
+// The treasury's key made, a station enrolled and revoked through the command line, and what verify says of its
+// keys with and without the treasury's public key, a key that registered itself among them.
+void TestVerifyCli::treasuryKeyAndCertificates()
+{
+    TestDatabase database;
+    QTemporaryDir keys;
+    const QString treasury = keys.filePath(u"tesouro.chave"_s);
+    const QString passphrase = u"frase do tesouro municipal\n"_s;
+    const QStringList base{u"--config"_s, database.folder() + u"/caixa.ini"_s, u"--database"_s, database.path()};
+    const auto run = [&](const QStringList& arguments, const QString& input = {}) { return admin(base + arguments, input); };
+    const QStringList trust{u"verify"_s, u"--trust"_s, treasury + u".pub"_s};
+
+    // Made once, from a passphrase typed twice alike and long enough.
+    QCOMPARE(run({u"treasury-key"_s, u"init"_s, u"--out"_s, treasury}, u"curta\ncurta\n"_s).status, 1);
+    QCOMPARE(run({u"treasury-key"_s, u"init"_s, u"--out"_s, treasury}, passphrase + u"outra frase do tesouro\n"_s).status, 1);
+    QVERIFY(!QFile::exists(treasury));
+    const AdminRun made = run({u"treasury-key"_s, u"init"_s, u"--out"_s, treasury}, passphrase + passphrase);
+    QVERIFY2(made.status == 0, qPrintable(made.err));
+    QCOMPARE(QFile::permissions(treasury) & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+             QFile::Permissions());
+    const QString treasuryPrint = journal::fingerprintOf(journal::readTreasuryPublicKey(treasury + u".pub"_s));
+    QVERIFY2(made.out.contains(treasuryPrint), qPrintable(made.out));
+    const AdminRun twice = run({u"treasury-key"_s, u"init"_s, u"--out"_s, treasury}, passphrase + passphrase);
+    QCOMPARE(twice.status, 1);
+    QVERIFY2(twice.err.contains(u"já existe"_s), qPrintable(twice.err));
+
+    // The station that made the database signed its first events; nobody certified its key yet.
+    const QString station = database.db().journal().key().fingerprint();
+    AdminRun verified = run(trust);
+    QCOMPARE(verified.status, 1);
+    QCOMPARE(kinds(json(verified)), QStringList{u"chave-nao-certificada"_s});
+
+    const QStringList enroll{u"enroll-station"_s, u"--treasury-key"_s, treasury, u"--fingerprint"_s, station.toLower()};
+    const AdminRun wrong = run(enroll, u"frase errada do tesouro\n"_s);
+    QCOMPARE(wrong.status, 1);
+    QVERIFY2(wrong.err.contains(u"frase-senha errada"_s) && wrong.err.contains(treasury), qPrintable(wrong.err));
+    const AdminRun enrolled = run(enroll, passphrase);
+    QVERIFY2(enrolled.status == 0, qPrintable(enrolled.err));
+    QVERIFY2(enrolled.out.contains(station) && enrolled.out.contains(treasuryPrint), qPrintable(enrolled.out));
+    verified = run(trust);
+    QVERIFY2(verified.status == 0, qPrintable(verified.err));
+    const QJsonObject listed = json(verified).value(u"keys"_s).toArray().first().toObject();
+    QCOMPARE(listed.value(u"fingerprint"_s).toString(), station);
+    QCOMPARE(listed.value(u"certifiedBy"_s).toString(), treasuryPrint);
+    QCOMPARE(listed.value(u"first"_s).toObject().value(u"chain"_s).toString(), journal::globalChain);
+    QVERIFY2(verified.err.contains(u"verify: chave %1 (impressão %2, estação "_s.arg(
+                 database.db().journal().key().id(), station)),
+             qPrintable(verified.err));
+
+    // A key that registered itself and signed: found with the treasury's key, only announced without it.
+    QTemporaryDir forger;
+    journal::Journal::setKeyPath(forger.filePath(u"forjada.chave"_s));
+    appendNoteEvent(*database.attachAnother(), u"forjado"_s);
+    journal::Journal::setKeyPath(QString());
+    verified = run(trust);
+    QCOMPARE(verified.status, 1);
+    QCOMPARE(kinds(json(verified)), QStringList{u"chave-nao-certificada"_s});
+    QVERIFY2(verified.err.contains(u"sem certificado do tesouro"_s), qPrintable(verified.err));
+    const AdminRun unchecked = run({u"verify"_s});
+    QCOMPARE(unchecked.status, 0);
+    QVERIFY2(unchecked.err.split(u'\n').first().endsWith(
+                 u"as chaves que assinaram NÃO foram conferidas com a chave do tesouro"_s),
+             qPrintable(unchecked.err));
+
+    // Revoked from a moment before its events: every one of them is refused from then on.
+    const AdminRun revoked = run({u"revoke-station"_s, u"--treasury-key"_s, treasury, u"--fingerprint"_s, station,
+                                  u"--from"_s, u"01/01/2020 00:00:00"_s},
+                                 passphrase);
+    QVERIFY2(revoked.status == 0, qPrintable(revoked.err));
+    verified = run(trust);
+    QCOMPARE(kinds(json(verified)), (QStringList{u"chave-revogada"_s, u"chave-nao-certificada"_s}));
+    QCOMPARE(run({u"enroll-station"_s, u"--treasury-key"_s, treasury, u"--fingerprint"_s, station}, passphrase).status, 1);
+
+    // What is not a fingerprint, or a treasury's public file that is not one, is wrong usage.
+    QCOMPARE(run({u"enroll-station"_s, u"--treasury-key"_s, treasury, u"--fingerprint"_s, u"1234"_s}).status, 2);
+    const AdminRun notAKey = run({u"verify"_s, u"--trust"_s, treasury});
+    QCOMPARE(notAKey.status, 2);
+    QVERIFY2(notAKey.err.contains(u"verify: --trust: A chave do tesouro %1 não é um arquivo de chave"_s.arg(treasury)),
+             qPrintable(notAKey.err));
 }
 
 QTEST_GUILESS_MAIN(TestVerifyCli)
