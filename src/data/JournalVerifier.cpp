@@ -966,12 +966,17 @@ void Verifier::batchesWithoutChain(const QSet<QString>& chained)
         bounds << Param("p_ate", m_options.to);
     m_db.forEach(u"SELECT clo_caixa, clo_operador, clo_data, clo_hora FROM caixa_lotes"_s + period(u"clo_data"_s),
                  bounds, [&](const Row& row) { consider(row, u"clo"_s, true); });
-    m_db.forEach(u"SELECT DISTINCT cla_caixa, cla_operador, cla_data FROM caixa_lancamentos"_s +
-                     period(u"cla_data"_s),
-                 bounds, [&](const Row& row) { consider(row, u"cla"_s, false); });
-    m_db.forEach(u"SELECT DISTINCT car_caixa, car_operador, car_data FROM caixa_resumo_lanctos"_s +
-                     period(u"car_data"_s),
-                 bounds, [&](const Row& row) { consider(row, u"car"_s, false); });
+    // Any row of a batch makes it one: receipts, their summary, paid values, PIX payments, drawer counts.
+    QList<std::pair<QString, QString>> tables{{u"caixa_lancamentos"_s, u"cla"_s},
+                                              {u"caixa_resumo_lanctos"_s, u"car"_s},
+                                              {u"caixa_pagtos"_s, u"cap"_s},
+                                              {u"caixa_conferencia"_s, u"ccf"_s}};
+    if (m_pixTable)
+        tables.append({u"caixa_pix"_s, u"cpx"_s});
+    for (const auto& [table, prefix] : std::as_const(tables))
+        m_db.forEach(u"SELECT DISTINCT %1_caixa, %1_operador, %1_data FROM %2"_s.arg(prefix, table) +
+                         period(prefix + u"_data"_s),
+                     bounds, [&](const Row& row) { consider(row, prefix, false); });
     for (const auto& [batch, opened] : std::as_const(batches)) {
         bool afterStart = everyBatch;
         if (!afterStart && batch.date > startLocal.date()) {

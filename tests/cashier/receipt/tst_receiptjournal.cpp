@@ -104,6 +104,8 @@ private slots:
     void aDatabaseWithoutTheJournalRecordsNothing();
     void anEventMovedByItsColumnsIsNamed_data();
     void anEventMovedByItsColumnsIsNamed();
+    void aBatchKnownOnlyByARowWrittenBehindTheJournalIsNamed_data();
+    void aBatchKnownOnlyByARowWrittenBehindTheJournalIsNamed();
 };
 
 void TestReceiptJournal::eachWriteLeavesItsEventOfTheRowAsStored_data()
@@ -521,6 +523,42 @@ void TestReceiptJournal::anEventMovedByItsColumnsIsNamed()
         return f.kind == journal::finding::crossReference && f.batch == batch && f.text.contains(found);
     });
     QVERIFY2(named != result.findings.end(), qPrintable(test::findingLines(result).join(u'\n')));
+}
+
+// In a database made with the journal, whatever row of a batch no event knows names the batch.
+void TestReceiptJournal::aBatchKnownOnlyByARowWrittenBehindTheJournalIsNamed_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QStringList>("kinds");
+
+    QTest::newRow("the batch's row") << u"INSERT INTO caixa_lotes VALUES (1, 2, '2026-12-11', '08:00:00', 'A', NULL, "
+                                        u"NULL, NULL)"_s
+                                     << QStringList{u"lote-sem-evento"_s};
+    QTest::newRow("paid values") << u"INSERT INTO caixa_pagtos (cap_caixa, cap_operador, cap_data, cap_sequencia, "
+                                    u"cap_tipopagto1, cap_valorpago1) VALUES (1, 2, '2026-12-11', 1, 'D', 10)"_s
+                                 << QStringList{u"lote-sem-evento"_s, u"pagamento-sem-evento"_s};
+    QTest::newRow("a drawer count")
+        << u"INSERT INTO caixa_conferencia (ccf_caixa, ccf_operador, ccf_data, ccf_seq, ccf_vr_esperado, "
+           u"ccf_vr_contado, ccf_vr_diferenca, ccf_data_conf, ccf_hora_conf) VALUES (1, 2, '2026-12-11', 1, 10, 10, "
+           u"0, '2026-12-11', '18:00:00')"_s
+        << QStringList{u"lote-sem-evento"_s, u"conferencia-sem-evento"_s};
+    QTest::newRow("a summary row") << u"INSERT INTO caixa_resumo_lanctos VALUES (1, 2, '2026-12-11', 2, 1, 'N', 1, "
+                                      u"10)"_s
+                                   << QStringList{u"lote-sem-evento"_s, u"resumo-alterado"_s};
+}
+
+void TestReceiptJournal::aBatchKnownOnlyByARowWrittenBehindTheJournalIsNamed()
+{
+    QFETCH(QString, sql);
+    QFETCH(QStringList, kinds);
+    TestDatabase t(TestDatabase::Content::Demo);
+    t.db().exec(sql);
+
+    const journal::Verification result = journal::verify(t.db());
+
+    QCOMPARE(test::findingKinds(result), kinds);
+    for (const journal::Finding& f : result.findings)
+        QCOMPARE(f.batch, std::optional<BatchKey>(batch));
 }
 
 QTEST_GUILESS_MAIN(TestReceiptJournal)
