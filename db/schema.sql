@@ -706,7 +706,7 @@ SET TERM ; ^
 
 -- The schema's version. Every version the database reached is a row: which program version brought it
 -- there, from which station, at the server's time; vb_programa_minimo of the highest row is the lowest
--- program version that may write into the database. A database made from this script is at version 6.
+-- program version that may write into the database. A database made from this script is at version 7.
 -- New data never goes into a column added to the tables above (their INSERTs name no columns): it goes
 -- into tables of its own, keyed like the rows it belongs to, added by an upgrade step.
 CREATE TABLE versao_banco (
@@ -834,7 +834,7 @@ BEGIN
     EXCEPTION e_caixa_jornal_ddl;
 END^
 
--- Last of the definitions: what follows it in this script is recorded too.
+-- Every definition after it in this script is recorded too, as a later step's are.
 CREATE TRIGGER caixa_jornal_ddl_registro BEFORE ANY DDL STATEMENT AS
 BEGIN
     INSERT INTO caixa_jornal_ddl (cjd_numero, cjd_instante, cjd_usuario, cjd_papel, cjd_evento, cjd_objeto,
@@ -939,8 +939,55 @@ GRANT EXECUTE ON PROCEDURE resumo_kvl TO ROLE caixa_supervisor;
 GRANT EXECUTE ON PROCEDURE total_lanctos_hulb TO ROLE caixa_supervisor;
 GRANT EXECUTE ON PROCEDURE gera_relatorio_hulb TO ROLE caixa_supervisor;
 
+-- The treasurer's panel follows the stations through an event every commit that changes what it shows
+-- posts (receipts, batches, drawer counts, PIX payments); the triggers touch no table and need no grant.
+-- The difference of a drawer count above which a closing asks for a supervisor's login (one row; none, or
+-- NULL: never asked): read at every counter, kept by the supervisor.
+CREATE TABLE controle_supervisor (
+    csu_codigo           INTEGER NOT NULL,
+    csu_diferenca_maxima NUMERIC(18,2),
+    CONSTRAINT pk_controle_supervisor PRIMARY KEY (csu_codigo),
+    CONSTRAINT ck_controle_supervisor_um CHECK (csu_codigo = 1),
+    CONSTRAINT ck_controle_supervisor_limite CHECK (csu_diferenca_maxima >= 0)
+);
+
+SET TERM ^ ;
+
+CREATE TRIGGER caixa_lancamentos_painel FOR caixa_lancamentos
+ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10
+AS
+BEGIN
+    POST_EVENT 'ORV_PAINEL';
+END^
+
+CREATE TRIGGER caixa_lotes_painel FOR caixa_lotes
+ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10
+AS
+BEGIN
+    POST_EVENT 'ORV_PAINEL';
+END^
+
+CREATE TRIGGER caixa_conferencia_painel FOR caixa_conferencia
+ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10
+AS
+BEGIN
+    POST_EVENT 'ORV_PAINEL';
+END^
+
+CREATE TRIGGER caixa_pix_painel FOR caixa_pix
+ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10
+AS
+BEGIN
+    POST_EVENT 'ORV_PAINEL';
+END^
+
+SET TERM ; ^
+
+GRANT SELECT ON controle_supervisor TO ROLE caixa_operador;
+GRANT SELECT, INSERT, UPDATE, DELETE ON controle_supervisor TO ROLE caixa_supervisor;
+
 -- The program that runs this script names itself and its station in the attachment's context. The version
 -- row is the script's last statement: every definition above is older than it.
 INSERT INTO versao_banco (vb_versao, vb_data, vb_programa, vb_estacao, vb_programa_minimo, vb_descricao)
-VALUES (6, CURRENT_TIMESTAMP, COALESCE(RDB$GET_CONTEXT('USER_SESSION', 'ORV_PROGRAMA'), 'schema.sql'),
+VALUES (7, CURRENT_TIMESTAMP, COALESCE(RDB$GET_CONTEXT('USER_SESSION', 'ORV_PROGRAMA'), 'schema.sql'),
         RDB$GET_CONTEXT('USER_SESSION', 'ORV_ESTACAO'), '0.3', 'Banco de dados novo');

@@ -297,6 +297,46 @@ END)"_s},
       u"GRANT EXECUTE ON PROCEDURE total_lanctos_hulb TO ROLE caixa_supervisor"_s,
       u"GRANT EXECUTE ON PROCEDURE gera_relatorio_hulb TO ROLE caixa_supervisor"_s},
      {}},
+    // The treasurer's panel learns of every commit that changes what it shows from an event the commit
+    // posts; the triggers touch no table, so they need no grant. The limit above which a closing asks for a
+    // supervisor is a table of its own: stations read it, the supervisor keeps it.
+    {7,
+     u"painel da tesouraria (aviso de gravação) e diferença máxima sem supervisor"_s,
+     u"0.3"_s,
+     {uR"(CREATE TABLE controle_supervisor (
+    csu_codigo           INTEGER NOT NULL,
+    csu_diferenca_maxima NUMERIC(18,2),
+    CONSTRAINT pk_controle_supervisor PRIMARY KEY (csu_codigo),
+    CONSTRAINT ck_controle_supervisor_um CHECK (csu_codigo = 1),
+    CONSTRAINT ck_controle_supervisor_limite CHECK (csu_diferenca_maxima >= 0)
+))"_s,
+      uR"(CREATE TRIGGER caixa_lancamentos_painel FOR caixa_lancamentos
+ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10
+AS
+BEGIN
+    POST_EVENT 'ORV_PAINEL';
+END)"_s,
+      uR"(CREATE TRIGGER caixa_lotes_painel FOR caixa_lotes
+ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10
+AS
+BEGIN
+    POST_EVENT 'ORV_PAINEL';
+END)"_s,
+      uR"(CREATE TRIGGER caixa_conferencia_painel FOR caixa_conferencia
+ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10
+AS
+BEGIN
+    POST_EVENT 'ORV_PAINEL';
+END)"_s,
+      uR"(CREATE TRIGGER caixa_pix_painel FOR caixa_pix
+ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10
+AS
+BEGIN
+    POST_EVENT 'ORV_PAINEL';
+END)"_s,
+      u"GRANT SELECT ON controle_supervisor TO ROLE caixa_operador"_s,
+      u"GRANT SELECT, INSERT, UPDATE, DELETE ON controle_supervisor TO ROLE caixa_supervisor"_s},
+     {}},
 };
 
 // The version a database without VERSAO_BANCO is recorded at, with the program version that wrote it.

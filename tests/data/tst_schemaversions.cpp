@@ -177,6 +177,7 @@ void TestSchemaVersions::everyReleasedVersionUpgradesToTheNewSchema_data()
     QTest::newRow("version 3") << 3 << versionsFrom(3) << true << true;
     QTest::newRow("version 4") << 4 << versionsFrom(4) << true << true;
     QTest::newRow("version 5") << 5 << versionsFrom(5) << true << true;
+    QTest::newRow("version 6") << 6 << versionsFrom(6) << true << true;
 }
 
 void TestSchemaVersions::everyReleasedVersionUpgradesToTheNewSchema()
@@ -236,6 +237,7 @@ void TestSchemaVersions::releasedStepsAreNeverEdited()
         {4, "d12a957ccc66ea7ab72e499c24b3c0b706155704215032f642ff937687617807"},
         {5, "6ab7531477e630f34fcd2722cf07006f606f5b6ac28b3ab9167249e851b6f113"},
         {6, "048a808df6785ddbf712083222887e70c33692031ff27cd905b54509b9622441"},
+        {7, "99c8227f76728f16ba439fe9fea89321ee8f9c657fb1dfa05cfff37bdea400b9"},
     };
     QCOMPARE(QCryptographicHash::hash(schema::versionTableDefinitions().join(u'\n').toUtf8(),
                                       QCryptographicHash::Sha256)

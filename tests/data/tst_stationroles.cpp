@@ -227,6 +227,11 @@ void TestStationRoles::eachRoleRunsWhatItsWindowsNeedAndNoMore_data()
          u"UPDATE OR INSERT INTO controle_marcos (cmc_codigo, cmc_intervalo) "
          u"VALUES (1, 5) MATCHING (cmc_codigo)"_s,
          false, true);
+    both("supervisor's limit read", u"SELECT * FROM controle_supervisor"_s + never, true);
+    each("supervisor's limit",
+         u"UPDATE OR INSERT INTO controle_supervisor (csu_codigo, csu_diferenca_maxima) "
+         u"VALUES (1, 10) MATCHING (csu_codigo)"_s,
+         false, true);
     both("slip register read", u"SELECT * FROM caixa_arrec"_s + never, true);
     both("cancelled instalments read", u"SELECT * FROM caixa_parctos_cancelados"_s + never, true);
 
