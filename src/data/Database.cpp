@@ -329,6 +329,7 @@ struct Database::Impl
     FbOwner<ITransaction> transaction;
     std::unordered_map<QString, std::unique_ptr<Prepared>> statements;
     bool waitForLocks = true;
+    bool readOnly = false;
 
     ITransaction* activeTransaction()
     {
@@ -339,7 +340,8 @@ struct Database::Impl
             // Read committed with record versions: a reader sees the last committed row at once and never
             // waits for a writer; writers wait for each other (the default), never holding locks for long.
             const unsigned char tpb[] = {
-                isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+                isc_tpb_version3, static_cast<unsigned char>(readOnly ? isc_tpb_read : isc_tpb_write),
+                isc_tpb_read_committed, isc_tpb_rec_version,
                 static_cast<unsigned char>(waitForLocks ? isc_tpb_wait : isc_tpb_nowait)};
             FbStatus st;
             request();
@@ -853,8 +855,6 @@ bool Database::isRemote(const QString& database)
     return remote.match(database).hasMatch();
 }
 
-namespace {
-
 std::vector<unsigned char> connectionBlock(const ConnectionSettings& s, bool forCreate)
 {
     return parameterBlock(IXpbBuilder::DPB, [&](IXpbBuilder* dpb, ThrowStatusWrapper* st) {
@@ -880,8 +880,6 @@ std::vector<unsigned char> connectionBlock(const ConnectionSettings& s, bool for
     });
 }
 
-} // namespace
-
 std::unique_ptr<Database> Database::attach(const ConnectionSettings& settings)
 {
     prepareFirebirdEnvironment();
@@ -893,6 +891,7 @@ std::unique_ptr<Database> Database::attach(const ConnectionSettings& settings)
         impl->attachment.reset(provider->attachDatabase(&st, settings.database.toUtf8().constData(),
                                                         unsigned(dpb.size()), dpb.data()));
         impl->waitForLocks = settings.waitForLocks;
+        impl->readOnly = settings.readOnly;
     } catch (const FbException& e) {
         throw toDatabaseError(e, settings.database);
     }

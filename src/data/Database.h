@@ -171,6 +171,8 @@ struct ConnectionSettings
     // A write that meets another transaction's uncommitted row waits for it (the program's rule). Off, it
     // fails at once with a lock conflict: a lock row taken only by whoever gets it first.
     bool waitForLocks = true;
+    // Every transaction read-only: a reader that must never write nor hold what a writer waits for.
+    bool readOnly = false;
 };
 
 // Runs an attachment and waits for it: the program shows that it is connecting meanwhile. By default the
