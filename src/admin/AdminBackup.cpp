@@ -1,5 +1,6 @@
 #include "admin/AdminCommands.h"
 
+#include "cashier/checkpoint/CheckpointKeeper.h"
 #include "tools/backup/BackupRestore.h"
 
 #include <QDir>
@@ -88,6 +89,15 @@ int restoreCommand(const Invocation& inv, AdminIo& io)
     if (!outcome.ok) {
         io.err << "restore: Não foi possível restaurar o backup. " << outcome.reason.simplified() << Qt::endl;
         return 1;
+    }
+    // The restored head leaves the station at once: signed into the seals file beside caixa.ini, and e-mailed
+    // with the account of its [Marcos].
+    try {
+        const std::unique_ptr<Database> restored = Database::attach(settings);
+        cashier::keepRestoreCheckpoint(*restored, cashier::stationCheckpointOptions(
+                                                      {}, QFileInfo(configFilePath(inv)).absolutePath()));
+    } catch (const DatabaseError& e) {
+        io.err << "restore: O marco da restauração não foi gravado: " << e.message() << Qt::endl;
     }
     const QJsonObject json{{QStringLiteral("database"), settings.database}, {QStringLiteral("from"), file}};
     io.out << QJsonDocument(json).toJson(QJsonDocument::Compact) << Qt::endl;

@@ -358,7 +358,7 @@ void saveCheckpointSettings(Database& db, const CheckpointSettings& settings)
             params);
 }
 
-std::optional<Head> appendCheckpointEvent(Database& db, const QStringList& chains)
+std::optional<Head> appendCheckpointEvent(Database& db, const QStringList& chains, bool always)
 {
     Journal& journal = db.journal();
     if (!journal.active())
@@ -375,7 +375,7 @@ std::optional<Head> appendCheckpointEvent(Database& db, const QStringList& chain
                    if (!candidates.contains(chain))
                        candidates << chain;
                });
-    if (candidates.isEmpty())
+    if (candidates.isEmpty() && !always)
         return std::nullopt;
 
     QHash<QString, int> cited; // chain -> the highest event number a recent global event cites
@@ -416,7 +416,7 @@ std::optional<Head> appendCheckpointEvent(Database& db, const QStringList& chain
             continue;
         heads << Row(columns, {SqlValue(chain), SqlValue(qint64(head.number)), SqlValue(head.hash)});
     }
-    if (heads.isEmpty())
+    if (heads.isEmpty() && !always)
         return std::nullopt;
     Body body;
     for (const Row& row : std::as_const(heads))

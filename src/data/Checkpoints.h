@@ -104,7 +104,8 @@ void saveCheckpointSettings(Database& db, const CheckpointSettings& settings);
 // Appends a MARCO citing the heads of `chains` (batch chains; duplicates and the global chain are passed
 // over) and of every open batch, except those the global chain's recent events already cite at their head.
 // Commits it on its own. Returns the MARCO's head, or nullopt when there was nothing to cite (and nothing
-// was written). Nothing either on a database without the journal.
-std::optional<Head> appendCheckpointEvent(Database& db, const QStringList& chains);
+// was written) unless `always` (a restore: the MARCO, citing nothing, makes the head this key's to sign).
+// Nothing on a database without the journal.
+std::optional<Head> appendCheckpointEvent(Database& db, const QStringList& chains, bool always = false);
 
 } // namespace orv::journal

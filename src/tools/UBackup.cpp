@@ -1,6 +1,10 @@
 #include "tools/UBackup.h"
 
 #include "access/SessionRecords.h"
+#include "cashier/checkpoint/CheckpointKeeper.h"
+#include "cashier/dailylog/DailyLog.h"
+#include "common/Clock.h"
+#include "common/ProgramFolder.h"
 #include "data/Database.h"
 #include "data/SessionSettings.h"
 #include "tools/backup/BackupRestore.h"
@@ -254,6 +258,13 @@ void BackupWindow::runService()
             // The restored database keeps no session of the backup's time, this station's included.
             if (outcome.ok && m_kind == Kind::Restore && !m_session.loggedUser.isEmpty())
                 sessionRecords::registerActiveUser(m_db, m_session.loggedUser);
+            // The restored head leaves the station at once, as a checkpoint.
+            if (outcome.ok && m_kind == Kind::Restore)
+                cashier::keepRestoreCheckpoint(
+                    m_db, cashier::stationCheckpointOptions(cashier::buildLogFilePath(m_session.logFolder,
+                                                                                      m_session.logFileMask,
+                                                                                      Clock::today(), 1),
+                                                            programFolder()));
         } catch (const std::exception& e) {
             reconnectError =
                 QStringLiteral("Não foi possível abrir de novo a conexão com o banco de dados.\r") +

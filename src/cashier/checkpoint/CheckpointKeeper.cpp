@@ -185,12 +185,12 @@ void CheckpointKeeper::due()
     checkpointNow();
 }
 
-std::optional<journal::Checkpoint> CheckpointKeeper::checkpointNow(const QStringList& chains)
+std::optional<journal::Checkpoint> CheckpointKeeper::checkpointNow(const QStringList& chains, bool always)
 {
     m_timer.stop();
     try {
         const journal::CheckpointSettings settings = journal::readCheckpointSettings(m_db);
-        const std::optional<journal::Head> head = journal::appendCheckpointEvent(m_db, m_chains + chains);
+        const std::optional<journal::Head> head = journal::appendCheckpointEvent(m_db, m_chains + chains, always);
         m_last = Clock::now();
         m_intervalMs = qint64(settings.intervalMinutes) * 60 * 1000;
         m_chains.clear();
@@ -267,6 +267,27 @@ void CheckpointKeeper::work()
         m_done = std::max(m_done, target);
         m_wake.notify_all();
     }
+}
+
+CheckpointKeeper::Options stationCheckpointOptions(const QString& logFilePath, const QString& programFolder)
+{
+    CheckpointKeeper::Options options;
+    const QString seals = sealFilePathOrDefault(logFilePath, programFolder);
+    options.sealPath = [seals] { return seals; };
+    try {
+        options.account = readCheckpointAccount(IniFile(QDir(programFolder).filePath(u"caixa.ini"_s)));
+    } catch (const IniFileError& error) {
+        complain(QString::fromUtf8(error.what()));
+    }
+    options.smtp.connectTimeoutSeconds = 10;
+    return options;
+}
+
+void keepRestoreCheckpoint(Database& db, const CheckpointKeeper::Options& options)
+{
+    CheckpointKeeper keeper(db, options);
+    keeper.checkpointNow({}, true);
+    keeper.flush();
 }
 
 } // namespace orv::cashier

@@ -62,9 +62,9 @@ public:
 
     // A recording of the batch was committed.
     void recorded(const BatchKey& batch);
-    // A MARCO and its checkpoint now (a closing, a restore); nullopt when the journal has nothing to cite
-    // or the writing failed.
-    std::optional<journal::Checkpoint> checkpointNow(const QStringList& chains = {});
+    // A MARCO and its checkpoint now (a closing); nullopt when the journal has nothing to cite or the writing
+    // failed. `always` (a restore): a MARCO is written even when it cites nothing new.
+    std::optional<journal::Checkpoint> checkpointNow(const QStringList& chains = {}, bool always = false);
     // Waits until the worker has tried every pending checkpoint once more (tests, and the program's end).
     void flush();
 
@@ -88,5 +88,14 @@ private:
     int m_requested = 0; // tries asked for
     int m_done = 0;      // tries finished
 };
+
+// A station's checkpoint settings: the seals file beside the daily log of `logFilePath` (or in the program's
+// folder when there is none), the account of the program folder's caixa.ini (none when it names no server
+// or cannot be read, which is said on standard error).
+CheckpointKeeper::Options stationCheckpointOptions(const QString& logFilePath, const QString& programFolder);
+
+// After a restore: the restored database's global head signed at once, kept in the seals file and sent (or
+// left pending when the server cannot be reached).
+void keepRestoreCheckpoint(Database& db, const CheckpointKeeper::Options& options);
 
 } // namespace orv::cashier

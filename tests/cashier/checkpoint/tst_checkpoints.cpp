@@ -92,6 +92,7 @@ private slots:
     void failedSendingIsQueuedAndDeliveredLater();
     void rewriteMeetsTheMailedCheckpoint();
     void tailRemovedAfterACheckpoint();
+    void restoreIsCheckpointedAtOnce();
     void treasuryLineNamesTheCertifyingKey();
     void typedSealsAndSlipLines_data();
     void typedSealsAndSlipLines();
@@ -272,6 +273,27 @@ void TestCheckpoints::tailRemovedAfterACheckpoint()
     journal::VerifyOptions withSeals;
     withSeals.checkpointFiles = {seals};
     QCOMPARE(checkpointKinds(journal::verify(db, withSeals)), QStringList{u"marco-perdido"_s});
+}
+
+// After a restore the head is signed at once, even when no batch has anything new to cite: the MARCO cites
+// nothing and is this station's to sign.
+void TestCheckpoints::restoreIsCheckpointedAtOnce()
+{
+    TestDatabase database;
+    Database& db = database.db();
+    appendNoteEvent(db, u"restaurado"_s);
+    const QString seals = database.folder() + u"/SELOS.txt"_s;
+    keepRestoreCheckpoint(db, options(seals));
+    const journal::Head global = db.journal().head(journal::globalChain);
+    QCOMPARE(journal::readChain(db, journal::globalChain).last().kind, journal::kind::checkpoint);
+    QFile file(seals);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<journal::Checkpoint> kept = journal::parseCheckpoints(file.readAll(), u"SELOS.txt"_s);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(kept[0].number, global.number);
+    journal::VerifyOptions withSeals;
+    withSeals.checkpointFiles = {seals};
+    QCOMPARE(checkpointKinds(journal::verify(db, withSeals)), QStringList());
 }
 
 // The slip and the seals file print the fingerprint of the treasury key that certified this station's key,
