@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -913,7 +914,18 @@ std::unique_ptr<Database> Database::create(const ConnectionSettings& settings)
                                                         unsigned(dpb.size()), dpb.data()));
         impl->waitForLocks = settings.waitForLocks;
     } catch (const FbException& e) {
-        throw toDatabaseError(e, settings.database);
+        const DatabaseError error = toDatabaseError(e, settings.database);
+        if (!error.codes().contains(isc_io_create_err))
+            throw error;
+        // A server says so in its own words: the sentence before them is ours.
+        const bool exists =
+            error.systemErrors().contains(EEXIST) || error.serverText().contains(u"File exists");
+        throw DatabaseError((exists
+                                 ? QStringLiteral("O banco de dados %1 já existe.")
+                                 : QStringLiteral("Não foi possível criar o arquivo do banco de dados %1."))
+                                    .arg(settings.database) +
+                                QLatin1Char('\r') + error.serverText(),
+                            QStringLiteral("create database"), error.codes(), error.systemErrors());
     }
     return std::unique_ptr<Database>(new Database(std::move(impl), settings));
 }

@@ -19,6 +19,7 @@ private slots:
     void initTestCase();
     void aLostConnectionIsSaidAndTheNextStatementAttachesAgain();
     void aServerThatNeverAnswersIsGivenUp();
+    void aServerDatabaseThatExistsIsSaidInPortuguese();
 
 private:
     std::unique_ptr<TestServer> m_server;
@@ -72,6 +73,21 @@ void TestServerConnection::aLostConnectionIsSaidAndTheNextStatementAttachesAgain
     QVERIFY2(m_server->start(), qPrintable(m_server->error()));
     QCOMPARE(db->queryOne(count)->toInt(u"n"), 2);
     QVERIFY(!db->connectionLost());
+}
+
+// The server's own refusal to create a database that is there already comes after a Portuguese sentence.
+void TestServerConnection::aServerDatabaseThatExistsIsSaidInPortuguese()
+{
+    const ConnectionSettings settings = m_server->settings(QStringLiteral("TWICE.FDB"));
+    Database::create(settings).reset();
+    try {
+        Database::create(settings);
+        QFAIL("a database that exists was created again");
+    } catch (const DatabaseError& error) {
+        const QString expected = QStringLiteral("O banco de dados %1 já existe.\r").arg(settings.database);
+        QVERIFY2(error.message().startsWith(expected), error.what());
+        QVERIFY2(error.message().size() > expected.size(), error.what()); // the server's own text after it
+    }
 }
 
 void TestServerConnection::aServerThatNeverAnswersIsGivenUp()
