@@ -68,6 +68,9 @@ void TestVerifyCli::databases_data()
     QTest::newRow("a seal beside the daily log the journal does not hold")
         << u""_s << QStringList{u"--head"_s, u"{selos}"_s} << 1 << u"covered"_s
         << QStringList{u"selo-perdido"_s};
+    QTest::newRow("a checkpoint typed from a slip the journal does not pass through")
+        << u""_s << QStringList{u"--checkpoints"_s, u"{marcos}"_s} << 1 << u"covered"_s
+        << QStringList{u"marco-perdido"_s};
     QTest::newRow("an event edited") << u"event"_s << QStringList() << 1 << u"covered"_s
                                      << QStringList{u"evento-alterado"_s};
     QTest::newRow("the journal dropped") << u"drop"_s << QStringList() << 1 << u"missing"_s
@@ -107,6 +110,13 @@ void TestVerifyCli::databases()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("01/12/2026 18:00:01 CX 001 OP 002 LOTE 01/12/2026 EVENTO 7 SELO 0123456789ABCDEF TOTAL 158,00\r\n");
     file.close();
+    // A checkpoint as a slip prints it, of a global event this database does not have with that hash.
+    const QString checkpoints = database->folder() + u"/marcos.txt"_s;
+    QFile typed(checkpoints);
+    QVERIFY(typed.open(QIODevice::WriteOnly));
+    typed.write("Marco Global --->            1 0123456789ABCDEF\r\n");
+    typed.close();
+    options.replaceInStrings(u"{marcos}"_s, checkpoints);
     options.replaceInStrings(u"{selos}"_s, seals);
     const AdminRun run = admin(QStringList{u"--config"_s, database->folder() + u"/caixa.ini"_s, u"--database"_s,
                                            database->path(), u"verify"_s} +
