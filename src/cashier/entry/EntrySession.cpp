@@ -482,6 +482,24 @@ void EntrySession::leaveBatch()
     enter(EntryPhase::BatchPanel);
 }
 
+// An accumulation's receipts are paid at once in the batch they are stored in: the cashier ends it and takes
+// its payment before leaving, so nothing of it runs on into the next batch opened.
+bool EntrySession::mayLeave()
+{
+    if (!(m_accum.on() && m_accum.ending().withReceipts()) && m_phase != EntryPhase::PayingBlock)
+        return true;
+    m_prompter.error(
+        QStringLiteral("Há um acúmulo em aberto neste lote.\r\rFinalize o acúmulo (F9) e registre o "
+                       "seu pagamento antes de sair do lote."));
+    return false;
+}
+
+// An accumulation with no receipt yet ends with the batch: the next batch starts as a new screen does.
+void EntrySession::batchLeft()
+{
+    m_accum = Accumulation();
+}
+
 void EntrySession::closeBatch()
 {
     const Step cashierStep(*this);

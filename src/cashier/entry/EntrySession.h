@@ -345,8 +345,8 @@ protected:
     virtual void batchResumed() {}
     virtual bool mayClose(const BatchKey& key);
     // Alt+F10: false refuses to leave the batch (the cashier told why); once left, what belonged to it goes.
-    virtual bool mayLeave() { return true; }
-    virtual void batchLeft() {}
+    virtual bool mayLeave();
+    virtual void batchLeft();
     // false when the printer failed (reported): nothing more is printed after it. count: the closing's drawer
     // count, if the organization counts.
     virtual bool printClosingSummary(const BatchKey& key, const std::optional<closing::DrawerCount>& count);

@@ -80,6 +80,7 @@ bool KvlEntrySession::mayLeave()
 // An empty block (the automatic one) ends with the batch: the next batch starts as a new screen does.
 void KvlEntrySession::batchLeft()
 {
+    EntrySession::batchLeft();
     m_block = {};
 }
 

@@ -329,22 +329,39 @@ void TstEntryState::emptyAutomaticBlockEndsWithoutAPayment()
 
 void TstEntryState::aBlockEndsInTheBatchItBelongsTo_data()
 {
+    QTest::addColumn<Station::Screen>("screen");
     QTest::addColumn<bool>("automatic");
     QTest::addColumn<bool>("ended"); // F9 ended the block: its payment is what is left to take
-    QTest::newRow("a block with a receipt") << false << false;
-    QTest::newRow("a block ended, its payment not taken") << false << true;
-    QTest::newRow("an automatic block with a receipt") << true << false;
+    QTest::addColumn<QString>("refusal");
+    const Station::Screen v = Station::Screen::ClientVariant;
+    const QString block =
+        QStringLiteral("!Há um bloco de cliente em aberto neste lote.\r\rFinalize o bloco (F9) e "
+                       "registre o seu pagamento antes de sair do lote.");
+    QTest::newRow("client variant: a block with a receipt") << v << false << false << block;
+    QTest::newRow("client variant: a block ended, its payment not taken") << v << false << true << block;
+    QTest::newRow("client variant: an automatic block with a receipt") << v << true << false << block;
+    const Station::Screen s = Station::Screen::Standard;
+    const QString accumulation =
+        QStringLiteral("!Há um acúmulo em aberto neste lote.\r\rFinalize o acúmulo (F9) e "
+                       "registre o seu pagamento antes de sair do lote.");
+    QTest::newRow("standard: an accumulation with a receipt") << s << false << false << accumulation;
+    QTest::newRow("standard: an accumulation ended, its payment not taken")
+        << s << false << true << accumulation;
 }
 
 // Alt+F10 in the middle of a customer block is refused until the block is ended and paid; an empty
 // automatic block goes with the batch. Nothing of a block runs on into the next batch opened.
 void TstEntryState::aBlockEndsInTheBatchItBelongsTo()
 {
+    QFETCH(Station::Screen, screen);
     QFETCH(bool, automatic);
     QFETCH(bool, ended);
-    Station station({}, Station::Screen::ClientVariant);
-    auto& entry = static_cast<KvlEntrySession&>(station.entry());
-    entry.setAutomaticBlocks(automatic);
+    QFETCH(QString, refusal);
+    Station station({}, screen);
+    EntrySession& entry = station.entry();
+    auto* variant = qobject_cast<KvlEntrySession*>(&entry);
+    if (variant)
+        variant->setAutomaticBlocks(automatic);
     station.openTheBatch();
     if (!automatic)
         entry.toggleAccumulation();
@@ -356,16 +373,15 @@ void TstEntryState::aBlockEndsInTheBatchItBelongsTo()
 
     entry.leaveBatch();
 
-    QCOMPARE(station.said(), QStringList{QStringLiteral("!Há um bloco de cliente em aberto neste lote.\r\rFinalize "
-                                                        "o bloco (F9) e registre o seu pagamento antes de sair do "
-                                                        "lote.")});
+    QCOMPARE(station.said(), QStringList{refusal});
     QCOMPARE(entry.phase(), phase);
     QVERIFY(entry.holdsBatch());
 
     if (!ended)
         entry.toggleAccumulation();
     station.pay(QStringLiteral("10,00"));
-    QCOMPARE(entry.block().open(), automatic); // the next automatic block, empty
+    if (variant)
+        QCOMPARE(variant->block().open(), automatic); // the next automatic block, empty
     station.prompter().answer(QStringLiteral("Deseja SAIR deste lote?"), true);
     entry.leaveBatch();
     QVERIFY(!entry.holdsBatch());
