@@ -40,6 +40,35 @@ inline void appendNoteEvent(Database& db, const QString& description,
     scope.commit();
 }
 
+// What a forger holding the station's key and INSERT on the journal does: appends an event of `kind` whose
+// image of the receipt carries a tenth of its amount (a correction of the tax panel, with its image before),
+// signed like any other, then updates the receipt to it in the same transaction.
+inline void appendEventLoweringReceipt(Database& db, const BatchKey& batch, int sequence, const QString& kind)
+{
+    const Params key{{"p_caixa", batch.desk},
+                     {"p_operador", batch.operatorCode},
+                     {"p_data", batch.date},
+                     {"p_sequencia", sequence}};
+    const QString where = QStringLiteral(" WHERE cla_caixa = :p_caixa AND cla_operador = :p_operador AND cla_data "
+                                         "= :p_data AND cla_sequencia = :p_sequencia");
+    const Row before = *db.queryOne(QStringLiteral("SELECT * FROM caixa_lancamentos") + where, key);
+    QList<SqlValue> values = before.values();
+    const Money lowered = Money::fromUnits(before.toMoney(u"cla_vr_total").units() / 10);
+    for (const QString& column : {QStringLiteral("cla_valor"), QStringLiteral("cla_vr_total")})
+        values[before.columns().indexOf(column)] = QVariant::fromValue(lowered);
+    const Row after(QSharedPointer<const Columns>::create(before.columns().names()), values);
+    const QString receipts = QStringLiteral("caixa_lancamentos");
+    journal::Body body;
+    if (kind == journal::kind::correction)
+        body.field(QStringLiteral("painel"), QStringLiteral("tributo")).row(receipts, before, journal::receiptColumns());
+    body.row(receipts, after, journal::receiptColumns());
+    WriteScope scope(db);
+    db.journal().append(journal::batchChain(batch), kind, {batch, sequence}, body);
+    db.exec(QStringLiteral("UPDATE caixa_lancamentos SET cla_valor = :p_valor, cla_vr_total = :p_valor") + where,
+            Params(key) << Param("p_valor", lowered));
+    scope.commit();
+}
+
 // The public keys the global chain registers, by id.
 inline QHash<QString, QByteArray> registeredKeys(Database& db)
 {

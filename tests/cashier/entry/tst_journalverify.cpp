@@ -4,6 +4,7 @@
 // receipt paid on its own). Each tampering made with SQL is named with its batch and receipt; the day as
 // recorded verifies clean.
 
+#include "JournalChains.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
 #include "cashier/SlipCodes.h"
@@ -241,33 +242,6 @@ void appendClosingThatWraps(Database& db, const BatchKey& batch)
     scope.commit();
 }
 
-// What a forger holding the station's key and INSERT on the journal does: appends an event of `kind` whose
-// image of the receipt carries a tenth of its amount, signed like any other, then updates the receipt to it.
-void appendForgedEvent(Database& db, const BatchKey& batch, int sequence, const QString& kind)
-{
-    const Params key{{"p_caixa", batch.desk},
-                     {"p_operador", batch.operatorCode},
-                     {"p_data", batch.date},
-                     {"p_sequencia", sequence}};
-    const QString where = u" WHERE cla_caixa = :p_caixa AND cla_operador = :p_operador AND cla_data = :p_data AND "
-                          u"cla_sequencia = :p_sequencia"_s;
-    const Row before = *db.queryOne(u"SELECT * FROM caixa_lancamentos"_s + where, key);
-    QList<SqlValue> values = before.values();
-    const Money lowered = Money::fromUnits(before.toMoney(u"cla_vr_total").units() / 10);
-    for (const QString& column : {u"cla_valor"_s, u"cla_vr_total"_s})
-        values[before.columns().indexOf(column)] = QVariant::fromValue(lowered);
-    const Row after(QSharedPointer<const Columns>::create(before.columns().names()), values);
-    journal::Body body;
-    if (kind == journal::kind::correction)
-        body.field(u"painel"_s, u"tributo"_s).row(u"caixa_lancamentos"_s, before, journal::receiptColumns());
-    body.row(u"caixa_lancamentos"_s, after, journal::receiptColumns());
-    WriteScope scope(db);
-    db.journal().append(journal::batchChain(batch), kind, {batch, sequence}, body);
-    db.exec(u"UPDATE caixa_lancamentos SET cla_valor = :p_valor, cla_vr_total = :p_valor"_s + where,
-            Params(key) << Param("p_valor", lowered));
-    scope.commit();
-}
-
 QString receiptKey(const BatchKey& batch, int sequence)
 {
     return u"cla_caixa = %1 AND cla_operador = %2 AND cla_data = '%3' AND cla_sequencia = %4"_s.arg(batch.desk)
@@ -487,7 +461,7 @@ void TestJournalVerify::tampering()
         else if (statement == u"wrapping")
             appendClosingThatWraps(*db, standardBatch);
         else if (statement.startsWith(u"forged "_s))
-            appendForgedEvent(*db, variantBatch, 1, statement.mid(7));
+            appendEventLoweringReceipt(*db, variantBatch, 1, statement.mid(7));
         else
             QVERIFY(db->exec(statement) > 0 || statement.startsWith(u"ALTER"_s));
     }

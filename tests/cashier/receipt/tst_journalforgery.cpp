@@ -25,18 +25,6 @@ namespace {
 const QDate day(2026, 12, 1);
 const QString database = u"ORV.FDB"_s;
 
-Params receiptKey(const BatchKey& batch)
-{
-    return {{"p_caixa", batch.desk},
-            {"p_operador", batch.operatorCode},
-            {"p_data", batch.date},
-            {"p_sequencia", 1}};
-}
-
-const QString whereReceipt =
-    u" WHERE cla_caixa = :p_caixa AND cla_operador = :p_operador AND cla_data = :p_data "
-    u"AND cla_sequencia = :p_sequencia"_s;
-
 } // namespace
 
 class TestJournalForgery : public QObject
@@ -76,18 +64,16 @@ void TestJournalForgery::anEventThatLowersAnAmountIsNamed_data()
 {
     QTest::addColumn<int>("desk"); // a batch of its own
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("panel"); // a correction's, empty for other kinds
 
-    QTest::newRow("a correction of the tax panel") << 1 << journal::kind::correction << u"tributo"_s;
-    QTest::newRow("a payment") << 2 << journal::kind::payment << QString();
-    QTest::newRow("an accumulation's end") << 3 << journal::kind::accumulation << QString();
+    QTest::newRow("a correction of the tax panel") << 1 << journal::kind::correction;
+    QTest::newRow("a payment") << 2 << journal::kind::payment;
+    QTest::newRow("an accumulation's end") << 3 << journal::kind::accumulation;
 }
 
 void TestJournalForgery::anEventThatLowersAnAmountIsNamed()
 {
     QFETCH(int, desk);
     QFETCH(QString, kind);
-    QFETCH(QString, panel);
     const BatchKey batch{desk, 1, day};
     BatchStore(*m_owner).openNew(batch, QTime(8, 0));
     ReceiptStore store(*m_owner);
@@ -109,25 +95,7 @@ void TestJournalForgery::anEventThatLowersAnAmountIsNamed()
     } catch (const DatabaseError& e) {
         QVERIFY2(isNoPermission(e), qPrintable(e.serverText()));
     }
-    const Row before =
-        *forger->queryOne(u"SELECT * FROM caixa_lancamentos"_s + whereReceipt, receiptKey(batch));
-    QList<SqlValue> values = before.values();
-    const Money lowered = Money::fromReais(25);
-    for (const QString& column : {u"cla_valor"_s, u"cla_vr_total"_s})
-        values[before.columns().indexOf(column)] = QVariant::fromValue(lowered);
-    const Row after(QSharedPointer<const Columns>::create(before.columns().names()), values);
-    journal::Body body;
-    if (!panel.isEmpty())
-        body.field(u"painel"_s, panel).row(u"caixa_lancamentos"_s, before, journal::receiptColumns());
-    body.row(u"caixa_lancamentos"_s, after, journal::receiptColumns());
-    {
-        WriteScope scope(*forger);
-        forger->journal().append(journal::batchChain(batch), kind, {batch, 1}, body);
-        forger->exec(u"UPDATE caixa_lancamentos SET cla_valor = :p_valor, cla_vr_total = :p_valor"_s +
-                         whereReceipt,
-                     Params(receiptKey(batch)) << Param("p_valor", lowered));
-        scope.commit();
-    }
+    appendEventLoweringReceipt(*forger, batch, 1, kind);
     // Every chain still whole, every event signed by the station's registered key.
     QCOMPARE(chainsProblem(*m_owner), QString());
 
