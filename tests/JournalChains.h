@@ -49,8 +49,8 @@ inline void appendEventLoweringReceipt(Database& db, const BatchKey& batch, int 
                      {"p_operador", batch.operatorCode},
                      {"p_data", batch.date},
                      {"p_sequencia", sequence}};
-    const QString where = QStringLiteral(" WHERE cla_caixa = :p_caixa AND cla_operador = :p_operador AND cla_data "
-                                         "= :p_data AND cla_sequencia = :p_sequencia");
+    const QString where = QStringLiteral(" WHERE cla_caixa = :p_caixa AND cla_operador = :p_operador AND "
+                                         "cla_data = :p_data AND cla_sequencia = :p_sequencia");
     const Row before = *db.queryOne(QStringLiteral("SELECT * FROM caixa_lancamentos") + where, key);
     QList<SqlValue> values = before.values();
     const Money lowered = Money::fromUnits(before.toMoney(u"cla_vr_total").units() / 10);
@@ -60,11 +60,13 @@ inline void appendEventLoweringReceipt(Database& db, const BatchKey& batch, int 
     const QString receipts = QStringLiteral("caixa_lancamentos");
     journal::Body body;
     if (kind == journal::kind::correction)
-        body.field(QStringLiteral("painel"), QStringLiteral("tributo")).row(receipts, before, journal::receiptColumns());
+        body.field(QStringLiteral("painel"), QStringLiteral("tributo"))
+            .row(receipts, before, journal::receiptColumns());
     body.row(receipts, after, journal::receiptColumns());
     WriteScope scope(db);
     db.journal().append(journal::batchChain(batch), kind, {batch, sequence}, body);
-    db.exec(QStringLiteral("UPDATE caixa_lancamentos SET cla_valor = :p_valor, cla_vr_total = :p_valor") + where,
+    db.exec(QStringLiteral("UPDATE caixa_lancamentos SET cla_valor = :p_valor, cla_vr_total = :p_valor") +
+                where,
             Params(key) << Param("p_valor", lowered));
     scope.commit();
 }
