@@ -9,13 +9,10 @@
 #include "cashier/charges/Charges.h"
 #include "cashier/checkpoint/CheckpointKeeper.h"
 #include "cashier/dailylog/DailyLog.h"
-#include "common/IniFile.h"
 #include "data/SessionSettings.h"
 #include "data/StationConfig.h"
 
 #include <QFileInfo>
-
-#include <cstdio>
 
 namespace orv {
 
@@ -32,17 +29,13 @@ void connectEntryScreen(TfrmPrincipal& window, StationConfig& station, SessionSe
         };
         // Checkpoints are written while the screen is open, kept beside the daily log (or in the program's
         // folder) and sent with the account of caixa.ini's [Marcos].
-        cashier::CheckpointKeeper::Options checkpointOptions;
         const QString programFolder = QFileInfo(station.file().path()).absolutePath();
+        cashier::CheckpointKeeper::Options checkpointOptions =
+            cashier::stationCheckpointOptions(session.logFilePath, programFolder);
+        // The daily log's folder follows the batch the screen works in.
         checkpointOptions.sealPath = [&session, programFolder] {
             return cashier::sealFilePathOrDefault(session.logFilePath, programFolder);
         };
-        try {
-            checkpointOptions.account = cashier::readCheckpointAccount(station.file());
-        } catch (const IniFileError& error) {
-            std::fprintf(stderr, "orv-caixa: %s\n", error.what());
-        }
-        checkpointOptions.smtp.connectTimeoutSeconds = 15;
         cashier::CheckpointKeeper checkpoints(main->database(), checkpointOptions);
         openers.checkpoints = &checkpoints;
         // The client-variant organizations work in a screen of their own, which remembers its desk and

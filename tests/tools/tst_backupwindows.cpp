@@ -3,6 +3,7 @@
 #include "TestDatabase.h"
 
 #include "access/SessionRecords.h"
+#include "data/Checkpoints.h"
 #include "data/SessionSettings.h"
 #include "tools/URestore.h"
 #include "tools/backup/BackupRestore.h"
@@ -41,6 +42,9 @@ struct Desk
     {
         session.loggedUser = QStringLiteral("ANA");
         session.databasePath = fixture.path();
+        // The daily log's folder, where a restore's checkpoint goes (SELOS.txt).
+        session.logFolder = logs.path() + u'/';
+        session.logFileMask = QStringLiteral("AAMMDDCX");
         fixture.db().exec(QStringLiteral("INSERT INTO ativos VALUES ('ANA', '10:00:00')"));
         test::addReceipts(fixture.db(), 40);
     }
@@ -50,6 +54,7 @@ struct Desk
     TestDatabase fixture{TestDatabase::Content::Demo};
     SessionSettings session;
     QTemporaryDir folder;
+    QTemporaryDir logs;
 };
 
 // The window as its menu item opens it, the folder typed.
@@ -146,6 +151,13 @@ void TestBackupWindows::restoreAnsweredSimBringsTheBackupBack()
     QCOMPARE(column(QStringLiteral("SELECT ati_usuario FROM ativos")), QStringList{QStringLiteral("ANA")});
     QCOMPARE(column(QStringLiteral("SELECT cab_caixa FROM caixa_aberto")), QStringList());
     QCOMPARE(column(QStringLiteral("SELECT ace_usuario FROM acessos")), QStringList{QStringLiteral("JOSE")});
+    // The restored head left the station at once: a MARCO after the restore, signed into the seals file.
+    const journal::Head head = desk.db().journal().head(journal::globalChain);
+    QCOMPARE(journal::readChain(desk.db(), journal::globalChain).last().kind, journal::kind::checkpoint);
+    const QList<journal::Checkpoint> kept =
+        journal::parseCheckpoints(readAll(desk.logs.filePath(QStringLiteral("SELOS.txt"))), {});
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(kept[0].number, head.number);
 }
 
 // A folder without a copy says so before the question, and another folder can be chosen.

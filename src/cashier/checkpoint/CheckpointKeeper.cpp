@@ -279,7 +279,9 @@ CheckpointKeeper::Options stationCheckpointOptions(const QString& logFilePath, c
     } catch (const IniFileError& error) {
         complain(QString::fromUtf8(error.what()));
     }
+    // The program waits for a sending under way when it ends: not for long.
     options.smtp.connectTimeoutSeconds = 10;
+    options.smtp.responseTimeoutSeconds = 20;
     return options;
 }
 
