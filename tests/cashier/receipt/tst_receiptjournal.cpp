@@ -106,6 +106,7 @@ private slots:
     void anEventMovedByItsColumnsIsNamed();
     void aBatchKnownOnlyByARowWrittenBehindTheJournalIsNamed_data();
     void aBatchKnownOnlyByARowWrittenBehindTheJournalIsNamed();
+    void aCountWrittenIntoABatchClosedWithoutOneIsNamed();
 };
 
 void TestReceiptJournal::eachWriteLeavesItsEventOfTheRowAsStored_data()
@@ -559,6 +560,26 @@ void TestReceiptJournal::aBatchKnownOnlyByARowWrittenBehindTheJournalIsNamed()
     QCOMPARE(test::findingKinds(result), kinds);
     for (const journal::Finding& f : result.findings)
         QCOMPARE(f.batch, std::optional<BatchKey>(batch));
+}
+
+// The organization closes without counting the drawer: a count written into the closed batch afterwards
+// describes a closing that never counted.
+void TestReceiptJournal::aCountWrittenIntoABatchClosedWithoutOneIsNamed()
+{
+    TestDatabase t(TestDatabase::Content::Demo);
+    BatchStore batches(t.db());
+    batches.openNew(batch, QTime(8, 0));
+    ReceiptStore(t.db()).insert(receipt(1, "100.00"));
+    batches.close(batch, batch.date, QTime(18, 0));
+    QCOMPARE(test::findingKinds(journal::verify(t.db())), QStringList());
+
+    t.db().exec(u"INSERT INTO caixa_conferencia (ccf_caixa, ccf_operador, ccf_data, ccf_seq, ccf_vr_esperado, "
+                u"ccf_vr_contado, ccf_vr_diferenca, ccf_data_conf, ccf_hora_conf) VALUES (1, 2, '2026-12-11', 1, "
+                u"100, 100, 0, '2026-12-11', '18:00:00')"_s);
+
+    const journal::Verification result = journal::verify(t.db());
+    QCOMPARE(test::findingKinds(result), QStringList{u"conferencia-sem-evento"_s});
+    QCOMPARE(result.findings[0].batch, std::optional<BatchKey>(batch));
 }
 
 QTEST_GUILESS_MAIN(TestReceiptJournal)
