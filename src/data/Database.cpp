@@ -246,7 +246,7 @@ Row::Row(QSharedPointer<const Columns> columns, QList<SqlValue> values)
 const SqlValue& Row::value(int index) const
 {
     if (index < 0 || index >= m_values.size())
-        throw DatabaseError(QStringLiteral("Column %1 out of range").arg(index),
+        throw DatabaseError(QStringLiteral("A coluna %1 está fora do resultado").arg(index),
                             QStringLiteral("Row::value"));
     return m_values[index];
 }
@@ -255,7 +255,8 @@ const SqlValue& Row::value(QStringView name) const
 {
     const int i = m_columns ? m_columns->indexOf(name) : -1;
     if (i < 0)
-        throw DatabaseError(QStringLiteral("Unknown column %1").arg(name), QStringLiteral("Row::value"));
+        throw DatabaseError(QStringLiteral("A coluna %1 não está no resultado").arg(name),
+                            QStringLiteral("Row::value"));
     return m_values[i];
 }
 
@@ -294,7 +295,7 @@ std::optional<Money> Row::optMoney(QStringView name) const
         return Money::fromReais(v.toLongLong());
     if (v.typeId() == QMetaType::QString)
         return Money::parse(v.toString().trimmed());
-    throw DatabaseError(QStringLiteral("Column %1 is not an exact number").arg(name),
+    throw DatabaseError(QStringLiteral("A coluna %1 não é um número exato").arg(name),
                         QStringLiteral("Row::toMoney"));
 }
 
@@ -376,7 +377,7 @@ struct Database::Impl
         p->type = p->statement->getType(&st);
         p->inputBase.reset(p->statement->getInputMetadata(&st));
         if (p->inputBase->getCount(&st) != unsigned(p->parameterNames.size()))
-            throw DatabaseError(QStringLiteral("Parameter count does not match the statement"),
+            throw DatabaseError(QStringLiteral("O número de parâmetros não confere com o comando"),
                                 shortSql(sql));
         fixInputLayout(*p);
         p->output = coerceOutput(FbOwner<IMessageMetadata>(p->statement->getOutputMetadata(&st)));
@@ -483,7 +484,7 @@ struct Database::Impl
         for (size_t i = 0; i < values.size(); ++i)
             if (!values[i])
                 throw DatabaseError(
-                    QStringLiteral("Parameter :%1 not bound").arg(p.parameterNames[qsizetype(i)]),
+                    QStringLiteral("O parâmetro :%1 não recebeu valor").arg(p.parameterNames[qsizetype(i)]),
                     shortSql(p.sql));
         return values;
     }
@@ -665,7 +666,7 @@ struct Database::Impl
             *nullFlag = v.isNull() ? -1 : 0;
             if (!v.isNull() &&
                 !writeValue(&buffer[meta->getOffset(&st, unsigned(i))], v, in.texts[qsizetype(i)]))
-                throw DatabaseError(QStringLiteral("Parameter :%1 has a type that cannot be sent")
+                throw DatabaseError(QStringLiteral("O parâmetro :%1 tem um tipo que não pode ser enviado")
                                         .arg(p.parameterNames[qsizetype(i)]),
                                     shortSql(p.sql));
         }
@@ -782,7 +783,7 @@ struct Database::Impl
                 values.append(SqlValue());
                 break;
             default:
-                throw DatabaseError(QStringLiteral("Column %1 has an unsupported type")
+                throw DatabaseError(QStringLiteral("A coluna %1 tem um tipo que o programa não lê")
                                         .arg(p.columns->names().value(qsizetype(i))),
                                     QStringLiteral("Database::query"));
             }
@@ -829,7 +830,8 @@ Database::~Database() = default;
 bool Database::insertUnlessDuplicate(const QString& sql, const Params& params)
 {
     if (m_scopeDepth == 0)
-        throw DatabaseError(QStringLiteral("insertUnlessDuplicate needs a write scope"), sql);
+        throw DatabaseError(
+            QStringLiteral("Uma inclusão que admite duplicidade precisa de um grupo de gravação"), sql);
     m_duplicateExpected = true;
     const auto expectedNoMore = qScopeGuard([this] { m_duplicateExpected = false; });
     try {

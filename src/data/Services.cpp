@@ -34,7 +34,7 @@ static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_alw
 void throwIfStopped(const QString& where)
 {
     if (stopAsked.load())
-        throw ServiceStopped(QStringLiteral("The service was stopped: the process is ending"), where);
+        throw ServiceStopped(QStringLiteral("O serviço foi interrompido: o programa está terminando"), where);
 }
 
 // "host:" or "host/port:" in front of a server's database.

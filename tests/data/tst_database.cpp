@@ -163,6 +163,9 @@ void TestDatabaseLayer::theLayersOwnTextsArePortuguese()
                  group.commit();
              }),
              QStringLiteral("Uma das gravações deste grupo falhou; nada foi gravado."));
+    db.exec(QStringLiteral("INSERT INTO sample (id) VALUES (1)"));
+    QCOMPARE(messageOf([&] { db.queryOne(QStringLiteral("SELECT id FROM sample"))->value(u"nome"); }),
+             QStringLiteral("A coluna nome não está no resultado"));
     db.disconnect();
     QCOMPARE(messageOf([&] { db.query(QStringLiteral("SELECT id FROM sample")); }),
              QStringLiteral("A conexão com o banco de dados está fechada."));
