@@ -4,6 +4,7 @@
 #include "admin/AdminCommands.h"
 
 #include "data/DatabaseAccount.h"
+#include "data/ServerUsers.h"
 #include "data/StationConfig.h"
 
 #include <QFile>
@@ -98,8 +99,11 @@ QString userName(const CommandLine& line)
 class StationUsers
 {
 public:
-    explicit StationUsers(std::unique_ptr<Database> db) : m_db(std::move(db)) {}
-    Database& db() { return *m_db; }
+    // `owner`: the settings `db` was attached with, which manage the server's users too.
+    StationUsers(std::unique_ptr<Database> db, ConnectionSettings owner)
+        : m_db(std::move(db)), m_owner(std::move(owner))
+    {
+    }
 
     // The station role the user holds in this database; empty when none.
     QString roleOf(const QString& user)
@@ -128,9 +132,11 @@ public:
                               {{"p_usuario", user}})
                    ->toInt(u"n") > 0;
     }
+    // Through the service manager: a CREATE USER statement would leave the password in the record of DDL
+    // statements, which a supervisor's station reads.
     void create(const QString& user, const QString& password, const QString& role)
     {
-        m_db->exec(u"CREATE USER %1 PASSWORD '%2' USING PLUGIN Srp"_s.arg(user, password));
+        serverusers::add(m_owner, user, password);
         try {
             m_db->exec(u"GRANT %1 TO USER %2"_s.arg(role, user));
         } catch (const DatabaseError&) {
@@ -140,9 +146,9 @@ public:
     }
     void setPassword(const QString& user, const QString& password)
     {
-        m_db->exec(u"ALTER USER %1 PASSWORD '%2' USING PLUGIN Srp"_s.arg(user, password));
+        serverusers::setPassword(m_owner, user, password);
     }
-    void drop(const QString& user) { m_db->exec(u"DROP USER %1 USING PLUGIN Srp"_s.arg(user)); }
+    void drop(const QString& user) { serverusers::remove(m_owner, user); }
     void revoke(const QString& user, const QString& role)
     {
         m_db->exec(u"REVOKE %1 FROM USER %2"_s.arg(role, user));
@@ -150,6 +156,7 @@ public:
 
 private:
     std::unique_ptr<Database> m_db;
+    ConnectionSettings m_owner;
 };
 
 QString roleFor(const CommandLine& line)
@@ -237,7 +244,7 @@ int stationUserCommand(const Invocation& inv, AdminIo& io)
         } catch (const DatabaseError&) {
         }
     }
-    StationUsers users(std::move(db));
+    StationUsers users(std::move(db), settings);
 
     try {
         if (action == u"list"_s) {

@@ -129,6 +129,15 @@ void TestStationUserCli::aStationUserIsMadeListedGivenANewPasswordAndRemoved()
             (QList<SqlValue>{u"Srp256"_s, u"TRUE"_s}));
     }
 
+    // No password reaches the database's record of DDL statements, which a supervisor's station reads.
+    const auto logged = [this](const QString& password) {
+        return Database::attach(stationSettings(m_ownerIni))
+            ->queryOne(u"SELECT COUNT(*) AS n FROM caixa_jornal_ddl WHERE cjd_sql CONTAINING :p_senha"_s,
+                       {{"p_senha", password}})
+            ->toInt(u"n");
+    };
+    QCOMPARE(logged(firstPassword), 0);
+
     const AdminRun again =
         run(ini, {u"station-user"_s, u"add"_s, u"CX01"_s, u"--role"_s, u"supervisor"_s}, ownerLines);
     QCOMPARE(again.status, 1);
@@ -150,6 +159,7 @@ void TestStationUserCli::aStationUserIsMadeListedGivenANewPasswordAndRemoved()
         run(ini, {u"station-user"_s, u"password"_s, u"CX01"_s, u"--owner-file"_s, ownerFile});
     QVERIFY2(renewed.status == 0, qPrintable(renewed.err));
     QVERIFY(StationConfig::forFile(ini).databasePassword() != firstPassword);
+    QCOMPARE(logged(StationConfig::forFile(ini).databasePassword()), 0);
     QVERIFY(Database::attach(stationSettings(ini)));
     ConnectionSettings old = stationSettings(ini);
     old.password = firstPassword;
