@@ -8,8 +8,10 @@
 #include "data/Database.h"
 #include "data/Journal.h"
 #include "data/JournalVerifier.h"
+#include "TestDatabase.h"
 
 #include <QHash>
+#include <QScopeGuard>
 
 namespace orv::test {
 
@@ -69,6 +71,17 @@ inline void appendEventLoweringReceipt(Database& db, const BatchKey& batch, int 
                 where,
             Params(key) << Param("p_valor", lowered));
     scope.commit();
+}
+
+// `description` appended as a note by another station signing with the key in `keyPath` (made there when
+// the file is missing), which registers that key with a CHAVE event of its own: a key nobody certified until
+// the treasury does.
+inline void appendAsAnotherStation(const TestDatabase& fixture, const QString& keyPath, const QString& description)
+{
+    const QString ownKey = journal::Journal::keyPath();
+    journal::Journal::setKeyPath(keyPath);
+    const auto back = qScopeGuard([&] { journal::Journal::setKeyPath(ownKey); });
+    appendNoteEvent(*fixture.attachAnother(), description);
 }
 
 // The public keys the global chain registers, by id.

@@ -188,12 +188,15 @@ void TestVerifyCli::usageErrors_data()
         << u"verify: --head: /nao/existe/cabecas.txt não é um arquivo."_s;
     // Files with nothing to check are no clean result: the command refuses them.
     const QString noSeal = u"verify: --head: {dir}/%1 não tem nenhum selo de fechamento legível."_s;
-    QTest::newRow("a heads file of garbage") << QStringList{u"--head"_s, u"{dir}/lixo.txt"_s} << noSeal.arg(u"lixo.txt"_s);
-    QTest::newRow("an empty heads file") << QStringList{u"--head"_s, u"{dir}/vazio.txt"_s} << noSeal.arg(u"vazio.txt"_s);
+    QTest::newRow("a heads file of garbage")
+        << QStringList{u"--head"_s, u"{dir}/lixo.txt"_s} << noSeal.arg(u"lixo.txt"_s);
+    QTest::newRow("an empty heads file")
+        << QStringList{u"--head"_s, u"{dir}/vazio.txt"_s} << noSeal.arg(u"vazio.txt"_s);
     QTest::newRow("the slip's own text as heads")
         << QStringList{u"--head"_s, u"{dir}/cupom.txt"_s} << noSeal.arg(u"cupom.txt"_s);
-    const QString noCheckpoint = u"verify: --checkpoints: {dir}/%1 não tem nenhum marco legível (nem marco assinado, "
-                                 u"nem selo digitado como \"MARCO 1234 0123456789ABCDEF\")."_s;
+    const QString noCheckpoint =
+        u"verify: --checkpoints: {dir}/%1 não tem nenhum marco legível (nem marco assinado, "
+        u"nem selo digitado como \"MARCO 1234 0123456789ABCDEF\")."_s;
     QTest::newRow("a checkpoint file of garbage")
         << QStringList{u"--checkpoints"_s, u"{dir}/lixo.txt"_s} << noCheckpoint.arg(u"lixo.txt"_s);
     QTest::newRow("an empty checkpoint file")
@@ -283,9 +286,7 @@ void TestVerifyCli::treasuryKeyAndCertificates()
 
     // A key that registered itself and signed: found with the treasury's key, only announced without it.
     QTemporaryDir forger;
-    journal::Journal::setKeyPath(forger.filePath(u"forjada.chave"_s));
-    appendNoteEvent(*database.attachAnother(), u"forjado"_s);
-    journal::Journal::setKeyPath(QString());
+    appendAsAnotherStation(database, forger.filePath(u"forjada.chave"_s), u"forjado"_s);
     verified = run(trust);
     QCOMPARE(verified.status, 1);
     QCOMPARE(kinds(json(verified)), QStringList{u"chave-nao-certificada"_s});

@@ -239,14 +239,9 @@ void TstJournalTrust::trust()
     }
     at(2);
     test::appendNoteEvent(db, u"primeiro"_s);
-    std::unique_ptr<Database> second;
-    if (story == u"before" || story == u"self-registered") {
-        Journal::setKeyPath(story == u"before" ? m_otherStation : m_forger);
-        second = fixture.attachAnother();
-        at(3);
-        test::appendNoteEvent(*second, u"da outra chave"_s);
-        Journal::setKeyPath(m_stationKey);
-    }
+    at(3);
+    if (story == u"before" || story == u"self-registered")
+        test::appendAsAnotherStation(fixture, story == u"before" ? m_otherStation : m_forger, u"da outra chave"_s);
     at(4);
     if (story == u"after" || story == u"self-registered" || story == u"revoked")
         certifyStation(db, *m_treasury, station);
