@@ -52,7 +52,8 @@ int checkpointMailCommand(const Invocation& inv, AdminIo& io)
         io.err << "checkpoint-mail: " << error.what() << Qt::endl;
         return 1;
     }
-    io.err << "checkpoint-mail: Conta dos marcos gravada em " << file.path() << " (seção [Marcos])." << Qt::endl;
+    io.err << "checkpoint-mail: Conta dos marcos gravada em " << file.path() << " (seção [Marcos])."
+           << Qt::endl;
     return 0;
 }
 

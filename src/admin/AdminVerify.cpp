@@ -57,10 +57,11 @@ void checkpointOptions(const CommandLine& line, journal::VerifyOptions& options)
     if (!line.isSet(u"checkpoints"_s))
         return;
     QStringList paths;
-    line.converted(u"checkpoints"_s, u"um arquivo ou uma pasta"_s, [&](const QString& text) -> std::optional<bool> {
-        paths << text;
-        return !text.isEmpty();
-    });
+    line.converted(u"checkpoints"_s, u"um arquivo ou uma pasta"_s,
+                   [&](const QString& text) -> std::optional<bool> {
+                       paths << text;
+                       return !text.isEmpty();
+                   });
     for (const QString& path : std::as_const(paths))
         options.checkpointFiles << QFileInfo(path).absoluteFilePath();
     try {

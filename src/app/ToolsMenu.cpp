@@ -29,7 +29,8 @@ void connectToolWindows(TfrmPrincipal& window, SessionSettings& session)
     // The window offers the station's seals file: beside the daily log, or in the program's folder.
     main->setWindowOpener(QStringLiteral("VerificarIntegridade"), [main, &session] {
         const QString seals = cashier::sealFilePathOrDefault(
-            cashier::buildLogFilePath(session.logFolder, session.logFileMask, Clock::today(), 1), programFolder());
+            cashier::buildLogFilePath(session.logFolder, session.logFileMask, Clock::today(), 1),
+            programFolder());
         reports::TfrmVerificarIntegridade(main->database(), seals, main).exec();
     });
 }

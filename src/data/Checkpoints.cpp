@@ -105,7 +105,8 @@ void messageTexts(const QByteArray& message, QStringList& out, int depth = 0)
     static const QRegularExpression boundaryPattern(u"boundary=\"?([^\";]+)\"?"_s,
                                                     QRegularExpression::CaseInsensitiveOption);
     if (type.startsWith("multipart/") && depth < 5) {
-        const QRegularExpressionMatch m = boundaryPattern.match(QString::fromLatin1(headerValue(headers, "Content-Type")));
+        const QRegularExpressionMatch m =
+            boundaryPattern.match(QString::fromLatin1(headerValue(headers, "Content-Type")));
         if (m.hasMatch()) {
             const QByteArray delimiter = "--" + m.captured(1).toLatin1();
             const QList<QByteArray> parts = body.split('\n');
@@ -131,7 +132,8 @@ void messageTexts(const QByteArray& message, QStringList& out, int depth = 0)
         decoded = decodeQuotedPrintable(body);
     else if (encoding == "base64")
         decoded = QByteArray::fromBase64(QByteArray(body).replace("\r", "").replace("\n", ""));
-    const bool latin1 = type.contains("iso-8859-1") || type.contains("latin1") || type.contains("windows-1252");
+    const bool latin1 =
+        type.contains("iso-8859-1") || type.contains("latin1") || type.contains("windows-1252");
     out << (latin1 ? QString::fromLatin1(decoded) : QString::fromUtf8(decoded));
 }
 
@@ -189,7 +191,8 @@ void parseText(const QString& text, const QString& sourceName, QList<Checkpoint>
         if (!lines[i].startsWith(u"orv-caixa "_s) || i + 3 >= lines.size())
             continue;
         const QRegularExpressionMatch when = instant.match(lines[i + 3]);
-        if (!number.match(lines[i + 1]).hasMatch() || !hash.match(lines[i + 2]).hasMatch() || !when.hasMatch())
+        if (!number.match(lines[i + 1]).hasMatch() || !hash.match(lines[i + 2]).hasMatch() ||
+            !when.hasMatch())
             continue;
         Checkpoint c;
         c.origin = lines[i];
@@ -205,7 +208,8 @@ void parseText(const QString& text, const QString& sourceName, QList<Checkpoint>
             const QRegularExpressionMatch s = signature.match(lines[j]);
             if (!s.hasMatch())
                 break;
-            c.signatures << CheckpointSignature{s.captured(1), QByteArray::fromBase64(s.captured(2).toLatin1())};
+            c.signatures << CheckpointSignature{s.captured(1),
+                                                QByteArray::fromBase64(s.captured(2).toLatin1())};
         }
         out << c;
         i = j - 1;
@@ -256,11 +260,14 @@ QString checkpointOrigin(Database& db)
     if (const std::optional<Row> row = organizationRow(db))
         cnpj = row->toString(u"ct_cnpj").remove(QRegularExpression(u"[^0-9]"_s));
     QString name = db.settings().database;
-    name = name.mid(std::max(name.lastIndexOf(u'/'), std::max(name.lastIndexOf(u'\\'), name.lastIndexOf(u':'))) + 1);
-    return u"orv-caixa %1 %2"_s.arg(cnpj.isEmpty() ? u"sem-cnpj"_s : cnpj, name.isEmpty() ? u"banco"_s : name);
+    name = name.mid(
+        std::max(name.lastIndexOf(u'/'), std::max(name.lastIndexOf(u'\\'), name.lastIndexOf(u':'))) + 1);
+    return u"orv-caixa %1 %2"_s.arg(cnpj.isEmpty() ? u"sem-cnpj"_s : cnpj,
+                                    name.isEmpty() ? u"banco"_s : name);
 }
 
-Checkpoint signCheckpoint(const StationKey& key, const QString& origin, const Head& global, const QDateTime& utc)
+Checkpoint signCheckpoint(const StationKey& key, const QString& origin, const Head& global,
+                          const QDateTime& utc)
 {
     Checkpoint c;
     c.origin = origin;
@@ -268,7 +275,8 @@ Checkpoint signCheckpoint(const StationKey& key, const QString& origin, const He
     c.hash = global.hash.toLower();
     // Whole seconds: the text carries no more.
     const QDateTime when = utc.toUTC();
-    c.instant = QDateTime(when.date(), QTime(when.time().hour(), when.time().minute(), when.time().second()), Qt::UTC);
+    c.instant = QDateTime(when.date(), QTime(when.time().hour(), when.time().minute(), when.time().second()),
+                          Qt::UTC);
     c.signatures << CheckpointSignature{
         key.id(), QByteArray::fromHex(key.signHex(hashHex(c.signedText().toUtf8())).toLatin1())};
     return c;
@@ -293,7 +301,9 @@ QList<Checkpoint> parseCheckpoints(const QByteArray& data, const QString& source
     return found;
 }
 
-CheckpointFileError::CheckpointFileError(const QString& message) : std::runtime_error(message.toStdString()) {}
+CheckpointFileError::CheckpointFileError(const QString& message) : std::runtime_error(message.toStdString())
+{
+}
 
 QList<Checkpoint> readCheckpointFiles(const QStringList& paths)
 {
@@ -306,10 +316,11 @@ QList<Checkpoint> readCheckpointFiles(const QStringList& paths)
                 u"\"MARCO 1234 0123456789ABCDEF\")."_s.arg(path));
         all << read;
     }
-    // The same checkpoint kept in several places (each station's seals file, the mailbox) is checked once: its
-    // signed copy first. Copies that differ in anything signed are all checked.
+    // The same checkpoint kept in several places (each station's seals file, the mailbox) is checked once:
+    // its signed copy first. Copies that differ in anything signed are all checked.
     std::stable_sort(all.begin(), all.end(), [](const Checkpoint& a, const Checkpoint& b) {
-        return std::tuple(a.number, a.typed, -a.signatures.size()) < std::tuple(b.number, b.typed, -b.signatures.size());
+        return std::tuple(a.number, a.typed, -a.signatures.size()) <
+               std::tuple(b.number, b.typed, -b.signatures.size());
     });
     QList<Checkpoint> unique;
     QSet<QString> seen;
@@ -353,7 +364,8 @@ void saveCheckpointSettings(Database& db, const CheckpointSettings& settings)
 {
     const Params params{{"p_intervalo", settings.intervalMinutes},
                         {"p_email", textOrNull(settings.email.trimmed())}};
-    db.exec(u"UPDATE OR INSERT INTO controle_marcos (cmc_codigo, cmc_intervalo, cmc_email) VALUES (1, :p_intervalo, "
+    db.exec(u"UPDATE OR INSERT INTO controle_marcos (cmc_codigo, cmc_intervalo, cmc_email) VALUES (1, "
+            u":p_intervalo, "
             u":p_email) MATCHING (cmc_codigo)"_s,
             params);
 }
@@ -370,8 +382,9 @@ std::optional<Head> appendCheckpointEvent(Database& db, const QStringList& chain
     // An open batch may have been worked by a station that ended before its checkpoint.
     db.forEach(u"SELECT clo_caixa, clo_operador, clo_data FROM caixa_lotes WHERE clo_situacao = 'A'"_s, {},
                [&](const Row& row) {
-                   const QString chain = batchChain(BatchKey{int(row.toInt(u"clo_caixa")),
-                                                             int(row.toInt(u"clo_operador")), row.toDate(u"clo_data")});
+                   const QString chain =
+                       batchChain(BatchKey{int(row.toInt(u"clo_caixa")), int(row.toInt(u"clo_operador")),
+                                           row.toDate(u"clo_data")});
                    if (!candidates.contains(chain))
                        candidates << chain;
                });
@@ -379,7 +392,8 @@ std::optional<Head> appendCheckpointEvent(Database& db, const QStringList& chain
         return std::nullopt;
 
     QHash<QString, int> cited; // chain -> the highest event number a recent global event cites
-    db.forEach(u"SELECT FIRST %1 cj_tipo, cj_conteudo, cj_caixa, cj_operador, cj_data FROM caixa_jornal WHERE cj_cadeia = :p_cadeia ORDER BY "
+    db.forEach(u"SELECT FIRST %1 cj_tipo, cj_conteudo, cj_caixa, cj_operador, cj_data FROM caixa_jornal "
+               u"WHERE cj_cadeia = :p_cadeia ORDER BY "
                u"cj_numero DESC"_s.arg(recentGlobalEvents),
                {{"p_cadeia", globalChain}}, [&](const Row& row) {
                    const QString eventKind = row.toString(u"cj_tipo").trimmed();
@@ -408,7 +422,8 @@ std::optional<Head> appendCheckpointEvent(Database& db, const QStringList& chain
                    }
                });
 
-    const auto columns = QSharedPointer<const Columns>::create(QStringList{u"cadeia"_s, u"numero"_s, u"hash"_s});
+    const auto columns =
+        QSharedPointer<const Columns>::create(QStringList{u"cadeia"_s, u"numero"_s, u"hash"_s});
     QList<Row> heads;
     for (const QString& chain : std::as_const(candidates)) {
         const Head head = journal.head(chain);

@@ -48,7 +48,7 @@ struct Checkpoint
 {
     QString origin;
     int number = 0;
-    QString hash; // lower-case hex: 64 digits, or the prefix a typed seal gives
+    QString hash;      // lower-case hex: 64 digits, or the prefix a typed seal gives
     QDateTime instant; // UTC; invalid for a typed seal
     QList<CheckpointSignature> signatures;
     bool typed = false; // a seal typed from a slip: number and hash prefix only
@@ -67,7 +67,8 @@ struct Checkpoint
 QString checkpointOrigin(Database& db);
 
 // The global head signed now by the station's key.
-Checkpoint signCheckpoint(const StationKey& key, const QString& origin, const Head& global, const QDateTime& utc);
+Checkpoint signCheckpoint(const StationKey& key, const QString& origin, const Head& global,
+                          const QDateTime& utc);
 // Whether the signature is the public key's over the checkpoint's signed text.
 bool checkpointSignatureValid(const Checkpoint& checkpoint, const CheckpointSignature& signature,
                               const QByteArray& publicKey);

@@ -1092,10 +1092,11 @@ void Verifier::checkCheckpoints()
             const Event* cited = chainOf(*batch).eventNumbered(number);
             if (!cited || cited->hash != hash)
                 add(finding::checkpointCitation, *batch, std::nullopt, global.name, e.number,
-                    describe(*batch) + u": o marco do evento global %1 (%2) cita o evento %3 (%4…) da cadeia do "
-                                       u"lote, que não está mais nela: o que foi gravado até o marco foi removido "
-                                       u"ou trocado."_s.arg(QString::number(e.number), instantText(e.instant),
-                                                            QString::number(number), hash.left(16)));
+                    describe(*batch) +
+                        u": o marco do evento global %1 (%2) cita o evento %3 (%4…) da cadeia do "
+                        u"lote, que não está mais nela: o que foi gravado até o marco foi removido "
+                        u"ou trocado."_s.arg(QString::number(e.number), instantText(e.instant),
+                                             QString::number(number), hash.left(16)));
         }
     }
     if (m_options.checkpointFiles.isEmpty())
@@ -1113,14 +1114,17 @@ void Verifier::checkCheckpoints()
             read(global);
         const Event* at = global.eventNumbered(c.number);
         const QString what = u"%1: marco do %2%3"_s.arg(
-            c.source, c.shortText(), c.instant.isValid() ? u", feito em "_s + instantText(c.instant) : QString());
+            c.source, c.shortText(),
+            c.instant.isValid() ? u", feito em "_s + instantText(c.instant) : QString());
         if (!at || !(c.typed ? at->hash.startsWith(c.hash) : at->hash == c.hash)) {
             add(finding::checkpointLost, std::nullopt, std::nullopt, global.name, c.number,
-                what + (at ? u": o evento global %1 do diário tem outro hash (%2…); a cadeia global foi "
-                             u"reescrita depois do marco."_s.arg(c.number).arg(at->hash.left(16).toUpper())
-                           : u": a cadeia global não tem mais esse evento (ela vai até o evento %1); o que foi "
-                             u"gravado até o marco foi removido."_s.arg(
-                                 global.events.isEmpty() ? 0 : global.events.last().number)));
+                what +
+                    (at ? u": o evento global %1 do diário tem outro hash (%2…); a cadeia global foi "
+                          u"reescrita depois do marco."_s.arg(c.number)
+                              .arg(at->hash.left(16).toUpper())
+                        : u": a cadeia global não tem mais esse evento (ela vai até o evento %1); o que foi "
+                          u"gravado até o marco foi removido."_s.arg(
+                              global.events.isEmpty() ? 0 : global.events.last().number)));
         }
         if (c.typed)
             continue;
@@ -1137,7 +1141,8 @@ void Verifier::checkCheckpoints()
         }
         if (!signedByKnownKey)
             add(finding::checkpointSignature, std::nullopt, std::nullopt, global.name, c.number,
-                what + u": "_s + (refused.isEmpty() ? u"não tem assinatura"_s : refused.join(u"; "_s)) + u'.');
+                what + u": "_s + (refused.isEmpty() ? u"não tem assinatura"_s : refused.join(u"; "_s)) +
+                    u'.');
     }
 }
 

@@ -171,7 +171,8 @@ std::optional<ParametroFailure> ParametrosSistema::validate() const
                                 QStringLiteral("O intervalo dos marcos deve ser de 1 a 1440 minutos.")};
     static const QRegularExpression address(QStringLiteral("^[^@\\s,;<>]+@[^@\\s,;<>]+\\.[^@\\s,;<>]+$"));
     if (!emailControle.trimmed().isEmpty() && !address.match(emailControle.trimmed()).hasMatch())
-        return ParametroFailure{F::EmailControle, QStringLiteral("Informe um e-mail válido para o controle interno.")};
+        return ParametroFailure{F::EmailControle,
+                                QStringLiteral("Informe um e-mail válido para o controle interno.")};
     if (pixTyped()) {
         using cashier::pix::PixSettings;
         if (pixTipoChave < 0)

@@ -386,12 +386,14 @@ QWidget* TfrmCadParametrosSistema::createAdicionaisPage()
     chkBXConferenciaCaixa->setObjectName(u"chkBXConferenciaCaixa"_s);
     chkBXConferenciaCaixa->setToolTip(
         u"Ao fechar o lote, o operador informa o dinheiro contado e a diferença é registrada"_s);
-    EdtIntervaloMarcos = createDigitsEdit(TabAdicionais, u"EdtIntervaloMarcos"_s,
-                                          u"De quantos em quantos minutos, com um lote aberto, a estação grava um "
-                                          u"marco do diário de eventos e o envia ao controle interno"_s,
-                                          4);
-    EdtEmailControle = createEdit(TabAdicionais, u"EdtEmailControle"_s,
-                                  u"Endereço para onde vão os marcos do diário de eventos; em branco, nenhum"_s, 200);
+    EdtIntervaloMarcos =
+        createDigitsEdit(TabAdicionais, u"EdtIntervaloMarcos"_s,
+                         u"De quantos em quantos minutos, com um lote aberto, a estação grava um "
+                         u"marco do diário de eventos e o envia ao controle interno"_s,
+                         4);
+    EdtEmailControle =
+        createEdit(TabAdicionais, u"EdtEmailControle"_s,
+                   u"Endereço para onde vão os marcos do diário de eventos; em branco, nenhum"_s, 200);
 
     for (SearchEdit* folder : {DirectoryEdtLotesFebraban, JvDirectoryEdtLDAM}) {
         const auto chooseFolder = [this, folder] {

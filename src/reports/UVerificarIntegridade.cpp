@@ -51,15 +51,17 @@ TfrmVerificarIntegridade::TfrmVerificarIntegridade(Database& db, const QString& 
     setUpDialog(this, u"frmVerificarIntegridade"_s, u"ORV - Verificar Integridade"_s);
     DateEdtDataIni = dateEdit(this, u"DateEdtDataIni"_s, u"Primeiro dia dos lotes a verificar"_s);
     DateEdtDataFim = dateEdit(this, u"DateEdtDataFim"_s, u"Último dia dos lotes a verificar"_s);
-    EdtArquivoMarcos = createEdit(this, u"EdtArquivoMarcos"_s,
-                                  u"Marcos que saíram da estação: SELOS.txt, uma caixa de correio, uma mensagem "
-                                  u"(.eml) ou selos digitados do cupom; em branco, nenhum"_s);
+    EdtArquivoMarcos =
+        createEdit(this, u"EdtArquivoMarcos"_s,
+                   u"Marcos que saíram da estação: SELOS.txt, uma caixa de correio, uma mensagem "
+                   u"(.eml) ou selos digitados do cupom; em branco, nenhum"_s);
     EdtArquivoMarcos->setText(QFileInfo::exists(sealsFile) ? sealsFile : QString());
     BtnArquivoMarcos = createButton(this, u"BtnArquivoMarcos"_s, u"..."_s, u"Escolher o arquivo de marcos"_s);
     EdtChaveTesouro = createEdit(this, u"EdtChaveTesouro"_s,
                                  u"Chave pública do tesouro (.pub): aceita só as chaves de estação que ela "
                                  u"certificou; em branco, as chaves não são conferidas com o tesouro"_s);
-    BtnChaveTesouro = createButton(this, u"BtnChaveTesouro"_s, u"..."_s, u"Escolher a chave pública do tesouro"_s);
+    BtnChaveTesouro =
+        createButton(this, u"BtnChaveTesouro"_s, u"..."_s, u"Escolher a chave pública do tesouro"_s);
     PbVerificacao = new QProgressBar(this);
     PbVerificacao->setObjectName(u"PbVerificacao"_s);
     PbVerificacao->setRange(0, 1);
@@ -93,7 +95,8 @@ TfrmVerificarIntegridade::TfrmVerificarIntegridade(Database& db, const QString& 
     setTabOrder(EdtChaveTesouro, BtnChaveTesouro);
     setTabOrder(BtnChaveTesouro, BtnVerificar);
     setTabOrder(BtnVerificar, BtnFechar);
-    connect(BtnVerificar, &QPushButton::clicked, this, guarded(this, &TfrmVerificarIntegridade::BtnVerificarClick));
+    connect(BtnVerificar, &QPushButton::clicked, this,
+            guarded(this, &TfrmVerificarIntegridade::BtnVerificarClick));
     connect(BtnArquivoMarcos, &QPushButton::clicked, this,
             guarded(this, &TfrmVerificarIntegridade::BtnArquivoMarcosClick));
     connect(BtnChaveTesouro, &QPushButton::clicked, this,

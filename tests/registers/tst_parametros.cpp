@@ -1097,7 +1097,8 @@ void TstParametros::checkpointSettings()
     const auto stored = [&f] {
         const auto row = f.db.db().queryOne(
             QStringLiteral("SELECT cmc_intervalo, cmc_email FROM controle_marcos WHERE cmc_codigo = 1"));
-        return row ? row->toString(u"cmc_intervalo") + u' ' + row->toString(u"cmc_email") : QStringLiteral("none");
+        return row ? row->toString(u"cmc_intervalo") + u' ' + row->toString(u"cmc_email")
+                   : QStringLiteral("none");
     };
 
     f.type("EdtIntervaloMarcos", QStringLiteral("15"));
@@ -1112,7 +1113,8 @@ void TstParametros::checkpointSettings()
     QCOMPARE(stored(), QStringLiteral("15 controle.interno@prefeitura.example"));
     f.open();
     QCOMPARE(f.find<QLineEdit>("EdtIntervaloMarcos")->text(), QStringLiteral("15"));
-    QCOMPARE(f.find<QLineEdit>("EdtEmailControle")->text(), QStringLiteral("controle.interno@prefeitura.example"));
+    QCOMPARE(f.find<QLineEdit>("EdtEmailControle")->text(),
+             QStringLiteral("controle.interno@prefeitura.example"));
     QCOMPARE(journal::readCheckpointSettings(f.db.db()).intervalMinutes, 15);
 }
 

@@ -143,7 +143,8 @@ private slots:
         QCOMPARE(window.child<QLineEdit>("EdtArquivoMarcos")->text(), QString());
         verifyWithKeys(window, QDate(), QDate(), path);
         QCOMPARE(f.messages.texts().size(), 1);
-        QVERIFY2(f.messages.texts()[0].contains(u"não tem nenhum marco legível"_s), qPrintable(f.messages.texts()[0]));
+        QVERIFY2(f.messages.texts()[0].contains(u"não tem nenhum marco legível"_s),
+                 qPrintable(f.messages.texts()[0]));
         QCOMPARE(f.shown.size(), 0);
         QCOMPARE(focusName(), u"EdtArquivoMarcos"_s);
     }

@@ -45,9 +45,11 @@ std::optional<Pending> readPending(const QString& path)
     const QByteArray first = file.readLine().trimmed();
     if (!first.startsWith(recipientHeader))
         return std::nullopt;
-    Pending pending{QString::fromUtf8(first.mid(recipientHeader.size())), QString::fromUtf8(file.readAll()), {}};
+    Pending pending{
+        QString::fromUtf8(first.mid(recipientHeader.size())), QString::fromUtf8(file.readAll()), {}};
     const QList<journal::Checkpoint> read = journal::parseCheckpoints(pending.text.toUtf8(), {});
-    pending.subject = u"Marco do diário de eventos: "_s + (read.isEmpty() ? QFileInfo(path).baseName() : read[0].shortText());
+    pending.subject = u"Marco do diário de eventos: "_s +
+                      (read.isEmpty() ? QFileInfo(path).baseName() : read[0].shortText());
     return pending;
 }
 
@@ -94,7 +96,8 @@ QString treasuryLine(Database& db)
     // What the journal's certificates say; only verify --trust proves it.
     try {
         if (db.journal().active())
-            if (const QString treasury = journal::certifyingTreasury(db, db.journal().key().id()); !treasury.isEmpty())
+            if (const QString treasury = journal::certifyingTreasury(db, db.journal().key().id());
+                !treasury.isEmpty())
                 return u"Tesouro: "_s + treasury;
     } catch (const DatabaseError& error) {
         complain(u"a impressão do tesouro não pôde ser lida: "_s + error.message());
@@ -124,13 +127,15 @@ int sendPendingCheckpoints(const QString& pendingFolder, const mail::MailAccount
             message.from = {account.name, account.address};
             message.to = mail::parseAddressList(pending->to);
             message.subject = pending->subject;
-            message.body = u"Marco do diário de eventos do caixa, para o controle interno guardar.\r\n\r\n"_s +
-                           QString(pending->text).replace(u"\n"_s, u"\r\n"_s);
+            message.body =
+                u"Marco do diário de eventos do caixa, para o controle interno guardar.\r\n\r\n"_s +
+                QString(pending->text).replace(u"\n"_s, u"\r\n"_s);
             mail::sendMail(account, message, options);
             QFile::remove(path);
             ++sent;
         } catch (const mail::MailError& error) {
-            complain(u"o marco %1 não foi enviado por e-mail (será tentado de novo): %2"_s.arg(name, error.text()));
+            complain(u"o marco %1 não foi enviado por e-mail (será tentado de novo): %2"_s.arg(name,
+                                                                                               error.text()));
             break; // the server is likely down for the others too
         }
     }
@@ -190,7 +195,8 @@ std::optional<journal::Checkpoint> CheckpointKeeper::checkpointNow(const QString
     m_timer.stop();
     try {
         const journal::CheckpointSettings settings = journal::readCheckpointSettings(m_db);
-        const std::optional<journal::Head> head = journal::appendCheckpointEvent(m_db, m_chains + chains, always);
+        const std::optional<journal::Head> head =
+            journal::appendCheckpointEvent(m_db, m_chains + chains, always);
         m_last = Clock::now();
         m_intervalMs = qint64(settings.intervalMinutes) * 60 * 1000;
         m_chains.clear();

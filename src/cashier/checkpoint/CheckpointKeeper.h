@@ -51,8 +51,8 @@ class CheckpointKeeper : public QObject
 public:
     struct Options
     {
-        std::function<QString()> sealPath;        // SELOS.txt, asked at each checkpoint (the daily log's folder
-                                                  // follows the batch)
+        std::function<QString()> sealPath; // SELOS.txt, asked at each checkpoint (the daily log's folder
+                                           // follows the batch)
         std::optional<mail::MailAccount> account; // none: checkpoints are only kept
         mail::SmtpOptions smtp;
         int retrySeconds = 300; // a failed sending is tried again after this, and at every new checkpoint
@@ -60,6 +60,8 @@ public:
     CheckpointKeeper(Database& db, Options options);
     ~CheckpointKeeper() override;
 
+    // Where the checkpoints are kept now.
+    QString sealPath() const { return m_options.sealPath(); }
     // A recording of the batch was committed.
     void recorded(const BatchKey& batch);
     // A MARCO and its checkpoint now (a closing); nullopt when the journal has nothing to cite or the writing
@@ -75,8 +77,8 @@ private:
 
     Database& m_db;
     Options m_options;
-    QStringList m_chains; // recorded since the last MARCO
-    QDateTime m_last;     // the last MARCO's writing, by the program's clock
+    QStringList m_chains;    // recorded since the last MARCO
+    QDateTime m_last;        // the last MARCO's writing, by the program's clock
     qint64 m_intervalMs = 0; // the interval read then
     QTimer m_timer;
     QStringList m_pendingFolders; // where checkpoints wait for the worker (under m_mutex)

@@ -334,7 +334,8 @@ QStringList sealLines(const SealEntry& seal, const QDate& writtenOn, const QTime
     if (!seal.fingerprint.isEmpty())
         lines << who + QStringLiteral(" CHAVE ") + seal.fingerprint;
     if (seal.checkpointNumber > 0)
-        lines << who + QStringLiteral(" MARCO ") + QString::number(seal.checkpointNumber) + u' ' + seal.checkpointHead;
+        lines << who + QStringLiteral(" MARCO ") + QString::number(seal.checkpointNumber) + u' ' +
+                     seal.checkpointHead;
     return lines;
 }
 
@@ -356,7 +357,8 @@ QString sealFilePathOrDefault(const QString& logFilePath, const QString& program
     return folder + QStringLiteral("SELOS.txt");
 }
 
-LogResult appendCheckpointText(const QString& sealPath, const QString& checkpointText, const QString& treasuryLine)
+LogResult appendCheckpointText(const QString& sealPath, const QString& checkpointText,
+                               const QString& treasuryLine)
 {
     QByteArray bytes;
     QStringList lines = checkpointText.split(u'\n');

@@ -143,7 +143,8 @@ LogResult appendSealLines(const QString& sealPath, const SealEntry& seal);
 // The seals file of a station that keeps no daily log: in the program's folder.
 QString sealFilePathOrDefault(const QString& logFilePath, const QString& programFolder);
 // A checkpoint kept in the seals file, with the treasury's line after it and a blank line, in one write.
-LogResult appendCheckpointText(const QString& sealPath, const QString& checkpointText, const QString& treasuryLine);
+LogResult appendCheckpointText(const QString& sealPath, const QString& checkpointText,
+                               const QString& treasuryLine);
 
 // The sequences of one batch (desk, operator, date) the file holds lines of; empty when there is no file.
 QSet<int> loggedSequences(const QString& logFilePath, LogLayout layout, int desk, int operatorCode,

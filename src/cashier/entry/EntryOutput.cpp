@@ -86,11 +86,11 @@ void EntryOutput::logMissed(const BatchKey& batch, const Rows& receipts)
 
 // The closing's seal goes beside the daily log as well, whatever becomes of its printout.
 void EntryOutput::keepSeal(const BatchKey& batch, const ClosingSeal& seal,
-                           const std::optional<journal::Checkpoint>& checkpoint)
+                           const std::optional<journal::Checkpoint>& checkpoint, const QString& sealPath)
 {
     if (!seal.recorded)
         return;
-    const QString path = sealFilePath(m_session.logFilePath);
+    const QString path = sealPath.isEmpty() ? sealFilePath(m_session.logFilePath) : sealPath;
     if (path.isEmpty())
         return;
     const LogResult result = appendSealLines(

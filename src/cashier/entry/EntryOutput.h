@@ -32,7 +32,9 @@ public:
     void log(const Row& receipt);
     // The receipts of `batch` after the last one the log holds, marked late.
     void logMissed(const BatchKey& batch, const Rows& receipts);
-    void keepSeal(const BatchKey& batch, const ClosingSeal& seal, const std::optional<journal::Checkpoint>& checkpoint);
+    // Into `sealPath`, or beside the daily log when it is empty (and nowhere without one).
+    void keepSeal(const BatchKey& batch, const ClosingSeal& seal,
+                  const std::optional<journal::Checkpoint>& checkpoint, const QString& sealPath = {});
 
 private:
     PrinterPortMap m_ports;

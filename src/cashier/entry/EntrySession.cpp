@@ -559,7 +559,9 @@ void EntrySession::closeBatch()
     m_phase = EntryPhase::BatchPanel;
     reload(ReloadMode::First);
     enter(EntryPhase::BatchPanel);
-    m_output.keepSeal(key, m_batch.seal(), m_closingCheckpoint);
+    // Beside the checkpoints, which are kept even by a station with no daily log.
+    m_output.keepSeal(key, m_batch.seal(), m_closingCheckpoint,
+                      m_checkpoints ? m_checkpoints->sealPath() : QString());
     printClosingSummary(key, count);
 }
 

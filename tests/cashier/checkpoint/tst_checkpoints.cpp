@@ -101,9 +101,10 @@ private slots:
 void TestCheckpoints::intervalIsKept_data()
 {
     QTest::addColumn<int>("interval");
-    QTest::addColumn<QList<int>>("minutes");  // when a recording is committed, from the first
+    QTest::addColumn<QList<int>>("minutes"); // when a recording is committed, from the first
     QTest::addColumn<QList<int>>("written"); // MARCO events after each
-    QTest::newRow("default five minutes") << 0 << QList<int>{0, 1, 4, 5, 6, 11} << QList<int>{1, 1, 1, 2, 2, 3};
+    QTest::newRow("default five minutes")
+        << 0 << QList<int>{0, 1, 4, 5, 6, 11} << QList<int>{1, 1, 1, 2, 2, 3};
     QTest::newRow("every two minutes") << 2 << QList<int>{0, 1, 2, 3, 4} << QList<int>{1, 1, 2, 2, 3};
 }
 
@@ -160,7 +161,8 @@ void TestCheckpoints::checkpointIsKeptAndMailed()
     QCOMPARE(mailed.size(), 1);
     QCOMPARE(mailed[0].signedText(), made->signedText());
     QCOMPARE(mailed[0].signatures.size(), 1);
-    QVERIFY(journal::checkpointSignatureValid(mailed[0], mailed[0].signatures[0], db.journal().key().publicKey()));
+    QVERIFY(journal::checkpointSignatureValid(mailed[0], mailed[0].signatures[0],
+                                              db.journal().key().publicKey()));
     QVERIFY(QDir(pendingFolderOf(seals)).isEmpty());
 
     journal::VerifyOptions verifyOptions;
@@ -319,13 +321,15 @@ void TestCheckpoints::typedSealsAndSlipLines_data()
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<int>("found");
     QTest::newRow("typed") << QByteArray("MARCO 12 0123456789ABCDEF\n") << 1;
-    QTest::newRow("the two figures alone") << QByteArray("12 0123456789abcdef\r\n13 FEDCBA9876543210\r\n") << 2;
+    QTest::newRow("the two figures alone")
+        << QByteArray("12 0123456789abcdef\r\n13 FEDCBA9876543210\r\n") << 2;
     QTest::newRow("the slip's line") << QByteArray("Marco Global --->          12 0123456789ABCDEF\r\n") << 1;
     QTest::newRow("the seals file's line")
         << QByteArray("14/12/2026 18:00:01 CX 001 OP 002 LOTE 14/12/2026 MARCO 12 0123456789ABCDEF\r\n") << 1;
     QTest::newRow("a closing seal is no checkpoint")
-        << QByteArray("14/12/2026 18:00:01 CX 001 OP 002 LOTE 14/12/2026 EVENTO 7 SELO 0123456789ABCDEF TOTAL "
-                      "158,00\r\n")
+        << QByteArray(
+               "14/12/2026 18:00:01 CX 001 OP 002 LOTE 14/12/2026 EVENTO 7 SELO 0123456789ABCDEF TOTAL "
+               "158,00\r\n")
         << 0;
     QTest::newRow("a prefix too short") << QByteArray("MARCO 12 0123456789\n") << 0;
 }

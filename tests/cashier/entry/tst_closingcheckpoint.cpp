@@ -53,13 +53,14 @@ void TestClosingCheckpoint::closingSlipCarriesItsCheckpoint()
     const QList<journal::Event> chain = journal::readChain(station.db(), journal::globalChain);
     QCOMPARE(chain.last().kind, journal::kind::checkpoint);
     // It cites the batch chain's head: the closing's own event.
-    const journal::Head batchHead = station.db().journal().head(journal::batchChain({1, 2, QDate(2026, 12, 1)}));
+    const journal::Head batchHead =
+        station.db().journal().head(journal::batchChain({1, 2, QDate(2026, 12, 1)}));
     QCOMPARE(chain.last().image(journal::citedTable)->value(u"numero"_s), QString::number(batchHead.number));
 
     const QString prefix = global.hash.left(16).toUpper();
     const QByteArray slip = station.printed();
-    QVERIFY2(slip.contains("Marco Global --->   " + QByteArray(28 - 1 - prefix.size() -
-                                                              QString::number(global.number).size(), ' ') +
+    QVERIFY2(slip.contains("Marco Global --->   " +
+                           QByteArray(28 - 1 - prefix.size() - QString::number(global.number).size(), ' ') +
                            QByteArray::number(global.number) + ' ' + prefix.toLatin1() + "\r\n"),
              slip.constData());
     QVERIFY(slip.contains("Tesouro: estacao nao certificada\r\n"));
