@@ -1,6 +1,7 @@
 // The treasury's key and the certificates it signs: treasury-key init makes the key pair (the private key
-// sealed by a passphrase read from standard input), enroll-station certifies a station key by its fingerprint,
-// revoke-station ends one from a given moment. The private key is opened only for the command's own event.
+// sealed by a passphrase read from standard input), enroll-station certifies a station key by its
+// fingerprint, revoke-station ends one from a given moment. The private key is opened only for the command's
+// own event.
 
 #include "admin/AdminCommands.h"
 #include "admin/HiddenTyping.h"
@@ -119,7 +120,8 @@ std::unique_ptr<Database> journalDatabase(const Invocation& inv, const QString& 
 }
 
 // Asks the passphrase and opens the treasury's key; nullptr after saying why not.
-std::unique_ptr<journal::TreasuryKey> openTreasuryKey(const QString& path, const QString& command, AdminIo& io)
+std::unique_ptr<journal::TreasuryKey> openTreasuryKey(const QString& path, const QString& command,
+                                                      AdminIo& io)
 {
     const std::unique_ptr<Passphrase> passphrase = readPassphrase(io, command, false);
     if (!passphrase)
@@ -139,8 +141,8 @@ struct TreasuryWork
     std::unique_ptr<Database> db;
 };
 
-std::optional<TreasuryWork> openTreasuryWork(const Invocation& inv, const QString& keyFile, const QString& command,
-                                             AdminIo& io)
+std::optional<TreasuryWork> openTreasuryWork(const Invocation& inv, const QString& keyFile,
+                                             const QString& command, AdminIo& io)
 {
     TreasuryWork work{openTreasuryKey(keyFile, command, io), nullptr};
     if (!work.treasury)
@@ -164,8 +166,8 @@ int treasuryKeyCommand(const Invocation& inv, AdminIo& io)
     const QString path = QFileInfo(line.required(u"out"_s)).absoluteFilePath();
     for (const QString& file : {path, path + u".pub"_s})
         if (QFileInfo::exists(file) || QFileInfo(file).isSymLink()) {
-            io.err << "treasury-key: " << file << " já existe; nada foi gravado (uma chave nunca é substituída)."
-                   << Qt::endl;
+            io.err << "treasury-key: " << file
+                   << " já existe; nada foi gravado (uma chave nunca é substituída)." << Qt::endl;
             return 1;
         }
     const std::unique_ptr<Passphrase> passphrase = readPassphrase(io, u"treasury-key"_s, true);
@@ -215,8 +217,9 @@ int enrollStationCommand(const Invocation& inv, AdminIo& io)
     }
     const journal::Head head =
         journal::certifyStation(*db, *treasury, options.fingerprint, line.value(u"station"_s));
-    io.out << "Chave de estação " << options.fingerprint << " (id " << keyId << ") certificada pela chave do tesouro "
-           << treasury->fingerprint() << ": evento global " << head.number << '.' << Qt::endl;
+    io.out << "Chave de estação " << options.fingerprint << " (id " << keyId
+           << ") certificada pela chave do tesouro " << treasury->fingerprint() << ": evento global "
+           << head.number << '.' << Qt::endl;
     if (!registered)
         io.out << "Nenhum evento desta chave ainda: o certificado vale desde o primeiro que ela assinar."
                << Qt::endl;
@@ -246,8 +249,8 @@ int revokeStationCommand(const Invocation& inv, AdminIo& io)
     journal::TreasuryKey* const treasury = work->treasury.get();
     Database* const db = work->db.get();
     const journal::Head head = journal::revokeStation(*db, *treasury, options.fingerprint, utc);
-    io.out << "Chave de estação " << options.fingerprint << " revogada a partir de " << journal::instantText(utc)
-           << ": evento global " << head.number
+    io.out << "Chave de estação " << options.fingerprint << " revogada a partir de "
+           << journal::instantText(utc) << ": evento global " << head.number
            << ". Os eventos que ela assinar desse momento em diante não são mais aceitos por verify --trust."
            << Qt::endl;
     return 0;

@@ -3,10 +3,10 @@
 #include "common/Clock.h"
 
 #include <QFile>
-#include <functional>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <functional>
 
 #include <sodium.h>
 
@@ -63,10 +63,11 @@ void writeNew(const QString& path, const QByteArray& text, mode_t mode)
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0)
-        throw KeyError(treasuryProblem(path, u"não pôde ser criada: %1"_s.arg(QString::fromLocal8Bit(
-                                                 std::strerror(errno)))));
+        throw KeyError(treasuryProblem(
+            path, u"não pôde ser criada: %1"_s.arg(QString::fromLocal8Bit(std::strerror(errno)))));
     ::fchmod(fd, mode);
-    const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size() && ::fsync(fd) == 0;
+    const bool written =
+        ::write(fd, text.constData(), size_t(text.size())) == text.size() && ::fsync(fd) == 0;
     ::close(fd);
     if (!written) {
         ::unlink(native.constData());
@@ -147,22 +148,23 @@ std::optional<QDateTime> utcOf(const QString& text)
 QList<Event> globalEventsOf(Database& db, const QString& kind, const QString& orKind = {})
 {
     QList<Event> events;
-    db.forEach(u"SELECT cj_numero, cj_tipo, cj_conteudo, cj_hash, cj_chave, cj_assinatura FROM caixa_jornal "
-               u"WHERE cj_cadeia = :p_cadeia AND (cj_tipo = :p_tipo OR cj_tipo = :p_outro) ORDER BY cj_cadeia, "
-               u"cj_numero"_s,
-               {{"p_cadeia", globalChain}, {"p_tipo", kind}, {"p_outro", orKind.isEmpty() ? kind : orKind}},
-               [&](const Row& row) {
-                   Event e;
-                   e.chain = globalChain;
-                   e.number = int(row.toInt(u"cj_numero"));
-                   e.kind = row.toString(u"cj_tipo");
-                   e.content = row.toString(u"cj_conteudo");
-                   e.hash = row.toString(u"cj_hash").trimmed();
-                   e.keyId = row.toString(u"cj_chave").trimmed();
-                   e.signature = row.toString(u"cj_assinatura").trimmed();
-                   parseContent(e);
-                   events.append(e);
-               });
+    db.forEach(
+        u"SELECT cj_numero, cj_tipo, cj_conteudo, cj_hash, cj_chave, cj_assinatura FROM caixa_jornal "
+        u"WHERE cj_cadeia = :p_cadeia AND (cj_tipo = :p_tipo OR cj_tipo = :p_outro) ORDER BY cj_cadeia, "
+        u"cj_numero"_s,
+        {{"p_cadeia", globalChain}, {"p_tipo", kind}, {"p_outro", orKind.isEmpty() ? kind : orKind}},
+        [&](const Row& row) {
+            Event e;
+            e.chain = globalChain;
+            e.number = int(row.toInt(u"cj_numero"));
+            e.kind = row.toString(u"cj_tipo");
+            e.content = row.toString(u"cj_conteudo");
+            e.hash = row.toString(u"cj_hash").trimmed();
+            e.keyId = row.toString(u"cj_chave").trimmed();
+            e.signature = row.toString(u"cj_assinatura").trimmed();
+            parseContent(e);
+            events.append(e);
+        });
     return events;
 }
 
@@ -195,7 +197,8 @@ QString TreasuryKey::signHex(const QString& hashHexText) const
     const QByteArray digest = QByteArray::fromHex(hashHexText.toLatin1());
     unsigned char signature[crypto_sign_BYTES];
     crypto_sign_detached(signature, nullptr, bytes(digest), quint64(digest.size()), m_secret);
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(signature), sizeof signature).toHex());
+    return QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char*>(signature), sizeof signature).toHex());
 }
 
 QByteArray TreasuryKey::create(const QString& path, const QByteArray& passphrase, const SealCost& cost)
@@ -204,7 +207,8 @@ QByteArray TreasuryKey::create(const QString& path, const QByteArray& passphrase
     const QString publicPath = path + u".pub"_s;
     for (const QString& file : {path, publicPath})
         if (QFileInfo::exists(file) || QFileInfo(file).isSymLink())
-            throw KeyError(treasuryProblem(file, u"já existe: nada foi gravado (uma chave nunca é substituída)"_s));
+            throw KeyError(
+                treasuryProblem(file, u"já existe: nada foi gravado (uma chave nunca é substituída)"_s));
 
     unsigned char seed[crypto_sign_SEEDBYTES];
     unsigned char secret[crypto_sign_SECRETKEYBYTES];
@@ -222,22 +226,22 @@ QByteArray TreasuryKey::create(const QString& path, const QByteArray& passphrase
     QByteArray nonce(crypto_secretbox_NONCEBYTES, '\0');
     randombytes_buf(salt.data(), size_t(salt.size()));
     randombytes_buf(nonce.data(), size_t(nonce.size()));
-    if (crypto_pwhash(sealKey, sizeof sealKey, passphrase.constData(), quint64(passphrase.size()), bytes(salt),
-                      cost.operations, size_t(cost.memory), crypto_pwhash_ALG_ARGON2ID13) != 0)
+    if (crypto_pwhash(sealKey, sizeof sealKey, passphrase.constData(), quint64(passphrase.size()),
+                      bytes(salt), cost.operations, size_t(cost.memory), crypto_pwhash_ALG_ARGON2ID13) != 0)
         throw KeyError(treasuryProblem(path, u"não pôde ser protegida: falta memória para o Argon2id"_s));
     QByteArray sealed(crypto_secretbox_MACBYTES + sizeof seed, '\0');
     crypto_secretbox_easy(reinterpret_cast<unsigned char*>(sealed.data()), seed, sizeof seed, bytes(nonce),
                           sealKey);
 
-    const QByteArray text = withChecksum(sealedHeader + "kdf=argon2id13\noperacoes=" +
-                                         QByteArray::number(cost.operations) + "\nmemoria=" +
-                                         QByteArray::number(cost.memory) + "\nsal=" + salt.toHex() +
-                                         "\nnonce=" + nonce.toHex() + "\ncifrada=" + sealed.toHex() +
-                                         "\npublica=" + publicKey.toHex() + '\n');
+    const QByteArray text =
+        withChecksum(sealedHeader + "kdf=argon2id13\noperacoes=" + QByteArray::number(cost.operations) +
+                     "\nmemoria=" + QByteArray::number(cost.memory) + "\nsal=" + salt.toHex() + "\nnonce=" +
+                     nonce.toHex() + "\ncifrada=" + sealed.toHex() + "\npublica=" + publicKey.toHex() + '\n');
     writeNew(path, text, 0600);
     try {
-        writeNew(publicPath, publicHeader + "publica=" + publicKey.toHex() + "\nimpressao=" +
-                                 fingerprintOf(publicKey).toLatin1() + '\n',
+        writeNew(publicPath,
+                 publicHeader + "publica=" + publicKey.toHex() +
+                     "\nimpressao=" + fingerprintOf(publicKey).toLatin1() + '\n',
                  0644);
     } catch (const KeyError&) {
         ::unlink(QFile::encodeName(path).constData());
@@ -252,8 +256,8 @@ std::unique_ptr<TreasuryKey> TreasuryKey::open(const QString& path, const QByteA
     const QByteArray text = readSmallFile(path);
     QString problem;
     const QHash<QByteArray, QByteArray> values =
-        linesOf(text, sealedHeader, {"kdf", "operacoes", "memoria", "sal", "nonce", "cifrada", "publica", "soma"},
-                problem);
+        linesOf(text, sealedHeader,
+                {"kdf", "operacoes", "memoria", "sal", "nonce", "cifrada", "publica", "soma"}, problem);
     if (!problem.isEmpty())
         throw KeyError(treasuryProblem(path, problem));
     if (hashHex(text.left(text.lastIndexOf("soma="))) != QString::fromLatin1(values.value("soma")))
@@ -266,9 +270,11 @@ std::unique_ptr<TreasuryKey> TreasuryKey::open(const QString& path, const QByteA
     const quint64 operations = values.value("operacoes").toULongLong(&opsOk);
     const quint64 memory = values.value("memoria").toULongLong(&memOk);
     // Limits read from the file are bounded: a file must not make the machine spend without end.
-    if (!opsOk || !memOk || operations < crypto_pwhash_OPSLIMIT_MIN || operations > 4 * crypto_pwhash_OPSLIMIT_SENSITIVE ||
-        memory < crypto_pwhash_MEMLIMIT_MIN || memory > crypto_pwhash_MEMLIMIT_SENSITIVE)
-        throw KeyError(treasuryProblem(path, u"está danificada: os limites do Argon2id estão fora do aceito"_s));
+    if (!opsOk || !memOk || operations < crypto_pwhash_OPSLIMIT_MIN ||
+        operations > 4 * crypto_pwhash_OPSLIMIT_SENSITIVE || memory < crypto_pwhash_MEMLIMIT_MIN ||
+        memory > crypto_pwhash_MEMLIMIT_SENSITIVE)
+        throw KeyError(
+            treasuryProblem(path, u"está danificada: os limites do Argon2id estão fora do aceito"_s));
     QByteArray salt, nonce, sealed, publicKey;
     if (!hexOf(values.value("sal"), crypto_pwhash_SALTBYTES, salt) ||
         !hexOf(values.value("nonce"), crypto_secretbox_NONCEBYTES, nonce) ||
@@ -282,8 +288,8 @@ std::unique_ptr<TreasuryKey> TreasuryKey::open(const QString& path, const QByteA
         sodium_memzero(seed, sizeof seed);
         sodium_memzero(sealKey, sizeof sealKey);
     });
-    if (crypto_pwhash(sealKey, sizeof sealKey, passphrase.constData(), quint64(passphrase.size()), bytes(salt),
-                      operations, size_t(memory), crypto_pwhash_ALG_ARGON2ID13) != 0)
+    if (crypto_pwhash(sealKey, sizeof sealKey, passphrase.constData(), quint64(passphrase.size()),
+                      bytes(salt), operations, size_t(memory), crypto_pwhash_ALG_ARGON2ID13) != 0)
         throw KeyError(treasuryProblem(path, u"não pôde ser aberta: falta memória para o Argon2id"_s));
     if (crypto_secretbox_open_easy(seed, bytes(sealed), quint64(sealed.size()), bytes(nonce), sealKey) != 0)
         throw KeyError(treasuryProblem(path, u"não abre com essa frase-senha (frase-senha errada)"_s));
@@ -291,7 +297,8 @@ std::unique_ptr<TreasuryKey> TreasuryKey::open(const QString& path, const QByteA
     key->m_public.resize(crypto_sign_PUBLICKEYBYTES);
     crypto_sign_seed_keypair(reinterpret_cast<unsigned char*>(key->m_public.data()), key->m_secret, seed);
     if (key->m_public != publicKey)
-        throw KeyError(treasuryProblem(path, u"está danificada: a chave pública gravada não é a da chave privada"_s));
+        throw KeyError(
+            treasuryProblem(path, u"está danificada: a chave pública gravada não é a da chave privada"_s));
     return key;
 }
 
@@ -300,12 +307,14 @@ QByteArray readTreasuryPublicKey(const QString& path)
     needSodium();
     const QByteArray text = readSmallFile(path);
     QString problem;
-    const QHash<QByteArray, QByteArray> values = linesOf(text, publicHeader, {"publica", "impressao"}, problem);
+    const QHash<QByteArray, QByteArray> values =
+        linesOf(text, publicHeader, {"publica", "impressao"}, problem);
     if (!problem.isEmpty())
         throw KeyError(treasuryProblem(path, problem));
     QByteArray publicKey;
     if (!hexOf(values.value("publica"), crypto_sign_PUBLICKEYBYTES, publicKey))
-        throw KeyError(treasuryProblem(path, u"está danificada: a chave pública não tem 64 algarismos hexadecimais"_s));
+        throw KeyError(
+            treasuryProblem(path, u"está danificada: a chave pública não tem 64 algarismos hexadecimais"_s));
     if (fingerprintOf(publicKey).toLatin1() != values.value("impressao"))
         throw KeyError(treasuryProblem(path, u"está danificada: a impressão não é a da chave pública"_s));
     return publicKey;
@@ -338,19 +347,22 @@ TrustBook::TrustBook(const QList<Event>& global, const QByteArray& trustedTreasu
             continue;
         }
         if (!trustedTreasury.isEmpty() && carried != trustedTreasury) {
-            refuse(u"foi assinado por outra chave do tesouro (impressão %1), não pela chave dada (impressão %2)"_s
-                       .arg(fingerprintOf(carried), fingerprintOf(trustedTreasury)));
+            refuse(
+                u"foi assinado por outra chave do tesouro (impressão %1), não pela chave dada (impressão %2)"_s
+                    .arg(fingerprintOf(carried), fingerprintOf(trustedTreasury)));
             continue;
         }
         if (keyIdOf(carried) != e.keyId || !signatureValid(carried, e.hash, e.signature)) {
-            refuse(u"a assinatura não confere com a chave do tesouro (impressão %1)"_s.arg(fingerprintOf(carried)));
+            refuse(u"a assinatura não confere com a chave do tesouro (impressão %1)"_s.arg(
+                fingerprintOf(carried)));
             continue;
         }
         const QString fingerprint = normalizedFingerprint(plain(e.field(u"impressao"_s)));
         const QString stationKey = plain(e.field(u"chave_publica"_s));
-        if (fingerprint.isEmpty() ||
-            (!stationKey.isEmpty() && fingerprintOf(QByteArray::fromHex(stationKey.toLatin1())) != fingerprint)) {
-            refuse(u"não diz de qual chave de estação se trata (a impressão falta ou não é a da chave pública)"_s);
+        if (fingerprint.isEmpty() || (!stationKey.isEmpty() && fingerprintOf(QByteArray::fromHex(
+                                                                   stationKey.toLatin1())) != fingerprint)) {
+            refuse(
+                u"não diz de qual chave de estação se trata (a impressão falta ou não é a da chave pública)"_s);
             continue;
         }
         if (e.kind == kind::certificate) {
@@ -432,8 +444,8 @@ void KeyTrust::signedBy(const Event& event)
             return;
         }
     }
-    m_untrusted.append(Untrusted{key.id, revoked, 1, event.number, event.number,
-                                 event.instant, event.instant});
+    m_untrusted.append(
+        Untrusted{key.id, revoked, 1, event.number, event.number, event.instant, event.instant});
 }
 
 QList<KeyTrust::Untrusted> KeyTrust::takeUntrusted()
@@ -459,7 +471,8 @@ namespace {
 
 // The station key a treasury event is about, then `more`, then the treasury key that signs it.
 Head appendTreasuryEvent(Database& db, const TreasuryKey& treasury, const QString& eventKind,
-                         const QString& fingerprint, const std::function<void(Body&, const std::optional<RegisteredKey>&)>& more)
+                         const QString& fingerprint,
+                         const std::function<void(Body&, const std::optional<RegisteredKey>&)>& more)
 {
     const std::optional<RegisteredKey> registered = registeredKey(db, fingerprint);
     Body body;
@@ -477,24 +490,25 @@ Head appendTreasuryEvent(Database& db, const TreasuryKey& treasury, const QStrin
 
 } // namespace
 
-Head certifyStation(Database& db, const TreasuryKey& treasury, const QString& fingerprint, const QString& station)
+Head certifyStation(Database& db, const TreasuryKey& treasury, const QString& fingerprint,
+                    const QString& station)
 {
-    return appendTreasuryEvent(db, treasury, kind::certificate, fingerprint,
-                               [&](Body& body, const std::optional<RegisteredKey>& registered) {
-                                   const QString named =
-                                       !station.isEmpty() ? station : registered ? registered->station : QString();
-                                   body.field(u"estacao"_s, named.isEmpty() ? SqlValue() : SqlValue(named));
-                               });
+    return appendTreasuryEvent(
+        db, treasury, kind::certificate, fingerprint,
+        [&](Body& body, const std::optional<RegisteredKey>& registered) {
+            const QString named = !station.isEmpty() ? station : registered ? registered->station : QString();
+            body.field(u"estacao"_s, named.isEmpty() ? SqlValue() : SqlValue(named));
+        });
 }
 
-Head revokeStation(Database& db, const TreasuryKey& treasury, const QString& fingerprint, const QDateTime& from)
+Head revokeStation(Database& db, const TreasuryKey& treasury, const QString& fingerprint,
+                   const QDateTime& from)
 {
     const QDateTime utc = from.toUTC();
-    return appendTreasuryEvent(db, treasury, kind::revocation, fingerprint,
-                               [&](Body& body, const std::optional<RegisteredKey>&) {
-                                   body.rawField(u"a_partir"_s,
-                                                 canonicalValue(utc.toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s) + u'Z'));
-                               });
+    return appendTreasuryEvent(
+        db, treasury, kind::revocation, fingerprint, [&](Body& body, const std::optional<RegisteredKey>&) {
+            body.rawField(u"a_partir"_s, canonicalValue(utc.toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s) + u'Z'));
+        });
 }
 
 QString certifyingTreasury(Database& db, const QString& keyId)

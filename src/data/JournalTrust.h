@@ -86,8 +86,8 @@ private:
 // The public key of a treasury public key file (FILE.pub); a KeyError names the path and why.
 QByteArray readTreasuryPublicKey(const QString& path);
 
-// "7849ac30 4968..." typed any way (spaces, case) as the printed form "7849 AC30 ...", or empty when it is not
-// 32 hexadecimal digits.
+// "7849ac30 4968..." typed any way (spaces, case) as the printed form "7849 AC30 ...", or empty when it is
+// not 32 hexadecimal digits.
 QString normalizedFingerprint(const QString& typed);
 
 // What the treasury's events of a global chain say. With a trusted treasury key, only events that key signed
@@ -112,8 +112,8 @@ public:
     std::optional<QDateTime> revokedFrom(const QString& fingerprint) const;
 
 private:
-    QHash<QString, QString> m_certified;   // station fingerprint -> treasury fingerprint
-    QHash<QString, QDateTime> m_revoked;   // station fingerprint -> UTC
+    QHash<QString, QString> m_certified; // station fingerprint -> treasury fingerprint
+    QHash<QString, QDateTime> m_revoked; // station fingerprint -> UTC
     QList<Problem> m_problems;
 };
 
@@ -121,9 +121,9 @@ private:
 struct SigningKey
 {
     QString id;
-    QString fingerprint;  // empty for a key no CHAVE event registered
-    QString station;      // as its CHAVE event names it
-    QString certifiedBy;  // the certifying treasury key's fingerprint; empty when none
+    QString fingerprint; // empty for a key no CHAVE event registered
+    QString station;     // as its CHAVE event names it
+    QString certifiedBy; // the certifying treasury key's fingerprint; empty when none
     std::optional<QDateTime> revokedFrom;
     QString firstChain, lastChain;
     int firstEvent = 0, lastEvent = 0;
@@ -176,7 +176,8 @@ private:
 // given wins), or its revocation from `from` on.
 Head certifyStation(Database& db, const TreasuryKey& treasury, const QString& fingerprint,
                     const QString& station = {});
-Head revokeStation(Database& db, const TreasuryKey& treasury, const QString& fingerprint, const QDateTime& from);
+Head revokeStation(Database& db, const TreasuryKey& treasury, const QString& fingerprint,
+                   const QDateTime& from);
 
 // The fingerprint of the treasury key certifying the station key `keyId` in this database, as the events
 // carry it (a printout states it; only verify --trust proves it); empty when none, or revoked by now.

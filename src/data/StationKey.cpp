@@ -55,7 +55,12 @@ QString systemError()
 // `text` written whole under a name of this process and call (threads of one process may write at once too),
 // flushed to the disk, then put at `path`: linked when `replace` is false (the first writer wins, an existing
 // file stays), renamed over it otherwise.
-enum class Written { No, Yes, AlreadyThere };
+enum class Written
+{
+    No,
+    Yes,
+    AlreadyThere
+};
 Written writeWhole(const QByteArray& native, const QByteArray& text, bool replace)
 {
     const QByteArray temporary = native + ".novo." + QByteArray::number(qint64(::getpid())) + '.' +
@@ -110,7 +115,9 @@ StationKey StationKey::loadOrCreate(const QString& path)
         throw KeyError(u"A biblioteca de criptografia não pôde ser iniciada."_s);
     const QByteArray native = QFile::encodeName(path);
     bool madeNow = false;
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::stat(native.constData(), &st) != 0) {
         // Only a folder made here is closed to others: one that was there may hold other things.
         const QString folder = QFileInfo(path).absolutePath();
@@ -155,7 +162,8 @@ StationKey StationKey::loadOrCreate(const QString& path)
         static const QRegularExpression seedLine(u"^[0-9a-f]{64}\n$"_s);
         const QByteArray digits = text.mid(headerV1.size());
         if (!seedLine.match(QString::fromLatin1(digits)).hasMatch())
-            throw KeyError(keyProblem(path, u"está danificada: a semente não tem 64 algarismos hexadecimais"_s));
+            throw KeyError(
+                keyProblem(path, u"está danificada: a semente não tem 64 algarismos hexadecimais"_s));
         seedHex = digits.trimmed();
         oldFormat = true;
     } else if (text.startsWith(headerV2)) {
@@ -163,12 +171,14 @@ StationKey StationKey::loadOrCreate(const QString& path)
             u"^semente=([0-9a-f]{64})\npublica=([0-9a-f]{64})\nsoma=([0-9a-f]{64})\n$"_s);
         const QRegularExpressionMatch m = lines.match(QString::fromLatin1(text.mid(headerV2.size())));
         if (!m.hasMatch())
-            throw KeyError(keyProblem(path, u"está danificada: o texto não tem as linhas semente, publica e soma "
-                                            u"de uma chave"_s));
+            throw KeyError(keyProblem(path,
+                                      u"está danificada: o texto não tem as linhas semente, publica e soma "
+                                      u"de uma chave"_s));
         const qsizetype sumAt = text.indexOf("soma=");
         if (hashHex(text.left(sumAt)) != m.captured(3))
-            throw KeyError(keyProblem(path, u"está danificada: a soma de verificação não confere com a semente "
-                                            u"e a chave pública (um algarismo foi alterado?)"_s));
+            throw KeyError(keyProblem(path,
+                                      u"está danificada: a soma de verificação não confere com a semente "
+                                      u"e a chave pública (um algarismo foi alterado?)"_s));
         seedHex = m.captured(1).toLatin1();
         publicHex = m.captured(2).toLatin1();
     } else {
@@ -188,7 +198,8 @@ StationKey StationKey::loadOrCreate(const QString& path)
         throw KeyError(keyProblem(path, u"está danificada: a chave pública gravada não é a da semente"_s));
     }
     if (oldFormat) {
-        // A folder that cannot take the new file leaves the old one, read again next time: the key is the same.
+        // A folder that cannot take the new file leaves the old one, read again next time: the key is the
+        // same.
         QByteArray rewritten = fileText(seed, key.m_public);
         // Where a link leads, so that the link stays a link.
         writeWhole(QFile::encodeName(QFileInfo(path).canonicalFilePath()), rewritten, true);
@@ -198,9 +209,10 @@ StationKey StationKey::loadOrCreate(const QString& path)
     key.m_id = keyIdOf(key.m_public);
     key.m_madeNow = madeNow;
     if (madeNow) {
-        const QString text = u"Esta estação não tinha chave de assinatura em %1: uma chave nova foi criada "
-                             u"(impressão %2).\r\rSe a estação já tinha uma chave, ela se perdeu: avise o suporte. "
-                             u"A chave nova precisa ser certificada pelo tesouro."_s.arg(path, key.fingerprint());
+        const QString text =
+            u"Esta estação não tinha chave de assinatura em %1: uma chave nova foi criada "
+            u"(impressão %2).\r\rSe a estação já tinha uma chave, ela se perdeu: avise o suporte. "
+            u"A chave nova precisa ser certificada pelo tesouro."_s.arg(path, key.fingerprint());
         if (keyNotice())
             keyNotice()(text);
         else
@@ -219,8 +231,10 @@ QString StationKey::signHex(const QString& hashHexText) const
     const QByteArray digest = QByteArray::fromHex(hashHexText.toLatin1());
     unsigned char signature[crypto_sign_BYTES];
     crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(digest.constData()),
-                         quint64(digest.size()), reinterpret_cast<const unsigned char*>(m_secret.constData()));
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(signature), sizeof signature).toHex());
+                         quint64(digest.size()),
+                         reinterpret_cast<const unsigned char*>(m_secret.constData()));
+    return QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char*>(signature), sizeof signature).toHex());
 }
 
 } // namespace orv::journal

@@ -107,7 +107,9 @@ void TstJournalTrust::sealedKeyOpensOnlyWithItsPassphrase()
     QTemporaryDir dir;
     const QString path = dir.filePath(u"tesouro.chave"_s);
     const QByteArray publicKey = TreasuryKey::create(path, passphrase, cheap);
-    struct stat st{};
+    struct stat st
+    {
+    };
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
     QCOMPARE(int(st.st_mode & 0777), 0600);
     // Neither the seed nor the passphrase is in the file.
@@ -138,13 +140,13 @@ void TstJournalTrust::sealedKeyOpensOnlyWithItsPassphrase()
 
 void TstJournalTrust::damagedTreasuryFileIsRefused_data()
 {
-    QTest::addColumn<QString>("file");     // "sealed" or "public"
-    QTest::addColumn<QByteArray>("line");  // the line changed, by its name
-    QTest::addColumn<bool>("resummed");    // the checksum written again to match
+    QTest::addColumn<QString>("file");    // "sealed" or "public"
+    QTest::addColumn<QByteArray>("line"); // the line changed, by its name
+    QTest::addColumn<bool>("resummed");   // the checksum written again to match
     QTest::addColumn<QString>("reason");
     const QString checksum = u"a soma de verificação não confere"_s;
-    for (const QByteArray line : {"ORV-CAIXA", "kdf", "operacoes", "memoria", "sal", "nonce", "cifrada", "publica",
-                                  "soma"})
+    for (const QByteArray line :
+         {"ORV-CAIXA", "kdf", "operacoes", "memoria", "sal", "nonce", "cifrada", "publica", "soma"})
         QTest::newRow(("one character of " + line).constData())
             << u"sealed"_s << line << false << (line == "ORV-CAIXA" ? u"primeira linha"_s : checksum);
     QTest::newRow("the sealed seed changed, checksum made to match")
@@ -153,10 +155,10 @@ void TstJournalTrust::damagedTreasuryFileIsRefused_data()
         << u"sealed"_s << QByteArray("publica") << true << u"não é a da chave privada"_s;
     QTest::newRow("a huge memory cost, checksum made to match")
         << u"sealed"_s << QByteArray("memoria") << true << u"limites do Argon2id"_s;
-    QTest::newRow("the public file's key") << u"public"_s << QByteArray("publica") << false
-                                           << u"a impressão não é a da chave pública"_s;
-    QTest::newRow("the public file's fingerprint") << u"public"_s << QByteArray("impressao") << false
-                                                   << u"a impressão não é a da chave pública"_s;
+    QTest::newRow("the public file's key")
+        << u"public"_s << QByteArray("publica") << false << u"a impressão não é a da chave pública"_s;
+    QTest::newRow("the public file's fingerprint")
+        << u"public"_s << QByteArray("impressao") << false << u"a impressão não é a da chave pública"_s;
 }
 
 void TstJournalTrust::damagedTreasuryFileIsRefused()
@@ -175,7 +177,11 @@ void TstJournalTrust::damagedTreasuryFileIsRefused()
             continue;
         // The last character becomes another of its kind: a digit, a hex digit, a letter.
         char& last = text.back();
-        last = line == "memoria" && resummed ? last : last == '0' ? '1' : last == 'a' ? 'b' : last == 'A' ? 'B' : '0';
+        last = line == "memoria" && resummed ? last
+               : last == '0'                 ? '1'
+               : last == 'a'                 ? 'b'
+               : last == 'A'                 ? 'B'
+                                             : '0';
         if (line == "memoria" && resummed)
             text = "memoria=4294967296000";
         break;
@@ -206,8 +212,8 @@ void TstJournalTrust::trust_data()
     QTest::newRow("never enrolled") << u"never"_s << QStringList{uncertified} << QStringList();
     QTest::newRow("a key that registered itself")
         << u"self-registered"_s << QStringList{uncertified} << QStringList();
-    QTest::newRow("revoked: the events after it") << u"revoked"_s << QStringList{finding::revokedKey}
-                                                  << QStringList();
+    QTest::newRow("revoked: the events after it")
+        << u"revoked"_s << QStringList{finding::revokedKey} << QStringList();
     QTest::newRow("certified by another treasury key")
         << u"stranger"_s << QStringList{finding::invalidCertificate, uncertified} << QStringList();
     QTest::newRow("a certificate naming the treasury's key, signed by another")
@@ -241,7 +247,8 @@ void TstJournalTrust::trust()
     test::appendNoteEvent(db, u"primeiro"_s);
     at(3);
     if (story == u"before" || story == u"self-registered")
-        test::appendAsAnotherStation(fixture, story == u"before" ? m_otherStation : m_forger, u"da outra chave"_s);
+        test::appendAsAnotherStation(fixture, story == u"before" ? m_otherStation : m_forger,
+                                     u"da outra chave"_s);
     at(4);
     if (story == u"after" || story == u"self-registered" || story == u"revoked")
         certifyStation(db, *m_treasury, station);
@@ -271,13 +278,15 @@ void TstJournalTrust::trust()
     const Verification checked = verify(db, trusted);
     QVERIFY2(test::findingKinds(checked) == withTrust, qPrintable(test::findingLines(checked).join(u'\n')));
     QVERIFY(checked.keysChecked);
-    QVERIFY2(checked.coverageText.contains(u"foram conferidas com a chave do tesouro (impressão %1)"_s.arg(
-                 m_treasury->fingerprint())),
+    QVERIFY2(checked.coverageText.contains(
+                 u"foram conferidas com a chave do tesouro (impressão %1)"_s.arg(m_treasury->fingerprint())),
              qPrintable(checked.coverageText));
     const Verification unchecked = verify(db);
-    QVERIFY2(test::findingKinds(unchecked) == withoutTrust, qPrintable(test::findingLines(unchecked).join(u'\n')));
+    QVERIFY2(test::findingKinds(unchecked) == withoutTrust,
+             qPrintable(test::findingLines(unchecked).join(u'\n')));
     QVERIFY(!unchecked.keysChecked);
-    QVERIFY2(unchecked.coverageText.endsWith(u"as chaves que assinaram NÃO foram conferidas com a chave do tesouro"_s),
+    QVERIFY2(unchecked.coverageText.endsWith(
+                 u"as chaves que assinaram NÃO foram conferidas com a chave do tesouro"_s),
              qPrintable(unchecked.coverageText));
 
     // Every key that signed is listed, the treasury's own never as a station's.
@@ -298,8 +307,8 @@ void TstJournalTrust::trust()
     if (story == u"revoked") {
         // The finding names the one event after the revocation; the events before it stand.
         QCOMPARE(checked.findings.size(), 1);
-        QVERIFY2(checked.findings[0].text.startsWith(u"Cadeia global: o evento %1 "_s.arg(
-                     readChain(db, globalChain).last().number)),
+        QVERIFY2(checked.findings[0].text.startsWith(
+                     u"Cadeia global: o evento %1 "_s.arg(readChain(db, globalChain).last().number)),
                  qPrintable(checked.findings[0].text));
         QVERIFY(first.revokedFrom.has_value());
         // A printout made before the revocation's moment still names the treasury; one after it, nothing.
