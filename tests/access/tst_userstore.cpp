@@ -199,7 +199,8 @@ void TestUserStore::tamperedOrUnreadableFileRefusesEveryLogin_data()
 {
     QTest::addColumn<QString>("tampering");
     QTest::addColumn<QString>("problem"); // what the administrator reads of it, after the file's path
-    const QString altered = QStringLiteral("a soma de verificação não confere: o arquivo foi alterado fora do sistema");
+    const QString altered =
+        QStringLiteral("a soma de verificação não confere: o arquivo foi alterado fora do sistema");
     const QString notUsers = QStringLiteral("não é um arquivo de usuários");
     QTest::newRow("the administrator's hash copied to another user") << "hash copied" << altered;
     QTest::newRow("a user moved to the administrators' group") << "group changed" << altered;
@@ -211,8 +212,7 @@ void TestUserStore::tamperedOrUnreadableFileRefusesEveryLogin_data()
     QTest::newRow("garbage") << "garbage" << notUsers;
     QTest::newRow("truncated") << "truncated" << notUsers;
     QTest::newRow("empty") << "empty" << notUsers;
-    QTest::newRow("a folder where the file should be")
-        << "folder" << QStringLiteral("não foi possível ler");
+    QTest::newRow("a folder where the file should be") << "folder" << QStringLiteral("não foi possível ler");
 }
 
 void TestUserStore::tamperedOrUnreadableFileRefusesEveryLogin()

@@ -859,7 +859,9 @@ void TstLotes::openersGetTheirKeys()
     EntryScreen screen;
     QStringList calls;
     std::optional<BatchKey> given;
-    screen.openers().shortcutKeys = [&calls](QWidget*, cashier::EntryActions) { calls << QStringLiteral("F1"); };
+    screen.openers().shortcutKeys = [&calls](QWidget*, cashier::EntryActions) {
+        calls << QStringLiteral("F1");
+    };
     screen.openers().activeDesks = [&calls, &given](QWidget*, std::optional<BatchKey> batch) {
         calls << QStringLiteral("D");
         given = batch;

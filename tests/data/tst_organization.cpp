@@ -60,11 +60,11 @@ private slots:
         QTest::addColumn<QStringList>("holding");
 
         QTest::newRow("3248, the client variant with rules of its own")
-            << u"3248"_s << QStringList{u"isClientVariant"_s,
-                                        u"hasOwnSummary"_s,          u"collectsHulbTariffs"_s,
-                                        u"settlesProtocolEntries"_s, u"hasProtocolDatabase"_s,
-                                        u"choosesPrinterModel"_s,    u"revenueFromSlipCode"_s,
-                                        u"hasOwnClientCharges"_s,    u"writesVariantFebrabanBatch"_s};
+            << u"3248"_s << QStringList{u"isClientVariant"_s,           u"hasOwnSummary"_s,
+                                        u"collectsHulbTariffs"_s,       u"settlesProtocolEntries"_s,
+                                        u"hasProtocolDatabase"_s,       u"choosesPrinterModel"_s,
+                                        u"revenueFromSlipCode"_s,       u"hasOwnClientCharges"_s,
+                                        u"writesVariantFebrabanBatch"_s};
         QTest::newRow("0392, the client variant with itemised totals")
             << u"0392"_s
             << QStringList{u"isClientVariant"_s,

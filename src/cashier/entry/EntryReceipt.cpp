@@ -791,10 +791,12 @@ void EntrySession::saveCorrection()
                         const std::optional<qint64> value = stored->optInt(column);
                         return value ? QString::number(*value) : QString();
                     };
-                    const bool ownColumns = !stored->isNull(u"cla_nossonro") || !stored->isNull(u"cla_codcedente");
+                    const bool ownColumns =
+                        !stored->isNull(u"cla_nossonro") || !stored->isNull(u"cla_codcedente");
                     if (ownColumns || f.guideNumber.trimmed() != shown(u"cla_nro_guia") ||
                         f.systemCode.trimmed() != shown(u"cla_sis_guia"))
-                        correction.bankSlip = Correction::BankSlip{f.guideNumber.trimmed(), f.systemCode.trimmed()};
+                        correction.bankSlip =
+                            Correction::BankSlip{f.guideNumber.trimmed(), f.systemCode.trimmed()};
                 }
                 break;
             case DetailPage::Appropriation:

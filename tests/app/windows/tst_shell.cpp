@@ -97,7 +97,8 @@ void TestShell::shortcutList_data()
 
     const QString f8 = QStringLiteral("F8   - Lança receitas diversas");
     const QString f9 = QStringLiteral("F9   - Inicia/finaliza acúmulo");
-    QTest::newRow("F7 acts: line 4 names it") << true << 25 << "F7 - Inicia/Finaliza Acúmulo Automático" << f8;
+    QTest::newRow("F7 acts: line 4 names it")
+        << true << 25 << "F7 - Inicia/Finaliza Acúmulo Automático" << f8;
     QTest::newRow("F7 does not act: line 4 removed") << false << 24 << f8 << f9;
 }
 

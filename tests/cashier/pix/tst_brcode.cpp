@@ -325,7 +325,8 @@ private slots:
             qrImage(QByteArray(4000, 'A'));
             QFAIL("a code was made of more than a QR code holds");
         } catch (const std::runtime_error& e) {
-            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Não foi possível gerar o QR Code do pagamento PIX."));
+            QCOMPARE(QString::fromUtf8(e.what()),
+                     QStringLiteral("Não foi possível gerar o QR Code do pagamento PIX."));
         }
     }
 };
