@@ -193,12 +193,15 @@ BEGIN
     EXCEPTION e_caixa_jornal_ddl;
 END)"_s,
       uR"(CREATE TRIGGER caixa_jornal_ddl_registro BEFORE ANY DDL STATEMENT AS
+    DECLARE VARIABLE texto BLOB SUB_TYPE TEXT;
 BEGIN
+    IF (RDB$GET_CONTEXT('DDL_TRIGGER', 'DDL_EVENT') NOT LIKE '% USER') THEN
+        texto = RDB$GET_CONTEXT('DDL_TRIGGER', 'SQL_TEXT');
     INSERT INTO caixa_jornal_ddl (cjd_numero, cjd_instante, cjd_usuario, cjd_papel, cjd_evento, cjd_objeto,
                                   cjd_etapa, cjd_sql)
     VALUES (NEXT VALUE FOR gen_caixa_jornal_ddl, CURRENT_TIMESTAMP, CURRENT_USER, CURRENT_ROLE,
             RDB$GET_CONTEXT('DDL_TRIGGER', 'DDL_EVENT'), RDB$GET_CONTEXT('DDL_TRIGGER', 'OBJECT_NAME'),
-            RDB$GET_CONTEXT('USER_SESSION', 'ORV_ETAPA'), RDB$GET_CONTEXT('DDL_TRIGGER', 'SQL_TEXT'));
+            RDB$GET_CONTEXT('USER_SESSION', 'ORV_ETAPA'), :texto);
 END)"_s},
      {},
      // The rows the journal found when it took over are sealed as they stand.

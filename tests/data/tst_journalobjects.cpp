@@ -3,6 +3,7 @@
 
 #include "JournalChains.h"
 #include "TestDatabase.h"
+#include "TestServer.h"
 #include "data/Journal.h"
 #include "data/JournalObjects.h"
 #include "data/JournalVerifier.h"
@@ -41,6 +42,7 @@ private slots:
     void tampering_data();
     void tampering();
     void stepsOwnDdlIsNotAFinding();
+    void aUsersPasswordIsNotRecorded();
 
 private:
     QTemporaryDir m_keys;
@@ -133,6 +135,27 @@ void TstJournalObjects::stepsOwnDdlIsNotAFinding()
     QVERIFY2(!test::findingKinds(result).contains(finding::ddlOutsideStep) &&
                  !test::findingKinds(result).contains(finding::journalAltered),
              qPrintable(test::findingLines(result).join(u'\n')));
+}
+
+// A statement on a user carries its password, and every supervisor's station reads the DDL record: only
+// that it ran is kept.
+void TstJournalObjects::aUsersPasswordIsNotRecorded()
+{
+    test::TestServer server;
+    QVERIFY2(server.isRunning(), qPrintable(server.error()));
+    const std::unique_ptr<Database> db = Database::create(server.settings(u"ORV.FDB"_s));
+    schema::createSchema(*db, u"TESTE"_s);
+    db->exec(u"CREATE USER teste_ddl PASSWORD 'Segredo-9x' USING PLUGIN Srp"_s);
+    db->exec(u"ALTER USER teste_ddl PASSWORD 'Outro-Segredo-7' USING PLUGIN Srp"_s);
+    db->exec(u"DROP USER teste_ddl USING PLUGIN Srp"_s);
+    QStringList events;
+    db->forEach(u"SELECT cjd_evento, cjd_objeto, CAST(SUBSTRING(cjd_sql FROM 1 FOR 2000) AS VARCHAR(2000)) AS texto "
+                u"FROM caixa_jornal_ddl WHERE cjd_evento LIKE '% USER' ORDER BY cjd_numero"_s,
+                {}, [&](const Row& row) {
+                    QVERIFY2(row.isNull(u"texto"), qPrintable(row.toString(u"texto")));
+                    events << row.toString(u"cjd_evento").trimmed() + u' ' + row.toString(u"cjd_objeto").trimmed();
+                });
+    QCOMPARE(events, (QStringList{u"CREATE USER TESTE_DDL"_s, u"ALTER USER TESTE_DDL"_s, u"DROP USER TESTE_DDL"_s}));
 }
 
 QTEST_GUILESS_MAIN(TstJournalObjects)
