@@ -323,7 +323,7 @@ void TestJournalVerify::initTestCase()
     QStringList kinds;
     for (const Row& row : m_day->db().query(u"SELECT DISTINCT cj_tipo FROM caixa_jornal ORDER BY 1"_s))
         kinds << row.toString(u"cj_tipo").trimmed();
-    QCOMPARE(kinds, (QStringList{u"ACUMULO"_s, u"CHAVE"_s, u"CORRECAO"_s, u"ESTORNO"_s, u"LANCAMENTO"_s,
+    QCOMPARE(kinds, (QStringList{u"ACUMULO"_s, u"BASE"_s, u"CHAVE"_s, u"CORRECAO"_s, u"ESTORNO"_s, u"LANCAMENTO"_s,
                                  u"LOTE_ABERTO"_s, u"LOTE_FECHADO"_s, u"LOTE_REABERTO"_s, u"PAGAMENTO"_s,
                                  u"VERSAO"_s}));
     QCOMPARE(m_day->db().queryOne(u"SELECT COUNT(*) AS n FROM caixa_conferencia"_s)->toInt(u"n"), 2);
@@ -490,9 +490,12 @@ void TestJournalVerify::tampering()
     QVERIFY2(named->text.contains(journal::batchText(batch), Qt::CaseInsensitive), qPrintable(named->text));
     if (sequence > 0)
         QVERIFY2(named->text.contains(u"lançamento %1"_s.arg(sequence)), qPrintable(named->text));
-    // Nothing is said of the batch that was left alone.
+    // Nothing is said of the batch that was left alone; the journal switched off to tamper with it is said of
+    // no batch.
     for (const journal::Finding& f : result.findings)
-        QVERIFY2(f.batch == batch, qPrintable(lines.join(u'\n')));
+        QVERIFY2(f.batch == batch || (!f.batch && (f.kind == journal::finding::journalAltered ||
+                                                   f.kind == journal::finding::ddlOutsideStep)),
+                 qPrintable(lines.join(u'\n')));
 }
 
 QTEST_GUILESS_MAIN(TestJournalVerify)

@@ -107,7 +107,8 @@ void TestVerifyUpgraded::coversWhatWasRecordedSinceTheUpgrade()
     QCOMPARE(kindsAndReceipts(result), QStringList());
     QCOMPARE(result.chains, 3);
 
-    // Receipts before the journal are not covered; the ones it describes are.
+    // Receipts before the journal are held to the baseline the upgrade sealed; the ones it describes, to
+    // their events.
     const auto set = [&db](const BatchKey& batch, int sequence, const QString& assignment) {
         db.exec(u"UPDATE caixa_lancamentos SET %1 WHERE cla_caixa = :p_caixa AND cla_operador = :p_operador AND "
                 u"cla_data = :p_data AND cla_sequencia = :p_seq"_s.arg(assignment),
@@ -116,11 +117,12 @@ void TestVerifyUpgraded::coversWhatWasRecordedSinceTheUpgrade()
     };
     set(earlier, 1, u"cla_valor = 11"_s);
     set(continued, 1, u"cla_valor = 11"_s);
-    QCOMPARE(kindsAndReceipts(journal::verify(db)), QStringList());
+    QCOMPARE(kindsAndReceipts(journal::verify(db)), (QStringList{u"base-alterada 1"_s, u"base-alterada 1"_s}));
     set(continued, 2, u"cla_pagto = 'D'"_s);
     set(continued, 4, u"cla_valor = 26"_s);
     QCOMPARE(kindsAndReceipts(journal::verify(db)),
-             (QStringList{u"lancamento-alterado 2"_s, u"lancamento-alterado 4"_s}));
+             (QStringList{u"base-alterada 1"_s, u"lancamento-alterado 2"_s, u"lancamento-alterado 4"_s,
+                          u"base-alterada 1"_s}));
 }
 
 // CAIXA_RESUMO_LANCTOS, which the reports add up, is set against the receipts of every batch, those from
