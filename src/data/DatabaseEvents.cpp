@@ -73,15 +73,15 @@ public:
         }
         return 1;
     }
-    // On the engine's thread: the answer is copied and handed to the object's own thread. An empty answer
-    // means the subscription ended (cancelled, or its connection gone).
+    // On the engine's thread: the answer is copied and handed to the object's own thread. The client also
+    // calls with nothing when it lets a delivered or cancelled request go: that says nothing of the
+    // connection, which only check() can tell.
     void eventCallbackFunction(unsigned length, const ISC_UCHAR* events) override
     {
         const std::shared_ptr<State> state = m_state.lock();
-        if (!state)
+        if (!state || length == 0 || !events)
             return;
-        const QByteArray answer = length && events ? QByteArray(reinterpret_cast<const char*>(events), length)
-                                                   : QByteArray();
+        const QByteArray answer(reinterpret_cast<const char*>(events), length);
         const std::lock_guard lock(state->mutex);
         if (DatabaseEvents* target = state->target)
             QMetaObject::invokeMethod(target, [target, answer] { target->delivered(answer); },
@@ -155,11 +155,6 @@ void DatabaseEvents::delivered(const QByteArray& answer)
         fired->release();
     if (!m_state->attachment)
         return;
-    if (answer.isEmpty()) {
-        // Ended from outside: the next check() makes it again.
-        m_state->attachment.reset();
-        return;
-    }
     const QList<quint32> before = countsOf(m_state->seen);
     const QList<quint32> now = countsOf(answer);
     m_state->seen = answer;

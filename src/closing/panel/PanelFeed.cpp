@@ -16,7 +16,7 @@ ConnectionSettings readOnly(ConnectionSettings settings)
 } // namespace
 
 PanelFeed::PanelFeed(ConnectionSettings settings, QObject* parent)
-    : QObject(parent), m_settings(readOnly(std::move(settings)))
+    : QObject(parent), m_settings(readOnly(std::move(settings))), m_eventSettings(m_settings)
 {
     m_poll.setInterval(std::chrono::seconds(defaultPollSeconds));
     connect(&m_poll, &QTimer::timeout, this, &PanelFeed::poll);
@@ -42,7 +42,7 @@ void PanelFeed::start(const QDate& date)
     m_date = date;
     m_db = Database::attach(m_settings);
     m_panel = std::make_unique<TreasuryPanel>(*m_db);
-    m_events = std::make_unique<DatabaseEvents>(m_settings, QStringList{eventName});
+    m_events = std::make_unique<DatabaseEvents>(m_eventSettings, QStringList{eventName});
     connect(m_events.get(), &DatabaseEvents::posted, &m_soon, qOverload<>(&QTimer::start));
     // Whatever was committed while no subscription stood is read at once.
     connect(m_events.get(), &DatabaseEvents::resubscribed, this, &PanelFeed::refresh);

@@ -31,6 +31,8 @@ public:
     ~PanelFeed() override;
 
     void setPollInterval(std::chrono::milliseconds interval);
+    // The subscription's attachment by another way than the reads' (before start): a test cuts it alone.
+    void setEventSettings(const ConnectionSettings& settings) { m_eventSettings = settings; }
     // Attaches, subscribes and reads the date; DatabaseError when the first read fails (the subscription
     // failing only leaves the poll).
     void start(const QDate& date);
@@ -52,6 +54,7 @@ private:
     void poll();
 
     ConnectionSettings m_settings;
+    ConnectionSettings m_eventSettings;
     std::unique_ptr<Database> m_db;
     std::unique_ptr<TreasuryPanel> m_panel;
     std::unique_ptr<DatabaseEvents> m_events;
