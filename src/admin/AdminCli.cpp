@@ -118,7 +118,11 @@ const char usageText[] =
     "                   chaves UsuarioBD, SenhaBD (uma senha nova, embaralhada) e PapelBD; password\n"
     "                   troca a senha e regrava o caixa.ini; list imprime JSON. O usuário e a senha do\n"
     "                   proprietário do banco são lidos em duas linhas da entrada padrão, ou de\n"
-    "                   --owner-file (um arquivo que só o dono lê); nunca ficam na estação\n";
+    "                   --owner-file (um arquivo que só o dono lê); nunca ficam na estação\n"
+    "  painel [--date DD/MM/AAAA] --json\n"
+    "                   o painel da tesouraria: os lotes da data (padrão: hoje) e os ainda abertos,\n"
+    "                   caixa a caixa, com recibos, recebido em dinheiro, cheque, PIX e outros,\n"
+    "                   estornos, dinheiro esperado, contado e diferença, e o total; imprime JSON\n";
 
 // The demonstration station starts without the port warning and prints where a newcomer can read it: its
 // port goes to a file beside caixa.ini (print-view shows it). Keys already set are kept.
@@ -263,6 +267,7 @@ int runAdmin(const QStringList& arguments, AdminIo io)
         {QStringLiteral("enroll-station"), enrollStationCommand},
         {QStringLiteral("revoke-station"), revokeStationCommand},
         {QStringLiteral("station-user"), stationUserCommand},
+        {QStringLiteral("painel"), panelCommand},
     };
     try {
         if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {

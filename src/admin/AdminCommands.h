@@ -147,5 +147,6 @@ int treasuryKeyCommand(const Invocation& inv, AdminIo& io);
 int enrollStationCommand(const Invocation& inv, AdminIo& io);
 int revokeStationCommand(const Invocation& inv, AdminIo& io);
 int stationUserCommand(const Invocation& inv, AdminIo& io);
+int panelCommand(const Invocation& inv, AdminIo& io);
 
 } // namespace orv::admin

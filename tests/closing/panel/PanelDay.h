@@ -117,6 +117,9 @@ inline const BatchKey deskTwo{2, 3, panelDay};
 inline const BatchKey deskThree{3, 1, panelDay.addDays(-1)};
 inline const BatchKey deskFour{4, 1, panelDay.addDays(-1)};
 
+// Cases name only the fields they set; g++ 12 warns on the others, whatever their default.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 inline void recordPanelDay(Database& db)
 {
     openBatch(db, deskOne, "08:00:00");
@@ -155,5 +158,6 @@ inline void recordPanelDay(Database& db)
     openBatch(db, deskFour);
     closeWithCount(db, deskFour, "0", "0");
 }
+#pragma GCC diagnostic pop
 
 } // namespace orv::test
