@@ -483,14 +483,14 @@ void EntrySession::leaveBatch()
 }
 
 // An accumulation's receipts are paid at once in the batch they are stored in: the cashier ends it and takes
-// its payment before leaving, so nothing of it runs on into the next batch opened.
+// its payment before leaving or closing the batch, so nothing of it runs on into the next batch opened.
 bool EntrySession::mayLeave()
 {
     if (!(m_accum.on() && m_accum.ending().withReceipts()) && m_phase != EntryPhase::PayingBlock)
         return true;
     m_prompter.error(
         QStringLiteral("Há um acúmulo em aberto neste lote.\r\rFinalize o acúmulo (F9) e registre o "
-                       "seu pagamento antes de sair do lote."));
+                       "seu pagamento antes de sair do lote ou de fechá-lo."));
     return false;
 }
 
@@ -509,6 +509,8 @@ void EntrySession::closeBatch()
     const BatchKey key = batchFieldsKey();
     const std::optional<Row> batch = m_batch.store().batch(key);
     if (!batch || batch->toString(u"clo_situacao") != u"A")
+        return;
+    if (!mayLeave())
         return;
     if (!m_prompter.ask(QStringLiteral("Deseja realmente FECHAR este lote?"), QStringLiteral("Orvalis"),
                         false))
@@ -552,6 +554,7 @@ void EntrySession::closeBatch()
         }
     }
     m_batch.closed(seal);
+    batchLeft();
     // After the closing's commit, on its own: it never fails the closing.
     m_closingCheckpoint.reset();
     if (m_checkpoints && seal.recorded)

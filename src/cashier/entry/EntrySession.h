@@ -344,7 +344,8 @@ protected:
     virtual void batchOpened(); // a new batch was stored: the opening slip
     virtual void batchResumed() {}
     virtual bool mayClose(const BatchKey& key);
-    // Alt+F10: false refuses to leave the batch (the cashier told why); once left, what belonged to it goes.
+    // Alt+F10 and Alt+F12: false refuses to leave or close the batch (the cashier told why); once it is left
+    // or closed, what belonged to it goes.
     virtual bool mayLeave();
     virtual void batchLeft();
     // false when the printer failed (reported): nothing more is printed after it. count: the closing's drawer

@@ -67,13 +67,13 @@ void KvlEntrySession::batchResumed()
 }
 
 // A block's receipts are paid at once in the batch they are stored in: the cashier ends the block and takes
-// its payment before leaving, so nothing of it runs on into the next batch opened.
+// its payment before leaving or closing the batch, so nothing of it runs on into the next batch opened.
 bool KvlEntrySession::mayLeave()
 {
     if (phase() != EntryPhase::PayingBlock && !(m_block.open() && m_block.count() > 0))
         return true;
     prompter().error(QStringLiteral("Há um bloco de cliente em aberto neste lote.\r\rFinalize o bloco (F9) e "
-                                    "registre o seu pagamento antes de sair do lote."));
+                                    "registre o seu pagamento antes de sair do lote ou de fechá-lo."));
     return false;
 }
 

@@ -336,21 +336,21 @@ void TstEntryState::aBlockEndsInTheBatchItBelongsTo_data()
     const Station::Screen v = Station::Screen::ClientVariant;
     const QString block =
         QStringLiteral("!Há um bloco de cliente em aberto neste lote.\r\rFinalize o bloco (F9) e "
-                       "registre o seu pagamento antes de sair do lote.");
+                       "registre o seu pagamento antes de sair do lote ou de fechá-lo.");
     QTest::newRow("client variant: a block with a receipt") << v << false << false << block;
     QTest::newRow("client variant: a block ended, its payment not taken") << v << false << true << block;
     QTest::newRow("client variant: an automatic block with a receipt") << v << true << false << block;
     const Station::Screen s = Station::Screen::Standard;
     const QString accumulation =
         QStringLiteral("!Há um acúmulo em aberto neste lote.\r\rFinalize o acúmulo (F9) e "
-                       "registre o seu pagamento antes de sair do lote.");
+                       "registre o seu pagamento antes de sair do lote ou de fechá-lo.");
     QTest::newRow("standard: an accumulation with a receipt") << s << false << false << accumulation;
     QTest::newRow("standard: an accumulation ended, its payment not taken")
         << s << false << true << accumulation;
 }
 
-// Alt+F10 in the middle of a customer block is refused until the block is ended and paid; an empty
-// automatic block goes with the batch. Nothing of a block runs on into the next batch opened.
+// Alt+F10 or Alt+F12 in the middle of a customer block (an accumulation) is refused until it is ended and
+// paid; an empty automatic block goes with the batch. Nothing of a block runs on into the next batch opened.
 void TstEntryState::aBlockEndsInTheBatchItBelongsTo()
 {
     QFETCH(Station::Screen, screen);
@@ -376,6 +376,9 @@ void TstEntryState::aBlockEndsInTheBatchItBelongsTo()
     QCOMPARE(station.said(), QStringList{refusal});
     QCOMPARE(entry.phase(), phase);
     QVERIFY(entry.holdsBatch());
+    entry.closeBatch();
+    QCOMPARE(station.said(), QStringList{refusal});
+    QCOMPARE(entry.situation(), BatchSituation::Open);
 
     if (!ended)
         entry.toggleAccumulation();
