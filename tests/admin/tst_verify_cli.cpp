@@ -71,8 +71,10 @@ void TestVerifyCli::databases_data()
     QTest::newRow("a checkpoint typed from a slip the journal does not pass through")
         << u""_s << QStringList{u"--checkpoints"_s, u"{marcos}"_s} << 1 << u"covered"_s
         << QStringList{u"marco-perdido"_s};
-    QTest::newRow("an event edited") << u"event"_s << QStringList() << 1 << u"covered"_s
-                                     << QStringList{u"evento-alterado"_s};
+    // Editing an event takes switching the append-only trigger off: that is named too, with its DDL.
+    QTest::newRow("an event edited")
+        << u"event"_s << QStringList() << 1 << u"covered"_s
+        << QStringList{u"diario-alterado"_s, u"ddl-fora-de-etapa"_s, u"evento-alterado"_s};
     QTest::newRow("the journal dropped") << u"drop"_s << QStringList() << 1 << u"missing"_s
                                          << QStringList{u"diario-ausente"_s};
     QTest::newRow("a database before the journal")
