@@ -674,6 +674,32 @@ void BM_RecordReceiptSession(benchmark::State& state)
 BENCHMARK(BM_RecordReceiptSession)->Arg(Embedded)->Arg(Server)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordReceiptSession)->Arg(ServerCounted)->Iterations(200)->Unit(benchmark::kMillisecond);
 
+// One receipt recorded and paid at each of two desks, `a` first when `aFirst`; each step counted for its
+// desk (0: `a`, 1: `b`), reported as "with" and "without".
+void takeTurns(Desk& a, Desk& b, bool aFirst, StepActivity (&recording)[2], StepActivity (&payment)[2])
+{
+    for (int turn = 0; turn < 2; ++turn) {
+        const int which = (turn == 0) == aFirst ? 0 : 1;
+        Desk& desk = which == 0 ? a : b;
+        desk.typeReceipt();
+        recording[which].begin();
+        desk.record();
+        recording[which].end();
+        payment[which].begin();
+        desk.pay();
+        payment[which].end();
+    }
+}
+
+void reportTurns(benchmark::State& state, StepActivity (&recording)[2], StepActivity (&payment)[2])
+{
+    for (int which = 0; which < 2; ++which) {
+        const std::string name = which == 0 ? "with" : "without";
+        recording[which].report(state, "recording_" + name, StepActivity::Counts | StepActivity::Times);
+        payment[which].report(state, "payment_" + name, StepActivity::Counts | StepActivity::Times);
+    }
+}
+
 // What the journal costs the desk: two desks, one on a database without the journal's table (nothing
 // recorded, as before it), take turns receipt by receipt (which goes first alternates), so that a disk
 // slow for a while weighs on both alike. Counters per receipt: each desk's recording and payment, wall and
@@ -693,24 +719,10 @@ void BM_JournalCost(benchmark::State& state)
     StepActivity recording[2], payment[2];
     bool withFirst = true;
     for (auto _ : state) {
-        for (int turn = 0; turn < 2; ++turn) {
-            const int which = (turn == 0) == withFirst ? 0 : 1;
-            Desk& desk = which == 0 ? with : without;
-            desk.typeReceipt();
-            recording[which].begin();
-            desk.record();
-            recording[which].end();
-            payment[which].begin();
-            desk.pay();
-            payment[which].end();
-        }
+        takeTurns(with, without, withFirst, recording, payment);
         withFirst = !withFirst;
     }
-    for (int which = 0; which < 2; ++which) {
-        const std::string name = which == 0 ? "with" : "without";
-        recording[which].report(state, "recording_" + name, StepActivity::Counts | StepActivity::Times);
-        payment[which].report(state, "payment_" + name, StepActivity::Counts | StepActivity::Times);
-    }
+    reportTurns(state, recording, payment);
 }
 BENCHMARK(BM_JournalCost)->Arg(Embedded)->Arg(Server)->Unit(benchmark::kMillisecond);
 
@@ -731,26 +743,21 @@ void BM_CheckpointCost(benchmark::State& state)
         return;
     }
     with.setCheckpointInterval(1);
-    StepActivity recording[2];
+    StepActivity recording[2], payment[2];
+    // The run's first recording writes a MARCO in both cases: it is left out, so that argument 0 shows the
+    // recordings between two checkpoints.
+    StepActivity untimed[2], untimedPayment[2];
+    takeTurns(with, without, true, untimed, untimedPayment);
     bool withFirst = true;
     for (auto _ : state) {
         if (everyReceipt) {
             now = now.addSecs(60);
             Clock::setFixed(now);
         }
-        for (int turn = 0; turn < 2; ++turn) {
-            const int which = (turn == 0) == withFirst ? 0 : 1;
-            Desk& desk = which == 0 ? with : without;
-            desk.typeReceipt();
-            recording[which].begin();
-            desk.record();
-            recording[which].end();
-            desk.pay();
-        }
+        takeTurns(with, without, withFirst, recording, payment);
         withFirst = !withFirst;
     }
-    recording[0].report(state, "recording_with", StepActivity::Counts | StepActivity::Times);
-    recording[1].report(state, "recording_without", StepActivity::Counts | StepActivity::Times);
+    reportTurns(state, recording, payment);
 }
 BENCHMARK(BM_CheckpointCost)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CheckpointCost)->Arg(1)->Iterations(400)->Unit(benchmark::kMillisecond);

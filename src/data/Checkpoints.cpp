@@ -22,7 +22,7 @@ namespace {
 
 // How far back the global chain is read for the heads it already cites: a MARCO every few minutes and a
 // few batch events between them; a chain cited only further back is cited again, which costs one section.
-constexpr int recentGlobalEvents = 400;
+constexpr int recentGlobalEvents = 100;
 
 QString instantLine(const QDateTime& utc)
 {

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -65,6 +66,15 @@ CheckpointKeeper::Options options(const QString& sealPath, std::optional<mail::M
     return o;
 }
 
+// A checkpoint made now and e-mailed to the server, its sending waited for.
+std::optional<journal::Checkpoint> mailCheckpoint(Database& db, const QString& seals, const SmtpTestServer& server)
+{
+    CheckpointKeeper keeper(db, options(seals, accountOn(server.port())));
+    std::optional<journal::Checkpoint> made = keeper.checkpointNow();
+    keeper.flush();
+    return made;
+}
+
 void setInternalControl(Database& db)
 {
     journal::saveCheckpointSettings(db, {5, u"controle@prefeitura.example"_s});
@@ -77,6 +87,21 @@ QStringList checkpointKinds(const journal::Verification& result)
         if (kind.startsWith(u"marco-"_s) || kind == u"arquivo-marcos"_s)
             kinds << kind;
     return kinds;
+}
+
+// The checkpoint findings of a verification given `files`.
+QStringList checkpointKinds(Database& db, const QStringList& files = {})
+{
+    journal::VerifyOptions options;
+    options.checkpointFiles = files;
+    return checkpointKinds(journal::verify(db, options));
+}
+
+QList<journal::Checkpoint> keptIn(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? journal::parseCheckpoints(file.readAll(), QFileInfo(path).fileName())
+                                          : QList<journal::Checkpoint>();
 }
 
 } // namespace
@@ -139,13 +164,8 @@ void TestCheckpoints::checkpointIsKeptAndMailed()
     openBatch(db);
     SmtpTestServer server;
     const QString seals = database.folder() + u"/SELOS.txt"_s;
-    std::optional<journal::Checkpoint> made;
-    {
-        CheckpointKeeper keeper(db, options(seals, accountOn(server.port())));
-        made = keeper.checkpointNow();
-        QVERIFY(made);
-        keeper.flush();
-    }
+    const std::optional<journal::Checkpoint> made = mailCheckpoint(db, seals, server);
+    QVERIFY(made);
     const journal::Head global = db.journal().head(journal::globalChain);
     QCOMPARE(made->number, global.number);
     QCOMPARE(made->hash, global.hash);
@@ -165,9 +185,7 @@ void TestCheckpoints::checkpointIsKeptAndMailed()
                                               db.journal().key().publicKey()));
     QVERIFY(QDir(pendingFolderOf(seals)).isEmpty());
 
-    journal::VerifyOptions verifyOptions;
-    verifyOptions.checkpointFiles = {seals};
-    QCOMPARE(checkpointKinds(journal::verify(db, verifyOptions)), QStringList());
+    QCOMPARE(checkpointKinds(db, {seals}), QStringList());
 }
 
 void TestCheckpoints::failedSendingIsQueuedAndDeliveredLater()
@@ -207,11 +225,7 @@ void TestCheckpoints::rewriteMeetsTheMailedCheckpoint()
     openBatch(db);
     SmtpTestServer server;
     const QString seals = database.folder() + u"/SELOS.txt"_s;
-    {
-        CheckpointKeeper keeper(db, options(seals, accountOn(server.port())));
-        QVERIFY(keeper.checkpointNow());
-        keeper.flush();
-    }
+    QVERIFY(mailCheckpoint(db, seals, server));
     QCOMPARE(server.messageCount(), 1);
     const QString mailbox = database.folder() + u"/caixa-de-entrada"_s;
     QVERIFY(QDir().mkpath(mailbox));
@@ -240,9 +254,7 @@ void TestCheckpoints::rewriteMeetsTheMailedCheckpoint()
         QVERIFY(keeper.checkpointNow());
     }
 
-    journal::VerifyOptions withSeals;
-    withSeals.checkpointFiles = {seals};
-    QCOMPARE(checkpointKinds(journal::verify(db, withSeals)), QStringList());
+    QCOMPARE(checkpointKinds(db, {seals}), QStringList());
     journal::VerifyOptions withMail;
     withMail.checkpointFiles = {mailbox};
     const journal::Verification result = journal::verify(db, withMail);
@@ -260,21 +272,19 @@ void TestCheckpoints::tailRemovedAfterACheckpoint()
     const QString seals = database.folder() + u"/SELOS.txt"_s;
     CheckpointKeeper keeper(db, options(seals));
     QVERIFY(keeper.checkpointNow());
-    QCOMPARE(checkpointKinds(journal::verify(db)), QStringList());
+    QCOMPARE(checkpointKinds(db), QStringList());
 
     // The batch's last event goes, and with it the MARCO that cited it, and the global chain's tail.
     const int batchHead = db.journal().head(journal::batchChain(batch)).number;
     db.exec(u"ALTER TRIGGER caixa_jornal_so_inclusao INACTIVE"_s);
     db.exec(u"DELETE FROM caixa_jornal WHERE cj_cadeia = :p_cadeia AND cj_numero = :p_numero"_s,
             {{"p_cadeia", journal::batchChain(batch)}, {"p_numero", batchHead}});
-    QCOMPARE(checkpointKinds(journal::verify(db)), QStringList{u"marco-citacao"_s});
+    QCOMPARE(checkpointKinds(db), QStringList{u"marco-citacao"_s});
 
     db.exec(u"DELETE FROM caixa_jornal WHERE cj_cadeia = 'G' AND cj_tipo = :p_tipo"_s,
             {{"p_tipo", journal::kind::checkpoint}});
-    QCOMPARE(checkpointKinds(journal::verify(db)), QStringList());
-    journal::VerifyOptions withSeals;
-    withSeals.checkpointFiles = {seals};
-    QCOMPARE(checkpointKinds(journal::verify(db, withSeals)), QStringList{u"marco-perdido"_s});
+    QCOMPARE(checkpointKinds(db), QStringList());
+    QCOMPARE(checkpointKinds(db, {seals}), QStringList{u"marco-perdido"_s});
 }
 
 // After a restore the head is signed at once, even when no batch has anything new to cite: the MARCO cites
@@ -288,14 +298,10 @@ void TestCheckpoints::restoreIsCheckpointedAtOnce()
     keepRestoreCheckpoint(db, options(seals));
     const journal::Head global = db.journal().head(journal::globalChain);
     QCOMPARE(journal::readChain(db, journal::globalChain).last().kind, journal::kind::checkpoint);
-    QFile file(seals);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QList<journal::Checkpoint> kept = journal::parseCheckpoints(file.readAll(), u"SELOS.txt"_s);
+    const QList<journal::Checkpoint> kept = keptIn(seals);
     QCOMPARE(kept.size(), 1);
     QCOMPARE(kept[0].number, global.number);
-    journal::VerifyOptions withSeals;
-    withSeals.checkpointFiles = {seals};
-    QCOMPARE(checkpointKinds(journal::verify(db, withSeals)), QStringList());
+    QCOMPARE(checkpointKinds(db, {seals}), QStringList());
 }
 
 // The slip and the seals file print the fingerprint of the treasury key that certified this station's key,
