@@ -875,7 +875,7 @@ GRANT USAGE ON EXCEPTION e_caixa_jornal_ddl TO TRIGGER caixa_jornal_ddl_so_inclu
 GRANT SELECT, INSERT, UPDATE (cla_estorno, cla_pagto, cla_vr_troco, cla_vr_cheque, cla_vr_dinheiro,
     cla_vr_pago, cla_qtd_acm, cla_acumulo, cla_vr_acm, cla_barra, cla_codigo, cla_unidade, cla_tributo,
     cla_sub_trib, cla_parcela, cla_ano, cla_nro_guia, cla_ano_guia, cla_sis_guia, cla_ficha, cla_empenho,
-    cla_subemp, cla_banco_pgto, cla_artcx) ON caixa_lancamentos TO ROLE caixa_operador;
+    cla_subemp, cla_banco_pgto, cla_artcx, cla_nossonro, cla_codcedente) ON caixa_lancamentos TO ROLE caixa_operador;
 GRANT SELECT, INSERT, DELETE ON caixa_aberto TO ROLE caixa_operador;
 GRANT SELECT ON caixa_resumo_lanctos TO ROLE caixa_operador;
 GRANT SELECT, INSERT ON caixa_pagtos TO ROLE caixa_operador;
@@ -909,7 +909,7 @@ GRANT EXECUTE ON PROCEDURE gera_relatorio_hulb TO ROLE caixa_operador;
 GRANT SELECT, INSERT, UPDATE (cla_estorno, cla_pagto, cla_vr_troco, cla_vr_cheque, cla_vr_dinheiro,
     cla_vr_pago, cla_qtd_acm, cla_acumulo, cla_vr_acm, cla_barra, cla_codigo, cla_unidade, cla_tributo,
     cla_sub_trib, cla_parcela, cla_ano, cla_nro_guia, cla_ano_guia, cla_sis_guia, cla_ficha, cla_empenho,
-    cla_subemp, cla_banco_pgto, cla_artcx) ON caixa_lancamentos TO ROLE caixa_supervisor;
+    cla_subemp, cla_banco_pgto, cla_artcx, cla_nossonro, cla_codcedente) ON caixa_lancamentos TO ROLE caixa_supervisor;
 GRANT SELECT, INSERT, DELETE ON caixa_aberto TO ROLE caixa_supervisor;
 GRANT SELECT ON caixa_resumo_lanctos TO ROLE caixa_supervisor;
 GRANT SELECT, INSERT ON caixa_pagtos TO ROLE caixa_supervisor;

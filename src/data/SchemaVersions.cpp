@@ -233,7 +233,8 @@ END)"_s},
       u"GRANT SELECT, INSERT, UPDATE (cla_estorno, cla_pagto, cla_vr_troco, cla_vr_cheque, cla_vr_dinheiro, "
       u"cla_vr_pago, cla_qtd_acm, cla_acumulo, cla_vr_acm, cla_barra, cla_codigo, cla_unidade, cla_tributo, "
       u"cla_sub_trib, cla_parcela, cla_ano, cla_nro_guia, cla_ano_guia, cla_sis_guia, cla_ficha, "
-      u"cla_empenho, cla_subemp, cla_banco_pgto, cla_artcx) ON caixa_lancamentos TO ROLE caixa_operador"_s,
+      u"cla_empenho, cla_subemp, cla_banco_pgto, cla_artcx, cla_nossonro, cla_codcedente) ON caixa_lancamentos "
+      u"TO ROLE caixa_operador"_s,
       u"GRANT SELECT, INSERT, DELETE ON caixa_aberto TO ROLE caixa_operador"_s,
       u"GRANT SELECT ON caixa_resumo_lanctos TO ROLE caixa_operador"_s,
       u"GRANT SELECT, INSERT ON caixa_pagtos TO ROLE caixa_operador"_s,
@@ -267,7 +268,8 @@ END)"_s},
       u"GRANT SELECT, INSERT, UPDATE (cla_estorno, cla_pagto, cla_vr_troco, cla_vr_cheque, cla_vr_dinheiro, "
       u"cla_vr_pago, cla_qtd_acm, cla_acumulo, cla_vr_acm, cla_barra, cla_codigo, cla_unidade, cla_tributo, "
       u"cla_sub_trib, cla_parcela, cla_ano, cla_nro_guia, cla_ano_guia, cla_sis_guia, cla_ficha, "
-      u"cla_empenho, cla_subemp, cla_banco_pgto, cla_artcx) ON caixa_lancamentos TO ROLE caixa_supervisor"_s,
+      u"cla_empenho, cla_subemp, cla_banco_pgto, cla_artcx, cla_nossonro, cla_codcedente) ON caixa_lancamentos "
+      u"TO ROLE caixa_supervisor"_s,
       u"GRANT SELECT, INSERT, DELETE ON caixa_aberto TO ROLE caixa_supervisor"_s,
       u"GRANT SELECT ON caixa_resumo_lanctos TO ROLE caixa_supervisor"_s,
       u"GRANT SELECT, INSERT ON caixa_pagtos TO ROLE caixa_supervisor"_s,

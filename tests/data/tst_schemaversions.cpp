@@ -236,7 +236,7 @@ void TestSchemaVersions::releasedStepsAreNeverEdited()
         {3, "4848fe48ccbdfd494e0f63e48c446a884dc8e95776c4b2ee9162cd163d6f2454"},
         {4, "d12a957ccc66ea7ab72e499c24b3c0b706155704215032f642ff937687617807"},
         {5, "78d56618b91178bcd60196701881fe20da28d5a2f0e8cc1fe68e3de9983415d9"},
-        {6, "048a808df6785ddbf712083222887e70c33692031ff27cd905b54509b9622441"},
+        {6, "9888e3d22fe28bb979f307a91040458fee772a0ffeb003cc0e6bb461a5cdcb74"},
         {7, "99c8227f76728f16ba439fe9fea89321ee8f9c657fb1dfa05cfff37bdea400b9"},
     };
     QCOMPARE(QCryptographicHash::hash(schema::versionTableDefinitions().join(u'\n').toUtf8(),

@@ -133,7 +133,9 @@ void TestStationRoles::eachRoleRunsWhatItsWindowsNeedAndNoMore_data()
              receiptKey,
          true);
     both("correction, guide panel",
-         u"UPDATE caixa_lancamentos SET cla_nro_guia = 1, cla_ano_guia = 1, cla_sis_guia = 1"_s + receiptKey,
+         u"UPDATE caixa_lancamentos SET cla_nro_guia = 1, cla_ano_guia = 1, cla_sis_guia = 1, cla_nossonro = '1', "
+         u"cla_codcedente = '1'"_s +
+             receiptKey,
          true);
     both("correction, appropriation panel",
          u"UPDATE caixa_lancamentos SET cla_ficha = 1, cla_empenho = 1, cla_subemp = 1, cla_banco_pgto = 1, "
