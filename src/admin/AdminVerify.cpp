@@ -10,6 +10,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace orv::admin {
@@ -157,6 +159,14 @@ int verifyCommand(const Invocation& inv, AdminIo& io)
         io.err << "verify: " << cannotOpen(settings.database, e) << Qt::endl;
         return 1;
     }
+    // Progress goes to a terminal only, on one line rewritten in place: what reads standard error from a
+    // script gets the coverage first and a line per finding, as before.
+    const bool terminal = ::isatty(STDERR_FILENO) == 1;
+    if (terminal)
+        options.progress = [&io](int done, int total) {
+            io.err << u"\rverify: conferindo os lotes: %1 de %2"_s.arg(done).arg(total)
+                   << (done == total ? u"\r\x1b[K"_s : QString()) << Qt::flush;
+        };
     journal::Verification result;
     try {
         result = journal::verify(*db, options);
