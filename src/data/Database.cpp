@@ -1133,6 +1133,15 @@ void Database::reconnect()
 
 DatabaseError Database::checked(DatabaseError error)
 {
+    constexpr qint64 noPrivilege = 335544352; // isc_no_priv
+    if (error.codes().contains(noPrivilege))
+        return DatabaseError(
+            QStringLiteral("O usuário %1 do banco de dados não tem permissão para esta operação%2: peça ao "
+                           "administrador do sistema.\r\rErro ocorrido:\r")
+                    .arg(m_settings.user,
+                         m_settings.role.isEmpty() ? QString() : QStringLiteral(" (papel %1)").arg(m_settings.role)) +
+                error.serverText(),
+            error.where(), error.codes(), error.systemErrors());
     if (!error.isConnectionLost())
         return error;
     // The attachment cannot be used again; its handles are let go without waiting on the network.

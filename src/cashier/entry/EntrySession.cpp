@@ -460,7 +460,17 @@ void EntrySession::reopenBatch()
     // A reopened batch is worked in like any other: marked in use here, its receipts logged.
     if (m_batch.store().markInUse(key) == BatchStore::Marking::InUse)
         return refuseBatchInUse();
-    m_batch.store().reopen(key, Clock::today());
+    try {
+        m_batch.store().reopen(key, Clock::today());
+    } catch (...) {
+        // Refused (a station whose role may not reopen, a lost connection): the batch is not left marked in
+        // use by a station that never worked in it.
+        try {
+            m_batch.store().unmark(key);
+        } catch (const DatabaseError&) {
+        }
+        throw;
+    }
     startWorking(key);
     focusMovement();
 }

@@ -153,23 +153,26 @@ void TestStationDay::theSupervisorReopensABatchTheOperatorCannot()
         const qint64 before = events();
         station->openBatch(batch.desk, batch.operatorCode, batch.date, {});
         station->prompter().answer({true}); // "Deseja realmente reabrir este lote?"
+        bool refused = false;
         try {
             station->entry().reopenBatch();
         } catch (const DatabaseError& e) {
+            refused = true;
             QVERIFY2(isNoPermission(e), qPrintable(e.serverText()));
+            // Said in Portuguese first, the engine's own text after it.
+            QVERIFY2(e.message().startsWith(u"O usuário CX01 do banco de dados não tem permissão para esta "
+                                            u"operação (papel CAIXA_OPERADOR): peça ao administrador"_s),
+                     qPrintable(e.message()));
         }
+        QVERIFY(refused);
         QCOMPARE(owner->queryOne(u"SELECT clo_situacao FROM caixa_lotes"_s)->toString(u"clo_situacao"),
                  u"F"_s);
         QCOMPARE(events(), before);
+        // Nor is the batch left marked in use by the station that could not reopen it.
+        QCOMPARE(owner->queryOne(u"SELECT COUNT(*) AS n FROM caixa_aberto"_s)->toInt(u"n"), 0);
     }
     {
         auto station = countingStation(treasurer);
-        // The refused reopening left the batch marked in use: the treasurer frees it, as the active desks'
-        // window does.
-        station->db().exec(
-            u"DELETE FROM caixa_aberto WHERE cab_caixa = :p_caixa AND cab_operador = :p_operador "
-            u"AND cab_data = :p_data"_s,
-            {{"p_caixa", batch.desk}, {"p_operador", batch.operatorCode}, {"p_data", batch.date}});
         station->openBatch(batch.desk, batch.operatorCode, batch.date, {});
         station->prompter().answer({true});
         station->entry().reopenBatch();
