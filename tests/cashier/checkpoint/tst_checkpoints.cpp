@@ -67,7 +67,8 @@ CheckpointKeeper::Options options(const QString& sealPath, std::optional<mail::M
 }
 
 // A checkpoint made now and e-mailed to the server, its sending waited for.
-std::optional<journal::Checkpoint> mailCheckpoint(Database& db, const QString& seals, const SmtpTestServer& server)
+std::optional<journal::Checkpoint> mailCheckpoint(Database& db, const QString& seals,
+                                                  const SmtpTestServer& server)
 {
     CheckpointKeeper keeper(db, options(seals, accountOn(server.port())));
     std::optional<journal::Checkpoint> made = keeper.checkpointNow();
@@ -100,8 +101,9 @@ QStringList checkpointKinds(Database& db, const QStringList& files = {})
 QList<journal::Checkpoint> keptIn(const QString& path)
 {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? journal::parseCheckpoints(file.readAll(), QFileInfo(path).fileName())
-                                          : QList<journal::Checkpoint>();
+    return file.open(QIODevice::ReadOnly)
+               ? journal::parseCheckpoints(file.readAll(), QFileInfo(path).fileName())
+               : QList<journal::Checkpoint>();
 }
 
 } // namespace
