@@ -9,6 +9,7 @@
 #include "cashier/charges/Charges.h"
 #include "cashier/checkpoint/CheckpointKeeper.h"
 #include "cashier/dailylog/DailyLog.h"
+#include "closing/UPainelTesouraria.h"
 #include "data/SessionSettings.h"
 #include "data/StationConfig.h"
 
@@ -48,6 +49,9 @@ void connectEntryScreen(TfrmPrincipal& window, StationConfig& station, SessionSe
         }
         cashier::TfrmLancamentos entry(main->database(), session, station.printerPorts(), openers, main);
         entry.exec();
+    });
+    main->setWindowOpener(QStringLiteral("PainelTesouraria"), [main] {
+        closing::TfrmPainelTesouraria(main->database().settings(), main).exec();
     });
 }
 

@@ -583,6 +583,7 @@ void TestPrincipal::menuItemsInOrder()
         "  &Sair [Ctrl+S]",
         "&Movimento",
         "  &Lançamentos [Ctrl+L]",
+        "  &Painel da Tesouraria (Os lotes de todos os caixas, atualizados ao vivo)",
         "&Relatório",
         "  &Lançamentos do Caixa",
         "  Lançamentos de &Código de Barras",
