@@ -5,6 +5,7 @@
 
 #include "cashier/barcode/BarcodeReader.h"
 #include "cashier/barcode/SlipText.h"
+#include "cashier/checkpoint/CheckpointKeeper.h"
 #include "cashier/entry/EntryTexts.h"
 #include "cashier/printer/Printouts.h"
 #include "cashier/receipt/AuthText.h"
@@ -806,6 +807,9 @@ void EntrySession::saveCorrection()
             }
         }
         m_receipts.correct(m_batch.key(), sequence, correction);
+        // A closed batch takes corrections too: its chain is cited by the next checkpoint.
+        if (m_checkpoints)
+            m_checkpoints->recorded(m_batch.key());
     }
     reload(ReloadMode::First);
     m_rows.select(m_rows.find(sequence));
@@ -865,6 +869,8 @@ void EntrySession::paidValuesRegistered(Money total)
     if (const std::optional<Row> row = m_receipts.gridRow(batchFieldsKey(), m_receipt.shownSequence()))
         m_rows.select(m_rows.put(*row));
     m_form.paid = total;
+    if (m_checkpoints)
+        m_checkpoints->recorded(batchFieldsKey());
 }
 
 } // namespace orv::cashier

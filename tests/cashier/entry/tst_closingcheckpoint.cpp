@@ -4,6 +4,7 @@
 #include "EntryStation.h"
 
 #include "cashier/checkpoint/CheckpointKeeper.h"
+#include "common/Clock.h"
 #include "data/Checkpoints.h"
 #include "data/JournalVerifier.h"
 
@@ -21,6 +22,7 @@ class TestClosingCheckpoint : public QObject
 
 private slots:
     void closingSlipCarriesItsCheckpoint();
+    void correctionOfAClosedBatchIsCheckpointed();
 };
 
 void TestClosingCheckpoint::closingSlipCarriesItsCheckpoint()
@@ -81,6 +83,41 @@ void TestClosingCheckpoint::closingSlipCarriesItsCheckpoint()
         kinds << f.kind + u": "_s + f.text;
     QCOMPARE(kinds, QStringList());
     QCOMPARE(journal::readCheckpointFiles({seals}).size(), 3); // two signed, the closing's seal line typed
+}
+
+// A closed batch still takes corrections: its chain moves on, and the next checkpoint cites it even though
+// no receipt is recorded in it any more.
+void TestClosingCheckpoint::correctionOfAClosedBatchIsCheckpointed()
+{
+    Station station;
+    CheckpointKeeper::Options options;
+    const QString seals = station.folder() + u"/SELOS.txt"_s;
+    options.sealPath = [seals] { return seals; };
+    CheckpointKeeper keeper(station.db(), options);
+    station.entry().setCheckpointKeeper(&keeper);
+    station.openTheBatch();
+    station.record(4200);
+    station.pay(u"42,00"_s);
+    station.prompter().answer({true});
+    station.entry().closeBatch();
+    const QString chain = journal::batchChain({1, 2, QDate(2026, 12, 1)});
+    const int closed = station.db().journal().head(chain).number;
+
+    // Ten minutes later: the interval has passed.
+    Clock::setFixed(QDateTime(QDate(2026, 12, 1), QTime(10, 40, 15)));
+    station.openBatch(1, 2, QDate(2026, 12, 1), {});
+    station.entry().moveReceipt(0);
+    station.entry().startCorrection();
+    station.entry().form().instalment = u"7"_s;
+    station.entry().form().barcode.clear();
+    station.prompter().answer({true});
+    station.entry().saveCorrection();
+
+    const journal::Head head = station.db().journal().head(chain);
+    QCOMPARE(head.number, closed + 1);
+    const journal::Event last = journal::readChain(station.db(), journal::globalChain).last();
+    QCOMPARE(last.kind, journal::kind::checkpoint);
+    QCOMPARE(last.image(journal::citedTable)->value(u"numero"_s), QString::number(head.number));
 }
 
 QTEST_GUILESS_MAIN(TestClosingCheckpoint)
