@@ -122,10 +122,17 @@ int sendPendingCheckpoints(const QString& pendingFolder, const mail::MailAccount
             complain(u"marco pendente ilegível, deixado como está: %1"_s.arg(path));
             continue;
         }
+        mail::OutgoingMail message;
         try {
-            mail::OutgoingMail message;
-            message.from = {account.name, account.address};
             message.to = mail::parseAddressList(pending->to);
+        } catch (const mail::MailError& error) {
+            // Only this one cannot go: the others are tried.
+            complain(
+                u"o marco %1 tem um endereço que não serve, deixado como está: %2"_s.arg(name, error.text()));
+            continue;
+        }
+        try {
+            message.from = {account.name, account.address};
             message.subject = pending->subject;
             message.body =
                 u"Marco do diário de eventos do caixa, para o controle interno guardar.\r\n\r\n"_s +
