@@ -81,6 +81,19 @@ void setInternalControl(Database& db)
     journal::saveCheckpointSettings(db, {5, u"controle@prefeitura.example"_s});
 }
 
+// A database with an open batch whose checkpoints go to the internal control's address, and its seals file.
+struct ControlledDesk
+{
+    ControlledDesk()
+    {
+        setInternalControl(db());
+        openBatch(db());
+    }
+    Database& db() { return database.db(); }
+    TestDatabase database;
+    const QString seals = database.folder() + u"/SELOS.txt"_s;
+};
+
 QStringList checkpointKinds(const journal::Verification& result)
 {
     QStringList kinds;
@@ -160,12 +173,10 @@ void TestCheckpoints::intervalIsKept()
 
 void TestCheckpoints::checkpointIsKeptAndMailed()
 {
-    TestDatabase database;
-    Database& db = database.db();
-    setInternalControl(db);
-    openBatch(db);
+    ControlledDesk desk;
+    Database& db = desk.db();
+    const QString& seals = desk.seals;
     SmtpTestServer server;
-    const QString seals = database.folder() + u"/SELOS.txt"_s;
     const std::optional<journal::Checkpoint> made = mailCheckpoint(db, seals, server);
     QVERIFY(made);
     const journal::Head global = db.journal().head(journal::globalChain);
@@ -192,11 +203,9 @@ void TestCheckpoints::checkpointIsKeptAndMailed()
 
 void TestCheckpoints::failedSendingIsQueuedAndDeliveredLater()
 {
-    TestDatabase database;
-    Database& db = database.db();
-    setInternalControl(db);
-    openBatch(db);
-    const QString seals = database.folder() + u"/SELOS.txt"_s;
+    ControlledDesk desk;
+    Database& db = desk.db();
+    const QString& seals = desk.seals;
     const QString pending = pendingFolderOf(seals);
     {
         CheckpointKeeper keeper(db, options(seals, accountOn(deadPort())));
@@ -221,15 +230,13 @@ void TestCheckpoints::failedSendingIsQueuedAndDeliveredLater()
 // file: only the checkpoint that already left by e-mail tells.
 void TestCheckpoints::rewriteMeetsTheMailedCheckpoint()
 {
-    TestDatabase database;
-    Database& db = database.db();
-    setInternalControl(db);
-    openBatch(db);
+    ControlledDesk desk;
+    Database& db = desk.db();
+    const QString& seals = desk.seals;
     SmtpTestServer server;
-    const QString seals = database.folder() + u"/SELOS.txt"_s;
     QVERIFY(mailCheckpoint(db, seals, server));
     QCOMPARE(server.messageCount(), 1);
-    const QString mailbox = database.folder() + u"/caixa-de-entrada"_s;
+    const QString mailbox = desk.database.folder() + u"/caixa-de-entrada"_s;
     QVERIFY(QDir().mkpath(mailbox));
     QFile saved(mailbox + u"/marco.eml"_s);
     QVERIFY(saved.open(QIODevice::WriteOnly));
@@ -247,7 +254,7 @@ void TestCheckpoints::rewriteMeetsTheMailedCheckpoint()
     db.exec(u"DELETE FROM caixa_jornal_chave"_s);
     db.exec(u"ALTER TRIGGER caixa_jornal_so_inclusao ACTIVE"_s);
     {
-        const std::unique_ptr<Database> other = database.attachAnother();
+        const std::unique_ptr<Database> other = desk.database.attachAnother();
         while (other->journal().head(journal::globalChain).number < events)
             appendNoteEvent(*other, u"refeito"_s);
         appendNoteEvent(*other, u"aberto"_s, journal::batchChain(batch));
