@@ -1,6 +1,7 @@
 #include "closing/UConferenciaCaixa.h"
 
 #include "closing/ClosingWindowParts.h"
+#include "closing/UAutorizacaoSupervisor.h"
 #include "common/Format.h"
 #include "ui/Edits.h"
 #include "ui/Guarded.h"
@@ -187,6 +188,15 @@ void TfrmConferenciaCaixa::BtnConfirmarClick()
         showMessage(this, u"Informe o motivo da diferença entre o contado e o esperado."_s, MsgIcon::Error);
         EdtMotivo->setFocus();
         return;
+    }
+    // Refused or given up, the count stays as typed and the batch open.
+    m_count.supervisor.clear();
+    if (const DrawerCount now = count(); now.needsSupervisor()) {
+        const std::optional<QString> supervisor =
+            TfrmAutorizacaoSupervisor::ask(*now.difference(), *now.supervisorLimit, this);
+        if (!supervisor)
+            return;
+        m_count.supervisor = *supervisor;
     }
     accept();
 }

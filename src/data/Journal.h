@@ -34,7 +34,8 @@
 //   CORRECAO       painel=..., @caixa_lancamentos (before), @caixa_lancamentos (after)
 //   VALORES_PAGOS  @caixa_pagtos
 //   PIX            @caixa_pix       a payment received by PIX, its identifier for the bank's statement
-//   LOTE_FECHADO   global_numero=, global_hash= (the global LOTE_FECHADO), total_perpetuo=, @caixa_lotes,
+//   LOTE_FECHADO   global_numero=, global_hash= (the global LOTE_FECHADO), total_perpetuo=, supervisor= (the
+//                  user who approved a count's difference above the supervisor's limit; only then), @caixa_lotes,
 //                  @caixa_resumo, @caixa_conferencia (the batch's last count, when there is one)
 //   BASE           parte=, partes=, ate= (receipts 1..ate), lancamentos=, total=, lote_linha= (first part),
 //                  then one line per row the journal did not describe: l<seq>= receipt, p<seq>= paid values,

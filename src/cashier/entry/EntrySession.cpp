@@ -9,6 +9,7 @@
 #include "cashier/receipt/DigitPadding.h"
 #include "closing/summary/DrawerCountStore.h"
 #include "closing/summary/SummaryReader.h"
+#include "closing/summary/SupervisorLimit.h"
 #include "common/Clock.h"
 #include "common/Format.h"
 #include "common/U_Funcoes.h"
@@ -530,8 +531,10 @@ void EntrySession::closeBatch()
     closing::DrawerCountStore counts(m_db);
     const bool counting = counts.countingOn();
     closing::DrawerCount asked;
-    if (counting)
+    if (counting) {
         asked.expected = counts.expected(key);
+        asked.supervisorLimit = closing::supervisorLimit(m_db);
+    }
     std::optional<closing::DrawerCount> count;
     ClosingSeal seal;
     for (;;) {
@@ -545,10 +548,13 @@ void EntrySession::closeBatch()
             const QDate today = Clock::today();
             const QTime now = Clock::time();
             WriteScope scope(m_db);
-            seal = m_batch.store().close(key, today, now, [&] {
-                if (count)
-                    counts.insert(key, *count, m_session.loggedUser, today, now);
-            });
+            seal = m_batch.store().close(
+                key, today, now,
+                [&] {
+                    if (count)
+                        counts.insert(key, *count, m_session.loggedUser, today, now);
+                },
+                count ? count->supervisor : QString());
             scope.commit();
             break;
         } catch (const DatabaseError& error) {

@@ -170,7 +170,7 @@ void BatchStore::reopen(const BatchKey& key, const QDate& today)
 }
 
 ClosingSeal BatchStore::close(const BatchKey& key, const QDate& today, const QTime& now,
-                              const std::function<void()>& alsoStore)
+                              const std::function<void()>& alsoStore, const QString& supervisor)
 {
     WriteScope scope(m_db);
     m_db.exec(updateClose, batchKeyParams(key)
@@ -220,8 +220,10 @@ ClosingSeal BatchStore::close(const BatchKey& key, const QDate& today, const QTi
         journal::Body body;
         body.field(u"global_numero"_s, qint64(global.number))
             .rawField(u"global_hash"_s, global.hash)
-            .field(u"total_perpetuo"_s, QVariant::fromValue(seal.perpetualTotal))
-            .row(batchTable, *batchRow, journal::batchColumns())
+            .field(u"total_perpetuo"_s, QVariant::fromValue(seal.perpetualTotal));
+        if (!supervisor.isEmpty())
+            body.field(u"supervisor"_s, supervisor);
+        body.row(batchTable, *batchRow, journal::batchColumns())
             .row(u"caixa_resumo"_s, *summary, journal::summaryColumns());
         if (count)
             body.row(u"caixa_conferencia"_s, *count, journal::countColumns());

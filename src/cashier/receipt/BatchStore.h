@@ -58,9 +58,10 @@ public:
     // Alt+F3: situation 'A', closing date and time null, clo_reaberto = the given day.
     void reopen(const BatchKey& key, const QDate& today);
     // Alt+F12: situation 'F' with the closing date and time (text), then the marker removed, then
-    // `alsoStore` (the drawer count), then the closing's events: all in one write scope.
+    // `alsoStore` (the drawer count), then the closing's events: all in one write scope. `supervisor`: who
+    // approved the count's difference, named in the batch's closing event.
     ClosingSeal close(const BatchKey& key, const QDate& today, const QTime& now,
-                      const std::function<void()>& alsoStore = {});
+                      const std::function<void()>& alsoStore = {}, const QString& supervisor = {});
     // The batch query of a year: "SELECT a.*, b.bco_nome Caixa, c.ope_nome Operador FROM caixa_lotes a,
     // bancos b, operadores c WHERE EXTRACT(YEAR FROM clo_data) = :p_exercicio AND ... ORDER BY clo_data".
     Rows batchesOfYear(int year);

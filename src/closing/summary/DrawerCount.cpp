@@ -82,6 +82,12 @@ Money expectedCash(const QList<DrawerReceipt>& receipts)
     return expected;
 }
 
+bool DrawerCount::needsSupervisor() const
+{
+    const std::optional<Money> gap = difference();
+    return supervisorLimit && gap && (gap->isNegative() ? -*gap : *gap) > *supervisorLimit;
+}
+
 QStringList countPrintoutLines(const DrawerCount& count)
 {
     QStringList lines;
@@ -114,6 +120,8 @@ QStringList countPrintoutLines(const DrawerCount& count)
         }
         lines << rest;
     }
+    if (!count.supervisor.isEmpty())
+        lines << (u"Aprovado por: "_s + removeAccents(count.supervisor.simplified())).left(printWidth);
     return lines;
 }
 

@@ -34,6 +34,10 @@ struct DrawerCount
     Money cheques;
     Money expected;
     QString reason;
+    // A difference above this (short or over) closes only with a supervisor's approval; none: never asked.
+    std::optional<Money> supervisorLimit;
+    // Who approved it: written into the closing's event and printed on the slip.
+    QString supervisor;
 
     // A quantity is an INTEGER column: one line stays within Money::limit().
     Money amountOf(int denomination) const;
@@ -46,6 +50,7 @@ struct DrawerCount
     bool balanced() const { return difference() == Money(); }
     // A difference is explained before the batch is closed.
     bool needsReason() const { return !balanced() && reason.trimmed().isEmpty(); }
+    bool needsSupervisor() const;
 };
 
 // A stored count, with who made it and when.
