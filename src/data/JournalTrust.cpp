@@ -453,6 +453,15 @@ QList<KeyTrust::Untrusted> KeyTrust::takeUntrusted()
     return std::exchange(m_untrusted, {});
 }
 
+bool KeyTrust::vouchesFor(const QByteArray& publicKey, const QDateTime& instant) const
+{
+    if (!checked())
+        return true;
+    const QString fingerprint = fingerprintOf(publicKey);
+    const std::optional<QDateTime> revoked = m_book.revokedFrom(fingerprint);
+    return !m_book.certifiedBy(fingerprint).isEmpty() && !(revoked && instant.isValid() && instant >= *revoked);
+}
+
 QList<SigningKey> KeyTrust::keys() const
 {
     QList<SigningKey> list;

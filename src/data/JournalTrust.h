@@ -148,6 +148,10 @@ public:
     // An event whose signature by a registered station key holds.
     void signedBy(const Event& event);
 
+    // Whether the treasury vouches for a station key at an instant (always, when no treasury key was given):
+    // for what is signed outside the chains, such as a checkpoint.
+    bool vouchesFor(const QByteArray& publicKey, const QDateTime& instant) const;
+
     // The events of one chain that the treasury does not vouch for, one run per key and reason.
     struct Untrusted
     {

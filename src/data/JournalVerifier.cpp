@@ -1136,6 +1136,8 @@ void Verifier::checkCheckpoints()
                 refused << u"a chave %1 não foi registrada por nenhum evento CHAVE"_s.arg(s.keyId);
             else if (!checkpointSignatureValid(c, s, *key))
                 refused << u"a assinatura da chave %1 não confere"_s.arg(s.keyId);
+            else if (!m_trust->vouchesFor(*key, c.instant))
+                refused << u"a chave %1 não tem certificado do tesouro válido nesse instante"_s.arg(s.keyId);
             else
                 signedByKnownKey = true;
         }

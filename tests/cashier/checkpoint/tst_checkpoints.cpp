@@ -134,6 +134,7 @@ private slots:
     void tailRemovedAfterACheckpoint();
     void restoreIsCheckpointedAtOnce();
     void treasuryLineNamesTheCertifyingKey();
+    void uncertifiedCheckpointIsRefusedWithTheTreasuryKey();
     void typedSealsAndSlipLines_data();
     void typedSealsAndSlipLines();
 };
@@ -329,6 +330,27 @@ void TestCheckpoints::treasuryLineNamesTheCertifyingKey()
     journal::certifyStation(db, *treasury, db.journal().key().fingerprint());
     QCOMPARE(treasuryLine(db), u"Tesouro: "_s + treasury->fingerprint());
     QVERIFY(treasuryLine(db).size() <= 48);
+}
+
+// Given the treasury's key, a checkpoint counts only when the key that signed it is certified at its instant.
+void TestCheckpoints::uncertifiedCheckpointIsRefusedWithTheTreasuryKey()
+{
+    TestDatabase database;
+    Database& db = database.db();
+    openBatch(db);
+    const QString seals = database.folder() + u"/SELOS.txt"_s;
+    QVERIFY(CheckpointKeeper(db, options(seals)).checkpointNow());
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"tesouro.chave"_s);
+    const QByteArray passphrase = "frase-senha do tesouro";
+    journal::TreasuryKey::create(path, passphrase, journal::SealCost{1, 8192});
+    journal::VerifyOptions trusted;
+    trusted.checkpointFiles = {seals};
+    trusted.trustFile = path + u".pub"_s;
+    QCOMPARE(checkpointKinds(journal::verify(db, trusted)), QStringList{u"marco-assinatura"_s});
+    const std::unique_ptr<journal::TreasuryKey> treasury = journal::TreasuryKey::open(path, passphrase);
+    journal::certifyStation(db, *treasury, db.journal().key().fingerprint());
+    QCOMPARE(checkpointKinds(journal::verify(db, trusted)), QStringList());
 }
 
 void TestCheckpoints::typedSealsAndSlipLines_data()
