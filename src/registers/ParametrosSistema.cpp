@@ -2,6 +2,8 @@
 
 #include "cashier/pix/PixStore.h"
 #include "closing/summary/DrawerCountStore.h"
+#include "closing/summary/SupervisorLimit.h"
+#include "common/Format.h"
 #include "common/U_Funcoes.h"
 #include "data/Checkpoints.h"
 #include "data/Organization.h"
@@ -109,6 +111,8 @@ std::optional<ParametrosSistema> ParametrosSistema::load(Database& db, const Sta
     ParametrosSistema p = fromStation(station, orgCode);
     fillFromRow(p, *row);
     p.conferirCaixa = closing::DrawerCountStore(db).countingOn();
+    if (const std::optional<Money> limit = closing::supervisorLimit(db))
+        p.diferencaMaximaSupervisor = formatGrouped(*limit);
     const journal::CheckpointSettings checkpoints = journal::readCheckpointSettings(db);
     p.intervaloMarcos = checkpoints.intervalMinutes;
     p.emailControle = checkpoints.email;
@@ -124,6 +128,8 @@ std::optional<ParametrosSistema> ParametrosSistema::load(Database& db, const Sta
 void ParametrosSistema::writeCountSetting(Database& db) const
 {
     closing::DrawerCountStore(db).setCountingOn(conferirCaixa);
+    const QString limit = diferencaMaximaSupervisor.trimmed();
+    closing::setSupervisorLimit(db, limit.isEmpty() ? std::nullopt : parseMoney(limit));
 }
 
 void ParametrosSistema::writeCheckpointSettings(Database& db) const
@@ -173,6 +179,13 @@ std::optional<ParametroFailure> ParametrosSistema::validate() const
     if (!emailControle.trimmed().isEmpty() && !address.match(emailControle.trimmed()).hasMatch())
         return ParametroFailure{F::EmailControle,
                                 QStringLiteral("Informe um e-mail válido para o controle interno.")};
+    if (const QString limit = diferencaMaximaSupervisor.trimmed(); !limit.isEmpty()) {
+        const std::optional<Money> value = parseMoney(limit);
+        if (!value || value->isNegative() || !value->withinLimit() || value->rounded(2) != *value)
+            return ParametroFailure{F::DiferencaMaximaSupervisor,
+                                    QStringLiteral("Informe a diferença máxima sem supervisor em reais (como "
+                                                   "10,00), ou deixe em branco para nunca pedir o supervisor.")};
+    }
     if (pixTyped()) {
         using cashier::pix::PixSettings;
         if (pixTipoChave < 0)

@@ -36,6 +36,7 @@ enum class ParametroField
     PixCidade,
     IntervaloMarcos,
     EmailControle,
+    DiferencaMaximaSupervisor,
 };
 
 struct ParametroFailure
@@ -84,6 +85,8 @@ struct ParametrosSistema
     // Kept in a table of its own (CONTROLE_CONFERENCIA), not in the organization row: the drawer is counted
     // at every closing of a batch.
     bool conferirCaixa = false;
+    // "Diferença máxima sem supervisor" (CONTROLE_SUPERVISOR), as typed: empty, no supervisor is ever asked.
+    QString diferencaMaximaSupervisor;
     // The journal's checkpoints, kept in CONTROLE_MARCOS: minutes between them while a batch is open, and the
     // internal control's address they are e-mailed to (empty: none).
     int intervaloMarcos = 5;

@@ -386,6 +386,11 @@ QWidget* TfrmCadParametrosSistema::createAdicionaisPage()
     chkBXConferenciaCaixa->setObjectName(u"chkBXConferenciaCaixa"_s);
     chkBXConferenciaCaixa->setToolTip(
         u"Ao fechar o lote, o operador informa o dinheiro contado e a diferença é registrada"_s);
+    EdtDiferencaMaximaSupervisor =
+        createEdit(TabAdicionais, u"EdtDiferencaMaximaSupervisor"_s,
+                   u"Acima desta diferença entre o contado e o esperado, o fechamento pede o nome e a senha de "
+                   u"um supervisor; em branco, nunca pede"_s,
+                   20);
     EdtIntervaloMarcos =
         createDigitsEdit(TabAdicionais, u"EdtIntervaloMarcos"_s,
                          u"De quantos em quantos minutos, com um lote aberto, a estação grava um "
@@ -428,6 +433,7 @@ QWidget* TfrmCadParametrosSistema::createAdicionaisPage()
     };
     labelled(0, u"Intervalo dos marcos (minutos)"_s, EdtIntervaloMarcos, 60);
     labelled(1, u"E-mail do controle interno"_s, EdtEmailControle, 320);
+    labelled(2, u"Diferença máxima sem supervisor"_s, EdtDiferencaMaximaSupervisor, 100);
     checkpoints->setColumnStretch(2, 1);
     layout->addLayout(checkpoints);
     layout->addStretch();
@@ -585,6 +591,7 @@ void TfrmCadParametrosSistema::showParametros(const ParametrosSistema& p)
     chkBXCodBarrasPago->setChecked(p.codBarrasPago);
     chkBXConferenciaCaixa->setChecked(p.conferirCaixa);
     EdtIntervaloMarcos->setText(QString::number(p.intervaloMarcos));
+    EdtDiferencaMaximaSupervisor->setText(p.diferencaMaximaSupervisor);
     EdtEmailControle->setText(p.emailControle);
     CbBxPixTipoChave->setCurrentIndex(p.pixTipoChave);
     EdtPixChave->setText(p.pixChave);
@@ -641,6 +648,7 @@ ParametrosSistema TfrmCadParametrosSistema::typedParametros() const
     p.conferirCaixa = chkBXConferenciaCaixa->isChecked();
     p.intervaloMarcos = int(numberOf(EdtIntervaloMarcos->text()).value_or(0));
     p.emailControle = EdtEmailControle->text();
+    p.diferencaMaximaSupervisor = EdtDiferencaMaximaSupervisor->text();
     p.pixTipoChave = CbBxPixTipoChave->currentIndex();
     p.pixChave = EdtPixChave->text();
     p.pixNome = EdtPixNome->text();
@@ -919,6 +927,8 @@ QWidget* TfrmCadParametrosSistema::fieldOf(ParametroField field) const
         return EdtIntervaloMarcos;
     case ParametroField::EmailControle:
         return EdtEmailControle;
+    case ParametroField::DiferencaMaximaSupervisor:
+        return EdtDiferencaMaximaSupervisor;
     }
     return EdtExercicio;
 }

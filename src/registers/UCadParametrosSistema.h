@@ -156,6 +156,7 @@ private:
     QCheckBox* chkBXCodBarrasPago = nullptr;
     QCheckBox* chkBXConferenciaCaixa = nullptr;
     QLineEdit* EdtIntervaloMarcos = nullptr;
+    QLineEdit* EdtDiferencaMaximaSupervisor = nullptr;
     QLineEdit* EdtEmailControle = nullptr;
 
     // Page "Banco de Dados - Protocolo"

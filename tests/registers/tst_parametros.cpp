@@ -2,6 +2,7 @@
 #include "TestDatabase.h"
 #include "TestMoney.h"
 
+#include "closing/summary/SupervisorLimit.h"
 #include "data/Checkpoints.h"
 #include "data/SessionSettings.h"
 #include "data/StationConfig.h"
@@ -231,6 +232,7 @@ private slots:
     void sizeKeptWhenPagesChange_data();
     void sizeKeptWhenPagesChange();
     void drawerCountChoice();
+    void supervisorLimit();
     void checkpointSettings();
     void pixSettings_data();
     void pixSettings();
@@ -1085,6 +1087,30 @@ void TstParametros::drawerCountChoice()
     f.change();
     QCOMPARE(stored(), QStringLiteral("N"));
     QCOMPARE(controleRow(f.db.db()).toString(u"ct_razao"), razao);
+}
+
+// Empty (never asked) until typed; stored in a table of its own, read back when the window opens again;
+// what is not an amount is refused and nothing is stored; emptied, the limit is gone.
+void TstParametros::supervisorLimit()
+{
+    WindowFixture f(TestDatabase::Content::Demo);
+    QCOMPARE(f.find<QLineEdit>("EdtDiferencaMaximaSupervisor")->text(), QString());
+    f.type("EdtDiferencaMaximaSupervisor", QStringLiteral("dez"));
+    f.change();
+    QCOMPARE(f.messages.texts().last(),
+             QStringLiteral("Informe a diferença máxima sem supervisor em reais (como 10,00), ou deixe em "
+                            "branco para nunca pedir o supervisor."));
+    QCOMPARE(f.window->focusWidget()->objectName(), QStringLiteral("EdtDiferencaMaximaSupervisor"));
+    QVERIFY(!closing::supervisorLimit(f.db.db()));
+
+    f.type("EdtDiferencaMaximaSupervisor", QStringLiteral("12,5"));
+    f.change();
+    QCOMPARE(closing::supervisorLimit(f.db.db()), Money::fromUnits(125000));
+    f.open();
+    QCOMPARE(f.find<QLineEdit>("EdtDiferencaMaximaSupervisor")->text(), QStringLiteral("12,50"));
+    f.type("EdtDiferencaMaximaSupervisor", QString());
+    f.change();
+    QVERIFY(!closing::supervisorLimit(f.db.db()));
 }
 
 // Five minutes and no address until set; stored in a table of their own with the row, read back when the
