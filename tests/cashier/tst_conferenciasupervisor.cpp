@@ -4,11 +4,13 @@
 // batch stays open and the count as typed.
 
 #include "EntryScreenTesting.h"
+#include "JournalChains.h"
 
 #include "access/SupervisorApproval.h"
 #include "access/UserStore.h"
 #include "closing/summary/DrawerCountStore.h"
 #include "closing/summary/SupervisorLimit.h"
+#include "data/JournalVerifier.h"
 #include "ui/Edits.h"
 
 #include <QTemporaryDir>
@@ -141,6 +143,9 @@ void TstConferenciaSupervisor::closingAgainstTheLimit()
                           u"AND cj_conteudo CONTAINING 'supervisor=\"SUP\"'"_s),
              approved ? 1 : 0);
     QCOMPARE(screen.printed().contains("Aprovado por: SUP"), approved);
+    // The approver's name is part of what the closing's event seals; the verifier finds nothing but the
+    // receipt this test wrote behind the journal.
+    QCOMPARE(findingKinds(journal::verify(screen.db())), QStringList{u"lancamento-sem-evento"_s});
     if (!closed) {
         QCOMPARE(countLeft, cheques); // the count as typed
         QCOMPARE(screen.label("LblSituacao"), u"Aberto"_s);

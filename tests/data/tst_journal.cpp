@@ -350,6 +350,18 @@ void TstJournal::eventText_data()
                                          .row(u"caixa_conferencia"_s, m_count, countColumns())
                                   << true << u"L-LOTE_FECHADO.txt"_s
                                   << u"aa877cbc362e8127ea84b45934a4f46a18782986ba0faffc6850cdb58487d6ec"_s;
+    // The approver of a count's difference beyond the supervisor's limit, named before the images.
+    QTest::newRow("LOTE_FECHADO approved by a supervisor")
+        << batchName << kind::batchClosed << 0
+        << Body()
+               .field(u"global_numero"_s, 12)
+               .rawField(u"global_hash"_s, opened)
+               .field(u"total_perpetuo"_s, SqlValue::fromValue(Money::fromUnits(11252000)))
+               .field(u"supervisor"_s, u"MARIA DA SILVA"_s)
+               .row(u"caixa_lotes"_s, m_lot, batchColumns())
+               .row(u"caixa_resumo"_s, summary, summaryColumns())
+               .row(u"caixa_conferencia"_s, m_count, countColumns())
+        << true << u"L-LOTE_FECHADO-supervisor.txt"_s << QString();
     // The first event of a batch chain that does not open it counts the receipts stored before the journal.
     QTest::newRow("PAGAMENTO first in its chain")
         << batchName << kind::payment << 2 << image(receipts, m_reversal, receiptColumns()) << false
