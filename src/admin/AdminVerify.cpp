@@ -98,28 +98,6 @@ QJsonArray keysJson(const journal::Verification& result)
     return keys;
 }
 
-QString keyEventText(const QString& chain, int number, const QDateTime& instant)
-{
-    const std::optional<BatchKey> batch = journal::batchOfChain(chain);
-    return (batch ? u"evento %1 da cadeia do %2"_s.arg(number).arg(journal::batchText(*batch))
-                  : u"evento global %1"_s.arg(number)) +
-           u" ("_s + journal::instantText(instant) + u')';
-}
-
-// "chave ID (impressão F, estação S): certificada pela chave do tesouro T; do evento ... ao evento ...".
-QString keyLine(const journal::SigningKey& key, bool checked)
-{
-    QString certified = key.certifiedBy.isEmpty()
-                            ? u"sem certificado do tesouro"_s
-                            : u"certificada pela chave do tesouro %1%2"_s.arg(
-                                  key.certifiedBy, checked ? QString() : u" (não conferida: sem --trust)"_s);
-    if (key.revokedFrom)
-        certified += u", revogada a partir de "_s + journal::instantText(*key.revokedFrom);
-    return u"chave %1 (impressão %2, estação %3): %4; do %5 ao %6."_s.arg(
-        key.id, key.fingerprint, key.station, certified, keyEventText(key.firstChain, key.firstEvent, key.firstInstant),
-        keyEventText(key.lastChain, key.lastEvent, key.lastInstant));
-}
-
 } // namespace
 
 // The journal against the rows; the findings as JSON on standard output and one line each on standard error,
@@ -198,7 +176,7 @@ int verifyCommand(const Invocation& inv, AdminIo& io)
     io.out << QJsonDocument(json).toJson(QJsonDocument::Compact) << Qt::endl;
     io.err << "verify: " << result.coverageText << Qt::endl;
     for (const journal::SigningKey& key : std::as_const(result.keys))
-        io.err << "verify: " << keyLine(key, result.keysChecked) << Qt::endl;
+        io.err << "verify: " << journal::signingKeyText(key, result.keysChecked) << Qt::endl;
     for (const journal::Finding& f : std::as_const(result.findings))
         io.err << "verify: " << f.text << Qt::endl;
     if (result.findings.isEmpty())

@@ -1,6 +1,7 @@
 #include "data/JournalTrust.h"
 
 #include "common/Clock.h"
+#include "data/JournalVerifier.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -451,6 +452,31 @@ void KeyTrust::signedBy(const Event& event)
 QList<KeyTrust::Untrusted> KeyTrust::takeUntrusted()
 {
     return std::exchange(m_untrusted, {});
+}
+
+namespace {
+
+QString keyEventText(const QString& chain, int number, const QDateTime& instant)
+{
+    const std::optional<BatchKey> batch = batchOfChain(chain);
+    return (batch ? u"evento %1 da cadeia do %2"_s.arg(number).arg(batchText(*batch))
+                  : u"evento global %1"_s.arg(number)) +
+           u" ("_s + instantText(instant) + u')';
+}
+
+} // namespace
+
+QString signingKeyText(const SigningKey& key, bool checked)
+{
+    QString certified = key.certifiedBy.isEmpty()
+                            ? u"sem certificado do tesouro"_s
+                            : u"certificada pela chave do tesouro %1%2"_s.arg(
+                                  key.certifiedBy, checked ? QString() : u" (não conferida: sem a chave pública do tesouro)"_s);
+    if (key.revokedFrom)
+        certified += u", revogada a partir de "_s + instantText(*key.revokedFrom);
+    return u"chave %1 (impressão %2, estação %3): %4; do %5 ao %6."_s.arg(
+        key.id, key.fingerprint, key.station, certified, keyEventText(key.firstChain, key.firstEvent, key.firstInstant),
+        keyEventText(key.lastChain, key.lastEvent, key.lastInstant));
 }
 
 bool KeyTrust::vouchesFor(const QByteArray& publicKey, const QDateTime& instant) const

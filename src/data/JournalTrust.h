@@ -130,6 +130,10 @@ struct SigningKey
     QDateTime firstInstant, lastInstant; // UTC
 };
 
+// "chave ID (impressão F, estação S): certificada pela chave do tesouro T; do evento ... ao evento ...", as
+// verify lists a key; `checked`: the certificate was checked against the treasury's key given.
+QString signingKeyText(const SigningKey& key, bool checked);
+
 // The verifier's view of the keys: which registered key signed what, and whether the treasury vouches for it
 // at each event.
 class KeyTrust

@@ -161,6 +161,9 @@ private slots:
             page.contains(u"Lotes até %1"_s.arg(dayAfterTheJournal.addDays(-1).toString(u"dd/MM/yyyy"_s))),
             qPrintable(page));
         QVERIFY2(page.contains(u"Nenhuma divergência encontrada."_s), qPrintable(page));
+        // The key that signed, and that no treasury certified it.
+        QVERIFY2(page.contains(u"Chave que assinou: chave "_s + f.t.db().journal().key().id()), qPrintable(page));
+        QVERIFY2(page.contains(u"sem certificado do tesouro"_s), qPrintable(page));
     }
 
     void aPeriodBackwardsIsRefused()
