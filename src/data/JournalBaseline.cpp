@@ -46,13 +46,14 @@ int sealBaseline(Database& db)
     // What each chain already describes: a chain opened by the journal describes its batch whole; one begun
     // later counts the receipts before it (anteriores).
     QHash<QString, int> before; // chain -> receipts before it; absent: no chain
-    db.forEach(u"SELECT cj_cadeia, cj_conteudo FROM caixa_jornal WHERE cj_numero = 1 AND cj_cadeia <> :p_global"_s,
-               {{"p_global", globalChain}}, [&](const Row& row) {
-                   Event e;
-                   e.content = row.toString(u"cj_conteudo");
-                   parseContent(e);
-                   before.insert(row.toString(u"cj_cadeia"), e.field(u"anteriores"_s).value_or(u"0"_s).toInt());
-               });
+    db.forEach(
+        u"SELECT cj_cadeia, cj_conteudo FROM caixa_jornal WHERE cj_numero = 1 AND cj_cadeia <> :p_global"_s,
+        {{"p_global", globalChain}}, [&](const Row& row) {
+            Event e;
+            e.content = row.toString(u"cj_conteudo");
+            parseContent(e);
+            before.insert(row.toString(u"cj_cadeia"), e.field(u"anteriores"_s).value_or(u"0"_s).toInt());
+        });
     Batches batches;
     const auto entry = [&](const BatchKey& batch) -> Sealed* {
         const auto found = before.constFind(batchChain(batch));
@@ -72,21 +73,22 @@ int sealBaseline(Database& db)
     });
     const auto seal = [&](const QString& table, const QString& prefix, const QString& sequence,
                           const QStringList& columns, const QString& letter) {
-        db.forEach(u"SELECT * FROM %1 ORDER BY %2_data, %2_caixa, %2_operador, %3"_s.arg(table, prefix, sequence), {},
-                   [&](const Row& row) {
-                       const BatchKey batch = keyOf(row, prefix);
-                       Sealed* s = entry(batch);
-                       const int n = int(row.toInt(sequence));
-                       // A drawer count belongs to a closing, not to a receipt: each one the chain's events
-                       // do not carry is sealed.
-                       if (!s || (letter != u"c" && n > s->upTo))
-                           return;
-                       s->lines << letter + QString::number(n) + u'=' + rowDigest(table, row, columns);
-                       if (letter == u"l") {
-                           ++s->receipts;
-                           s->total = s->total.checkedPlus(row.toMoney(u"cla_vr_total")).value_or(s->total);
-                       }
-                   });
+        db.forEach(
+            u"SELECT * FROM %1 ORDER BY %2_data, %2_caixa, %2_operador, %3"_s.arg(table, prefix, sequence),
+            {}, [&](const Row& row) {
+                const BatchKey batch = keyOf(row, prefix);
+                Sealed* s = entry(batch);
+                const int n = int(row.toInt(sequence));
+                // A drawer count belongs to a closing, not to a receipt: each one the chain's events
+                // do not carry is sealed.
+                if (!s || (letter != u"c" && n > s->upTo))
+                    return;
+                s->lines << letter + QString::number(n) + u'=' + rowDigest(table, row, columns);
+                if (letter == u"l") {
+                    ++s->receipts;
+                    s->total = s->total.checkedPlus(row.toMoney(u"cla_vr_total")).value_or(s->total);
+                }
+            });
     };
     seal(u"caixa_lancamentos"_s, u"cla"_s, u"cla_sequencia"_s, receiptColumns(), u"l"_s);
     seal(u"caixa_pagtos"_s, u"cap"_s, u"cap_sequencia"_s, paidColumns(), u"p"_s);

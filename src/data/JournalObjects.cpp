@@ -15,9 +15,9 @@ const QString journalColumns =
     u"CJ_CAIXA 8 4 0 0|CJ_OPERADOR 8 4 0 0|CJ_DATA 12 4 0 0|CJ_SEQUENCIA 8 4 0 0|CJ_CONTEUDO 37 8000 0 1|"
     u"CJ_ANTERIOR 14 64 0 0|CJ_HASH 14 64 0 1|CJ_CHAVE 14 16 0 1|CJ_ASSINATURA 14 128 0 1"_s;
 const QString keyColumns = u"CJC_CHAVE 14 16 0 1|CJC_NUMERO 8 4 0 1|CJC_FECHAMENTO 8 4 0 0"_s;
-const QString ddlColumns =
-    u"CJD_NUMERO 16 8 0 1|CJD_INSTANTE 35 8 0 1|CJD_USUARIO 37 63 0 0|CJD_PAPEL 37 63 0 0|CJD_EVENTO 37 63 0 0|"
-    u"CJD_OBJETO 37 63 0 0|CJD_ETAPA 37 10 0 0|CJD_SQL 261 8 0 0"_s;
+const QString ddlColumns = u"CJD_NUMERO 16 8 0 1|CJD_INSTANTE 35 8 0 1|CJD_USUARIO 37 63 0 0|"
+                           u"CJD_PAPEL 37 63 0 0|CJD_EVENTO 37 63 0 0|CJD_OBJETO 37 63 0 0|"
+                           u"CJD_ETAPA 37 10 0 0|CJD_SQL 261 8 0 0"_s;
 
 // Trigger types as the engine records them.
 constexpr qint64 beforeUpdateOrDelete = 27;
@@ -26,18 +26,19 @@ constexpr qint64 beforeAnyDdl = 9223372036854767614LL;
 QString columnsOf(Database& db, const QString& table)
 {
     QStringList columns;
-    db.forEach(u"SELECT rf.rdb$field_name AS n, f.rdb$field_type AS t, "
-               u"COALESCE(f.rdb$character_length, f.rdb$field_length) AS l, f.rdb$field_scale AS s, "
-               u"COALESCE(rf.rdb$null_flag, f.rdb$null_flag, 0) AS nn FROM rdb$relation_fields rf "
-               u"JOIN rdb$fields f ON f.rdb$field_name = rf.rdb$field_source WHERE rf.rdb$relation_name = :p_tabela "
-               u"ORDER BY rf.rdb$field_position"_s,
-               {{"p_tabela", table}}, [&](const Row& row) {
-                   columns << u"%1 %2 %3 %4 %5"_s.arg(row.toString(u"n").trimmed())
-                                  .arg(row.toInt(u"t"))
-                                  .arg(row.toInt(u"l"))
-                                  .arg(row.toInt(u"s"))
-                                  .arg(row.toInt(u"nn") ? 1 : 0);
-               });
+    db.forEach(
+        u"SELECT rf.rdb$field_name AS n, f.rdb$field_type AS t, "
+        u"COALESCE(f.rdb$character_length, f.rdb$field_length) AS l, f.rdb$field_scale AS s, "
+        u"COALESCE(rf.rdb$null_flag, f.rdb$null_flag, 0) AS nn FROM rdb$relation_fields rf "
+        u"JOIN rdb$fields f ON f.rdb$field_name = rf.rdb$field_source WHERE rf.rdb$relation_name = :p_tabela "
+        u"ORDER BY rf.rdb$field_position"_s,
+        {{"p_tabela", table}}, [&](const Row& row) {
+            columns << u"%1 %2 %3 %4 %5"_s.arg(row.toString(u"n").trimmed())
+                           .arg(row.toInt(u"t"))
+                           .arg(row.toInt(u"l"))
+                           .arg(row.toInt(u"s"))
+                           .arg(row.toInt(u"nn") ? 1 : 0);
+        });
     return columns.join(u'|');
 }
 
@@ -73,8 +74,8 @@ void checkTable(Database& db, const QString& table, const QString& expected, QSt
         problems << u"as colunas da tabela %1 foram alteradas"_s.arg(table);
 }
 
-void checkTrigger(const QHash<QString, Trigger>& all, const QString& name, const QString& relation, qint64 type,
-                  const QString& source, QStringList& problems)
+void checkTrigger(const QHash<QString, Trigger>& all, const QString& name, const QString& relation,
+                  qint64 type, const QString& source, QStringList& problems)
 {
     const auto it = all.constFind(name);
     if (it == all.constEnd()) {
@@ -115,14 +116,15 @@ ObjectProblems objectProblems(Database& db, int schemaVersion)
     checkTrigger(all, u"CAIXA_JORNAL_DDL_SO_INCLUSAO"_s, u"CAIXA_JORNAL_DDL"_s, beforeUpdateOrDelete,
                  u"AS BEGIN EXCEPTION E_CAIXA_JORNAL_DDL; END"_s, problems.ddlLog);
     checkNoOtherTrigger(all, u"CAIXA_JORNAL_DDL"_s, u"CAIXA_JORNAL_DDL_SO_INCLUSAO"_s, problems.ddlLog);
-    checkTrigger(all, u"CAIXA_JORNAL_DDL_REGISTRO"_s, QString(), beforeAnyDdl,
-                 u"AS DECLARE VARIABLE TEXTO BLOB SUB_TYPE TEXT; BEGIN IF (RDB$GET_CONTEXT('DDL_TRIGGER', "
-                 u"'DDL_EVENT') NOT LIKE '% USER') THEN TEXTO = RDB$GET_CONTEXT('DDL_TRIGGER', 'SQL_TEXT'); INSERT "
-                 u"INTO CAIXA_JORNAL_DDL (CJD_NUMERO, CJD_INSTANTE, CJD_USUARIO, CJD_PAPEL, CJD_EVENTO, CJD_OBJETO, "
-                 u"CJD_ETAPA, CJD_SQL) VALUES (NEXT VALUE FOR GEN_CAIXA_JORNAL_DDL, CURRENT_TIMESTAMP, CURRENT_USER, "
-                 u"CURRENT_ROLE, RDB$GET_CONTEXT('DDL_TRIGGER', 'DDL_EVENT'), RDB$GET_CONTEXT('DDL_TRIGGER', "
-                 u"'OBJECT_NAME'), RDB$GET_CONTEXT('USER_SESSION', 'ORV_ETAPA'), :TEXTO); END"_s,
-                 problems.ddlLog);
+    checkTrigger(
+        all, u"CAIXA_JORNAL_DDL_REGISTRO"_s, QString(), beforeAnyDdl,
+        u"AS DECLARE VARIABLE TEXTO BLOB SUB_TYPE TEXT; BEGIN IF (RDB$GET_CONTEXT('DDL_TRIGGER', "
+        u"'DDL_EVENT') NOT LIKE '% USER') THEN TEXTO = RDB$GET_CONTEXT('DDL_TRIGGER', 'SQL_TEXT'); INSERT "
+        u"INTO CAIXA_JORNAL_DDL (CJD_NUMERO, CJD_INSTANTE, CJD_USUARIO, CJD_PAPEL, CJD_EVENTO, CJD_OBJETO, "
+        u"CJD_ETAPA, CJD_SQL) VALUES (NEXT VALUE FOR GEN_CAIXA_JORNAL_DDL, CURRENT_TIMESTAMP, CURRENT_USER, "
+        u"CURRENT_ROLE, RDB$GET_CONTEXT('DDL_TRIGGER', 'DDL_EVENT'), RDB$GET_CONTEXT('DDL_TRIGGER', "
+        u"'OBJECT_NAME'), RDB$GET_CONTEXT('USER_SESSION', 'ORV_ETAPA'), :TEXTO); END"_s,
+        problems.ddlLog);
     return problems;
 }
 

@@ -468,14 +468,17 @@ QString keyEventText(const QString& chain, int number, const QDateTime& instant)
 
 QString signingKeyText(const SigningKey& key, bool checked)
 {
-    QString certified = key.certifiedBy.isEmpty()
-                            ? u"sem certificado do tesouro"_s
-                            : u"certificada pela chave do tesouro %1%2"_s.arg(
-                                  key.certifiedBy, checked ? QString() : u" (não conferida: sem a chave pública do tesouro)"_s);
+    QString certified =
+        key.certifiedBy.isEmpty()
+            ? u"sem certificado do tesouro"_s
+            : u"certificada pela chave do tesouro %1%2"_s.arg(
+                  key.certifiedBy,
+                  checked ? QString() : u" (não conferida: sem a chave pública do tesouro)"_s);
     if (key.revokedFrom)
         certified += u", revogada a partir de "_s + instantText(*key.revokedFrom);
     return u"chave %1 (impressão %2, estação %3): %4; do %5 ao %6."_s.arg(
-        key.id, key.fingerprint, key.station, certified, keyEventText(key.firstChain, key.firstEvent, key.firstInstant),
+        key.id, key.fingerprint, key.station, certified,
+        keyEventText(key.firstChain, key.firstEvent, key.firstInstant),
         keyEventText(key.lastChain, key.lastEvent, key.lastInstant));
 }
 
@@ -485,7 +488,8 @@ bool KeyTrust::vouchesFor(const QByteArray& publicKey, const QDateTime& instant)
         return true;
     const QString fingerprint = fingerprintOf(publicKey);
     const std::optional<QDateTime> revoked = m_book.revokedFrom(fingerprint);
-    return !m_book.certifiedBy(fingerprint).isEmpty() && !(revoked && instant.isValid() && instant >= *revoked);
+    return !m_book.certifiedBy(fingerprint).isEmpty() &&
+           !(revoked && instant.isValid() && instant >= *revoked);
 }
 
 QList<SigningKey> KeyTrust::keys() const

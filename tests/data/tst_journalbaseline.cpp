@@ -24,12 +24,14 @@ const QDate dayBefore(2026, 3, 2);
 void fillBeforeTheJournal(Database& db)
 {
     const Params key{{"p_data", dayBefore}};
-    db.exec(u"INSERT INTO caixa_lotes VALUES (1, 1, :p_data, '08:00:00', 'F', :p_data, '17:00:00', NULL)"_s, key);
+    db.exec(u"INSERT INTO caixa_lotes VALUES (1, 1, :p_data, '08:00:00', 'F', :p_data, '17:00:00', NULL)"_s,
+            key);
     for (int sequence = 1; sequence <= 2; ++sequence)
-        db.exec(u"INSERT INTO caixa_lancamentos (cla_caixa, cla_operador, cla_data, cla_sequencia, cla_receita, "
-                u"cla_operacao, cla_movimento, cla_valor, cla_vr_total, cla_pagto) VALUES (1, 1, :p_data, "
-                u":p_sequencia, 2, 'CB', 'N', 250, 250, 'D')"_s,
-                Params(key) << Param("p_sequencia", sequence));
+        db.exec(
+            u"INSERT INTO caixa_lancamentos (cla_caixa, cla_operador, cla_data, cla_sequencia, cla_receita, "
+            u"cla_operacao, cla_movimento, cla_valor, cla_vr_total, cla_pagto) VALUES (1, 1, :p_data, "
+            u":p_sequencia, 2, 'CB', 'N', 250, 250, 'D')"_s,
+            Params(key) << Param("p_sequencia", sequence));
     db.exec(u"INSERT INTO caixa_pagtos (cap_caixa, cap_operador, cap_data, cap_sequencia, cap_tipopagto1, "
             u"cap_valorpago1) VALUES (1, 1, :p_data, 1, 'D', 250)"_s,
             key);
@@ -113,9 +115,10 @@ void TstJournalBaseline::aChangeToASealedRowIsNamed_data()
     QTest::addColumn<int>("sequence"); // 0: the batch itself
 
     const QString sealed = finding::baselineChanged;
-    QTest::newRow("receipt lowered") << u"UPDATE caixa_lancamentos SET cla_vr_total = 25 WHERE cla_sequencia = 2"_s
-                                     << sealed << 2;
-    QTest::newRow("receipt removed") << u"DELETE FROM caixa_lancamentos WHERE cla_sequencia = 2"_s << sealed << 2;
+    QTest::newRow("receipt lowered")
+        << u"UPDATE caixa_lancamentos SET cla_vr_total = 25 WHERE cla_sequencia = 2"_s << sealed << 2;
+    QTest::newRow("receipt removed") << u"DELETE FROM caixa_lancamentos WHERE cla_sequencia = 2"_s << sealed
+                                     << 2;
     QTest::newRow("paid values changed") << u"UPDATE caixa_pagtos SET cap_valorpago1 = 25"_s << sealed << 1;
     QTest::newRow("count changed") << u"UPDATE caixa_conferencia SET ccf_vr_contado = 400"_s << sealed << 1;
     QTest::newRow("batch reopened by SQL") << u"UPDATE caixa_lotes SET clo_situacao = 'A'"_s << sealed << 0;

@@ -71,7 +71,8 @@ void TstJournalObjects::tampering_data()
     const QString altered = finding::journalAltered;
     const QString ddl = finding::ddlOutsideStep;
     QTest::newRow("append-only trigger switched off")
-        << QStringList{u"ALTER TRIGGER caixa_jornal_so_inclusao INACTIVE"_s} << QStringList{altered, ddl} << true;
+        << QStringList{u"ALTER TRIGGER caixa_jornal_so_inclusao INACTIVE"_s} << QStringList{altered, ddl}
+        << true;
     QTest::newRow("append-only trigger dropped")
         << QStringList{u"DROP TRIGGER caixa_jornal_so_inclusao"_s} << QStringList{altered, ddl} << true;
     QTest::newRow("append-only trigger emptied")
@@ -91,8 +92,8 @@ void TstJournalObjects::tampering_data()
     QTest::newRow("an index on the receipts outside a step")
         << QStringList{u"CREATE INDEX ix_teste ON caixa_lancamentos (cla_vr_total)"_s} << QStringList{ddl}
         << false;
-    QTest::newRow("journal dropped")
-        << QStringList{u"DROP TABLE caixa_jornal"_s} << QStringList{finding::journalMissing} << true;
+    QTest::newRow("journal dropped") << QStringList{u"DROP TABLE caixa_jornal"_s}
+                                     << QStringList{finding::journalMissing} << true;
     // With the versions that recorded it, the database claims to predate the journal: what later steps
     // made still gives it away.
     QTest::newRow("journal dropped with the versions from 3 on")
@@ -149,13 +150,15 @@ void TstJournalObjects::aUsersPasswordIsNotRecorded()
     db->exec(u"ALTER USER teste_ddl PASSWORD 'Outro-Segredo-7' USING PLUGIN Srp"_s);
     db->exec(u"DROP USER teste_ddl USING PLUGIN Srp"_s);
     QStringList events;
-    db->forEach(u"SELECT cjd_evento, cjd_objeto, CAST(SUBSTRING(cjd_sql FROM 1 FOR 2000) AS VARCHAR(2000)) AS texto "
-                u"FROM caixa_jornal_ddl WHERE cjd_evento LIKE '% USER' ORDER BY cjd_numero"_s,
-                {}, [&](const Row& row) {
-                    QVERIFY2(row.isNull(u"texto"), qPrintable(row.toString(u"texto")));
-                    events << row.toString(u"cjd_evento").trimmed() + u' ' + row.toString(u"cjd_objeto").trimmed();
-                });
-    QCOMPARE(events, (QStringList{u"CREATE USER TESTE_DDL"_s, u"ALTER USER TESTE_DDL"_s, u"DROP USER TESTE_DDL"_s}));
+    db->forEach(
+        u"SELECT cjd_evento, cjd_objeto, CAST(SUBSTRING(cjd_sql FROM 1 FOR 2000) AS VARCHAR(2000)) AS texto "
+        u"FROM caixa_jornal_ddl WHERE cjd_evento LIKE '% USER' ORDER BY cjd_numero"_s,
+        {}, [&](const Row& row) {
+            QVERIFY2(row.isNull(u"texto"), qPrintable(row.toString(u"texto")));
+            events << row.toString(u"cjd_evento").trimmed() + u' ' + row.toString(u"cjd_objeto").trimmed();
+        });
+    QCOMPARE(events,
+             (QStringList{u"CREATE USER TESTE_DDL"_s, u"ALTER USER TESTE_DDL"_s, u"DROP USER TESTE_DDL"_s}));
 }
 
 QTEST_GUILESS_MAIN(TstJournalObjects)

@@ -64,9 +64,9 @@ ReportResult integrityReport(Database& db, const journal::VerifyOptions& options
     y += 5;
     // Every key that signed, and whether the treasury vouches for it: what an auditor looks at first.
     for (const journal::SigningKey& key : verification.keys)
-        y += head.wrappedText(QRectF(0, y, width, 4.5),
-                              u"Chave que assinou: "_s + journal::signingKeyText(key, verification.keysChecked),
-                              plain(8));
+        y += head.wrappedText(
+            QRectF(0, y, width, 4.5),
+            u"Chave que assinou: "_s + journal::signingKeyText(key, verification.keysChecked), plain(8));
     if (verification.findings.isEmpty()) {
         head.text(QRectF(0, y, width, 5), u"Nenhuma divergência encontrada."_s, bold);
         y += 5;
