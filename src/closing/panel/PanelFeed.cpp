@@ -21,7 +21,6 @@ PanelFeed::PanelFeed(ConnectionSettings settings, QObject* parent)
     m_poll.setInterval(std::chrono::seconds(defaultPollSeconds));
     connect(&m_poll, &QTimer::timeout, this, &PanelFeed::poll);
     m_soon.setSingleShot(true);
-    m_soon.setInterval(std::chrono::milliseconds(100));
     connect(&m_soon, &QTimer::timeout, this, &PanelFeed::refresh);
 }
 
@@ -43,7 +42,7 @@ void PanelFeed::start(const QDate& date)
     m_db = Database::attach(m_settings);
     m_panel = std::make_unique<TreasuryPanel>(*m_db);
     m_events = std::make_unique<DatabaseEvents>(m_eventSettings, QStringList{eventName});
-    connect(m_events.get(), &DatabaseEvents::posted, &m_soon, qOverload<>(&QTimer::start));
+    connect(m_events.get(), &DatabaseEvents::posted, this, &PanelFeed::posted);
     // Whatever was committed while no subscription stood is read at once.
     connect(m_events.get(), &DatabaseEvents::resubscribed, this, &PanelFeed::refresh);
     try {
@@ -63,10 +62,21 @@ void PanelFeed::setDate(const QDate& date)
     refresh();
 }
 
+void PanelFeed::posted()
+{
+    if (m_soon.isActive())
+        return;
+    constexpr qint64 gatherMs = 100;
+    constexpr qint64 gapMs = 1000;
+    const qint64 since = m_lastRead.isValid() ? m_lastRead.elapsed() : gapMs;
+    m_soon.start(std::chrono::milliseconds(std::max(gatherMs, gapMs - since)));
+}
+
 void PanelFeed::refresh()
 {
     if (!m_panel)
         return;
+    m_lastRead.start();
     try {
         m_panel->refresh(m_date);
     } catch (const DatabaseError& e) {

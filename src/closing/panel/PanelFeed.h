@@ -4,6 +4,7 @@
 #include "data/Database.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -52,6 +53,7 @@ signals:
 
 private:
     void poll();
+    void posted();
 
     ConnectionSettings m_settings;
     ConnectionSettings m_eventSettings;
@@ -59,7 +61,10 @@ private:
     std::unique_ptr<TreasuryPanel> m_panel;
     std::unique_ptr<DatabaseEvents> m_events;
     QTimer m_poll;
-    QTimer m_soon; // gathers the events of commits close together into one read
+    // Gathers the events of commits close together into one read, at most one a second: a commit still
+    // shows within about a second, and eight busy desks do not keep the panel reading.
+    QTimer m_soon;
+    QElapsedTimer m_lastRead;
     QDate m_date;
     QDateTime m_updatedAt;
 };
