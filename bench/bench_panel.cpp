@@ -9,6 +9,7 @@
 #include "closing/panel/PanelDay.h"
 
 #include "closing/panel/PanelFeed.h"
+#include "closing/panel/TreasuryPanel.h"
 #include "data/SchemaVersions.h"
 
 #include <QCoreApplication>
@@ -114,5 +115,50 @@ BENCHMARK(BM_EightDesksRecording)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(5)
     ->UseRealTime();
+
+} // namespace
+
+namespace {
+
+// One read of the panel in full (every batch of the day read anew, as at the window's opening), and one
+// where nothing changed (the fingerprints alone), on the day above with eight more batches of 40 receipts.
+void BM_PanelRead(benchmark::State& state)
+{
+    Server& s = server();
+    if (!s.server.isRunning()) {
+        state.SkipWithError(qPrintable(s.server.error()));
+        return;
+    }
+    ConnectionSettings readOnly = s.settings;
+    readOnly.readOnly = true;
+    auto db = Database::attach(readOnly);
+    {
+        auto writer = Database::attach(s.settings);
+        if (writer->queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM caixa_lotes WHERE clo_operador = 3"))
+                ->toInt(u"n") == 0)
+            for (int d = 0; d < desks; ++d) {
+                const BatchKey batch{40 + d, 3, test::panelDay};
+                test::openBatch(*writer, batch);
+                for (int sequence = 1; sequence <= receiptsPerDesk; ++sequence) {
+                    test::PanelReceipt receipt;
+                    receipt.sequence = sequence;
+                    receipt.total = "12.34";
+                    test::record(*writer, batch, receipt);
+                }
+            }
+    }
+    const bool inFull = state.range(0) != 0;
+    panel::TreasuryPanel kept(*db);
+    kept.refresh(test::panelDay);
+    for (auto _ : state) {
+        if (inFull) {
+            panel::TreasuryPanel fresh(*db);
+            fresh.refresh(test::panelDay);
+        } else {
+            kept.refresh(test::panelDay);
+        }
+    }
+}
+BENCHMARK(BM_PanelRead)->ArgName("in_full")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 } // namespace

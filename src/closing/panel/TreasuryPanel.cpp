@@ -128,14 +128,15 @@ bool TreasuryPanel::refresh(const QDate& date)
                 cells(row, 2) + u';';
     };
     for (const QDate& day : std::as_const(dates)) {
-        // The receipts' columns the panel reads, hashed row by row and summed: a payment, a reversal's mark
-        // or a correction changes the sum.
+        // Sums that any write the panel shows moves: a receipt stored or removed, a payment's kind or
+        // amounts, a reversal's mark, a block's end, a correction of the total. Arithmetic only, so the
+        // day's receipts are summed at little cost.
         gather(u"SELECT cla_caixa AS caixa, cla_operador AS operador, COUNT(*), MAX(cla_sequencia), "
-               u"SUM(MOD(HASH(cla_sequencia || '|' || cla_movimento || '|' || cla_receita || '|' || "
-               u"COALESCE(cla_pagto, '') || '|' || COALESCE(cla_estorno, '') || '|' || COALESCE(cla_vr_total, '') "
-               u"|| '|' || COALESCE(cla_vr_cheque, '') || '|' || COALESCE(cla_vr_dinheiro, '') || '|' || "
-               u"COALESCE(cla_acumulo, '-') || '|' || COALESCE(cla_hora_aut, '')), 1000000007)) "
-               u"FROM caixa_lancamentos WHERE cla_data = :p_data GROUP BY cla_caixa, cla_operador"_s,
+               u"SUM(cla_sequencia * POSITION(COALESCE(cla_pagto, '-') IN '-DCAO')), COUNT(cla_estorno), "
+               u"SUM(cla_sequencia * COALESCE(cla_estorno, 0)), SUM(cla_vr_total), SUM(cla_vr_cheque), "
+               u"SUM(cla_vr_dinheiro), SUM(cla_vr_pago), SUM(cla_sequencia * POSITION(COALESCE(cla_acumulo, '-') "
+               u"IN '-IF')), MAX(cla_hora_aut) FROM caixa_lancamentos WHERE cla_data = :p_data "
+               u"GROUP BY cla_caixa, cla_operador"_s,
                day);
         gather(u"SELECT cpx_caixa AS caixa, cpx_operador AS operador, COUNT(*), SUM(cpx_valor) FROM caixa_pix "
                u"WHERE cpx_data = :p_data GROUP BY cpx_caixa, cpx_operador"_s,
