@@ -567,9 +567,6 @@ bool takenName(const QString& path)
     return info.exists() || info.isSymLink();
 }
 
-// The backup, then a restore of it into a scratch database whose tables must hold as many rows as the
-// live ones: a copy that cannot be read back is no copy. Nobody else is attached meanwhile.
-
 // A backup is written under this name and takes its own only once complete: a run killed while it writes
 // never leaves a part of a copy under a finished copy's name.
 QString partialName(const QString& backupFile)
