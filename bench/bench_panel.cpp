@@ -58,11 +58,12 @@ void BM_EightDesksRecording(benchmark::State& state)
     for (int d = 0; d < desks; ++d)
         stations.push_back(Database::attach(s.settings));
     std::unique_ptr<panel::PanelFeed> feed;
+    qint64 reads = 0; // the panel's reads while the desks recorded
     if (panelOpen) {
         feed = std::make_unique<panel::PanelFeed>(s.settings);
         feed->start(test::panelDay);
+        QObject::connect(feed.get(), &panel::PanelFeed::updated, [&reads] { ++reads; });
     }
-    qint64 reads = 0;
     for (auto _ : state) {
         // Batches of their own (operator 2), dated the panel's day so that it reads them.
         std::atomic<int> done{0};
@@ -88,22 +89,19 @@ void BM_EightDesksRecording(benchmark::State& state)
         for (std::thread& t : threads)
             t.join();
         bench::pauseTiming(state);
+        const qint64 timedReads = reads;
         WriteScope scope(*stations[0]);
         stations[0]->exec(QStringLiteral("DELETE FROM caixa_lancamentos WHERE cla_operador = 2"));
         stations[0]->exec(QStringLiteral("DELETE FROM caixa_lotes WHERE clo_operador = 2"));
         scope.commit();
         if (panelOpen)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        reads = timedReads;
         bench::resumeTiming(state);
-    }
-    if (feed) {
-        // Whatever the last round posted, read before the figures are told.
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
-        reads = feed->panel().rows().size();
     }
     state.counters[QStringLiteral("receipts_per_s").toStdString()] = benchmark::Counter(
         double(state.iterations()) * desks * receiptsPerDesk, benchmark::Counter::kIsRate);
-    state.counters["batches_on_panel"] = double(reads);
+    state.counters["panel_reads_per_s"] = benchmark::Counter(double(reads), benchmark::Counter::kIsRate);
 }
 // Alternated, twice each, so that a drift of the machine during the run weighs on both alike.
 BENCHMARK(BM_EightDesksRecording)

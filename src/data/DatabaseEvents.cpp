@@ -129,6 +129,7 @@ void DatabaseEvents::subscribe()
         m_state->attachment.reset(provider->attachDatabase(&st, m_settings.database.toUtf8().constData(),
                                                            unsigned(dpb.size()), dpb.data()));
         m_state->seen = eventBlock(m_names);
+        m_due = false;
         queue();
     } catch (const FbException& e) {
         unsubscribe();
@@ -146,7 +147,7 @@ void DatabaseEvents::queue()
 
 bool DatabaseEvents::isSubscribed() const
 {
-    return m_state->attachment && m_state->pending;
+    return m_state->attachment && (m_state->pending || m_due);
 }
 
 void DatabaseEvents::delivered(const QByteArray& answer)
@@ -161,14 +162,24 @@ void DatabaseEvents::delivered(const QByteArray& answer)
     bool any = false;
     for (qsizetype i = 0; i < now.size(); ++i)
         any = any || i >= before.size() || now[i] != before[i];
+    m_due = true;
+    if (!m_rearmedByCaller || !any)
+        rearm();
+    if (any)
+        emit posted();
+}
+
+void DatabaseEvents::rearm()
+{
+    if (!m_due || !m_state->attachment)
+        return;
+    m_due = false;
     try {
         queue();
     } catch (const FbException&) {
         // The connection is gone: check() subscribes again.
         m_state->attachment.reset();
     }
-    if (any)
-        emit posted();
 }
 
 bool DatabaseEvents::check()
@@ -177,7 +188,7 @@ bool DatabaseEvents::check()
         try {
             FbStatus st;
             m_state->attachment->ping(&st);
-            if (m_state->pending)
+            if (m_state->pending || m_due)
                 return true;
         } catch (const FbException&) {
         }

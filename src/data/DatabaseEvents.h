@@ -28,6 +28,11 @@ public:
     bool check();
     // Ends the subscription and the attachment (a later check() makes them again).
     void unsubscribe();
+    // Off (the default), the subscription is renewed as soon as a delivery comes. On, it waits for
+    // rearm(): a reader that reads everything at once renews it after its read, so that a busy database
+    // costs one delivery per read and not one per commit. What was posted meanwhile is delivered at once.
+    void setRearmedByCaller(bool on) { m_rearmedByCaller = on; }
+    void rearm();
 
 signals:
     void posted();
@@ -41,6 +46,8 @@ private:
 
     ConnectionSettings m_settings;
     QStringList m_names;
+    bool m_rearmedByCaller = false;
+    bool m_due = false; // a delivery came and the subscription waits for rearm()
     std::shared_ptr<State> m_state;
 };
 

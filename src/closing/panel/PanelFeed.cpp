@@ -42,6 +42,7 @@ void PanelFeed::start(const QDate& date)
     m_db = Database::attach(m_settings);
     m_panel = std::make_unique<TreasuryPanel>(*m_db);
     m_events = std::make_unique<DatabaseEvents>(m_eventSettings, QStringList{eventName});
+    m_events->setRearmedByCaller(true);
     connect(m_events.get(), &DatabaseEvents::posted, this, &PanelFeed::posted);
     // Whatever was committed while no subscription stood is read at once.
     connect(m_events.get(), &DatabaseEvents::resubscribed, this, &PanelFeed::refresh);
@@ -77,6 +78,9 @@ void PanelFeed::refresh()
     if (!m_panel)
         return;
     m_lastRead.start();
+    // Renewed before the read: a commit before this moment is in what is read, one after it is delivered.
+    if (m_events)
+        m_events->rearm();
     try {
         m_panel->refresh(m_date);
     } catch (const DatabaseError& e) {
