@@ -17,6 +17,7 @@
 #include "common/ComputerName.h"
 #include "common/IniFile.h"
 #include "data/Database.h"
+#include "data/Journal.h"
 #include "data/SchemaScript.h"
 #include "data/SessionSettings.h"
 #include "data/StationConfig.h"
@@ -101,9 +102,17 @@ class TestProgramEnd : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void signalOnTheIdleMainWindow_data();
     void signalOnTheIdleMainWindow();
 };
+
+// The station's key made beforehand: a key made at start is told in a box, which would hold the first
+// program's start before its main window.
+void TestProgramEnd::initTestCase()
+{
+    journal::StationKey::loadOrCreate(journal::Journal::keyPath());
+}
 
 void TestProgramEnd::signalOnTheIdleMainWindow_data()
 {
