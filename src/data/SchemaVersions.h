@@ -34,7 +34,7 @@ struct Step
     QStringList definitions;
     QStringList data; // data statements, run together with the version row: written to run twice alike
     // Journal events the step records with its data, in the same transaction (none: empty).
-    std::function<void(Database&)> record;
+    std::function<void(Database&)> record = {};
 };
 // Versions 2 and up, in order.
 const QList<Step>& steps();

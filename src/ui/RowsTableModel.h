@@ -19,7 +19,7 @@ struct GridColumn
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     int width = 0; // in characters; 0 leaves it to the view
     // What the cell says when it depends on more of the row than its field; empty: `format` of the field.
-    std::function<QString(const Row&)> rowText;
+    std::function<QString(const Row&)> rowText = {};
 };
 
 // Ready-made column kinds.

@@ -126,7 +126,7 @@ struct SealEntry
     Money perpetualTotal;  // the desk's
     QString fingerprint;   // the station key's, at its first closing in the database; else empty
     int checkpointNumber = 0; // the closing's checkpoint: the global event number, 0 when none was made
-    QString checkpointHead;   // and the first 16 hex digits of its hash, upper case
+    QString checkpointHead = {}; // and the first 16 hex digits of its hash, upper case
 };
 
 // "SELOS.txt" in the daily log's folder; empty when the batch is not logged.

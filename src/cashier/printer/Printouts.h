@@ -49,7 +49,7 @@ struct BlockPayment
     Money cheque;
     Money paid;
     Money change;
-    Money pix; // received by PIX: a line of its own after the cheque's
+    Money pix = {}; // received by PIX: a line of its own after the cheque's
 };
 QByteArray customerBlockEndSlip(const BlockPayment& payment);
 

@@ -78,7 +78,7 @@ struct Correction
         QString ourNumber;
         QString payeeCode;
     };
-    std::optional<BankSlip> bankSlip;
+    std::optional<BankSlip> bankSlip = {};
 };
 
 // The entry screen's reads and writes of receipts. Every write commits at once (a reversal's two writes
