@@ -226,12 +226,12 @@ std::optional<journal::Checkpoint> CheckpointKeeper::checkpointNow(const QString
             }
             QSaveFile file(folder + u"/marco-%1-%2.txt"_s.arg(checkpoint.number, 9, 10, QChar(u'0'))
                                         .arg(checkpoint.signatures.value(0).keyId));
-            if (file.open(QIODevice::WriteOnly)) {
+            if (file.open(QIODevice::WriteOnly))
                 file.write(recipientHeader + to.toUtf8() + '\n' + checkpoint.text().toUtf8());
-                if (!file.commit())
-                    complain(u"o marco %1 não pôde ser guardado para envio: %2"_s.arg(checkpoint.number)
-                                 .arg(file.errorString()));
-            }
+            // Not kept, it would never be sent: said like a failed commit.
+            if (!file.isOpen() || !file.commit())
+                complain(u"o marco %1 não pôde ser guardado para envio: %2"_s.arg(checkpoint.number)
+                             .arg(file.errorString()));
             wake();
         }
         return checkpoint;
