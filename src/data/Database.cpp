@@ -3,13 +3,14 @@
 
 #include "data/DatabaseActivity.h"
 #include "data/FbError.h"
+#include "data/FbMessage.h"
 #include "data/FbOwner.h"
 #include "data/SqlParameters.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <ibase.h>
 
@@ -20,7 +21,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -46,32 +46,6 @@ void request()
     activity.requests.fetch_add(1, std::memory_order_relaxed);
 }
 
-constexpr unsigned charsetUtf8 = 4;
-
-// Firebird counts days from 17 November 1858.
-const QDate firebirdEpoch(1858, 11, 17);
-
-ISC_DATE encodeDate(QDate d)
-{
-    return ISC_DATE(firebirdEpoch.daysTo(d));
-}
-
-QDate decodeDate(ISC_DATE d)
-{
-    return firebirdEpoch.addDays(d);
-}
-
-// ISC_TIME is in units of 1/10000 second.
-ISC_TIME encodeTime(QTime t)
-{
-    return ISC_TIME(qint64(t.msecsSinceStartOfDay()) * 10);
-}
-
-QTime decodeTime(ISC_TIME t)
-{
-    return QTime::fromMSecsSinceStartOfDay(int(t / 10));
-}
-
 QString shortSql(const QString& sql)
 {
     QString s = sql.simplified();
@@ -83,38 +57,6 @@ bool isReadStatement(unsigned type)
     return type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
 }
 
-// How one parameter travels in a statement's input message: chosen once, from the server's description of
-// the parameter, when the statement is prepared.
-enum class SlotKind : unsigned char
-{
-    Integer, // INT64, scale 0: whole numbers
-    Scaled,  // INT64 in ten-thousandths: amounts, and whole numbers into a NUMERIC column
-    Double,  // floating columns
-    Text,    // VARCHAR in UTF-8 as long as the column's declared length
-    Date,
-    Time,
-    Timestamp,
-    Boolean,
-    Other // a type the layout does not take (a BLOB, an untyped parameter): only a null goes this way
-};
-
-struct InputSlot
-{
-    SlotKind kind = SlotKind::Other;
-    unsigned offset = 0;
-    unsigned nullOffset = 0;
-    unsigned capacity = 0; // a text's room, in bytes
-};
-
-// Where a result column lies in the output message, read once from its description.
-struct OutputField
-{
-    unsigned type = 0;
-    int scale = 0;
-    unsigned offset = 0;
-    unsigned nullOffset = 0;
-};
-
 // Members go in reverse order of declaration: the metadata before the statement it describes.
 struct Prepared
 {
@@ -124,26 +66,12 @@ struct Prepared
     QHash<QString, QList<int>> positions; // lower-case name -> every position it takes
     unsigned type = 0;
     FbOwner<IMessageMetadata> inputBase; // as the server describes the parameters
-    FbOwner<IMessageMetadata> input;     // the fixed layout every execution writes into
-    std::vector<InputSlot> inputSlots;
+    MessageLayout input;                 // the fixed layout every execution writes into
     std::vector<unsigned char> inputBuffer;
-    FbOwner<IMessageMetadata>
-        valueTypedInput; // a value the layout does not take: cached for the last signature
+    MessageLayout valueTyped; // a value the layout does not take: kept for the last signature
     QByteArray valueTypedSignature;
-    FbOwner<IMessageMetadata> output; // texts coerced to VARCHAR
-    std::vector<OutputField> outputFields;
-    unsigned outputLength = 0;
+    MessageLayout output;
     QSharedPointer<const Columns> columns;
-};
-
-// The values of one execution in the statement's parameter order, with each text's UTF-8 bytes and a
-// signature of the types and text lengths: the value-typed input metadata is rebuilt only when the
-// signature changes.
-struct InputValues
-{
-    std::vector<const SqlValue*> values;
-    QList<QByteArray> texts;
-    QByteArray signature;
 };
 
 // One execution's input message: the statement's fixed buffer, or a value-typed one.
@@ -152,11 +80,6 @@ struct BoundInput
     IMessageMetadata* metadata = nullptr;
     unsigned char* data = nullptr;
 };
-
-template <typename T> void put(unsigned char* field, T value)
-{
-    std::memcpy(field, &value, sizeof value);
-}
 
 } // namespace
 
@@ -379,92 +302,16 @@ struct Database::Impl
         if (p->inputBase->getCount(&st) != unsigned(p->parameterNames.size()))
             throw DatabaseError(QStringLiteral("O número de parâmetros não confere com o comando"),
                                 shortSql(sql));
-        fixInputLayout(*p);
-        p->output = coerceOutput(FbOwner<IMessageMetadata>(p->statement->getOutputMetadata(&st)));
+        p->input = fixedInputLayout(p->inputBase.get());
+        p->inputBuffer.assign(p->input.length, 0);
+        p->output = outputLayout(FbOwner<IMessageMetadata>(p->statement->getOutputMetadata(&st)).get());
         QStringList names;
-        for (unsigned i = 0, n = p->output->getCount(&st); i < n; ++i) {
-            names.append(QString::fromUtf8(p->output->getAlias(&st, i)).trimmed());
-            p->outputFields.push_back({p->output->getType(&st, i), p->output->getScale(&st, i),
-                                       p->output->getOffset(&st, i), p->output->getNullOffset(&st, i)});
-        }
-        p->outputLength = p->output->getMessageLength(&st);
+        for (unsigned i = 0, n = p->output.metadata->getCount(&st); i < n; ++i)
+            names.append(QString::fromUtf8(p->output.metadata->getAlias(&st, i)).trimmed());
         p->columns = QSharedPointer<const Columns>::create(names);
         Prepared& ref = *p;
         statements.emplace(sql, std::move(p));
         return ref;
-    }
-
-    // CHAR columns come back as VARCHAR of the same length, so no byte padding needs trimming by hand.
-    static FbOwner<IMessageMetadata> coerceOutput(FbOwner<IMessageMetadata> meta)
-    {
-        FbStatus st;
-        FbOwner<IMetadataBuilder> builder(meta->getBuilder(&st));
-        for (unsigned i = 0, n = meta->getCount(&st); i < n; ++i) {
-            if (meta->getType(&st, i) == SQL_TEXT)
-                builder->setType(&st, i, SQL_VARYING);
-        }
-        return FbOwner<IMessageMetadata>(builder->getMetadata(&st));
-    }
-
-    // The input message's layout, fixed from the server's description: every parameter gets the form its
-    // values are sent in (a text as long as its column), and every offset is known from here on.
-    static void fixInputLayout(Prepared& p)
-    {
-        FbStatus st;
-        IMessageMetadata* base = p.inputBase.get();
-        const unsigned count = base->getCount(&st);
-        FbOwner<IMetadataBuilder> builder(base->getBuilder(&st));
-        p.inputSlots.assign(count, {});
-        for (unsigned i = 0; i < count; ++i) {
-            InputSlot& slot = p.inputSlots[i];
-            const auto set = [&](SlotKind kind, unsigned type, unsigned length, int scale = 0) {
-                slot.kind = kind;
-                builder->setType(&st, i, type);
-                builder->setLength(&st, i, length);
-                builder->setScale(&st, i, scale);
-            };
-            switch (base->getType(&st, i)) {
-            case SQL_SHORT:
-            case SQL_LONG:
-            case SQL_INT64:
-                if (base->getScale(&st, i) < 0)
-                    set(SlotKind::Scaled, SQL_INT64, 8, -4);
-                else
-                    set(SlotKind::Integer, SQL_INT64, 8);
-                break;
-            case SQL_FLOAT:
-            case SQL_DOUBLE:
-            case SQL_D_FLOAT:
-                set(SlotKind::Double, SQL_DOUBLE, 8);
-                break;
-            case SQL_TEXT:
-            case SQL_VARYING:
-                slot.capacity = std::max(base->getLength(&st, i), 1u);
-                set(SlotKind::Text, SQL_VARYING, slot.capacity);
-                builder->setCharSet(&st, i, charsetUtf8);
-                break;
-            case SQL_TYPE_DATE:
-                set(SlotKind::Date, SQL_TYPE_DATE, 4);
-                break;
-            case SQL_TYPE_TIME:
-                set(SlotKind::Time, SQL_TYPE_TIME, 4);
-                break;
-            case SQL_TIMESTAMP:
-                set(SlotKind::Timestamp, SQL_TIMESTAMP, 8);
-                break;
-            case SQL_BOOLEAN:
-                set(SlotKind::Boolean, SQL_BOOLEAN, 1);
-                break;
-            default:
-                break;
-            }
-        }
-        p.input.reset(builder->getMetadata(&st));
-        for (unsigned i = 0; i < count; ++i) {
-            p.inputSlots[i].offset = p.input->getOffset(&st, i);
-            p.inputSlots[i].nullOffset = p.input->getNullOffset(&st, i);
-        }
-        p.inputBuffer.assign(p.input->getMessageLength(&st), 0);
     }
 
     // The value bound to each position: the first parameter of its name (names match whatever their case).
@@ -496,299 +343,19 @@ struct Database::Impl
     static BoundInput bind(Prepared& p, const Params& params, std::vector<unsigned char>& valueTyped)
     {
         const std::vector<const SqlValue*> values = boundValues(p, params);
-        unsigned char* buffer = p.inputBuffer.data();
-        bool fits = true;
-        for (size_t i = 0; i < values.size() && fits; ++i)
-            fits = writeSlot(buffer, p.inputSlots[i], *values[i]);
-        if (fits)
-            return {p.input.get(), buffer};
-        const InputValues in = inputValues(values);
-        if (!p.valueTypedInput || p.valueTypedSignature != in.signature)
-            describeInput(p, in);
-        writeInput(p, in, valueTyped);
-        return {p.valueTypedInput.get(), valueTyped.data()};
-    }
-
-    // False when the value does not take the slot's form.
-    static bool writeSlot(unsigned char* buffer, const InputSlot& slot, const SqlValue& v)
-    {
-        auto* nullFlag = reinterpret_cast<short*>(buffer + slot.nullOffset);
-        if (v.isNull()) {
-            *nullFlag = -1;
-            return true;
+        if (writeMessage(p.input, p.inputBuffer.data(), values) < 0)
+            return {p.input.metadata.get(), p.inputBuffer.data()};
+        const QByteArray signature = valueSignature(values);
+        if (!p.valueTyped.metadata || p.valueTypedSignature != signature) {
+            p.valueTyped = valueTypedLayout(p.inputBase.get(), values);
+            p.valueTypedSignature = signature;
         }
-        *nullFlag = 0;
-        unsigned char* field = buffer + slot.offset;
-        const int id = v.typeId();
-        const bool whole = id == QMetaType::LongLong || id == QMetaType::Int || id == QMetaType::UInt;
-        switch (slot.kind) {
-        case SlotKind::Integer:
-            if (!whole)
-                return false;
-            put<qint64>(field, v.toLongLong());
-            return true;
-        case SlotKind::Scaled: {
-            if (v.metaType() == QMetaType::fromType<Money>()) {
-                put<qint64>(field, v.value<Money>().units());
-                return true;
-            }
-            qint64 units = 0;
-            if (!whole || __builtin_mul_overflow(v.toLongLong(), Money::Scale, &units))
-                return false;
-            put<qint64>(field, units);
-            return true;
-        }
-        case SlotKind::Double:
-            if (id != QMetaType::Double)
-                return false;
-            put<double>(field, v.toDouble());
-            return true;
-        case SlotKind::Text:
-            return id == QMetaType::QString && writeText(field, slot.capacity, v.toString());
-        case SlotKind::Date:
-            if (id != QMetaType::QDate)
-                return false;
-            put<ISC_DATE>(field, encodeDate(v.toDate()));
-            return true;
-        case SlotKind::Time:
-            if (id != QMetaType::QTime)
-                return false;
-            put<ISC_TIME>(field, encodeTime(v.toTime()));
-            return true;
-        case SlotKind::Timestamp: {
-            if (id != QMetaType::QDateTime)
-                return false;
-            const QDateTime dt = v.toDateTime();
-            put<ISC_TIMESTAMP>(field, ISC_TIMESTAMP{encodeDate(dt.date()), encodeTime(dt.time())});
-            return true;
-        }
-        case SlotKind::Boolean:
-            if (id != QMetaType::Bool)
-                return false;
-            *field = v.toBool() ? 1 : 0;
-            return true;
-        case SlotKind::Other:
-            break;
-        }
-        return false;
-    }
-
-    // A VARCHAR's length and UTF-8 bytes; false when they do not fit.
-    static bool writeText(unsigned char* field, unsigned capacity, const QString& text)
-    {
-        const qsizetype size = text.size();
-        const char16_t* chars = reinterpret_cast<const char16_t*>(text.constData());
-        qsizetype ascii = 0;
-        while (ascii < size && chars[ascii] < 0x80)
-            ++ascii;
-        if (ascii == size) {
-            if (size_t(size) > capacity)
-                return false;
-            put<quint16>(field, quint16(size));
-            for (qsizetype i = 0; i < size; ++i)
-                field[2 + i] = static_cast<unsigned char>(chars[i]);
-            return true;
-        }
-        const QByteArray bytes = text.toUtf8();
-        if (size_t(bytes.size()) > capacity)
-            return false;
-        put<quint16>(field, quint16(bytes.size()));
-        std::memcpy(field + 2, bytes.constData(), size_t(bytes.size()));
-        return true;
-    }
-
-    static InputValues inputValues(const std::vector<const SqlValue*>& values)
-    {
-        InputValues in;
-        in.values = values;
-        in.texts.resize(qsizetype(values.size()));
-        for (size_t i = 0; i < values.size(); ++i) {
-            const SqlValue& v = *values[i];
-            if (v.typeId() == QMetaType::QString) {
-                in.texts[qsizetype(i)] = v.toString().toUtf8();
-                in.signature += 's' + QByteArray::number(in.texts[qsizetype(i)].size()) + ',';
-            } else {
-                in.signature += QByteArray::number(v.isNull() ? 0 : v.typeId()) + ',';
-            }
-        }
-        return in;
-    }
-
-    // The server's description of the parameters with each bound value's own type; a null keeps the
-    // server's type, as only its null flag is sent.
-    static void describeInput(Prepared& p, const InputValues& in)
-    {
-        FbStatus st;
-        FbOwner<IMetadataBuilder> builder(p.inputBase->getBuilder(&st));
-        for (size_t i = 0; i < in.values.size(); ++i) {
-            if (!in.values[i]->isNull())
-                setInputType(builder.get(), &st, unsigned(i), *in.values[i], in.texts[qsizetype(i)]);
-        }
-        p.valueTypedInput.reset(builder->getMetadata(&st));
-        p.valueTypedSignature = in.signature;
-    }
-
-    static void setInputType(IMetadataBuilder* builder, ThrowStatusWrapper* st, unsigned i, const SqlValue& v,
-                             const QByteArray& text)
-    {
-        const auto set = [&](unsigned type, unsigned length, int scale = 0) {
-            builder->setType(st, i, type);
-            builder->setLength(st, i, length);
-            builder->setScale(st, i, scale);
-        };
-        if (v.metaType() == QMetaType::fromType<Money>())
-            set(SQL_INT64, 8, -4);
-        else if (v.typeId() == QMetaType::QString) {
-            set(SQL_VARYING, unsigned(std::max<qsizetype>(text.size(), 1)));
-            builder->setCharSet(st, i, charsetUtf8);
-        } else if (v.typeId() == QMetaType::QDate)
-            set(SQL_TYPE_DATE, 4);
-        else if (v.typeId() == QMetaType::QTime)
-            set(SQL_TYPE_TIME, 4);
-        else if (v.typeId() == QMetaType::QDateTime)
-            set(SQL_TIMESTAMP, 8);
-        else if (v.typeId() == QMetaType::Bool)
-            set(SQL_BOOLEAN, 1);
-        else if (v.typeId() == QMetaType::Double)
-            set(SQL_DOUBLE, 8);
-        else
-            set(SQL_INT64, 8);
-    }
-
-    static void writeInput(const Prepared& p, const InputValues& in, std::vector<unsigned char>& buffer)
-    {
-        FbStatus st;
-        IMessageMetadata* meta = p.valueTypedInput.get();
-        buffer.assign(meta->getMessageLength(&st), 0);
-        for (size_t i = 0; i < in.values.size(); ++i) {
-            const SqlValue& v = *in.values[i];
-            auto* nullFlag = reinterpret_cast<short*>(&buffer[meta->getNullOffset(&st, unsigned(i))]);
-            *nullFlag = v.isNull() ? -1 : 0;
-            if (!v.isNull() &&
-                !writeValue(&buffer[meta->getOffset(&st, unsigned(i))], v, in.texts[qsizetype(i)]))
-                throw DatabaseError(QStringLiteral("O parâmetro :%1 tem um tipo que não pode ser enviado")
-                                        .arg(p.parameterNames[qsizetype(i)]),
-                                    shortSql(p.sql));
-        }
-    }
-
-    // The value in the form setInputType described; false for a value that is no number, text or date.
-    static bool writeValue(unsigned char* field, const SqlValue& v, const QByteArray& text)
-    {
-        if (v.metaType() == QMetaType::fromType<Money>()) {
-            put<qint64>(field, v.value<Money>().units());
-        } else if (v.typeId() == QMetaType::QString) {
-            put<quint16>(field, quint16(text.size()));
-            std::memcpy(field + 2, text.constData(), size_t(text.size()));
-        } else if (v.typeId() == QMetaType::QDate) {
-            put<ISC_DATE>(field, encodeDate(v.toDate()));
-        } else if (v.typeId() == QMetaType::QTime) {
-            put<ISC_TIME>(field, encodeTime(v.toTime()));
-        } else if (v.typeId() == QMetaType::QDateTime) {
-            const QDateTime dt = v.toDateTime();
-            put<ISC_TIMESTAMP>(field, ISC_TIMESTAMP{encodeDate(dt.date()), encodeTime(dt.time())});
-        } else if (v.typeId() == QMetaType::Bool) {
-            *field = v.toBool() ? 1 : 0;
-        } else if (v.typeId() == QMetaType::Double) {
-            put<double>(field, v.toDouble());
-        } else {
-            bool ok = false;
-            const qint64 n = v.toLongLong(&ok);
-            if (!ok)
-                return false;
-            put<qint64>(field, n);
-        }
-        return true;
-    }
-
-    static QList<SqlValue> readRow(const Prepared& p, const unsigned char* buffer)
-    {
-        QList<SqlValue> values;
-        values.reserve(qsizetype(p.outputFields.size()));
-        for (size_t i = 0; i < p.outputFields.size(); ++i) {
-            const OutputField& f = p.outputFields[i];
-            if (*reinterpret_cast<const short*>(buffer + f.nullOffset)) {
-                values.append(SqlValue());
-                continue;
-            }
-            const unsigned char* field = buffer + f.offset;
-            auto integer = [&](qint64 raw) {
-                if (f.scale < 0) {
-                    values.append(QVariant::fromValue(Money::fromScaled(raw, -f.scale)));
-                    return;
-                }
-                for (int k = 0; k < f.scale; ++k)
-                    raw *= 10;
-                values.append(SqlValue(raw));
-            };
-            switch (f.type) {
-            case SQL_SHORT: {
-                qint16 v;
-                std::memcpy(&v, field, 2);
-                integer(v);
-                break;
-            }
-            case SQL_LONG: {
-                qint32 v;
-                std::memcpy(&v, field, 4);
-                integer(v);
-                break;
-            }
-            case SQL_INT64: {
-                qint64 v;
-                std::memcpy(&v, field, 8);
-                integer(v);
-                break;
-            }
-            case SQL_VARYING: {
-                quint16 length;
-                std::memcpy(&length, field, 2);
-                values.append(QString::fromUtf8(reinterpret_cast<const char*>(field + 2), length));
-                break;
-            }
-            case SQL_TYPE_DATE: {
-                ISC_DATE d;
-                std::memcpy(&d, field, 4);
-                values.append(decodeDate(d));
-                break;
-            }
-            case SQL_TYPE_TIME: {
-                ISC_TIME t;
-                std::memcpy(&t, field, 4);
-                values.append(decodeTime(t));
-                break;
-            }
-            case SQL_TIMESTAMP: {
-                ISC_TIMESTAMP ts;
-                std::memcpy(&ts, field, 8);
-                values.append(QDateTime(decodeDate(ts.timestamp_date), decodeTime(ts.timestamp_time)));
-                break;
-            }
-            case SQL_BOOLEAN:
-                values.append(bool(*field));
-                break;
-            case SQL_FLOAT: {
-                float v;
-                std::memcpy(&v, field, 4);
-                values.append(double(v));
-                break;
-            }
-            case SQL_DOUBLE: {
-                double v;
-                std::memcpy(&v, field, 8);
-                values.append(v);
-                break;
-            }
-            case SQL_NULL:
-                values.append(SqlValue());
-                break;
-            default:
-                throw DatabaseError(QStringLiteral("A coluna %1 tem um tipo que o programa não lê")
-                                        .arg(p.columns->names().value(qsizetype(i))),
-                                    QStringLiteral("Database::query"));
-            }
-        }
-        return values;
+        valueTyped.assign(p.valueTyped.length, 0);
+        if (const int refused = writeMessage(p.valueTyped, valueTyped.data(), values); refused >= 0)
+            throw DatabaseError(QStringLiteral("O parâmetro :%1 tem um tipo que não pode ser enviado")
+                                    .arg(p.parameterNames[refused]),
+                                shortSql(p.sql));
+        return {p.valueTyped.metadata.get(), valueTyped.data()};
     }
 
     qint64 affectedRecords(IStatement* statement)
@@ -971,22 +538,22 @@ void Database::forEachRow(const QString& sql, const Params& params,
         std::vector<unsigned char> valueTyped;
         const BoundInput in = Impl::bind(p, params, valueTyped);
         FbStatus st;
-        std::vector<unsigned char> out(p.outputLength);
+        std::vector<unsigned char> out(p.output.length);
         ITransaction* tra = d->activeTransaction();
         activity.statements.fetch_add(1, std::memory_order_relaxed);
         if (!isReadStatement(p.type)) {
             request();
             // EXECUTE PROCEDURE, and a write with RETURNING, answer one row of outputs.
-            p.statement->execute(&st, tra, in.metadata, in.data, p.output.get(), out.data());
-            if (!p.outputFields.empty())
-                onRow(p.columns, Impl::readRow(p, out.data()));
+            p.statement->execute(&st, tra, in.metadata, in.data, p.output.metadata.get(), out.data());
+            if (!p.output.items.empty())
+                onRow(p.columns, readRow(p.output, out.data(), *p.columns));
             return;
         }
         request();
         FbOwner<IResultSet> cursor(
-            p.statement->openCursor(&st, tra, in.metadata, in.data, p.output.get(), 0));
+            p.statement->openCursor(&st, tra, in.metadata, in.data, p.output.metadata.get(), 0));
         while ((request(), cursor->fetchNext(&st, out.data()) == IStatus::RESULT_OK))
-            onRow(p.columns, Impl::readRow(p, out.data()));
+            onRow(p.columns, readRow(p.output, out.data(), *p.columns));
         request();
         cursor.finish([&](IResultSet* c) { c->close(&st); });
     } catch (const FbException& e) {
@@ -1003,11 +570,11 @@ qint64 Database::exec(const QString& sql, const Params& params, CommitMode mode)
         std::vector<unsigned char> valueTyped;
         const BoundInput in = Impl::bind(p, params, valueTyped);
         FbStatus st;
-        std::vector<unsigned char> out(p.outputLength);
+        std::vector<unsigned char> out(p.output.length);
         activity.statements.fetch_add(1, std::memory_order_relaxed);
         ITransaction* tra = d->activeTransaction();
         request();
-        p.statement->execute(&st, tra, in.metadata, in.data, p.output.get(), out.data());
+        p.statement->execute(&st, tra, in.metadata, in.data, p.output.metadata.get(), out.data());
         if (p.type == isc_info_sql_stmt_insert || p.type == isc_info_sql_stmt_update ||
             p.type == isc_info_sql_stmt_delete)
             affected = d->affectedRecords(p.statement.get());
@@ -1138,8 +705,9 @@ DatabaseError Database::checked(DatabaseError error)
         return DatabaseError(
             QStringLiteral("O usuário %1 do banco de dados não tem permissão para esta operação%2: peça ao "
                            "administrador do sistema.\r\rErro ocorrido:\r")
-                    .arg(m_settings.user,
-                         m_settings.role.isEmpty() ? QString() : QStringLiteral(" (papel %1)").arg(m_settings.role)) +
+                    .arg(m_settings.user, m_settings.role.isEmpty()
+                                              ? QString()
+                                              : QStringLiteral(" (papel %1)").arg(m_settings.role)) +
                 error.serverText(),
             error.where(), error.codes(), error.systemErrors());
     if (!error.isConnectionLost())

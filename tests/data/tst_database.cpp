@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 
 using namespace orv;
 using orv::test::money;
@@ -53,6 +54,9 @@ private slots:
     void nullsAndRepeatedParameters();
     void valuesTheColumnsLayoutTakesOrTheServerConverts_data();
     void valuesTheColumnsLayoutTakesOrTheServerConverts();
+    void everyKindTravelsThroughBothLayouts_data();
+    void everyKindTravelsThroughBothLayouts();
+    void aValueOrColumnOfNoKindIsRefusedInWords();
     void aTextTooLongForItsColumnIsRefused_data();
     void aTextTooLongForItsColumnIsRefused();
     void aNameBindsItsFirstValueWhateverItsCase();
@@ -332,6 +336,94 @@ void TestDatabaseLayer::valuesTheColumnsLayoutTakesOrTheServerConverts()
     const auto row = db.queryOne(QStringLiteral("SELECT * FROM sample WHERE id = 2"));
     QVERIFY(row);
     QCOMPARE(row->value(column), stored);
+}
+
+// Each kind of value, bound through the statement's fixed layout and through the message typed by its values
+// (a key given as text does not take the fixed layout, so the whole message goes the other way), then read
+// back in the type the column gives.
+void TestDatabaseLayer::everyKindTravelsThroughBothLayouts_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<SqlValue>("value");
+    QTest::addColumn<SqlValue>("stored");
+
+    const auto m = [](const char* text) { return QVariant::fromValue(money(text)); };
+    const auto whole = [](qint64 n) { return SqlValue(n); };
+    QTest::newRow("SMALLINT") << "s" << whole(-32768) << whole(-32768);
+    QTest::newRow("INTEGER") << "n" << whole(2147483647) << whole(2147483647);
+    QTest::newRow("BIGINT") << "big" << whole(std::numeric_limits<qint64>::min())
+                            << whole(std::numeric_limits<qint64>::min());
+    QTest::newRow("amount in a NUMERIC(18,4)") << "amount" << m("-1234.5678") << m("-1234.5678");
+    QTest::newRow("amount rounded by the server to a NUMERIC(18,2)") << "cents" << m("0.0050") << m("0.01");
+    QTest::newRow("amount in a NUMERIC(9,2), an INTEGER underneath")
+        << "mid" << m("-1234567.89") << m("-1234567.89");
+    QTest::newRow("amount in a NUMERIC(4,2), a SMALLINT underneath") << "tiny" << m("99.99") << m("99.99");
+    QTest::newRow("whole number into an amount") << "amount" << whole(12) << m("12");
+    QTest::newRow("DOUBLE PRECISION") << "dbl" << SqlValue(-2.5e-7) << SqlValue(-2.5e-7);
+    QTest::newRow("FLOAT, read as a double") << "f" << SqlValue(0.375) << SqlValue(0.375);
+    QTest::newRow("accented text in a VARCHAR") << "name" << SqlValue(QStringLiteral("São João – Ação €"))
+                                                << SqlValue(QStringLiteral("São João – Ação €"));
+    QTest::newRow("empty text") << "name" << SqlValue(QString()) << SqlValue(QString());
+    QTest::newRow("text in a CHAR, padded")
+        << "code" << SqlValue(QStringLiteral("ç1")) << SqlValue(QStringLiteral("ç1    "));
+    QTest::newRow("date") << "dia" << SqlValue(QDate(2026, 2, 28)) << SqlValue(QDate(2026, 2, 28));
+    QTest::newRow("date before the engine's first day")
+        << "dia" << SqlValue(QDate(1800, 1, 1)) << SqlValue(QDate(1800, 1, 1));
+    QTest::newRow("time to the millisecond")
+        << "momento" << SqlValue(QTime(23, 59, 58, 501)) << SqlValue(QTime(23, 59, 58, 501));
+    QTest::newRow("timestamp") << "carimbo" << SqlValue(QDateTime(QDate(1900, 1, 1), QTime(0, 0, 1, 2)))
+                               << SqlValue(QDateTime(QDate(1900, 1, 1), QTime(0, 0, 1, 2)));
+    QTest::newRow("true") << "flag" << SqlValue(true) << SqlValue(true);
+    QTest::newRow("false") << "flag" << SqlValue(false) << SqlValue(false);
+    QTest::newRow("null amount") << "amount" << SqlValue() << SqlValue();
+    QTest::newRow("null text") << "name" << SqlValue() << SqlValue();
+    QTest::newRow("null timestamp") << "carimbo" << SqlValue() << SqlValue();
+    QTest::newRow("null BLOB") << "memo" << SqlValue() << SqlValue();
+}
+
+void TestDatabaseLayer::everyKindTravelsThroughBothLayouts()
+{
+    QFETCH(QString, column);
+    QFETCH(SqlValue, value);
+    QFETCH(SqlValue, stored);
+    TestDatabase t(TestDatabase::Content::Empty);
+    Database& db = t.db();
+    db.exec(
+        QStringLiteral("CREATE TABLE kinds (id INTEGER NOT NULL PRIMARY KEY, s SMALLINT, n INTEGER, "
+                       "big BIGINT, amount NUMERIC(18,4), cents NUMERIC(18,2), mid NUMERIC(9,2), "
+                       "tiny NUMERIC(4,2), dbl DOUBLE PRECISION, f FLOAT, name VARCHAR(30), code CHAR(6), "
+                       "dia DATE, momento TIME, carimbo TIMESTAMP, flag BOOLEAN, memo BLOB SUB_TYPE TEXT)"));
+    const QString insert = QStringLiteral("INSERT INTO kinds (id, %1) VALUES (:p_id, :p_value)").arg(column);
+    const QString select = QStringLiteral("SELECT %1 FROM kinds WHERE id = :p_id").arg(column);
+    for (const SqlValue& id : {SqlValue(qint64(1)), SqlValue(QStringLiteral("2"))}) {
+        db.exec(insert, {{"p_id", id}, {"p_value", value}});
+        const auto row = db.queryOne(select, {{"p_id", id}});
+        QVERIFY(row);
+        QCOMPARE(row->value(0), stored);
+        QCOMPARE(row->value(0).metaType(), stored.metaType());
+    }
+}
+
+// What the program can neither send nor read is refused in its words, naming the parameter or the column.
+void TestDatabaseLayer::aValueOrColumnOfNoKindIsRefusedInWords()
+{
+    TestDatabase t(TestDatabase::Content::Empty);
+    Database& db = t.db();
+    db.exec(QStringLiteral("CREATE TABLE notes (id INTEGER NOT NULL PRIMARY KEY, memo BLOB SUB_TYPE TEXT)"));
+    const QString insert = QStringLiteral("INSERT INTO notes (id, memo) VALUES (:p_id, :p_memo)");
+    try {
+        db.exec(insert, {{"p_id", 1}, {"p_memo", SqlValue(QStringList{QStringLiteral("x")})}});
+        QFAIL("a list was sent");
+    } catch (const DatabaseError& e) {
+        QCOMPARE(e.message(), QStringLiteral("O parâmetro :p_memo tem um tipo que não pode ser enviado"));
+    }
+    db.exec(insert, {{"p_id", 2}, {"p_memo", QStringLiteral("texto longo")}}); // the server makes the BLOB
+    try {
+        db.query(QStringLiteral("SELECT id, memo FROM notes"));
+        QFAIL("a BLOB was read");
+    } catch (const DatabaseError& e) {
+        QCOMPARE(e.message(), QStringLiteral("A coluna MEMO tem um tipo que o programa não lê"));
+    }
 }
 
 void TestDatabaseLayer::aTextTooLongForItsColumnIsRefused_data()
