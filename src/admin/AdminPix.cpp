@@ -1,8 +1,8 @@
 #include "admin/AdminCommands.h"
 
-#include "cashier/pix/PixQr.h"
-#include "cashier/pix/PixStore.h"
 #include "common/SafeFile.h"
+#include "pix/PixQr.h"
+#include "pix/PixStore.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -11,7 +11,7 @@
 
 namespace orv::admin {
 
-using namespace cashier::pix;
+using namespace pix;
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "cashier/UPixPagamento.h"
 
-#include "cashier/pix/PixQr.h"
 #include "common/Format.h"
+#include "pix/PixQr.h"
 #include "ui/UiFuncoes.h"
 #include "ui/Widgets.h"
 

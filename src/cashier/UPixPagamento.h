@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cashier/pix/PixStore.h"
+#include "pix/PixStore.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Database.h"
+
 #include <QDate>
 
 namespace orv {
@@ -15,5 +17,11 @@ struct BatchKey
     bool isComplete() const { return desk > 0 && operatorCode > 0 && date.isValid(); }
     bool operator==(const BatchKey&) const = default;
 };
+
+// :p_caixa, :p_operador and :p_data of a batch, as every statement of batches and receipts names them.
+inline Params batchKeyParams(const BatchKey& key)
+{
+    return {{"p_caixa", key.desk}, {"p_operador", key.operatorCode}, {"p_data", key.date}};
+}
 
 } // namespace orv

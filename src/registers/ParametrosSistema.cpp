@@ -1,6 +1,5 @@
 #include "registers/ParametrosSistema.h"
 
-#include "cashier/pix/PixStore.h"
 #include "closing/summary/DrawerCountStore.h"
 #include "closing/summary/SupervisorLimit.h"
 #include "common/Format.h"
@@ -9,6 +8,7 @@
 #include "data/Organization.h"
 #include "data/SessionSettings.h"
 #include "data/StationConfig.h"
+#include "pix/PixStore.h"
 
 #include <QRegularExpression>
 
@@ -116,7 +116,7 @@ std::optional<ParametrosSistema> ParametrosSistema::load(Database& db, const Sta
     const journal::CheckpointSettings checkpoints = journal::readCheckpointSettings(db);
     p.intervaloMarcos = checkpoints.intervalMinutes;
     p.emailControle = checkpoints.email;
-    if (const std::optional<cashier::pix::PixSettings> pix = cashier::pix::PixStore(db).settings()) {
+    if (const std::optional<pix::PixSettings> pix = pix::PixStore(db).settings()) {
         p.pixTipoChave = int(pix->kind);
         p.pixChave = pix->key;
         p.pixNome = pix->name;
@@ -144,11 +144,10 @@ bool ParametrosSistema::pixTyped() const
 
 void ParametrosSistema::writePixSettings(Database& db) const
 {
-    using cashier::pix::PixSettings;
-    cashier::pix::PixStore(db).saveSettings(
-        pixTyped() ? std::optional(PixSettings::checked(cashier::pix::KeyKind(pixTipoChave), pixChave,
-                                                        pixNome, pixCidade))
-                   : std::nullopt);
+    using pix::PixSettings;
+    pix::PixStore(db).saveSettings(pixTyped() ? std::optional(PixSettings::checked(
+                                                    pix::KeyKind(pixTipoChave), pixChave, pixNome, pixCidade))
+                                              : std::nullopt);
 }
 
 std::optional<ParametroFailure> ParametrosSistema::validate() const
@@ -187,11 +186,11 @@ std::optional<ParametroFailure> ParametrosSistema::validate() const
                                                    "10,00), ou deixe em branco para nunca pedir o supervisor.")};
     }
     if (pixTyped()) {
-        using cashier::pix::PixSettings;
+        using pix::PixSettings;
         if (pixTipoChave < 0)
             return ParametroFailure{F::PixTipoChave, QStringLiteral("Informe o tipo da chave PIX.")};
         if (const auto problem =
-                PixSettings::problemOf(cashier::pix::KeyKind(pixTipoChave), pixChave, pixNome, pixCidade)) {
+                PixSettings::problemOf(pix::KeyKind(pixTipoChave), pixChave, pixNome, pixCidade)) {
             const F field = problem->field == PixSettings::Problem::Field::Key    ? F::PixChave
                             : problem->field == PixSettings::Problem::Field::Name ? F::PixNome
                                                                                   : F::PixCidade;

@@ -92,7 +92,7 @@ struct ParametrosSistema
     int intervaloMarcos = 5;
     QString emailControle;
     // PIX at the counter, kept in a table of its own (PIX_PARAMETROS): the key's kind (index into
-    // cashier::pix::KeyKind, -1 none chosen), the key, the receiver's name and city, as typed. All empty: the
+    // pix::KeyKind, -1 none chosen), the key, the receiver's name and city, as typed. All empty: the
     // counter offers no PIX.
     int pixTipoChave = -1;
     QString pixChave;

@@ -1,12 +1,12 @@
 #include "registers/UCadParametrosSistema.h"
 
-#include "cashier/pix/BrCode.h"
 #include "common/U_Funcoes.h"
 #include "common/Win1252.h"
 #include "data/Database.h"
 #include "data/Organization.h"
 #include "data/SessionSettings.h"
 #include "data/StationConfig.h"
+#include "pix/BrCode.h"
 #include "registers/USelecionaDiretorio.h"
 #include "ui/Edits.h"
 #include "ui/Guarded.h"
@@ -446,15 +446,15 @@ QWidget* TfrmCadParametrosSistema::createPixPage()
     TabPix = new QWidget;
     TabPix->setObjectName(u"TabPix"_s);
     QStringList kinds;
-    for (auto kind : {cashier::pix::KeyKind::Cpf, cashier::pix::KeyKind::Cnpj, cashier::pix::KeyKind::Phone,
-                      cashier::pix::KeyKind::Email, cashier::pix::KeyKind::Random})
-        kinds << cashier::pix::keyKindName(kind);
+    for (auto kind : {pix::KeyKind::Cpf, pix::KeyKind::Cnpj, pix::KeyKind::Phone, pix::KeyKind::Email,
+                      pix::KeyKind::Random})
+        kinds << pix::keyKindName(kind);
     CbBxPixTipoChave = pickList(TabPix, u"CbBxPixTipoChave"_s, kinds);
-    EdtPixChave = fitted(createEdit(TabPix, u"EdtPixChave"_s, {}, cashier::pix::KeyLimit), 40);
+    EdtPixChave = fitted(createEdit(TabPix, u"EdtPixChave"_s, {}, pix::KeyLimit), 40);
     EdtPixChave->setToolTip(u"CPF, CNPJ, telefone com +55, e-mail ou chave aleatória"_s);
-    EdtPixNome = fitted(createEdit(TabPix, u"EdtPixNome"_s, {}, cashier::pix::NameLimit), 25);
+    EdtPixNome = fitted(createEdit(TabPix, u"EdtPixNome"_s, {}, pix::NameLimit), 25);
     EdtPixNome->setToolTip(u"Gravado em maiúsculas, sem acentos nem símbolos"_s);
-    EdtPixCidade = fitted(createEdit(TabPix, u"EdtPixCidade"_s, {}, cashier::pix::CityLimit), 15);
+    EdtPixCidade = fitted(createEdit(TabPix, u"EdtPixCidade"_s, {}, pix::CityLimit), 15);
     EdtPixCidade->setToolTip(u"Gravada em maiúsculas, sem acentos nem símbolos"_s);
 
     auto* grid = new QGridLayout;

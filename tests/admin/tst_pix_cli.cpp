@@ -2,16 +2,16 @@
 
 #include "TestDatabase.h"
 #include "TestMoney.h"
-#include "cashier/pix/BrCode.h"
-#include "cashier/pix/PixQr.h"
-#include "cashier/pix/PixStore.h"
+#include "pix/BrCode.h"
+#include "pix/PixQr.h"
+#include "pix/PixStore.h"
 
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace orv;
-using namespace orv::cashier::pix;
+using namespace orv::pix;
 using namespace Qt::StringLiterals;
 using orv::test::money;
 using orv::test::TestDatabase;

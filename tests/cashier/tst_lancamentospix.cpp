@@ -4,18 +4,18 @@
 #include "TestMoney.h"
 #include "cashier/EntryScreenTesting.h"
 #include "cashier/UPixPagamento.h"
-#include "cashier/pix/PixQr.h"
-#include "cashier/pix/PixStore.h"
-#include "cashier/pix/QrReading.h"
 #include "closing/UResumoCaixa.h"
 #include "closing/summary/DrawerCountStore.h"
+#include "pix/PixQr.h"
+#include "pix/PixStore.h"
+#include "pix/QrReading.h"
 
 #include <QTabWidget>
 #include <QTableView>
 
 using namespace orv;
 using namespace orv::test;
-using namespace orv::cashier::pix;
+using namespace orv::pix;
 using namespace Qt::StringLiterals;
 
 namespace {

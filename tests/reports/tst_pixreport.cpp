@@ -5,7 +5,8 @@
 #include "admin/AdminRun.h"
 #include "reports/ReportTesting.h"
 
-#include "cashier/pix/PixStore.h"
+#include "cashier/receipt/ReceiptStore.h"
+#include "pix/PixStore.h"
 #include "reports/catalog/PixReports.h"
 
 #include <QFile>
@@ -17,7 +18,7 @@
 using namespace orv;
 using namespace orv::reports;
 using namespace orv::test;
-using namespace orv::cashier::pix;
+using namespace orv::pix;
 using namespace Qt::StringLiterals;
 
 namespace {

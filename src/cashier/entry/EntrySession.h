@@ -12,13 +12,13 @@
 #include "cashier/entry/EntryOutput.h"
 #include "cashier/entry/EntryRules.h"
 #include "cashier/entry/ReceiptInHand.h"
-#include "cashier/pix/PixStore.h"
 #include "cashier/receipt/AuthText.h"
 #include "cashier/receipt/ReceiptStore.h"
 #include "closing/summary/DrawerCount.h"
 #include "common/PrinterPort.h"
 #include "common/Prompter.h"
 #include "data/BatchKey.h"
+#include "pix/PixStore.h"
 
 #include <QObject>
 

@@ -43,15 +43,6 @@ const QString selectBatchClosing =
 const QString selectDesk = u"SELECT * FROM bancos WHERE bco_codigo = :p_codigo AND bco_tipo = 'P'"_s;
 const QString selectOperator = u"SELECT * FROM operadores WHERE ope_codigo = :p_codigo"_s;
 
-} // namespace
-
-Params batchKeyParams(const BatchKey& key)
-{
-    return {{"p_caixa", key.desk}, {"p_operador", key.operatorCode}, {"p_data", key.date}};
-}
-
-namespace {
-
 // Runs the writes that mark a batch in use; a key another station holds means the batch is in use.
 template <typename Writes> BatchStore::Marking markingOf(Writes writes)
 {

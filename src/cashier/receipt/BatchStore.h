@@ -74,7 +74,4 @@ private:
     Database& m_db;
 };
 
-// :p_caixa, :p_operador and :p_data of a batch, as every statement of batches and receipts names them.
-Params batchKeyParams(const BatchKey& key);
-
 } // namespace orv::cashier

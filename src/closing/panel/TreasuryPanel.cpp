@@ -1,9 +1,9 @@
 #include "closing/panel/TreasuryPanel.h"
 
-#include "cashier/pix/PixStore.h"
 #include "closing/summary/DrawerCountStore.h"
 #include "closing/summary/SummaryReader.h"
 #include "data/Database.h"
+#include "pix/PixStore.h"
 
 #include <QScopeGuard>
 #include <QSet>
@@ -189,7 +189,7 @@ DeskRow TreasuryPanel::readBatch(const BatchKey& key, const QString& situation, 
     row.received = totals.figure(u"R_VRCAIXA"_s).value;
     row.reversals = totals.figure(u"R_VRESTORNO"_s).quantity;
     row.reversed = totals.figure(u"R_VRESTORNO"_s).value;
-    row.pix = cashier::pix::PixStore(m_db).batchTotal(key).value;
+    row.pix = pix::PixStore(m_db).batchTotal(key).value;
 
     // The cheques of the paid-values window's lines, for a receipt paid in cash and cheque together.
     QString chequeLines;
@@ -200,8 +200,9 @@ DeskRow TreasuryPanel::readBatch(const BatchKey& key, const QString& situation, 
     const Rows receipts = m_db.query(
         u"SELECT a.cla_movimento, a.cla_estorno, a.cla_pagto, a.cla_vr_total, a.cla_vr_cheque, "
         u"a.cla_vr_dinheiro, a.cla_hora_aut, b.cr_tipo, IIF("_s +
-            cashier::pix::paidByPix(u"a"_s) + u", 1, 0) AS pago_pix, "_s + chequeLines +
-            u" AS cheques_linhas FROM caixa_lancamentos a LEFT JOIN caixa_receitas b ON b.cr_cod = a.cla_receita "
+            pix::paidByPix(u"a"_s) + u", 1, 0) AS pago_pix, "_s + chequeLines +
+            u" AS cheques_linhas FROM caixa_lancamentos a LEFT JOIN caixa_receitas b ON b.cr_cod = "
+            u"a.cla_receita "
             u"LEFT JOIN caixa_pagtos p ON p.cap_caixa = a.cla_caixa AND p.cap_operador = a.cla_operador AND "
             u"p.cap_data = a.cla_data AND p.cap_sequencia = a.cla_sequencia "
             u"WHERE a.cla_caixa = :p_caixa AND a.cla_operador = :p_operador AND a.cla_data = :p_data"_s,

@@ -1,9 +1,9 @@
 #include "closing/summary/DrawerCountStore.h"
 
-#include "cashier/pix/PixStore.h"
 #include "common/Format.h"
 #include "data/Database.h"
 #include "data/SchemaVersions.h"
+#include "pix/PixStore.h"
 
 #include <stdexcept>
 
@@ -65,7 +65,7 @@ QList<DrawerReceipt> DrawerCountStore::receipts(const BatchKey& key)
     QList<DrawerReceipt> result;
     const Rows rows = m_db.query(
         u"SELECT a.cla_movimento, a.cla_estorno, a.cla_pagto, a.cla_vr_total, b.cr_tipo, IIF("_s +
-            cashier::pix::paidByPix(u"a"_s) +
+            pix::paidByPix(u"a"_s) +
             u", 1, 0) AS pago_pix "
             u"FROM caixa_lancamentos a LEFT JOIN caixa_receitas b ON b.cr_cod = a.cla_receita "
             u"WHERE a.cla_caixa = :p_caixa AND a.cla_operador = :p_operador AND a.cla_data = :p_data"_s,

@@ -1,7 +1,7 @@
 #include "closing/summary/SummaryReader.h"
 
-#include "cashier/pix/PixStore.h"
 #include "data/Database.h"
+#include "pix/PixStore.h"
 
 namespace orv::closing {
 
@@ -44,7 +44,7 @@ CashSummary SummaryReader::summary(const BatchKey& key, TotalsProcedure procedur
     CashSummary summary;
     summary.rows = rows(key);
     summary.totals = totals(key, procedure);
-    const cashier::pix::PixStore::Total pix = cashier::pix::PixStore(m_db).batchTotal(key);
+    const pix::PixStore::Total pix = pix::PixStore(m_db).batchTotal(key);
     if (pix.count > 0)
         summary.pix = Figure{pix.count, pix.value};
     return summary;

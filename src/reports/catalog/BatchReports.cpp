@@ -1,8 +1,8 @@
 #include "reports/catalog/BatchReports.h"
 
-#include "cashier/pix/PixStore.h"
 #include "closing/summary/DrawerCountStore.h"
 #include "data/Organization.h"
+#include "pix/PixStore.h"
 #include "reports/catalog/DrawerCountReports.h"
 #include "reports/engine/ReportFormats.h"
 
@@ -252,7 +252,7 @@ struct PaymentForm
 // keep: a block's receipts paid by PIX are PIX's, not the kind they were recorded with.
 PaymentForm readPaymentForm(Database& db, const BatchKey& key, char form)
 {
-    const QString pix = cashier::pix::paidByPix(QStringLiteral("l"));
+    const QString pix = pix::paidByPix(QStringLiteral("l"));
     const QString paidIn =
         form ? QStringLiteral("l.cla_pagto = '%1' AND NOT ").arg(QChar::fromLatin1(form)) + pix : pix;
     const QString sql =

@@ -1,7 +1,7 @@
 #include "reports/catalog/PixReports.h"
 
-#include "cashier/pix/PixStore.h"
 #include "common/Format.h"
+#include "pix/PixStore.h"
 #include "reports/engine/ReportFormats.h"
 
 #include <array>
@@ -36,8 +36,8 @@ double addCaptions(Band& band, double y)
 
 ReportResult recebimentosPix(Database& db, const QDate& from, const QDate& to, const QDateTime& now)
 {
-    cashier::pix::PixStore store(db);
-    const QList<cashier::pix::PixReceived> payments = store.receivedBetween(from, to);
+    pix::PixStore store(db);
+    const QList<pix::PixReceived> payments = store.receivedBetween(from, to);
     ReportResult result;
     result.title = u"RELATÓRIO DE RECEBIMENTOS POR PIX"_s;
     if (payments.isEmpty()) {
@@ -47,14 +47,14 @@ ReportResult recebimentosPix(Database& db, const QDate& from, const QDate& to, c
     MoneyTotal total;
     MoneyTotal reversed;
     qsizetype reversedCount = 0;
-    for (const cashier::pix::PixReceived& p : payments) {
+    for (const pix::PixReceived& p : payments) {
         total += p.amount;
         if (p.reversed) {
             reversed += p.amount;
             ++reversedCount;
         }
     }
-    const std::optional<cashier::pix::PixSettings> receiver = store.settings();
+    const std::optional<pix::PixSettings> receiver = store.settings();
     const CompanyHeading company = readCompanyHeading(db, false);
 
     ReportDefinition report;
@@ -80,7 +80,7 @@ ReportResult recebimentosPix(Database& db, const QDate& from, const QDate& to, c
     header.setHeight(7 + addCaptions(header, 7) + 0.5);
 
     report.data = {4.5, payments.size(), [payments](qsizetype i, int, Canvas& c) {
-                       const cashier::pix::PixReceived& p = payments[i];
+                       const pix::PixReceived& p = payments[i];
                        paintCell(c, columns[0], formatDate(p.batch.date), plain(8));
                        paintCell(c, columns[1], threeDigits(p.batch.desk), plain(8));
                        paintCell(c, columns[2], threeDigits(p.batch.operatorCode), plain(8));

@@ -150,7 +150,7 @@ inline int runStation(const QStringList& args)
                             "SELECT FIRST 1 cla_sequencia FROM caixa_lancamentos WHERE cla_caixa = :p_caixa "
                             "AND cla_operador = :p_operador AND cla_data = :p_data AND cla_movimento = 'N' "
                             "AND cla_estorno IS NULL ORDER BY cla_sequencia DESC"),
-                        cashier::batchKeyParams(key))) {
+                        batchKeyParams(key))) {
                     standing = int(row->toInt(u"cla_sequencia"));
                 }
                 if (standing) {
@@ -319,7 +319,7 @@ inline QString storedProblem(Database& db, const QList<std::pair<BatchKey, Repor
     if (!unlinked.isEmpty())
         return QStringLiteral("reversals of nothing: ") + unlinked.join(u' ');
     for (const auto& [key, desk] : reported) {
-        const Params batch = cashier::batchKeyParams(key);
+        const Params batch = batchKeyParams(key);
         const auto stored = [&](int sequence) {
             return db.queryOne(
                 QStringLiteral("SELECT cla_movimento, cla_vr_total, cla_estorno FROM caixa_lancamentos "

@@ -4,7 +4,7 @@
 // receipts, the stored operation, the payment and the slip, never a figure shown on the way.
 
 #include "EntryStation.h"
-#include "cashier/pix/PixStore.h"
+#include "pix/PixStore.h"
 
 #include <QTest>
 

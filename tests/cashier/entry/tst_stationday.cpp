@@ -6,11 +6,11 @@
 #include "EntryStation.h"
 #include "StationUsers.h"
 #include "TestServer.h"
-#include "cashier/pix/PixStore.h"
 #include "closing/summary/DrawerCountStore.h"
 #include "data/JournalVerifier.h"
 #include "data/SchemaScript.h"
 #include "data/SchemaVersions.h"
+#include "pix/PixStore.h"
 #include "reports/catalog/BatchReports.h"
 
 #include <QTest>
@@ -30,8 +30,8 @@ void prepareDatabase(const TestServer& server)
     schema::createSchema(*owner, u"SERVIDOR"_s);
     runSqlScript(*owner, builtInScript(u"demo"_s));
     closing::DrawerCountStore(*owner).setCountingOn(true);
-    cashier::pix::PixStore(*owner).saveSettings(cashier::pix::PixSettings{
-        cashier::pix::KeyKind::Cnpj, u"12345678000195"_s, u"PREF MUN DE CORVELINA"_s, u"CORVELINA"_s});
+    pix::PixStore(*owner).saveSettings(pix::PixSettings{pix::KeyKind::Cnpj, u"12345678000195"_s,
+                                                        u"PREF MUN DE CORVELINA"_s, u"CORVELINA"_s});
 }
 
 // A station attached with `settings` whose drawer, counted at each closing, holds what is expected.

@@ -93,7 +93,7 @@ void TstJournalKill::killedDeskLeavesNoWriteWithoutItsEvent()
                 db->queryOne(QStringLiteral("SELECT 1 FROM caixa_lancamentos WHERE cla_caixa = :p_caixa AND "
                                             "cla_operador = :p_operador AND cla_data = :p_data AND "
                                             "cla_sequencia = :p_sequencia AND cla_vr_pago IS NOT NULL"),
-                             Params(cashier::batchKeyParams(key)) << Param("p_sequencia", what.toInt())),
+                             Params(batchKeyParams(key)) << Param("p_sequencia", what.toInt())),
                 qPrintable(QStringLiteral("receipt %1 reported paid, not stored").arg(what)));
         } else if (line.startsWith("F ")) {
             ++closingsDone;

@@ -4,10 +4,10 @@
 #include "PanelDay.h"
 #include "TestDatabase.h"
 
-#include "cashier/pix/PixStore.h"
 #include "closing/panel/TreasuryPanel.h"
 #include "closing/summary/DrawerCountStore.h"
 #include "closing/summary/SummaryReader.h"
+#include "pix/PixStore.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -113,7 +113,7 @@ void TestTreasuryPanel::figuresAgreeWithTheSummaryTheCountAndPix()
         QCOMPARE(row.receipts, totals.figure(u"R_VRCAIXA"_s).quantity);
         QCOMPARE(row.reversed, totals.figure(u"R_VRESTORNO"_s).value);
         QCOMPARE(row.expectedCash, closing::DrawerCountStore(db.db()).expected(row.batch));
-        QCOMPARE(row.pix, cashier::pix::PixStore(db.db()).batchTotal(row.batch).value);
+        QCOMPARE(row.pix, pix::PixStore(db.db()).batchTotal(row.batch).value);
         QCOMPARE(row.cash + row.cheque + row.pix + row.other, row.received);
     }
 }

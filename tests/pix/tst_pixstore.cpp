@@ -1,4 +1,4 @@
-#include "cashier/pix/PixStore.h"
+#include "pix/PixStore.h"
 
 #include "JournalChains.h"
 #include "ReceiptFixture.h"
@@ -10,7 +10,7 @@
 
 using namespace orv;
 using namespace orv::cashier;
-using namespace orv::cashier::pix;
+using namespace orv::pix;
 using namespace Qt::StringLiterals;
 using orv::test::money;
 using orv::test::TestDatabase;

@@ -1,9 +1,8 @@
-#include "cashier/pix/PixStore.h"
+#include "pix/PixStore.h"
 
-#include "cashier/receipt/BatchStore.h"
 #include "data/Journal.h"
 
-namespace orv::cashier::pix {
+namespace orv::pix {
 
 namespace {
 
@@ -118,23 +117,13 @@ void PixStore::saveSettings(const std::optional<PixSettings>& settings)
     scope.commit();
 }
 
-void PixStore::storePayment(ReceiptStore& receipts, const PixCharge& charge, const QDateTime& received)
+void PixStore::storeWith(const PixCharge& charge, const QDateTime& received,
+                         const std::function<void(const QString& kind)>& payReceipt)
 {
     if (storedAlready(charge))
         return;
     WriteScope scope(m_db);
-    receipts.storePayment(charge.batch, charge.sequence, otherKind, Money(), charge.amount);
-    insertReceived(charge, received);
-    scope.commit();
-}
-
-void PixStore::storeSplitPayment(ReceiptStore& receipts, const PixCharge& charge, const QDateTime& received)
-{
-    if (storedAlready(charge))
-        return;
-    WriteScope scope(m_db);
-    receipts.storeSplitPayment(charge.batch, charge.sequence, otherKind, Money(), Money(), Money(),
-                               charge.amount);
+    payReceipt(otherKind);
     insertReceived(charge, received);
     scope.commit();
 }
@@ -153,16 +142,18 @@ void PixStore::insertReceived(const PixCharge& charge, const QDateTime& received
                        "cpx_valor, cpx_recebido) VALUES (:p_caixa, :p_operador, :p_data, :p_sequencia, "
                        ":p_txid, :p_valor, :p_recebido) RETURNING ") +
         journal::pixColumns().join(QStringLiteral(", "));
-    const std::optional<Row> stored =
-        m_db.queryOne(insertReturning, batchKeyParams(charge.batch)
-                                           << Param("p_sequencia", charge.sequence) << Param("p_txid", charge.txid)
-                                           << Param("p_valor", charge.amount) << Param("p_recebido", received));
+    const std::optional<Row> stored = m_db.queryOne(
+        insertReturning, batchKeyParams(charge.batch)
+                             << Param("p_sequencia", charge.sequence) << Param("p_txid", charge.txid)
+                             << Param("p_valor", charge.amount) << Param("p_recebido", received));
     if (!m_db.journal().active())
         return;
     if (!stored)
-        throw DatabaseError(QStringLiteral("O pagamento PIX gravado não foi encontrado para o diário de eventos."),
-                            QStringLiteral("insert caixa_pix"));
-    m_db.journal().append(journal::batchChain(charge.batch), journal::kind::pix, {charge.batch, charge.sequence},
+        throw DatabaseError(
+            QStringLiteral("O pagamento PIX gravado não foi encontrado para o diário de eventos."),
+            QStringLiteral("insert caixa_pix"));
+    m_db.journal().append(journal::batchChain(charge.batch), journal::kind::pix,
+                          {charge.batch, charge.sequence},
                           journal::Body().row(QStringLiteral("caixa_pix"), *stored, journal::pixColumns()));
 }
 
@@ -223,4 +214,4 @@ PixStore::Total PixStore::batchTotal(const BatchKey& batch)
     return {row->toInt(u"qtd"), row->toMoney(u"soma")};
 }
 
-} // namespace orv::cashier::pix
+} // namespace orv::pix

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 
-namespace orv::cashier::pix {
+namespace orv::pix {
 
 // The side, in pixels, at which the counter shows a payment's QR code to the taxpayer.
 constexpr int QrSide = 320;
@@ -13,4 +13,4 @@ constexpr int QrSide = 320;
 // pixels as whole modules allow (never below one pixel a module).
 QImage qrImage(const QByteArray& payload, int side = QrSide);
 
-} // namespace orv::cashier::pix
+} // namespace orv::pix

@@ -1,11 +1,11 @@
-#include "cashier/pix/PixQr.h"
+#include "pix/PixQr.h"
 
 #include <qrencode.h>
 
 #include <memory>
 #include <stdexcept>
 
-namespace orv::cashier::pix {
+namespace orv::pix {
 
 QImage qrImage(const QByteArray& payload, int side)
 {
@@ -34,4 +34,4 @@ QImage qrImage(const QByteArray& payload, int side)
     return image;
 }
 
-} // namespace orv::cashier::pix
+} // namespace orv::pix

@@ -1,15 +1,15 @@
-#include "cashier/pix/BrCode.h"
-#include "cashier/pix/PixQr.h"
 #include "data/BatchKey.h"
+#include "pix/BrCode.h"
+#include "pix/PixQr.h"
 
 #include "TestMoney.h"
-#include "cashier/pix/QrReading.h"
+#include "pix/QrReading.h"
 
 #include <QMap>
 #include <QTest>
 
 using namespace orv;
-using namespace orv::cashier::pix;
+using namespace orv::pix;
 using orv::test::money;
 
 namespace {

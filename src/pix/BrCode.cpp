@@ -1,11 +1,11 @@
-#include "cashier/pix/BrCode.h"
+#include "pix/BrCode.h"
 
 #include "common/U_Funcoes.h"
 #include "data/BatchKey.h"
 
 #include <QRegularExpression>
 
-namespace orv::cashier::pix {
+namespace orv::pix {
 
 namespace {
 
@@ -243,4 +243,4 @@ QByteArray crc16(QByteArrayView bytes)
     return QByteArray::number(crc, 16).toUpper().rightJustified(4, '0');
 }
 
-} // namespace orv::cashier::pix
+} // namespace orv::pix

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "cashier/pix/BrCode.h"
-#include "cashier/receipt/ReceiptStore.h"
 #include "data/BatchKey.h"
 #include "data/Database.h"
+#include "pix/BrCode.h"
 
 #include <QDateTime>
 #include <QSet>
 
+#include <functional>
 #include <optional>
 
-namespace orv::cashier::pix {
+namespace orv::pix {
 
 // The treasury's receiving account (PIX_PARAMETROS): without it the counter offers no PIX.
 struct PixSettings
@@ -70,6 +70,16 @@ struct PixReceived
 // the one they were recorded with: every figure that splits cash from the rest asks this instead.
 QString paidByPix(const QString& receipt);
 
+// What a PIX payment asks of the store that keeps the receipts: the receipt it settles records its payment
+// kind and amounts (ReceiptStore's own calls). PIX needs no more of the cash desk than this.
+template <typename Receipts>
+concept ReceiptPayments = requires(Receipts& receipts, const BatchKey& key, int sequence, const QString& kind,
+                                   Money amount)
+{
+    receipts.storePayment(key, sequence, kind, amount, amount);
+    receipts.storeSplitPayment(key, sequence, kind, amount, amount, amount, amount);
+};
+
 // The PIX settings and the payments received, in the database.
 class PixStore
 {
@@ -83,8 +93,21 @@ public:
     // The receipt's payment as kind "O" (the amount paid, no change; the client-variant screen's cash and
     // cheque 0) and the payment's own row, committed together: both or neither are stored. A payment found
     // stored already (its commit reached the database but its answer was lost) is not written again.
-    void storePayment(ReceiptStore& receipts, const PixCharge& charge, const QDateTime& received);
-    void storeSplitPayment(ReceiptStore& receipts, const PixCharge& charge, const QDateTime& received);
+    template <ReceiptPayments Receipts>
+    void storePayment(Receipts& receipts, const PixCharge& charge, const QDateTime& received)
+    {
+        storeWith(charge, received, [&](const QString& kind) {
+            receipts.storePayment(charge.batch, charge.sequence, kind, Money(), charge.amount);
+        });
+    }
+    template <ReceiptPayments Receipts>
+    void storeSplitPayment(Receipts& receipts, const PixCharge& charge, const QDateTime& received)
+    {
+        storeWith(charge, received, [&](const QString& kind) {
+            receipts.storeSplitPayment(charge.batch, charge.sequence, kind, Money(), Money(), Money(),
+                                       charge.amount);
+        });
+    }
     std::optional<PixReceived> received(const BatchKey& batch, int sequence);
     // The payments of one batch, or of every batch of a period (batch dates), in the order they came.
     QList<PixReceived> receivedInBatch(const BatchKey& batch);
@@ -100,10 +123,13 @@ public:
     Total batchTotal(const BatchKey& batch);
 
 private:
+    // `payReceipt` writes the receipt's side with the kind a PIX payment keeps, in the payment's transaction.
+    void storeWith(const PixCharge& charge, const QDateTime& received,
+                   const std::function<void(const QString& kind)>& payReceipt);
     bool storedAlready(const PixCharge& charge);
     void insertReceived(const PixCharge& charge, const QDateTime& received);
 
     Database& m_db;
 };
 
-} // namespace orv::cashier::pix
+} // namespace orv::pix

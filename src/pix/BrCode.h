@@ -13,7 +13,7 @@ namespace orv {
 struct BatchKey;
 }
 
-namespace orv::cashier::pix {
+namespace orv::pix {
 
 // The kinds of PIX key a receiver may hold, each with its own rule.
 enum class KeyKind
@@ -82,4 +82,4 @@ QByteArray brCodePayload(const BrCodeFields& fields);
 // CRC-16/CCITT-FALSE (polynomial 0x1021, initial 0xFFFF, no reflection), as four upper-case hex digits.
 QByteArray crc16(QByteArrayView bytes);
 
-} // namespace orv::cashier::pix
+} // namespace orv::pix
