@@ -57,6 +57,32 @@ bool isReadStatement(unsigned type)
     return type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
 }
 
+// The Portuguese meaning first, the client's own text after it.
+QString lostDetail(const DatabaseError& error)
+{
+    const QString meaning = connectionLostMeaning(error.codes());
+    return meaning.isEmpty() ? error.serverText() : meaning + QLatin1Char('\r') + error.serverText();
+}
+
+// A refused commit leaves the writes pending, for the next commit to store behind the caller's back: they
+// are rolled back, and the commit's error is the one reported.
+void commitOrUndo(Database& db, CommitMode mode)
+{
+    try {
+        if (mode == CommitMode::CommitRetaining)
+            db.commitRetaining();
+        else
+            db.commit();
+    } catch (const DatabaseError&) {
+        try {
+            db.rollback();
+        } catch (const DatabaseError&) {
+            // the commit's error is the one to report
+        }
+        throw;
+    }
+}
+
 // Members go in reverse order of declaration: the metadata before the statement it describes.
 struct Prepared
 {
@@ -97,6 +123,14 @@ bool DatabaseError::isUniqueViolation() const
     return m_codes.contains(isc_unique_key_violation) || m_codes.contains(isc_no_dup);
 }
 
+bool DatabaseError::isConflict() const
+{
+    // The engine says a row was erased under a statement changing it by a bare text, with no code of its own.
+    return m_codes.contains(isc_deadlock) || m_codes.contains(isc_lock_conflict) ||
+           m_codes.contains(isc_update_conflict) ||
+           (m_codes.contains(isc_random) && m_serverText.contains(u"cannot update erased record"));
+}
+
 bool DatabaseError::isConnectionLost() const
 {
     // One list: every lost connection has its meaning in Portuguese.
@@ -123,25 +157,6 @@ QString connectionLostMeaning(const QList<qint64>& codes)
             if (code == known)
                 return QString::fromUtf8(meaning);
     return {};
-}
-
-namespace {
-
-// The Portuguese meaning first, the client's own text after it.
-QString lostDetail(const DatabaseError& error)
-{
-    const QString meaning = connectionLostMeaning(error.codes());
-    return meaning.isEmpty() ? error.serverText() : meaning + QLatin1Char('\r') + error.serverText();
-}
-
-} // namespace
-
-bool DatabaseError::isConflict() const
-{
-    // The engine says a row was erased under a statement changing it by a bare text, with no code of its own.
-    return m_codes.contains(isc_deadlock) || m_codes.contains(isc_lock_conflict) ||
-           m_codes.contains(isc_update_conflict) ||
-           (m_codes.contains(isc_random) && m_serverText.contains(u"cannot update erased record"));
 }
 
 Columns::Columns(QStringList names) : m_names(std::move(names))
@@ -586,23 +601,8 @@ qint64 Database::exec(const QString& sql, const Params& params, CommitMode mode)
             m_scopeFailed = true;
         throw error;
     }
-    if (m_scopeDepth == 0) {
-        try {
-            if (mode == CommitMode::CommitRetaining)
-                commitRetaining();
-            else
-                commit();
-        } catch (const DatabaseError&) {
-            // A refused commit leaves the write pending; the next commit would store it behind the caller's
-            // back.
-            try {
-                rollback();
-            } catch (const DatabaseError&) {
-                // the commit's error is the one to report
-            }
-            throw;
-        }
-    }
+    if (m_scopeDepth == 0)
+        commitOrUndo(*this, mode);
     return affected;
 }
 
@@ -833,17 +833,7 @@ void WriteScope::commit()
             throw DatabaseError(QStringLiteral("Uma das gravações deste grupo falhou; nada foi gravado."),
                                 QStringLiteral("commit"));
         }
-        try {
-            m_db.commit();
-        } catch (const DatabaseError&) {
-            // As for a single write: a refused commit must not leave the group for the next commit to store.
-            try {
-                m_db.rollback();
-            } catch (const DatabaseError&) {
-                // the commit's error is the one to report
-            }
-            throw;
-        }
+        commitOrUndo(m_db, CommitMode::Commit);
     }
 }
 
