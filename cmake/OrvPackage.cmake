@@ -44,7 +44,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The libraries the programs link (Qt with Qt PDF, the Firebird client, libsodium, libcurl, libqrencode)
+# The libraries the programs link (Qt with Qt PDF, the Firebird client, libsodium, libcurl, libqrencode, libzip)
 # come from dpkg-shlibdeps, with their versions; only what they load at run time is named here, so that no
 # package is named twice: the embedded engine and its messages, Qt's platform plugins and Portuguese texts, and
 # the fonts (the reports are measured with the metrics of Liberation, which stands in for Arial).

@@ -122,7 +122,14 @@ const char usageText[] =
     "  painel [--date DD/MM/AAAA] --json\n"
     "                   o painel da tesouraria: os lotes da data (padrão: hoje) e os ainda abertos,\n"
     "                   caixa a caixa, com recibos, recebido em dinheiro, cheque, PIX e outros,\n"
-    "                   estornos, dinheiro esperado, contado e diferença, e o total; imprime JSON\n";
+    "                   estornos, dinheiro esperado, contado e diferença, e o total; imprime JSON\n"
+    "  export-audit --from DD/MM/AAAA --to DD/MM/AAAA --out ARQUIVO.zip [--treasury-key ARQUIVO]\n"
+    "               [--selos SELOS.txt]\n"
+    "                   grava o pacote de auditoria do período (no máximo 366 dias): o diário de\n"
+    "                   eventos, os lotes, lançamentos, fechamentos, chaves e restaurações em CSV,\n"
+    "                   os marcos de --selos e o LEIAME.txt que os descreve, com um manifesto\n"
+    "                   assinado pela chave do tesouro (frase-senha lida da entrada padrão) ou, sem\n"
+    "                   --treasury-key, pela chave desta estação; confira-o com tools/verificar-pacote\n";
 
 // The demonstration station starts without the port warning and prints where a newcomer can read it: its
 // port goes to a file beside caixa.ini (print-view shows it). Keys already set are kept.
@@ -268,6 +275,7 @@ int runAdmin(const QStringList& arguments, AdminIo io)
         {QStringLiteral("revoke-station"), revokeStationCommand},
         {QStringLiteral("station-user"), stationUserCommand},
         {QStringLiteral("painel"), panelCommand},
+        {QStringLiteral("export-audit"), exportAuditCommand},
     };
     try {
         if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {

@@ -148,5 +148,6 @@ int enrollStationCommand(const Invocation& inv, AdminIo& io);
 int revokeStationCommand(const Invocation& inv, AdminIo& io);
 int stationUserCommand(const Invocation& inv, AdminIo& io);
 int panelCommand(const Invocation& inv, AdminIo& io);
+int exportAuditCommand(const Invocation& inv, AdminIo& io);
 
 } // namespace orv::admin

@@ -4,7 +4,7 @@
 // own event.
 
 #include "admin/AdminCommands.h"
-#include "admin/HiddenTyping.h"
+#include "admin/TreasuryPassphrase.h"
 
 #include "common/Clock.h"
 #include "data/Journal.h"
@@ -13,8 +13,6 @@
 
 #include <QFileInfo>
 
-#include <sodium.h>
-
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -22,65 +20,6 @@ using namespace Qt::StringLiterals;
 namespace orv::admin {
 
 namespace {
-
-constexpr int shortestPassphrase = 12;
-
-// The passphrase's UTF-8 bytes; what the text held is overwritten once they are taken.
-class Passphrase
-{
-public:
-    explicit Passphrase(QString typed) : m_bytes(typed.toUtf8()) { wipe(typed); }
-    ~Passphrase() { sodium_memzero(m_bytes.data(), size_t(m_bytes.size())); }
-    Passphrase(const Passphrase&) = delete;
-    Passphrase& operator=(const Passphrase&) = delete;
-    const QByteArray& bytes() const { return m_bytes; }
-
-    static void wipe(QString& text)
-    {
-        if (!text.isEmpty())
-            sodium_memzero(text.data(), size_t(text.size()) * sizeof(QChar));
-        text.clear();
-    }
-
-private:
-    QByteArray m_bytes;
-};
-
-QString readLineHidden(AdminIo& io, const HiddenTyping& hidden, const char* prompt)
-{
-    if (hidden.active())
-        io.err << prompt << Qt::flush;
-    QString text = io.in.readLine();
-    if (hidden.active())
-        io.err << Qt::endl;
-    return text;
-}
-
-// The passphrase typed once (twice when `confirm`); null after saying why not.
-std::unique_ptr<Passphrase> readPassphrase(AdminIo& io, const QString& command, bool confirm)
-{
-    const HiddenTyping hidden(io.in);
-    QString first = readLineHidden(io, hidden, "Frase-senha da chave do tesouro: ");
-    QString again = confirm ? readLineHidden(io, hidden, "Repita a frase-senha: ") : first;
-    const bool same = first == again;
-    Passphrase::wipe(again);
-    if (first.isEmpty()) {
-        io.err << command << ": Nenhuma frase-senha na entrada padrão." << Qt::endl;
-        return nullptr;
-    }
-    if (!same) {
-        Passphrase::wipe(first);
-        io.err << command << ": As duas frases-senha são diferentes; nada foi gravado." << Qt::endl;
-        return nullptr;
-    }
-    if (confirm && first.size() < shortestPassphrase) {
-        Passphrase::wipe(first);
-        io.err << command << ": A frase-senha precisa ter pelo menos " << shortestPassphrase
-               << " caracteres; nada foi gravado." << Qt::endl;
-        return nullptr;
-    }
-    return std::make_unique<Passphrase>(std::move(first));
-}
 
 struct TreasuryCommand
 {

@@ -38,7 +38,8 @@ struct ExportRequest
     QByteArray treasuryPassphrase;
     // The station's key file; empty: the journal's (Journal::keyPath()).
     QString stationKeyPath;
-    // The station's seals file (SELOS.txt): its checkpoints from the period on go into marcos.txt. Empty: none.
+    // The station's seals file (SELOS.txt): its checkpoints from the period on go into marcos.txt. Empty:
+    // none.
     QString sealsFile;
     // Written in PACOTE.txt as programa=; empty: the application's version.
     QString programVersion;
@@ -80,8 +81,8 @@ public:
     QString message() const { return QString::fromUtf8(what()); }
 };
 
-// Writes the package. Refuses (ExportError) a period periodProblem() refuses, an existing outputPath, a database
-// without the journal, a treasury key that does not open.
+// Writes the package. Refuses (ExportError) a period periodProblem() refuses, an existing outputPath, a
+// database without the journal, a treasury key that does not open.
 ExportResult exportPackage(Database& db, const ExportRequest& request);
 
 // LEIAME.txt as every package carries it.
