@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -286,7 +287,12 @@ struct KeyUse
     QString chain;
     int number = 0;
     QDateTime instant;
-    qsizetype order = 0; // in jornal.csv
+    std::pair<int, qsizetype> place; // in jornal.csv: the global chain (0) comes before the batches' (1)
+
+    bool before(const KeyUse& other) const
+    {
+        return std::tie(instant, place) < std::tie(other.instant, other.place);
+    }
 };
 
 struct KeyRecord
@@ -305,10 +311,10 @@ public:
     void signedEvent(const Event& e)
     {
         KeyRecord& key = record(e.keyId);
-        const KeyUse use{e.chain, e.number, e.instant, m_order++};
-        if (!key.first || use.instant < key.first->instant)
+        const KeyUse use{e.chain, e.number, e.instant, {e.chain == journal::globalChain ? 0 : 1, m_order++}};
+        if (!key.first || use.before(*key.first))
             key.first = use;
-        if (!key.last || !(use.instant < key.last->instant))
+        if (!key.last || key.last->before(use))
             key.last = use;
     }
     void global(const Event& e)
