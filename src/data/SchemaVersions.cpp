@@ -593,28 +593,30 @@ std::optional<QString> putInPlace(const QString& partial, const QString& backupF
     return std::nullopt;
 }
 
+void say(const UpgradeOptions& options, const QString& line)
+{
+    if (options.progress)
+        options.progress(line);
+}
+
 // The backup, then a restore of it into a scratch database whose tables must hold as many rows as the
 // live ones: a copy that cannot be read back is no copy. Nobody else is attached meanwhile.
 
 QString backUpAndVerify(const ConnectionSettings& settings, Database& live, int from,
                         const UpgradeOptions& options)
 {
-    const auto say = [&](const QString& line) {
-        if (options.progress)
-            options.progress(line);
-    };
     const QDir folder(options.backupFolder);
     // The scratch copy of a check that was cut short, and the part of a copy whose backup was killed, hold
     // every receipt: they do not stay behind. Only the upgrade holding the lock gets here.
-    for (const QString& left :
-         folder.entryList({u"ORV-versao*.FBK.verifica.fdb"_s, partialName(u"ORV-versao*.FBK"_s)}, QDir::Files))
+    for (const QString& left : folder.entryList(
+             {u"ORV-versao*.FBK.verifica.fdb"_s, partialName(u"ORV-versao*.FBK"_s)}, QDir::Files))
         QFile::remove(folder.filePath(left));
     const QString name = upgradeBackupName(from, Clock::now());
     QString file = folder.filePath(name);
     // A second try within the same second keeps the first one's copy.
     for (int n = 2; takenName(file) || takenName(partialName(file)); ++n)
         file = folder.filePath(name.chopped(4) + u"-%1.FBK"_s.arg(n));
-    say(u"Cópia de segurança em "_s + file);
+    say(options, u"Cópia de segurança em "_s + file);
     // A server on another machine writes into a folder this one cannot see, nor rename in: there the copy
     // is written under its own name, as the service alone can.
     const QString written = folder.exists() ? partialName(file) : file;
@@ -622,9 +624,9 @@ QString backUpAndVerify(const ConnectionSettings& settings, Database& live, int 
         runBackupService(settings, written, {});
         if (written != file)
             if (const std::optional<QString> problem = putInPlace(written, file))
-                throw DatabaseError(u"A cópia completa %1 não pôde ser renomeada para %2: %3"_s.arg(written, file,
-                                                                                                 *problem),
-                                    u"backup"_s);
+                throw DatabaseError(
+                    u"A cópia completa %1 não pôde ser renomeada para %2: %3"_s.arg(written, file, *problem),
+                    u"backup"_s);
     } catch (const DatabaseError& e) {
         QFile::remove(written); // the name was free: what stands there is this run's half copy
         throw UpgradeError(
@@ -661,7 +663,7 @@ QString backUpAndVerify(const ConnectionSettings& settings, Database& live, int 
                               u" não pôde ser lida de volta (ou o banco mudou durante a cópia); "
                               u"nenhum passo foi aplicado."_s,
                           QString(), problem));
-    say(u"Cópia de segurança verificada: "_s + file);
+    say(options, u"Cópia de segurança verificada: "_s + file);
     return file;
 }
 
@@ -673,7 +675,9 @@ void recordStepEvent(Database& db, int version, const QString& description)
     if (!events.active())
         return;
     journal::Body body;
-    body.field(u"versao"_s, version).field(u"descricao"_s, description).field(u"programa"_s, programVersion());
+    body.field(u"versao"_s, version)
+        .field(u"descricao"_s, description)
+        .field(u"programa"_s, programVersion());
     try {
         events.append(journal::globalChain, journal::kind::schemaStep, {}, body);
     } catch (const journal::KeyError& e) {
@@ -908,130 +912,166 @@ QString upgradeBackupName(int from, const QDateTime& when)
     return u"ORV-versao%1-%2.FBK"_s.arg(from).arg(when.toString(u"yyyyMMdd-HHmmss"_s));
 }
 
-UpgradeReport upgrade(const ConnectionSettings& settings, const UpgradeOptions& options)
-{
-    const auto say = [&](const QString& line) {
-        if (options.progress)
-            options.progress(line);
-    };
-    using Clock = std::chrono::steady_clock;
-    const auto busyUntil = Clock::now() + std::chrono::seconds(options.busyWaitSeconds);
-    auto othersUntil = Clock::now() + std::chrono::seconds(options.othersGraceSeconds);
-    bool saidBusy = false;
-    bool saidOthers = false;
+namespace {
 
-    UpgradeReport report;
+// The database as an upgrade holds it: its lock taken, nobody else attached, at `version`.
+struct SoleAccess
+{
     std::unique_ptr<Database> db;
     std::unique_ptr<UpgradeLock> lock;
-    Version v;
-    for (;;) {
-        db = Database::attach(settings);
-        v = readVersion(*db);
-        report.from = report.to = v.version;
-        if (v.state == State::ProgramTooOld)
-            throw UpgradeError(UpgradeError::Kind::Refused, tooOldMessage(v));
-        if (v.state == State::Unrecognised)
-            throw UpgradeError(UpgradeError::Kind::Refused, unrecognisedMessage(settings.database, v));
-        if (v.state != State::Older)
-            return report;
-        if (const auto refusal =
-                account::ownerOnlyRefusal(*db, u"atualizar o banco de dados"_s, u"upgrade-db"_s))
-            throw UpgradeError(UpgradeError::Kind::Refused, *refusal);
+    Version version;
+};
 
-        if (!v.recorded && v.version == programSchemaVersion()) {
-            // Only the version to record: two new tables and a row, which stations at work never see.
-            createVersionTablesOrFail(*db);
-            recordRecognised(*db, v, options.station, QString());
+// The two waits before an upgrade, each said once and bounded: for another station's upgrade to end, and for
+// the other attachments to leave, given their whole grace again after each wait for the lock.
+class Waits
+{
+    using Clock = std::chrono::steady_clock; // time waited, not the time of day
+
+public:
+    explicit Waits(const UpgradeOptions& options)
+        : m_options(options), m_busyUntil(Clock::now() + std::chrono::seconds(options.busyWaitSeconds)),
+          m_othersUntil(Clock::now() + std::chrono::seconds(options.othersGraceSeconds))
+    {
+    }
+
+    void forTheLock()
+    {
+        if (!m_saidBusy)
+            say(m_options, u"Outra estação está atualizando o banco de dados; aguardando que termine."_s);
+        m_saidBusy = true;
+        if (Clock::now() >= m_busyUntil)
+            throw UpgradeError(UpgradeError::Kind::Busy,
+                               u"O banco de dados está sendo atualizado por outra estação e a atualização "
+                               u"não terminou a tempo.\r\rTente novamente em alguns minutos."_s);
+        sleepFor(1000);
+        m_othersUntil = Clock::now() + std::chrono::seconds(m_options.othersGraceSeconds);
+    }
+
+    // A station that is starting sees the upgrade and leaves at once; one that stays is working.
+    void forOthersToLeave(int version, const QList<Attachment>& others)
+    {
+        if (!m_saidOthers)
+            say(m_options,
+                u"Há outras conexões ao banco de dados; aguardando alguns segundos que se encerrem."_s);
+        m_saidOthers = true;
+        if (Clock::now() >= m_othersUntil)
+            throw UpgradeError(UpgradeError::Kind::OthersAttached, othersMessage(version, others), others);
+        sleepFor(200 + int(QRandomGenerator::global()->bounded(600)));
+    }
+
+private:
+    const UpgradeOptions& m_options;
+    const Clock::time_point m_busyUntil;
+    Clock::time_point m_othersUntil;
+    bool m_saidBusy = false;
+    bool m_saidOthers = false;
+};
+
+// The database's version when it is one to upgrade; nullopt when there is nothing to do. What this program
+// must not upgrade, or whoever attached must not, is refused.
+std::optional<Version> versionToUpgrade(Database& db, const ConnectionSettings& settings,
+                                        UpgradeReport& report)
+{
+    const Version v = readVersion(db);
+    report.from = report.to = v.version;
+    if (v.state == State::ProgramTooOld)
+        throw UpgradeError(UpgradeError::Kind::Refused, tooOldMessage(v));
+    if (v.state == State::Unrecognised)
+        throw UpgradeError(UpgradeError::Kind::Refused, unrecognisedMessage(settings.database, v));
+    if (v.state != State::Older)
+        return std::nullopt;
+    if (const auto refusal = account::ownerOnlyRefusal(db, u"atualizar o banco de dados"_s, u"upgrade-db"_s))
+        throw UpgradeError(UpgradeError::Kind::Refused, *refusal);
+    return v;
+}
+
+// Attaches until the database is this upgrade's alone; nullopt when, meanwhile, it turned out to need no
+// step: already current, or only its version to record (two new tables and a row, which stations at work
+// never see).
+std::optional<SoleAccess> waitForSoleAccess(const ConnectionSettings& settings, const UpgradeOptions& options,
+                                            UpgradeReport& report)
+{
+    Waits waits(options);
+    for (;;) {
+        SoleAccess access{Database::attach(settings), nullptr, {}};
+        const std::optional<Version> v = versionToUpgrade(*access.db, settings, report);
+        if (!v)
+            return std::nullopt;
+        if (!v->recorded && v->version == programSchemaVersion()) {
+            createVersionTablesOrFail(*access.db);
+            recordRecognised(*access.db, *v, options.station, QString());
             report.recordedNow = true;
-            say(u"Versão %1 registrada."_s.arg(v.version));
-            return report;
+            say(options, u"Versão %1 registrada."_s.arg(v->version));
+            return std::nullopt;
         }
 
         // The lock first, whenever its table is there: a station that finds it taken waits for the upgrade
         // outside the database, where the upgrading station cannot see it.
-        UpgradeLock::Outcome outcome = UpgradeLock::Outcome::Missing;
-        if (tableExists(*db, u"VERSAO_BANCO_TRAVA"_s))
-            outcome = UpgradeLock::tryTake(settings, lock);
-        if (outcome == UpgradeLock::Outcome::Busy) {
-            db.reset();
-            if (!saidBusy)
-                say(u"Outra estação está atualizando o banco de dados; aguardando que termine."_s);
-            saidBusy = true;
-            if (Clock::now() >= busyUntil)
-                throw UpgradeError(
-                    UpgradeError::Kind::Busy,
-                    u"O banco de dados está sendo atualizado por outra estação e a atualização "
-                    u"não terminou a tempo.\r\rTente novamente em alguns minutos."_s);
-            sleepFor(1000);
-            othersUntil = Clock::now() + std::chrono::seconds(options.othersGraceSeconds);
+        if (tableExists(*access.db, u"VERSAO_BANCO_TRAVA"_s) &&
+            UpgradeLock::tryTake(settings, access.lock) == UpgradeLock::Outcome::Busy) {
+            access.db.reset();
+            waits.forTheLock();
             continue;
         }
-        QList<qint64> own{attachmentId(*db)};
-        if (lock)
-            own << lock->id();
-        const QList<Attachment> others = otherAttachments(*db, own);
-        if (!others.isEmpty()) {
-            lock.reset();
-            db.reset();
-            // A station that is starting sees the upgrade and leaves at once; one that stays is working.
-            if (!saidOthers)
-                say(u"Há outras conexões ao banco de dados; aguardando alguns segundos que se encerrem."_s);
-            saidOthers = true;
-            if (Clock::now() >= othersUntil)
-                throw UpgradeError(UpgradeError::Kind::OthersAttached, othersMessage(v.version, others),
-                                   others);
-            sleepFor(200 + int(QRandomGenerator::global()->bounded(600)));
+        QList<qint64> own{attachmentId(*access.db)};
+        if (access.lock)
+            own << access.lock->id();
+        if (const QList<Attachment> others = otherAttachments(*access.db, own); !others.isEmpty()) {
+            access.lock.reset();
+            access.db.reset();
+            waits.forOthersToLeave(v->version, others);
             continue;
         }
-        if (!lock) {
-            createVersionTablesOrFail(*db);
-            if (UpgradeLock::tryTake(settings, lock) != UpgradeLock::Outcome::Taken) {
-                db.reset();
+        if (!access.lock) {
+            createVersionTablesOrFail(*access.db);
+            if (UpgradeLock::tryTake(settings, access.lock) != UpgradeLock::Outcome::Taken)
                 continue;
-            }
         }
         // Someone may have finished while we waited.
-        v = readVersion(*db);
-        report.from = report.to = v.version;
-        if (v.state != State::Older)
-            return report;
-        break;
+        access.version = readVersion(*access.db);
+        report.from = report.to = access.version.version;
+        if (access.version.state != State::Older)
+            return std::nullopt;
+        return access;
     }
+}
 
-    say(u"Banco de dados na versão %1; este programa precisa da versão %2."_s.arg(v.version).arg(
-        programSchemaVersion()));
-    report.backupFile = backUpAndVerify(settings, *db, v.version, options);
-
-    if (!v.recorded) {
-        recordRecognised(*db, v, options.station, report.backupFile);
-        report.recordedNow = true;
-        say(u"Versão %1 registrada."_s.arg(v.version));
+// One step: its definitions, each committed so that what they make is seen by the data that follows, then its
+// data, its own record, the version row and the step's event in one transaction. False when the step was
+// found applied (by another station) and nothing was written.
+bool applyStep(Database& db, const Step& step, const QString& station)
+{
+    markStep(db, step.version);
+    for (const QString& statement : step.definitions)
+        define(db, statement);
+    WriteScope scope(db);
+    // The version check is the last word: a step someone else applied is not applied again.
+    const auto reached = db.queryOne(u"SELECT MAX(vb_versao) AS v FROM versao_banco"_s);
+    if (reached && reached->toInt(u"v") >= step.version)
+        return false;
+    for (const QString& statement : step.data)
+        db.exec(statement);
+    if (step.record) {
+        db.journal().forget(); // the step may have just made what the journal needs
+        step.record(db);
     }
+    recordVersion(db, step.version, step.minimumProgram, step.description, station);
+    recordStepEvent(db, step.version, step.description);
+    scope.commit();
+    return true;
+}
 
+// The steps after `from`, in order; the first that fails stops the upgrade where the next one resumes.
+void applySteps(Database& db, int from, const UpgradeOptions& options, UpgradeReport& report)
+{
     for (const Step& step : steps()) {
-        if (step.version <= v.version)
+        if (step.version <= from)
             continue;
-        say(u"Passo %1: %2"_s.arg(step.version).arg(step.description));
+        say(options, u"Passo %1: %2"_s.arg(step.version).arg(step.description));
         try {
-            // Definitions commit one by one: what they make is seen by the data that follows.
-            markStep(*db, step.version);
-            for (const QString& statement : step.definitions)
-                define(*db, statement);
-            WriteScope scope(*db);
-            // The version check is the last word: a step someone else applied is not applied again.
-            const auto reached = db->queryOne(u"SELECT MAX(vb_versao) AS v FROM versao_banco"_s);
-            if (!reached || reached->toInt(u"v") < step.version) {
-                for (const QString& statement : step.data)
-                    db->exec(statement);
-                if (step.record) {
-                    db->journal().forget(); // the step may have just made what the journal needs
-                    step.record(*db);
-                }
-                recordVersion(*db, step.version, step.minimumProgram, step.description, options.station);
-                recordStepEvent(*db, step.version, step.description);
-                scope.commit();
+            if (applyStep(db, step, options.station))
                 report.applied << step.version;
-            }
         } catch (const DatabaseError& e) {
             throw UpgradeError(
                 UpgradeError::Kind::Failed,
@@ -1040,8 +1080,30 @@ UpgradeReport upgrade(const ConnectionSettings& settings, const UpgradeOptions& 
                               report.backupFile, e.serverText()));
         }
         report.to = step.version;
-        say(u"Passo %1 aplicado."_s.arg(step.version));
+        say(options, u"Passo %1 aplicado."_s.arg(step.version));
     }
+}
+
+} // namespace
+
+UpgradeReport upgrade(const ConnectionSettings& settings, const UpgradeOptions& options)
+{
+    UpgradeReport report;
+    const std::optional<SoleAccess> access = waitForSoleAccess(settings, options, report);
+    if (!access)
+        return report;
+    Database& db = *access->db;
+    const Version& v = access->version;
+
+    say(options, u"Banco de dados na versão %1; este programa precisa da versão %2."_s.arg(v.version).arg(
+                     programSchemaVersion()));
+    report.backupFile = backUpAndVerify(settings, db, v.version, options);
+    if (!v.recorded) {
+        recordRecognised(db, v, options.station, report.backupFile);
+        report.recordedNow = true;
+        say(options, u"Versão %1 registrada."_s.arg(v.version));
+    }
+    applySteps(db, v.version, options, report);
     return report;
 }
 
