@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <functional>
 #include <tuple>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -59,11 +60,6 @@ QString unquoted(const QString& value)
         out += c;
     }
     return out;
-}
-
-Params batchParams(const BatchKey& batch)
-{
-    return {{"p_caixa", batch.desk}, {"p_operador", batch.operatorCode}, {"p_data", batch.date}};
 }
 
 std::optional<Money> moneyOf(const std::optional<QString>& canonical)
@@ -192,6 +188,15 @@ private:
     std::optional<bool> baselineCovers(const BatchKey& batch);
     void checkBaseline(const ChainState& chain);
     void checkGlobal(const ChainState& global);
+    void checkRestore(const ChainState& global, const Event& restore, const Event* before);
+    void checkCitation(const ChainState& global, const Event& e);
+    // What the closings checked so far left: each desk's perpetual total, each batch chain's last sealed total.
+    struct ClosedTotals
+    {
+        QHash<int, Money> perpetual;
+        QMap<QString, Money> sealed;
+    };
+    void checkPerpetualTotal(const ChainState& global, const Event& closing, ClosedTotals& totals);
     void batchesWithoutChain(const QSet<QString>& chained);
     void checkHeads();
     void checkCheckpoints();
@@ -372,7 +377,7 @@ void Verifier::compareImages(const BatchKey& batch, const Table& table, const Im
     QSet<int> seen;
     m_db.forEach(u"SELECT * FROM %1 WHERE %2_caixa = :p_caixa AND %2_operador = :p_operador AND %2_data = "
                  u":p_data ORDER BY %3"_s.arg(table.name, table.prefix, table.sequence),
-                 batchParams(batch),
+                 batchKeyParams(batch),
                  [&](const Row& row) {
                      const int sequence = int(row.toInt(table.sequence));
                      seen.insert(sequence);
@@ -446,7 +451,7 @@ void Verifier::replay(const ChainState& chain)
         const std::optional<Row> row = m_db.queryOne(
             u"SELECT * FROM caixa_lotes WHERE clo_caixa = :p_caixa AND clo_operador = :p_operador AND "
             u"clo_data = :p_data"_s,
-            batchParams(batch));
+            batchKeyParams(batch));
         if (!row) {
             add(finding::batchMissing, batch, std::nullopt, chain.name, batchEvent->number,
                 describe(batch) + u": o diário descreve o lote (%1, %2) e ele não está mais em CAIXA_LOTES."_s.arg(
@@ -483,7 +488,7 @@ void Verifier::checkCounts(const BatchKey& batch, const QList<Event>& events, bo
     QMap<int, Row> stored;
     for (const Row& row : m_db.query(u"SELECT * FROM caixa_conferencia WHERE ccf_caixa = :p_caixa AND ccf_operador = "
                                      u":p_operador AND ccf_data = :p_data"_s,
-                                     batchParams(batch)))
+                                     batchKeyParams(batch)))
         stored.insert(int(row.toInt(u"ccf_seq")), row);
     QHash<int, std::pair<const Section*, const Event*>> described;
     bool closedInJournal = false;
@@ -542,7 +547,7 @@ void Verifier::checkSummary(const BatchKey& batch, const replay::SummaryTally& t
     const QStringList differing = tally.differences(
         m_db.query(u"SELECT car_receita, car_movimento, car_seq_mov, car_qtdade, car_valor FROM caixa_resumo_lanctos "
                    u"WHERE car_caixa = :p_caixa AND car_operador = :p_operador AND car_data = :p_data"_s,
-                   batchParams(batch))
+                   batchKeyParams(batch))
             .rows);
     if (!differing.isEmpty())
         add(finding::summaryChanged, batch, std::nullopt, batchChain(batch), 0,
@@ -601,7 +606,7 @@ void Verifier::checkClosing(const ChainState& chain)
         return;
     const std::optional<Row> now =
         m_db.queryOne(u"SELECT * FROM caixa_resumo(:p_caixa, :p_operador, :p_data)"_s,
-                      batchParams(batch));
+                      batchKeyParams(batch));
     if (!now)
         return;
     const QStringList differing =
@@ -639,101 +644,120 @@ bool Verifier::unchanged(const ChainState& chain)
                                   : now.number == chain.events.last().number && now.hash == chain.events.last().hash;
 }
 
-// The closings' arithmetic and the desks' perpetual totals, the batch events cited, and the restores.
+// The global chain's checks, in its order: what each restore lost, the batch events' citations of their batches'
+// chains, and the closings' arithmetic with the desks' perpetual totals.
 void Verifier::checkGlobal(const ChainState& global)
 {
-    QHash<int, Money> perpetual;      // desk -> its last total_perpetuo
-    QMap<QString, Money> sealedBefore; // batch chain -> its last total_lote
+    ClosedTotals totals;
     const Event* previous = nullptr;
     for (const Event& e : global.events) {
-        const Event* before = previous;
-        previous = &e;
+        const Event* before = std::exchange(previous, &e);
         if (!e.problem.isEmpty())
             continue;
         if (e.kind == kind::restore) {
-            const std::optional<QString> number = e.field(u"substituida_numero"_s);
-            const std::optional<QDateTime> replacedHead = canonicalInstant(e.field(u"substituida_instante"_s));
-            // The newest event of any chain, where the event names it: receipts go into the batches' chains,
-            // so the global chain alone would date the loss too early.
-            const std::optional<QDateTime> newestLost = canonicalInstant(e.field(u"substituida_ultimo"_s));
-            const std::optional<QDateTime> newestKept = canonicalInstant(e.field(u"restaurada_ultimo"_s));
-            const std::optional<QDateTime> lostTo = newestLost ? newestLost : replacedHead;
-            std::optional<QDateTime> lostFrom = newestKept;
-            if (!lostFrom && before)
-                lostFrom = before->instant;
-            // Reported where the window meets the period asked.
-            if (lostTo && m_options.from.isValid() && lostTo->toLocalTime().date() < m_options.from)
-                continue;
-            if (lostFrom && m_options.to.isValid() && lostFrom->toLocalTime().date() > m_options.to)
-                continue;
-            const QString file = unquoted(e.field(u"arquivo"_s).value_or(QString()));
-            QString text = u"Restauração da cópia de segurança %1 em %2: "_s.arg(file, instantText(e.instant));
-            if (!lostTo || !number || *number == u"~") {
-                text += u"o banco substituído não tinha diário; o que ele guardava não pode ser conferido."_s;
-            } else {
-                const QString from = lostFrom ? instantText(*lostFrom) : u"o início do diário"_s;
-                text += u"perdido o que foi gravado de %1 (último evento da cópia restaurada) a %2 (último evento "
-                        u"do banco substituído, cuja cadeia global ia até o evento %3, %4…)."_s.arg(
-                            from, instantText(*lostTo), *number,
-                            unquoted(e.field(u"substituida_hash"_s).value_or(QString())).left(16));
-            }
-            add(finding::restore, std::nullopt, std::nullopt, global.name, e.number, text);
+            checkRestore(global, e, before);
             continue;
         }
         if (e.kind != kind::batchClosed && e.kind != kind::batchOpened && e.kind != kind::batchReopened)
             continue;
         if (!e.batch)
             continue;
-        const BatchKey batch = *e.batch;
-        if (inScope(batch)) {
-            const ChainState& chain = chainOf(batch);
-            const int number = e.field(u"lote_numero"_s).value_or(u"0"_s).toInt();
-            const QString hash = unquoted(e.field(u"lote_hash"_s).value_or(QString()));
-            const Event* cited = chain.eventNumbered(number);
-            // A batch begun before the journal and closed after it has no event to cite yet.
-            const bool citesNothing = number == 0 && (hash.isEmpty() || hash == u"~");
-            if (!citesNothing && (!cited || cited->hash != hash))
-                add(finding::crossReference, batch, std::nullopt, global.name, e.number,
-                    describe(batch) + u": o evento global %1 (%2, %3) cita o evento %4 (%5…) da cadeia do lote, "
-                                      u"que não está nela."_s.arg(QString::number(e.number), e.kind,
-                                                                  instantText(e.instant), QString::number(number),
-                                                                  hash.left(16)));
-        }
-        if (e.kind != kind::batchClosed)
-            continue;
-        const std::optional<Money> total = moneyOf(e.field(u"total_lote"_s));
-        const std::optional<Money> sealed = moneyOf(e.field(u"selado_anterior"_s));
-        const std::optional<Money> previousTotal = moneyOf(e.field(u"total_anterior"_s));
-        const std::optional<Money> result = moneyOf(e.field(u"total_perpetuo"_s));
-        const QString chainName = batchChain(batch);
-        const QString subject = describe(batch) + u", fechamento do evento global %1 (%2)"_s.arg(
-                                                      QString::number(e.number), instantText(e.instant));
-        QStringList wrong;
-        if (!total || !sealed || !previousTotal || !result) {
-            wrong << u"faltam totais no evento"_s;
-        } else {
-            // Figures changed outside the program may be beyond any amount: their sum is checked, never wrapped.
-            std::optional<Money> expected = previousTotal->checkedMinus(*sealed);
-            if (expected)
-                expected = expected->checkedPlus(*total);
-            if (expected != result)
-                wrong << u"total_perpetuo %1 não é total_anterior %2 - selado_anterior %3 + total_lote %4"_s.arg(
-                    moneyText(result), moneyText(previousTotal), moneyText(sealed), moneyText(total));
-            const Money deskBefore = perpetual.value(batch.desk);
-            if (*previousTotal != deskBefore)
-                wrong << u"total_anterior %1, mas o fechamento anterior do caixa %2 deixou %3"_s.arg(
-                    moneyText(previousTotal), QString::number(batch.desk), moneyText(deskBefore));
-            const Money batchBefore = sealedBefore.value(chainName);
-            if (*sealed != batchBefore)
-                wrong << u"selado_anterior %1, mas o fechamento anterior deste lote selou %2"_s.arg(
-                    moneyText(sealed), moneyText(batchBefore));
-            perpetual[batch.desk] = *result;
-            sealedBefore[chainName] = *total;
-        }
-        if (!wrong.isEmpty())
-            add(finding::perpetualTotal, batch, std::nullopt, global.name, e.number,
-                subject + u": "_s + wrong.join(u"; "_s) + u'.');
+        if (inScope(*e.batch))
+            checkCitation(global, e);
+        if (e.kind == kind::batchClosed)
+            checkPerpetualTotal(global, e, totals);
     }
+}
+
+// What a restore lost: from the restored copy's newest event (or the global event before the restore) to the
+// replaced database's newest, where that window meets the period asked.
+void Verifier::checkRestore(const ChainState& global, const Event& restore, const Event* before)
+{
+    const Event& e = restore;
+    const std::optional<QString> number = e.field(u"substituida_numero"_s);
+    const std::optional<QDateTime> replacedHead = canonicalInstant(e.field(u"substituida_instante"_s));
+    // The newest event of any chain, where the event names it: receipts go into the batches' chains, so the
+    // global chain alone would date the loss too early.
+    const std::optional<QDateTime> newestLost = canonicalInstant(e.field(u"substituida_ultimo"_s));
+    const std::optional<QDateTime> newestKept = canonicalInstant(e.field(u"restaurada_ultimo"_s));
+    const std::optional<QDateTime> lostTo = newestLost ? newestLost : replacedHead;
+    std::optional<QDateTime> lostFrom = newestKept;
+    if (!lostFrom && before)
+        lostFrom = before->instant;
+    if (lostTo && m_options.from.isValid() && lostTo->toLocalTime().date() < m_options.from)
+        return;
+    if (lostFrom && m_options.to.isValid() && lostFrom->toLocalTime().date() > m_options.to)
+        return;
+    const QString file = unquoted(e.field(u"arquivo"_s).value_or(QString()));
+    QString text = u"Restauração da cópia de segurança %1 em %2: "_s.arg(file, instantText(e.instant));
+    if (!lostTo || !number || *number == u"~") {
+        text += u"o banco substituído não tinha diário; o que ele guardava não pode ser conferido."_s;
+    } else {
+        const QString from = lostFrom ? instantText(*lostFrom) : u"o início do diário"_s;
+        text += u"perdido o que foi gravado de %1 (último evento da cópia restaurada) a %2 (último evento "
+                u"do banco substituído, cuja cadeia global ia até o evento %3, %4…)."_s.arg(
+                    from, instantText(*lostTo), *number,
+                    unquoted(e.field(u"substituida_hash"_s).value_or(QString())).left(16));
+    }
+    add(finding::restore, std::nullopt, std::nullopt, global.name, e.number, text);
+}
+
+// A batch's opening, reopening or closing in the global chain cites its batch chain's head at that moment.
+void Verifier::checkCitation(const ChainState& global, const Event& e)
+{
+    const BatchKey batch = *e.batch;
+    const ChainState& chain = chainOf(batch);
+    const int number = e.field(u"lote_numero"_s).value_or(u"0"_s).toInt();
+    const QString hash = unquoted(e.field(u"lote_hash"_s).value_or(QString()));
+    const Event* cited = chain.eventNumbered(number);
+    // A batch begun before the journal and closed after it has no event to cite yet.
+    const bool citesNothing = number == 0 && (hash.isEmpty() || hash == u"~");
+    if (!citesNothing && (!cited || cited->hash != hash))
+        add(finding::crossReference, batch, std::nullopt, global.name, e.number,
+            describe(batch) + u": o evento global %1 (%2, %3) cita o evento %4 (%5…) da cadeia do lote, "
+                              u"que não está nela."_s.arg(QString::number(e.number), e.kind,
+                                                          instantText(e.instant), QString::number(number),
+                                                          hash.left(16)));
+}
+
+// A closing's perpetual total is the desk's previous one, less what this batch sealed before, plus its total
+// now.
+void Verifier::checkPerpetualTotal(const ChainState& global, const Event& closing, ClosedTotals& totals)
+{
+    const Event& e = closing;
+    const BatchKey batch = *e.batch;
+    const std::optional<Money> total = moneyOf(e.field(u"total_lote"_s));
+    const std::optional<Money> sealed = moneyOf(e.field(u"selado_anterior"_s));
+    const std::optional<Money> previousTotal = moneyOf(e.field(u"total_anterior"_s));
+    const std::optional<Money> result = moneyOf(e.field(u"total_perpetuo"_s));
+    const QString chainName = batchChain(batch);
+    const QString subject = describe(batch) + u", fechamento do evento global %1 (%2)"_s.arg(
+                                                  QString::number(e.number), instantText(e.instant));
+    QStringList wrong;
+    if (!total || !sealed || !previousTotal || !result) {
+        wrong << u"faltam totais no evento"_s;
+    } else {
+        // Figures changed outside the program may be beyond any amount: their sum is checked, never wrapped.
+        std::optional<Money> expected = previousTotal->checkedMinus(*sealed);
+        if (expected)
+            expected = expected->checkedPlus(*total);
+        if (expected != result)
+            wrong << u"total_perpetuo %1 não é total_anterior %2 - selado_anterior %3 + total_lote %4"_s.arg(
+                moneyText(result), moneyText(previousTotal), moneyText(sealed), moneyText(total));
+        const Money deskBefore = totals.perpetual.value(batch.desk);
+        if (*previousTotal != deskBefore)
+            wrong << u"total_anterior %1, mas o fechamento anterior do caixa %2 deixou %3"_s.arg(
+                moneyText(previousTotal), QString::number(batch.desk), moneyText(deskBefore));
+        const Money batchBefore = totals.sealed.value(chainName);
+        if (*sealed != batchBefore)
+            wrong << u"selado_anterior %1, mas o fechamento anterior deste lote selou %2"_s.arg(
+                moneyText(sealed), moneyText(batchBefore));
+        totals.perpetual[batch.desk] = *result;
+        totals.sealed[chainName] = *total;
+    }
+    if (!wrong.isEmpty())
+        add(finding::perpetualTotal, batch, std::nullopt, global.name, e.number,
+            subject + u": "_s + wrong.join(u"; "_s) + u'.');
 }
 
 // A database that says it predates the journal while things made after it are there, or while heads of its
@@ -894,7 +918,7 @@ void Verifier::checkBaseline(const ChainState& chain)
         QSet<QString> seen;
         m_db.forEach(u"SELECT * FROM %1 WHERE %2_caixa = :p_caixa AND %2_operador = :p_operador AND %2_data = "
                      u":p_data"_s.arg(t.table, t.prefix),
-                     batchParams(batch), [&](const Row& row) {
+                     batchKeyParams(batch), [&](const Row& row) {
                          const int n = int(row.toInt(t.sequence));
                          const QString key = t.letter + QString::number(n);
                          seen << key;
@@ -921,7 +945,7 @@ void Verifier::checkBaseline(const ChainState& chain)
         const std::optional<Row> row =
             m_db.queryOne(u"SELECT * FROM caixa_lotes WHERE clo_caixa = :p_caixa AND clo_operador = :p_operador "
                           u"AND clo_data = :p_data"_s,
-                          batchParams(batch));
+                          batchKeyParams(batch));
         if (!row)
             differs(u"o lote"_s, std::nullopt, u"não está mais em CAIXA_LOTES; estava em"_s);
         else if (rowDigest(u"caixa_lotes"_s, *row, batchColumns()) != *digest)
@@ -991,7 +1015,7 @@ void Verifier::batchesWithoutChain(const QSet<QString>& chained)
             replay::SummaryTally tally;
             m_db.forEach(u"SELECT cla_receita, cla_movimento, cla_vr_total FROM caixa_lancamentos WHERE cla_caixa = "
                          u":p_caixa AND cla_operador = :p_operador AND cla_data = :p_data"_s,
-                         batchParams(batch), [&](const Row& row) { tally.add(row); });
+                         batchKeyParams(batch), [&](const Row& row) { tally.add(row); });
             checkSummary(batch, tally);
             continue;
         }
