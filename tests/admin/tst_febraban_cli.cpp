@@ -1,5 +1,6 @@
 #include "AdminRun.h"
 #include "TestDatabase.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,18 +10,13 @@
 #include <QTest>
 
 using namespace orv;
+using orv::test::readAll;
 using orv::test::TestDatabase;
 
 namespace {
 
 using test::admin;
 using Run = test::AdminRun;
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
 

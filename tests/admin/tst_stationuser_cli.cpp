@@ -4,6 +4,7 @@
 // nothing written.
 
 #include "AdminRun.h"
+#include "TestFiles.h"
 #include "TestServer.h"
 #include "data/DatabaseAccount.h"
 #include "data/StationConfig.h"
@@ -22,19 +23,13 @@ using namespace orv;
 using namespace Qt::StringLiterals;
 using orv::test::AdminRun;
 using orv::test::TestServer;
+using orv::test::writeFile;
 
 namespace {
 
 const QString ownerUser = u"ORV_DONO"_s;
 const QString ownerPassword = u"Dono-4f!q"_s;
 const QString ownerLines = ownerUser + u'\n' + ownerPassword + u'\n';
-
-void writeIni(const QString& path, const QByteArray& text)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(text);
-}
 
 } // namespace
 
@@ -84,8 +79,8 @@ void TestStationUserCli::initTestCase()
     // The administrator's own caixa.ini names the owner; init-db makes the database as the owner's.
     m_ownerIni = m_files.filePath(u"dono/caixa.ini"_s);
     QDir().mkpath(m_files.filePath(u"dono"_s));
-    writeIni(m_ownerIni, "[Banco]\nCaixaBD=" + m_server->databaseName(u"ORV.FDB"_s).toUtf8() +
-                             "\nUsuarioBD=" + ownerUser.toUtf8() + "\n");
+    writeFile(m_ownerIni, "[Banco]\nCaixaBD=" + m_server->databaseName(u"ORV.FDB"_s).toUtf8() +
+                              "\nUsuarioBD=" + ownerUser.toUtf8() + "\n");
     QCOMPARE(run(m_ownerIni, {u"set-db-password"_s}, ownerPassword + u'\n').status, 0);
     const AdminRun created = run(m_ownerIni, {u"init-db"_s, u"--demo"_s});
     QVERIFY2(created.status == 0, qPrintable(created.err));
@@ -100,7 +95,7 @@ void TestStationUserCli::aStationUserIsMadeListedGivenANewPasswordAndRemoved()
 {
     const QString ini = m_files.filePath(u"caixa1/caixa.ini"_s);
     QDir().mkpath(m_files.filePath(u"caixa1"_s));
-    writeIni(ini, "[Banco]\nCaixaBD=" + m_server->databaseName(u"ORV.FDB"_s).toUtf8() + "\n");
+    writeFile(ini, "[Banco]\nCaixaBD=" + m_server->databaseName(u"ORV.FDB"_s).toUtf8() + "\n");
 
     const AdminRun added =
         run(ini, {u"station-user"_s, u"add"_s, u"cx01"_s, u"--role"_s, u"operador"_s}, ownerLines);
@@ -153,7 +148,7 @@ void TestStationUserCli::aStationUserIsMadeListedGivenANewPasswordAndRemoved()
 
     // A new password: the station's file has it, the old one no longer opens the database.
     const QString ownerFile = m_files.filePath(u"dono/credenciais"_s);
-    writeIni(ownerFile, ownerLines.toUtf8());
+    writeFile(ownerFile, ownerLines.toUtf8());
     QFile::setPermissions(ownerFile, QFile::ReadOwner | QFile::WriteOwner);
     const AdminRun renewed =
         run(ini, {u"station-user"_s, u"password"_s, u"CX01"_s, u"--owner-file"_s, ownerFile});
@@ -192,7 +187,7 @@ void TestStationUserCli::ownerOnlyActionsAreRefusedToAStationWithNothingWritten(
     const QString ini = m_files.filePath(u"caixa2/caixa.ini"_s);
     if (!QFile::exists(ini)) {
         QDir().mkpath(m_files.filePath(u"caixa2"_s));
-        writeIni(ini, "[Banco]\nCaixaBD=" + m_server->databaseName(u"ORV.FDB"_s).toUtf8() + "\n");
+        writeFile(ini, "[Banco]\nCaixaBD=" + m_server->databaseName(u"ORV.FDB"_s).toUtf8() + "\n");
         const AdminRun added =
             run(ini, {u"station-user"_s, u"add"_s, u"CX02"_s, u"--role"_s, u"supervisor"_s}, ownerLines);
         QVERIFY2(added.status == 0, qPrintable(added.err));
@@ -210,7 +205,7 @@ void TestStationUserCli::ownerOnlyActionsAreRefusedToAStationWithNothingWritten(
     const QList<SqlValue> before = state();
     QTemporaryDir out;
     const QString backupFile = QDir(out.path()).filePath(u"ORV.FBK"_s);
-    writeIni(backupFile, "not a backup, never read");
+    writeFile(backupFile, "not a backup, never read");
 
     AdminRun result;
     if (command == u"backup"_s)
@@ -253,7 +248,7 @@ void TestStationUserCli::wrongOwnerCredentialsMakeNothing()
     QFETCH(QString, said);
     const QString ini = m_files.filePath(u"caixa3/caixa.ini"_s);
     QDir().mkpath(m_files.filePath(u"caixa3"_s));
-    writeIni(ini, "[Banco]\nCaixaBD=" + m_server->databaseName(u"ORV.FDB"_s).toUtf8() + "\n");
+    writeFile(ini, "[Banco]\nCaixaBD=" + m_server->databaseName(u"ORV.FDB"_s).toUtf8() + "\n");
     const AdminRun result =
         run(ini, {u"station-user"_s, u"add"_s, u"CX03"_s, u"--role"_s, u"operador"_s}, input);
     QCOMPARE(result.status, 1);
@@ -265,7 +260,7 @@ void TestStationUserCli::wrongOwnerCredentialsMakeNothing()
 
     // An owner file others can read is refused before it is read.
     const QString ownerFile = m_files.filePath(u"caixa3/credenciais"_s);
-    writeIni(ownerFile, ownerLines.toUtf8());
+    writeFile(ownerFile, ownerLines.toUtf8());
     QFile::setPermissions(ownerFile,
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     const AdminRun open = run(ini, {u"station-user"_s, u"add"_s, u"CX03"_s, u"--role"_s, u"operador"_s,
@@ -278,7 +273,7 @@ void TestStationUserCli::anEmbeddedDatabaseIsSaidToBeGuardedByItsFileAlone()
 {
     QTemporaryDir folder;
     const QString ini = folder.filePath(u"caixa.ini"_s);
-    writeIni(ini, "[Banco]\nCaixaBD=" + folder.filePath(u"ORV.FDB"_s).toUtf8() + "\n");
+    writeFile(ini, "[Banco]\nCaixaBD=" + folder.filePath(u"ORV.FDB"_s).toUtf8() + "\n");
     const QByteArray before = [&ini] {
         QFile file(ini);
         file.open(QIODevice::ReadOnly);

@@ -1,4 +1,5 @@
 #include "TestDatabase.h"
+#include "TestFiles.h"
 #include "registers/RegisterTesting.h"
 #include "registers/ShownWindow.h"
 
@@ -21,6 +22,7 @@
 using namespace orv;
 using namespace orv::closing;
 using namespace Qt::StringLiterals;
+using orv::test::readAll;
 using orv::test::ShownWindow;
 using orv::test::TestDatabase;
 
@@ -73,12 +75,6 @@ void addMovements(Database& db)
 const QStringList figureLabels{
     u"LblQtdEstorno"_s, u"LblVrEstorno"_s,  u"LblQtdRegistros"_s, u"LblVrRegistros"_s, u"LblQtdSaidas"_s,
     u"LblVrSaidas"_s,   u"LblQtdTotalCx"_s, u"LblVrTotalCx"_s,    u"LblQtdTotalRec"_s, u"LblVrTotalRec"_s};
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 template <typename Window> struct Fixture
 {
@@ -251,7 +247,7 @@ void TstResumoCaixa::printsWhatWasShown()
 
     QCOMPARE(f.messages.texts(), QStringList{u"Imprimir o resumo parcial?"_s});
     QCOMPARE(f.messages.boxes().first().icon, MsgIcon::Question);
-    const QByteArray printed = readFile(f.printer);
+    const QByteArray printed = readAll(f.printer);
     const PrintoutHeading heading{SummaryKind::Partial, closed, u"PMC"_s, batchDay, 1, 2, operatorName};
     QCOMPARE(printed, printoutBytes(summaryPrintout(heading, whenShown)));
     QVERIFY(printed.contains("\033a0PMC-02/05/2024-0000-0001-0002-JOS\xC9 CARLOS PEREIRA\r\n"));
@@ -374,29 +370,29 @@ void TstResumoCaixa::kvlPrintsItsOwnTotals()
     QTest::mouseClick(f.imprimir(), Qt::LeftButton);
 
     QCOMPARE(f.messages.texts(), QStringList{u"Imprimir o resumo parcial?"_s});
-    QCOMPARE(readFile(f.printer), QByteArray("\033a0*----------- RESUMO PARCIAL DO CAIXA ----------*\r\n"
-                                             "\033a0PMC-02/05/2024-0000-0001-0002-JOS\xC9 CARLOS PEREIRA\r\n"
-                                             "\033a0\n\r\n"
-                                             "\033a0 COD DESCRICAO       E/S QTD          VALOR  REC\r\n"
-                                             "\033a0   2 IPTU             E    2         120,75 IPTU\r\n"
-                                             "\033a0                Estorno    1          20,25\r\n"
-                                             "\033a0               Registro    1           7,00\r\n"
-                                             "\033a0   5 CORRECAO MONETA  E    1           0,00 CORR\r\n"
-                                             "\033a0               Registro    1          12,34\r\n"
-                                             "\033a0  12 FUNDO DE CAIXA   E    1          50,00 FCTE\r\n"
-                                             "\033a0  14 PAGAMENTOS DIVE  S    1           5,00 PGDV\r\n"
-                                             "\033a0  15 RETIRADA PARA T  S    1          30,00 RETT\r\n"
-                                             "\033a0  20 TAXAS DE PROTOC  E    2          18,50 PROT\r\n"
-                                             "\033a0------------------------------------------------\r\n"
-                                             "\033a0Registros ------>      2                   19,34\r\n"
-                                             "\033a0Estornos ------->      1                   20,25\r\n"
-                                             "\033a0PREF. RENDAS --->      2                  150,50\r\n"
-                                             "\033a0PREF. PROTOC --->      2                   18,50\r\n"
-                                             "\033a0(PG+DB)--------->      2                   35,00\r\n"
-                                             "\033a0Total Caixa ---->      6                  134,00\r\n"
-                                             "\033a0------------------------------------------------\r\n"
-                                             "\033a0*------ Data: 03/05/2024  Hora: 18:02:07 ------*\r\n"
-                                             "\033a0*------------ FIM DO RESUMO PARCIAL -----------*\n"));
+    QCOMPARE(readAll(f.printer), QByteArray("\033a0*----------- RESUMO PARCIAL DO CAIXA ----------*\r\n"
+                                            "\033a0PMC-02/05/2024-0000-0001-0002-JOS\xC9 CARLOS PEREIRA\r\n"
+                                            "\033a0\n\r\n"
+                                            "\033a0 COD DESCRICAO       E/S QTD          VALOR  REC\r\n"
+                                            "\033a0   2 IPTU             E    2         120,75 IPTU\r\n"
+                                            "\033a0                Estorno    1          20,25\r\n"
+                                            "\033a0               Registro    1           7,00\r\n"
+                                            "\033a0   5 CORRECAO MONETA  E    1           0,00 CORR\r\n"
+                                            "\033a0               Registro    1          12,34\r\n"
+                                            "\033a0  12 FUNDO DE CAIXA   E    1          50,00 FCTE\r\n"
+                                            "\033a0  14 PAGAMENTOS DIVE  S    1           5,00 PGDV\r\n"
+                                            "\033a0  15 RETIRADA PARA T  S    1          30,00 RETT\r\n"
+                                            "\033a0  20 TAXAS DE PROTOC  E    2          18,50 PROT\r\n"
+                                            "\033a0------------------------------------------------\r\n"
+                                            "\033a0Registros ------>      2                   19,34\r\n"
+                                            "\033a0Estornos ------->      1                   20,25\r\n"
+                                            "\033a0PREF. RENDAS --->      2                  150,50\r\n"
+                                            "\033a0PREF. PROTOC --->      2                   18,50\r\n"
+                                            "\033a0(PG+DB)--------->      2                   35,00\r\n"
+                                            "\033a0Total Caixa ---->      6                  134,00\r\n"
+                                            "\033a0------------------------------------------------\r\n"
+                                            "\033a0*------ Data: 03/05/2024  Hora: 18:02:07 ------*\r\n"
+                                            "\033a0*------------ FIM DO RESUMO PARCIAL -----------*\n"));
     QCOMPARE(QApplication::focusWidget(), f.fechar());
 }
 

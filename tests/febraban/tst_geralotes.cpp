@@ -1,5 +1,6 @@
 #include "Controls.h"
 #include "TestDatabase.h"
+#include "TestFiles.h"
 
 #include "common/Clock.h"
 #include "data/SessionSettings.h"
@@ -26,6 +27,7 @@
 
 using namespace orv;
 using orv::test::child;
+using orv::test::readAll;
 using orv::test::TestDatabase;
 
 namespace {
@@ -51,12 +53,6 @@ void addReceipt(Database& db, int desk, int sequence, const QString& barCode, co
              {"p_mov", QString::fromLatin1(movement)},
              {"p_barra", barCode.isEmpty() ? SqlValue() : SqlValue(barCode)},
              {"p_valor", *Money::parse(QString::fromLatin1(amount))}});
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QByteArray blanks(int n)

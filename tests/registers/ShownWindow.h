@@ -2,6 +2,7 @@
 
 #include "Controls.h"
 #include "data/Database.h"
+#include "ui/Messages.h"
 
 #include <QPushButton>
 #include <QRegularExpression>
@@ -54,6 +55,22 @@ inline void addClearingButtonRows()
     QTest::addColumn<bool>("deleted");
     QTest::newRow("Excluir answered Sim") << "BtnExcluir" << true;
     QTest::newRow("Cancelar") << "BtnCancelar" << false;
+}
+
+// One of those rows as its case takes it: the button, and whether it deletes, Excluir's question then queued
+// to be answered Sim.
+struct ClearingButton
+{
+    QString button;
+    bool deleted = false;
+};
+inline ClearingButton fetchClearingButton(ScriptedMessages& messages)
+{
+    QFETCH(QString, button);
+    QFETCH(bool, deleted);
+    if (deleted)
+        messages.queueAnswer(MsgButton::Yes);
+    return {button, deleted};
 }
 
 } // namespace orv::test

@@ -296,13 +296,10 @@ void TestFeriados::excluirAndCancelarPresetNacional_data()
 
 void TestFeriados::excluirAndCancelarPresetNacional()
 {
-    QFETCH(QString, button);
-    QFETCH(bool, deleted);
     Fixture f;
     QVERIFY(f.active);
     ScriptedMessages messages;
-    if (deleted)
-        messages.queueAnswer(MsgButton::Yes);
+    const auto [button, deleted] = orv::test::fetchClearingButton(messages);
     f.enterDate(QStringLiteral("19/03/2026"));
     QCOMPARE(f.kind()->currentText(), QStringLiteral("Estadual"));
 

@@ -355,13 +355,10 @@ void TestIndices::excluirAndCancelarClear_data()
 
 void TestIndices::excluirAndCancelarClear()
 {
-    QFETCH(QString, button);
-    QFETCH(bool, deleted);
     Fixture f;
     QVERIFY(f.active);
     ScriptedMessages messages;
-    if (deleted)
-        messages.queueAnswer(MsgButton::Yes);
+    const auto [button, deleted] = orv::test::fetchClearingButton(messages);
     f.typeKey(QStringLiteral("2"), QStringLiteral("2025"));
 
     f.button(button.toLatin1().constData())->click();

@@ -1,6 +1,7 @@
 #include "Controls.h"
 #include "Receipts.h"
 #include "TestDatabase.h"
+#include "TestFiles.h"
 
 #include "access/SessionRecords.h"
 #include "data/Checkpoints.h"
@@ -20,6 +21,7 @@
 
 using namespace orv;
 using orv::test::child;
+using orv::test::readAll;
 using orv::test::TestDatabase;
 
 namespace {
@@ -28,12 +30,6 @@ const QString restoreQuestion = QStringLiteral(
     "Foi solicitado o retorno de uma cópia realizada anteriormente.\rCaso o procedimento seja confirmado, "
     "todas as operações \refetuadas após a geração da cópia serão perdidas.\r\rConfirma a execução do "
     "procedimento?");
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The database of a session in which ANA is logged in, with receipts.
 struct Desk

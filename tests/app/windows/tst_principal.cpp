@@ -122,6 +122,15 @@ std::unique_ptr<TfrmPrincipal> loggedInWindow(Station& station)
     return window;
 }
 
+// The menus whose items open a window, each wired to its windows by its own function.
+enum class Menu
+{
+    Registers,
+    Reports,
+    Tools,
+    MailAndProtocol
+};
+
 // Triggers a menu item and tells the modal window it opened, read with `read`, closing it at once. The item is
 // enabled first: the wiring is under test there, not the user's rights.
 QString modalOpenedBy(TfrmPrincipal& window, const QString& item, QString (QWidget::*read)() const)
@@ -149,6 +158,8 @@ const QString noCompanyText = QStringLiteral("Não há nenhuma empresa cadastrad
 const QString endingText = QStringLiteral("Não há nenhuma empresa cadastrada. O sistema será finalizado.");
 
 } // namespace
+
+Q_DECLARE_METATYPE(Menu)
 
 class TestPrincipal : public QObject
 {
@@ -179,16 +190,10 @@ private slots:
     void startUpTellsOfAStationKeyMadeAnew();
     void aReattachRefusesADatabaseNoLongerItsVersion_data();
     void aReattachRefusesADatabaseNoLongerItsVersion();
-    void registerItemsOpenTheirWindows_data();
-    void registerItemsOpenTheirWindows();
-    void reportItemsOpenTheirWindows_data();
-    void reportItemsOpenTheirWindows();
-    void toolItemsOpenTheirWindows_data();
-    void toolItemsOpenTheirWindows();
+    void menuItemsOpenTheirWindows_data();
+    void menuItemsOpenTheirWindows();
     void entryItemOpensTheEntryScreen_data();
     void entryItemOpensTheEntryScreen();
-    void mailAndProtocolItemsOpenTheirWindows_data();
-    void mailAndProtocolItemsOpenTheirWindows();
     void statusBarShowsTheLongDateAndTheUser();
     void leavingAsksAndRecordsTheExit();
     void leavingAfterADatabaseErrorStillRemovesThePresenceRow();
@@ -895,95 +900,80 @@ void TestPrincipal::aReattachRefusesADatabaseNoLongerItsVersion()
     }
 }
 
-void TestPrincipal::registerItemsOpenTheirWindows_data()
+void TestPrincipal::menuItemsOpenTheirWindows_data()
 {
+    QTest::addColumn<Menu>("menu");
     QTest::addColumn<QString>("item");
-    QTest::addColumn<QString>("caption");
-    QTest::newRow("cash desks") << "Caixas"
-                                << "ORV - Cadastro [Caixas]";
-    QTest::newRow("operators") << "Operadores"
-                               << "ORV - Cadastro [Operadores]";
-    QTest::newRow("amnesties") << "ControledeAnistias1"
-                               << "Controle de Anistias";
-    QTest::newRow("revenue links") << "Alterarvinculaodereceitascomcdigodebarras1"
-                                   << "ORV - Alterar vinculação das receitas";
+    QTest::addColumn<QString>("orgCode"); // empty: the organization the station logged in with
+    QTest::addColumn<bool>("byName");     // the window told by its objectName instead of its title
+    QTest::addColumn<QString>("opened");
+    const auto titled = [](const char* name, Menu menu, const char* item, const char* caption) {
+        QTest::newRow(name) << menu << QString::fromUtf8(item) << QString() << false
+                            << QString::fromUtf8(caption);
+    };
+    const auto named = [](const char* name, const char* item, const char* orgCode, const char* window) {
+        QTest::newRow(name) << Menu::Tools << QString::fromUtf8(item) << QString::fromUtf8(orgCode) << true
+                            << QString::fromUtf8(window);
+    };
+    titled("cash desks", Menu::Registers, "Caixas", "ORV - Cadastro [Caixas]");
+    titled("operators", Menu::Registers, "Operadores", "ORV - Cadastro [Operadores]");
+    titled("amnesties", Menu::Registers, "ControledeAnistias1", "Controle de Anistias");
+    titled("revenue links", Menu::Registers, "Alterarvinculaodereceitascomcdigodebarras1",
+           "ORV - Alterar vinculação das receitas");
+    titled("entries of a batch", Menu::Reports, "RelatLancamentosCaixa", "ORV - Relatório [Lançamentos]");
+    titled("bar-code entries", Menu::Reports, "RelatLancamentosCodBarras", "Relatório [Código de Barras]");
+    titled("cash summary", Menu::Reports, "RelatResumoCaixa", "ORV - Relatório [Resumo]");
+    titled("drawer count differences", Menu::Reports, "RelatDiferencasCaixa",
+           "ORV - Relatório [Diferenças de Caixa]");
+    titled("payments by PIX", Menu::Reports, "RelatRecebimentosPix",
+           "ORV - Relatório [Recebimentos por PIX]");
+    titled("water authority", Menu::Reports, "LanamentosdoHULB1", "Relatório de Lançtos do HULB");
+    titled("by value", Menu::Reports, "LanamentosdoCaixaporValor1",
+           "Relatório de Lançamentos do Caixa por Valor");
+    titled("by taxpayer", Menu::Reports, "LanamentosdoCaixaporContribuinte1",
+           "Relatório de Lançamentos do Caixa por Contribuinte");
+    named("batch file", "GeraLotePagamentos", "9999", "frmGeraLotesFebraban");
+    named("batch file of 3248", "GeraLotePagamentos", "3248", "frmGeraLotesFebrabanKVL");
+    named("backup", "EfetuaCopiaSeguranca", "9999", "F_Backup");
+    named("restore", "RestauraCopiaSeguranca", "9999", "F_Restore");
+    named("integrity check", "VerificarIntegridade", "9999", "frmVerificarIntegridade");
+    titled("mail", Menu::MailAndProtocol, "EnviarEmail1", "ORV - Enviar E-mail");
+    titled("protocol settlement", Menu::MailAndProtocol, "BaixarLanctosProtocolo", "Baixas Protocolo");
 }
 
-void TestPrincipal::registerItemsOpenTheirWindows()
+void TestPrincipal::menuItemsOpenTheirWindows()
 {
-    QFETCH(QString, item);
-    QFETCH(QString, caption);
-    Station station;
-    ScriptedMessages messages;
-    auto window = loggedInWindow(station);
-    QVERIFY(window);
-    connectRegisterWindows(*window, station.config, station.session);
-
-    QCOMPARE(modalOpenedBy(*window, item, &QWidget::windowTitle), caption);
-    QVERIFY(!QApplication::activeModalWidget());
-}
-
-void TestPrincipal::reportItemsOpenTheirWindows_data()
-{
-    QTest::addColumn<QString>("item");
-    QTest::addColumn<QString>("caption");
-    QTest::newRow("entries of a batch") << "RelatLancamentosCaixa"
-                                        << "ORV - Relatório [Lançamentos]";
-    QTest::newRow("bar-code entries") << "RelatLancamentosCodBarras"
-                                      << "Relatório [Código de Barras]";
-    QTest::newRow("cash summary") << "RelatResumoCaixa"
-                                  << "ORV - Relatório [Resumo]";
-    QTest::newRow("drawer count differences") << "RelatDiferencasCaixa"
-                                              << "ORV - Relatório [Diferenças de Caixa]";
-    QTest::newRow("payments by PIX") << "RelatRecebimentosPix"
-                                     << "ORV - Relatório [Recebimentos por PIX]";
-    QTest::newRow("water authority") << "LanamentosdoHULB1"
-                                     << "Relatório de Lançtos do HULB";
-    QTest::newRow("by value") << "LanamentosdoCaixaporValor1"
-                              << "Relatório de Lançamentos do Caixa por Valor";
-    QTest::newRow("by taxpayer") << "LanamentosdoCaixaporContribuinte1"
-                                 << "Relatório de Lançamentos do Caixa por Contribuinte";
-}
-
-void TestPrincipal::reportItemsOpenTheirWindows()
-{
-    QFETCH(QString, item);
-    QFETCH(QString, caption);
-    Station station;
-    ScriptedMessages messages;
-    auto window = loggedInWindow(station);
-    QVERIFY(window);
-    connectReportWindows(*window, station.session);
-
-    QCOMPARE(modalOpenedBy(*window, item, &QWidget::windowTitle), caption);
-    QVERIFY(!QApplication::activeModalWidget());
-}
-
-void TestPrincipal::toolItemsOpenTheirWindows_data()
-{
-    QTest::addColumn<QString>("item");
-    QTest::addColumn<QString>("orgCode");
-    QTest::addColumn<QString>("window");
-    QTest::newRow("batch file") << "GeraLotePagamentos" << "9999" << "frmGeraLotesFebraban";
-    QTest::newRow("batch file of 3248") << "GeraLotePagamentos" << "3248" << "frmGeraLotesFebrabanKVL";
-    QTest::newRow("backup") << "EfetuaCopiaSeguranca" << "9999" << "F_Backup";
-    QTest::newRow("restore") << "RestauraCopiaSeguranca" << "9999" << "F_Restore";
-    QTest::newRow("integrity check") << "VerificarIntegridade" << "9999" << "frmVerificarIntegridade";
-}
-
-void TestPrincipal::toolItemsOpenTheirWindows()
-{
+    QFETCH(Menu, menu);
     QFETCH(QString, item);
     QFETCH(QString, orgCode);
-    QFETCH(QString, window);
+    QFETCH(bool, byName);
+    QFETCH(QString, opened);
     Station station;
     ScriptedMessages messages;
-    auto main = loggedInWindow(station);
-    QVERIFY(main);
-    station.session.orgCode = orgCode;
-    connectToolWindows(*main, station.session);
+    auto window = loggedInWindow(station);
+    QVERIFY(window);
+    if (!orgCode.isEmpty())
+        station.session.orgCode = orgCode;
+    QTemporaryDir mailFolder;
+    switch (menu) {
+    case Menu::Registers:
+        connectRegisterWindows(*window, station.config, station.session);
+        break;
+    case Menu::Reports:
+        connectReportWindows(*window, station.session);
+        break;
+    case Menu::Tools:
+        connectToolWindows(*window, station.session);
+        break;
+    case Menu::MailAndProtocol:
+        connectMailAndProtocol(*window, station.session, mailFolder.path());
+        break;
+    }
 
-    QCOMPARE(modalOpenedBy(*main, item, &QObject::objectName), window);
+    if (byName)
+        QCOMPARE(modalOpenedBy(*window, item, &QObject::objectName), opened);
+    else
+        QCOMPARE(modalOpenedBy(*window, item, &QWidget::windowTitle), opened);
     QVERIFY(!QApplication::activeModalWidget());
 }
 
@@ -1040,40 +1030,6 @@ void TestPrincipal::entryItemOpensTheEntryScreen()
     QCoreApplication::processEvents(); // the timer runs here when no window opened
     QCOMPARE(opened, caption);
     QCOMPARE(helperOpened, helper);
-    QVERIFY(!QApplication::activeModalWidget());
-}
-
-void TestPrincipal::mailAndProtocolItemsOpenTheirWindows_data()
-{
-    QTest::addColumn<QString>("item");
-    QTest::addColumn<QString>("caption");
-    QTest::newRow("mail") << "EnviarEmail1"
-                          << "ORV - Enviar E-mail";
-    QTest::newRow("protocol settlement") << "BaixarLanctosProtocolo"
-                                         << "Baixas Protocolo";
-}
-
-void TestPrincipal::mailAndProtocolItemsOpenTheirWindows()
-{
-    QFETCH(QString, item);
-    QFETCH(QString, caption);
-    Station station;
-    ScriptedMessages messages;
-    auto window = loggedInWindow(station);
-    QVERIFY(window);
-    QTemporaryDir mailFolder;
-    connectMailAndProtocol(*window, station.session, mailFolder.path());
-
-    QString opened;
-    QTimer::singleShot(0, [&opened] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            opened = modal->windowTitle();
-            modal->close();
-        }
-    });
-    child<QAction>(window->menuBar(), item)->setEnabled(true);
-    child<QAction>(window->menuBar(), item)->trigger();
-    QCOMPARE(opened, caption);
     QVERIFY(!QApplication::activeModalWidget());
 }
 

@@ -1,5 +1,6 @@
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
+#include "TestFiles.h"
 
 #include "febraban/generator/GeradorLoteFebraban.h"
 
@@ -12,8 +13,10 @@
 
 using namespace orv;
 using namespace orv::febraban;
+using orv::test::readAll;
 using orv::test::ScriptedPrompter;
 using orv::test::TestDatabase;
+using orv::test::writeFile;
 
 namespace {
 
@@ -88,19 +91,6 @@ QByteArray detail(const QString& barCode, const char* cents, const char* number)
 {
     return "G0000000000000000" + blanks(4) + "2026121120261211" + barCode.toLatin1() + cents + "0000100" +
            number + "0000    400000000               1         ";
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 // Records of a file: every line but the last ends with CR LF.

@@ -1,6 +1,7 @@
 #include "../Receipts.h"
 #include "JournalChains.h"
 #include "TestDatabase.h"
+#include "TestFiles.h"
 #include "TestServer.h"
 
 #include "data/Journal.h"
@@ -14,23 +15,12 @@
 
 using namespace orv;
 using namespace orv::tools;
+using orv::test::readAll;
 using orv::test::TestDatabase;
 using orv::test::TestServer;
+using orv::test::writeFile;
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 QStringList entries(const QString& folder)
 {
