@@ -149,6 +149,10 @@ void EntrySession::describe(EntryScreenState& screen) const
         screen.nextBatchEnabled = m_batch.hasNext();
     }
     screen.accumulation = accumulationShown();
+    screen.sequence = m_form.sequence;
+    screen.authText = m_form.authText;
+    screen.reversalMark = m_form.reversalMark;
+    screen.change = m_form.change;
     screen.total = m_form.total;
     screen.actions = actions();
     screen.home = homeField();

@@ -130,6 +130,12 @@ struct EntryScreenState
     bool previousBatchEnabled = false;
     bool nextBatchEnabled = false;
     AccumulationShown accumulation;
+    // The receipt on the form as the session knows it: its sequence (0 shows nothing), authentication line,
+    // reversal mark, total and change.
+    int sequence = 0;
+    QString authText;
+    ReversalMark reversalMark = ReversalMark::None;
+    std::optional<Money> change;
     std::optional<Money> total;   // LblValorTotal
     bool blockTotalShown = false; // the large total is what a block being paid owes
     bool pixOffered = false; // the treasury takes PIX: its key is shown (F6 in `actions` while it can be used)
