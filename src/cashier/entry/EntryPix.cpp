@@ -49,7 +49,8 @@ void EntrySession::payByPix()
         enter(m_phase);
         return;
     }
-    const pix::PixCharge charge = pix::counterCharge(*m_pixSettings, m_batch.key(), m_receipt.sequence(), owed);
+    const pix::PixCharge charge =
+        pix::counterCharge(*m_pixSettings, m_batch.key(), m_receipt.sequence(), owed);
     bool received = false;
     {
         const ShownToTaxpayer shown(m_pixDisplay, charge);
@@ -85,7 +86,6 @@ void EntrySession::storePixPayment(const pix::PixCharge& charge)
     m_form.payment = PaymentKind::Other;
     m_form.paid = charge.amount;
     m_payment.take(Money());
-    m_form.change = Money();
     paymentStored();
 }
 

@@ -64,7 +64,7 @@ bool EntrySession::finishPaymentForNewReceipt()
     // The kind alone is not a payment: on it with no amount, the cashier goes back to the amount too.
     if (m_form.paid.value_or(Money()) == Money()) {
         if (m_phase == EntryPhase::PayingKind)
-            startPayment(m_accum.blockBeingPaid() ? EntryPhase::PayingBlock : EntryPhase::Paying);
+            enter(m_accum.blockBeingPaid() ? EntryPhase::PayingBlock : EntryPhase::Paying);
         else
             enter(m_phase);
         return false;
@@ -80,7 +80,7 @@ bool EntrySession::finishPaymentForNewReceipt()
 
 void EntrySession::setTyping()
 {
-    m_phase = EntryPhase::Typing;
+    enter(EntryPhase::Typing, Cursor::Stays);
     applyReversalRule();
 }
 
@@ -95,6 +95,7 @@ void EntrySession::freshReceipt()
 
 void EntrySession::startPayment(EntryPhase phase)
 {
+    m_payment.open();
     enter(phase);
 }
 
@@ -261,7 +262,7 @@ void EntrySession::chargedLeft()
     const Step cashierStep(*this);
     // The charged amount is always rebuilt from the value field; a zero only empties the total.
     if (m_form.amount(Amount::Launched) == Money())
-        m_form.total.reset();
+        m_receipt.setFormTotal(std::nullopt);
     else
         runCharges();
 }
@@ -289,7 +290,7 @@ void EntrySession::revenueLeft()
 {
     const Step cashierStep(*this);
     const SlipRead& slip = m_receipt.slip();
-    const LinkInput input{m_form.revenue, m_form.barcode, m_form.tax,   slip.orgCode,
+    const LinkInput input{m_form.revenue, m_form.barcode, m_form.tax,    slip.orgCode,
                           slip.taxCode,   slip.debtKind,  slip.guideCode};
     BarcodeReader reader(m_barcodeLookups, m_chargeLookups, m_prompter);
     const LinkOutcome outcome = reader.learnRevenueLink(input, readingContext());
@@ -409,7 +410,7 @@ void EntrySession::recordReceipt()
     }
     m_receipt.stored(sequence);
     // Stored: whatever stops the printing from here on, the receipt is there to be paid.
-    m_phase = EntryPhase::Paying;
+    enter(EntryPhase::Paying, Cursor::Stays);
     receiptStored();
 
     reload(ReloadMode::AfterRecording, {sequence});
@@ -437,7 +438,7 @@ bool EntrySession::settleUnknownOutcome()
     m_receipt.authenticated(receipt.movement, receipt.authTime, receipt.authText);
     m_receipt.setTotal(receipt.total);
     m_receipt.stored(receipt.sequence);
-    m_phase = EntryPhase::Paying;
+    enter(EntryPhase::Paying, Cursor::Stays);
     receiptStored();
     reload(ReloadMode::AfterRecording, {receipt.sequence});
     if (const std::optional<Row> row = currentReceipt())
@@ -506,11 +507,9 @@ void EntrySession::paidLeft()
     if (const std::optional<Money> owed = m_accum.owed(m_receipt.total()); paid != Money() && owed)
         change = paid - *owed;
     m_payment.take(change);
-    m_form.change = change;
     if (change < Money() && !m_prompter.ask(entryText::paidBelowTotal, orvalis, false)) {
         m_form.paid = Money();
         m_payment.refuse();
-        m_form.change.reset();
         enter(m_phase);
         return;
     }
@@ -523,7 +522,7 @@ void EntrySession::paymentKindLeft()
     if (m_phase != EntryPhase::PayingKind)
         return;
     if (!m_prompter.ask(QStringLiteral("Realizar novo lançamento?"), orvalis, true)) {
-        startPayment(m_accum.blockBeingPaid() ? EntryPhase::PayingBlock : EntryPhase::Paying);
+        enter(m_accum.blockBeingPaid() ? EntryPhase::PayingBlock : EntryPhase::Paying);
         return;
     }
     m_receipts.storePayment(m_batch.key(), m_receipt.sequence(), letter(m_form.payment),
@@ -641,7 +640,6 @@ void EntrySession::reversalSequenceLeft()
     showReceipt(*row);
     m_form.movement = movement;
     m_form.reversalSequence = typed;
-    m_form.reversalMark = ReversalMark::None;
     m_form.dueDate = row->toDate(u"cla_data");
     if (!m_prompter.ask(QStringLiteral("Deseja realmente estornar este registro?"), orvalis, true)) {
         showAfterReversal(sequence);

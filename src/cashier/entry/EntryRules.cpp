@@ -19,6 +19,7 @@ EntryRules EntryRules::forOrganization(const QString& orgCode)
         rules.thirdCopyQuestion = QStringLiteral("Deseja autenticar a terceira via do documento?");
         rules.fourthCopyQuestion = QStringLiteral("Deseja autenticar a quarta via do documento?");
         rules.recordsOnLeavingInterest = true;
+        rules.storedChangeShown = false;
     } else {
         rules.readsSlipOnLeaving = org.readsSlipOnLeaving();
     }

@@ -26,6 +26,8 @@ struct EntryRules
     QString fourthCopyQuestion = QStringLiteral("Deseja autenticar outra via do documento?");
     // Leaving "Juros" records the receipt as leaving "Extra3" does.
     bool recordsOnLeavingInterest = false;
+    // A stored receipt shown on the form shows the change it was paid with.
+    bool storedChangeShown = true;
 
     static EntryRules forOrganization(const QString& orgCode);
 };

@@ -34,8 +34,8 @@ QString code3(int code)
 
 EntrySession::EntrySession(Database& db, SessionSettings& session, PrinterPortMap ports, Prompter& prompter,
                            EntryRules rules)
-    : m_db(db), m_session(session), m_prompter(prompter),
-      m_rules(std::move(rules)), m_receipts(db), m_barcodeLookups(db), m_chargeLookups(db), m_batch(db),
+    : m_db(db), m_session(session), m_prompter(prompter), m_rules(std::move(rules)), m_receipts(db),
+      m_barcodeLookups(db), m_chargeLookups(db), m_batch(db),
       m_rows({[this] { emit rowsReset(); }, [this](int index) { emit rowPut(index); }}),
       m_output(std::move(ports), session, prompter, m_rules.logLayout)
 {
@@ -54,12 +54,15 @@ EntrySession::Step::Step(EntrySession& session) : m_session(session)
 
 EntrySession::Step::~Step()
 {
-    --m_session.m_stepDepth;
+    if (--m_session.m_stepDepth == 0)
+        m_session.showOnForm();
 }
 
-void EntrySession::enter(EntryPhase phase)
+void EntrySession::enter(EntryPhase phase, Cursor cursor)
 {
     m_phase = phase;
+    if (cursor == Cursor::Stays)
+        return;
     m_cursor = EntryField::None;
     m_cursorHome = true;
 }
@@ -149,22 +152,52 @@ void EntrySession::describe(EntryScreenState& screen) const
         screen.nextBatchEnabled = m_batch.hasNext();
     }
     screen.accumulation = accumulationShown();
-    screen.sequence = m_form.sequence;
-    screen.authText = m_form.authText;
-    screen.reversalMark = m_form.reversalMark;
-    screen.change = m_form.change;
-    screen.total = m_form.total;
+    screen.sequence = m_receipt.shownSequence();
+    screen.authText = m_receipt.shownAuthentication();
+    screen.reversalMark = reversalMarkShown();
+    screen.change = changeShown();
+    screen.total = m_receipt.formTotal();
     screen.actions = actions();
     screen.home = homeField();
     screen.focus = m_cursor != EntryField::None ? m_cursor : m_cursorHome ? screen.home : EntryField::None;
     screen.entryPage = m_entryPage;
 }
 
+ReversalMark EntrySession::reversalMarkShown() const
+{
+    const std::optional<Row>& row = m_receipt.shown();
+    if (!row || row->isNull(u"cla_estorno"))
+        return ReversalMark::None;
+    const QString movement = row->toString(u"cla_movimento");
+    return movement == u"N" || movement == u"R" ? ReversalMark::Reversed : ReversalMark::Reversal;
+}
+
+std::optional<Money> EntrySession::changeShown() const
+{
+    // While it is paid, what the payment took (nothing once refused); otherwise the stored receipt's own.
+    if (paymentPending() && m_payment.answered())
+        return m_payment.change();
+    if (const std::optional<Row>& row = m_receipt.shown(); row && m_rules.storedChangeShown)
+        return row->toMoney(u"cla_vr_troco");
+    return std::nullopt;
+}
+
+// The window and the session's callers read these from the form too.
+void EntrySession::showOnForm()
+{
+    m_form.sequence = m_receipt.shownSequence();
+    m_form.authText = m_receipt.shownAuthentication();
+    m_form.reversalMark = reversalMarkShown();
+    m_form.change = changeShown();
+    m_form.total = m_receipt.formTotal();
+}
+
 EntryActions EntrySession::actions() const
 {
     // The helper windows and the batch query are there whatever the cashier does.
-    EntryActions actions = EntryAction::QueryBatches | EntryAction::RevenueEntries | EntryAction::ActiveDesks |
-                           EntryAction::ShortcutKeys | EntryAction::DiverseRevenues | EntryAction::CashSummary |
+    EntryActions actions = EntryAction::QueryBatches | EntryAction::RevenueEntries |
+                           EntryAction::ActiveDesks | EntryAction::ShortcutKeys |
+                           EntryAction::DiverseRevenues | EntryAction::CashSummary |
                            EntryAction::ToggleAccumulation;
     // Receipts go only into a batch this station has marked in use; a batch reached by the query is viewed.
     if (batchInUse())
@@ -191,7 +224,7 @@ EntryActions EntrySession::actions() const
 // A stored receipt shown: read-only in the batch in use, or on the free batch panel otherwise.
 void EntrySession::setViewing()
 {
-    m_phase = batchInUse() && !m_batch.browsing() ? EntryPhase::Viewing : EntryPhase::BatchPanel;
+    enter(batchInUse() && !m_batch.browsing() ? EntryPhase::Viewing : EntryPhase::BatchPanel, Cursor::Stays);
 }
 
 BatchKey EntrySession::batchFieldsKey() const
@@ -204,7 +237,6 @@ void EntrySession::start()
     const Step cashierStep(*this);
     m_accum.stop();
     showEntryPage();
-    m_phase = EntryPhase::BatchPanel;
     m_batchFields.date = Clock::today();
     m_batchFields.dateBlank = false;
     m_batchFields.dateInvalid = false;
@@ -386,7 +418,6 @@ void EntrySession::startWorking(const BatchKey& key)
 void EntrySession::showClosedBatch(const BatchKey& key)
 {
     m_batch.view(key, BatchSituation::Closed);
-    m_phase = EntryPhase::BatchPanel;
     reload(ReloadMode::First);
     m_prompter.error(
         QStringLiteral("ATENÇÃO:\r\rEste lote está FECHADO. Não é possível inserir nenhum registro.\r"));
@@ -427,8 +458,6 @@ void EntrySession::showQueriedBatch(int index)
     const std::optional<Row> batch = m_batch.browse(index);
     if (!batch)
         return;
-    // Browsed, not worked in: nothing can be typed into it.
-    m_phase = EntryPhase::BatchPanel;
     emptyBatchPanel();
     const BatchKey key = m_batch.key();
     m_batchFields.desk = QString::number(key.desk);
@@ -446,6 +475,7 @@ void EntrySession::showQueriedBatch(int index)
                                                                    : Operation::Collection;
         applyLayout(layout);
     }
+    // Browsed, not worked in: nothing can be typed into it.
     enter(EntryPhase::BatchPanel);
 }
 
@@ -566,10 +596,11 @@ void EntrySession::closeBatch()
             // connection leaves the closing's outcome unknown: its own box tells so.
             if (!count || error.isConnectionLost())
                 throw;
-            m_prompter.error(QStringLiteral("Não foi possível gravar a conferência e fechar o lote; a contagem "
-                                            "digitada volta para ser confirmada de novo.\rOcorreu o seguinte "
-                                            "erro:\r\r") +
-                             error.message());
+            m_prompter.error(
+                QStringLiteral("Não foi possível gravar a conferência e fechar o lote; a contagem "
+                               "digitada volta para ser confirmada de novo.\rOcorreu o seguinte "
+                               "erro:\r\r") +
+                error.message());
             asked = *count;
         }
     }
@@ -579,7 +610,6 @@ void EntrySession::closeBatch()
     m_closingCheckpoint.reset();
     if (m_checkpoints && seal.recorded)
         m_closingCheckpoint = m_checkpoints->checkpointNow({journal::batchChain(key)});
-    m_phase = EntryPhase::BatchPanel;
     reload(ReloadMode::First);
     enter(EntryPhase::BatchPanel);
     // Beside the checkpoints, which are kept even by a station with no daily log.
@@ -628,7 +658,8 @@ void EntrySession::refreshTotals()
 {
     if (const std::optional<QString> failure = m_batch.readTotals(m_rules.panelTotals))
         m_prompter.error(
-            QStringLiteral("Não foi possível carregar o resumo do lote.\rOcorreu o seguinte erro:\r\r") + *failure,
+            QStringLiteral("Não foi possível carregar o resumo do lote.\rOcorreu o seguinte erro:\r\r") +
+                *failure,
             QStringLiteral("Erro ao carregar o RESUMO"));
 }
 
@@ -734,14 +765,9 @@ void EntrySession::clearForm()
 void EntrySession::showReceipt(const Row& row)
 {
     m_receipt.show(row);
-    m_form.sequence = int(row.toInt(u"cla_sequencia"));
-    const QString movement = row.toString(u"cla_movimento");
-    m_form.movement = movementOf(movement).value_or(Movement::Normal);
-    if (!row.isNull(u"cla_estorno")) {
+    m_form.movement = movementOf(row.toString(u"cla_movimento")).value_or(Movement::Normal);
+    if (!row.isNull(u"cla_estorno"))
         m_form.reversalSequence = QString::number(row.toInt(u"cla_estorno"));
-        const bool reversed = movement == u"N" || movement == u"R";
-        m_form.reversalMark = reversed ? ReversalMark::Reversed : ReversalMark::Reversal;
-    }
     const QString operation = row.toString(u"cla_operacao");
     m_form.operation = operationOf(operation).value_or(Operation::Collection);
     applyLayout(storedOperation(row));
@@ -784,10 +810,7 @@ void EntrySession::showReceipt(const Row& row)
     for (int i = 0; i < 8; ++i)
         m_form.amounts[i] = row.toMoney(columns[i]);
     m_form.payment = paymentOf(row.toString(u"cla_pagto")).value_or(PaymentKind::Cash);
-    m_form.paidByPix = m_rows.paidByPix(m_form.sequence);
-    m_form.change = row.toMoney(u"cla_vr_troco");
-    m_form.total = row.toMoney(u"cla_vr_total");
-    m_form.authText = row.toString(u"cla_autenticacao");
+    m_form.paidByPix = m_rows.paidByPix(m_receipt.shownSequence());
     m_form.paid = row.toMoney(u"cla_vr_pago");
 }
 
@@ -807,7 +830,7 @@ void EntrySession::applyReversalRule()
 {
     const bool reversing = isReversal(m_form.movement);
     if (m_phase == EntryPhase::Typing || m_phase == EntryPhase::Reversing)
-        m_phase = reversing ? EntryPhase::Reversing : EntryPhase::Typing;
+        enter(reversing ? EntryPhase::Reversing : EntryPhase::Typing, Cursor::Stays);
     if (!reversing)
         m_form.reversalSequence.clear();
 }
@@ -825,7 +848,7 @@ Money EntrySession::computeEntryTotal()
 
 void EntrySession::showEntryTotal()
 {
-    m_form.total = computeEntryTotal();
+    m_receipt.setFormTotal(computeEntryTotal());
 }
 
 void EntrySession::focusMovement()

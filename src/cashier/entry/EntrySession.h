@@ -138,7 +138,8 @@ struct EntryScreenState
     std::optional<Money> change;
     std::optional<Money> total;   // LblValorTotal
     bool blockTotalShown = false; // the large total is what a block being paid owes
-    bool pixOffered = false; // the treasury takes PIX: its key is shown (F6 in `actions` while it can be used)
+    bool pixOffered =
+        false; // the treasury takes PIX: its key is shown (F6 in `actions` while it can be used)
     EntryActions actions;
     // Where the focus goes when the step named no field and the control that has it cannot be used now.
     EntryField home = EntryField::None;
@@ -318,6 +319,8 @@ protected:
     const PaymentInHand& payment() const { return m_payment; }
     // The change the variant's split payment works out, and its PIX store.
     void takeChange(Money change) { m_payment.take(change); }
+    // Leaving the payment acted on what was taken: the next leaving takes the amount handed over again.
+    void markPaymentLeft() { m_payment.left(); }
     pix::PixStore& pixStore() { return m_pix; }
     bool totalsFailed() const { return m_batch.totalsFailed(); }
 
@@ -344,8 +347,15 @@ protected:
         m_cursor = field;
         m_cursorHome = false;
     }
-    // A phase entered by the step: the cursor goes to the phase's own field.
-    void enter(EntryPhase phase);
+    // Where the cursor goes when a phase is entered: to the phase's own field, or where the step left it (a
+    // choice made on the form, a receipt shown where the cashier browses).
+    enum class Cursor
+    {
+        Home,
+        Stays
+    };
+    // Every change of phase: the cursor goes to the phase's own field unless it stays.
+    void enter(EntryPhase phase, Cursor cursor = Cursor::Home);
     // The steps the client-variant session replaces.
     virtual void batchOpened(); // a new batch was stored: the opening slip
     virtual void batchResumed() {}
@@ -364,11 +374,11 @@ protected:
     virtual void receiptStored();
     virtual void declineRecording();
     virtual void finishRecording(bool dueDateToday);
-    virtual NewReceipt reversalRow(const Row& original, int sequence, Movement movement,
-                                   const QString& line, const QString& time) const;
+    virtual NewReceipt reversalRow(const Row& original, int sequence, Movement movement, const QString& line,
+                                   const QString& time) const;
     virtual void reversalStored(const Row& original, Money total);
     virtual void finishReversal();
-    // The payment opens on the receipt (or block) just stored.
+    // The payment opens on the receipt (or block) just stored: nothing taken for it yet.
     void startPayment(EntryPhase phase = EntryPhase::Paying);
     // Insert while paying: the payment as typed is finished with its questions first (false: still paying);
     // with nothing typed nothing is stored and the payment stays open.
@@ -389,6 +399,11 @@ protected:
 
 private:
     EntryActions actions() const;
+    // What the screen shows of the receipt on the form, from the receipt in hand and the payment.
+    ReversalMark reversalMarkShown() const;
+    std::optional<Money> changeShown() const;
+    // The form's shown-only fields as the session's state gives them, once the outermost step ends.
+    void showOnForm();
     BatchKey batchFieldsKey() const;
     // The batch
     void openBatch(const BatchKey& key);

@@ -134,7 +134,8 @@ void KvlEntrySession::printTransferReceipt(const BatchKey& key)
 
 void KvlEntrySession::printBlockStart()
 {
-    print(customerBlockStartSlip({settings().orgAcronym, batchKey(), batchFields().operatorName, Clock::time()}));
+    print(customerBlockStartSlip(
+        {settings().orgAcronym, batchKey(), batchFields().operatorName, Clock::time()}));
 }
 
 void KvlEntrySession::startBlock()
@@ -166,7 +167,7 @@ void KvlEntrySession::toggleAccumulation()
         // The block's last receipt carries its count and total; the payment follows.
         receipts().closeAccumulation(batchKey(), currentSequence(), m_block.count(), m_block.value());
         reload(ReloadMode::AfterRecording, {currentSequence()});
-        payingStarts(EntryPhase::PayingBlock);
+        startPayment(EntryPhase::PayingBlock);
     }
     m_block.close();
 }
@@ -180,7 +181,8 @@ void KvlEntrySession::recordReceipt()
     try {
         EntrySession::recordReceipt();
     } catch (const DatabaseError& error) {
-        prompter().error(QStringLiteral("Não foi possível gravar.\r\rOcorreu o seguinte erro:\r") + error.message(),
+        prompter().error(QStringLiteral("Não foi possível gravar.\r\rOcorreu o seguinte erro:\r") +
+                             error.message(),
                          QStringLiteral("Atenção"));
     } catch (const std::exception& error) {
         prompter().error(QStringLiteral("Não foi possível gravar.\r\rOcorreu o seguinte erro:\r") +
@@ -197,7 +199,7 @@ QString KvlEntrySession::authenticationLine(const AuthFields& fields, AuthPurpos
 QString KvlEntrySession::paymentKind() const
 {
     return orZero(form().cash) == Money() && orZero(form().cheque) != Money() ? QStringLiteral("C")
-                                                                               : QStringLiteral("D");
+                                                                              : QStringLiteral("D");
 }
 
 void KvlEntrySession::completeReceipt(NewReceipt& receipt)
@@ -243,17 +245,11 @@ void KvlEntrySession::finishRecording(bool)
         reload(ReloadMode::AfterRecording, {currentSequence()});
     else
         showReloaded(ReloadMode::AfterRecording);
-    payingStarts();
+    startPayment();
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // Payment
-
-void KvlEntrySession::payingStarts(EntryPhase phase)
-{
-    m_paidEntered = false;
-    startPayment(phase);
-}
 
 EntryField KvlEntrySession::homeField() const
 {
@@ -299,13 +295,11 @@ void KvlEntrySession::paidEntered()
     const Step cashierStep(*this);
     if (!paymentPending())
         return;
-    m_paidEntered = true;
     EntryForm& f = form();
     const Money paid = orZero(f.cash) + orZero(f.cheque);
     f.paid = paid;
     const Money change = paid == Money() ? Money() : paid - m_block.owed(entryTotal());
     takeChange(change);
-    f.change = change;
 }
 
 BlockPayment KvlEntrySession::blockPayment(Money total, int count, Money pix) const
@@ -319,9 +313,9 @@ void KvlEntrySession::paidLeft()
     const Step cashierStep(*this);
     if (!paymentPending())
         return;
-    if (!m_paidEntered)
+    if (!payment().takenSinceLeft())
         paidEntered(); // the payment finished before "Valor Pago" was reached
-    m_paidEntered = false;
+    markPaymentLeft();
     // A payment short of what is owed is never taken without a word.
     if (payment().changeOrZero() < Money() && !prompter().ask(entryText::paidBelowTotal, orvalis, false)) {
         enter(phase());
@@ -367,13 +361,11 @@ bool KvlEntrySession::payingAlone() const
 void KvlEntrySession::storePixPayment(const pix::PixCharge& charge)
 {
     pixStore().storeSplitPayment(receipts(), charge, Clock::now());
-    m_paidEntered = false;
     EntryForm& f = form();
     f.cash = Money();
     f.cheque = Money();
     f.paid = charge.amount;
     takeChange(Money());
-    f.change = Money();
     refreshPaidByPix();
     splitPaymentStored(charge.amount);
 }
@@ -397,7 +389,6 @@ void KvlEntrySession::showReceipt(const Row& row)
     f.cash = orZero(row.optMoney(u"cla_vr_dinheiro"));
     f.cheque = orZero(row.optMoney(u"cla_vr_cheque"));
     f.paid = orZero(row.optMoney(u"cla_vr_pago"));
-    f.change.reset();
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -62,7 +62,6 @@ protected:
 private:
     void printBlockStart();
     void startBlock();
-    void payingStarts(EntryPhase phase = EntryPhase::Paying);
     QString paymentKind() const;
     // The block end slip and the next receipt, once the payment is stored (`pix`: what came by PIX).
     void splitPaymentStored(Money pix = Money());
@@ -73,7 +72,6 @@ private:
     DeskMemory m_deskMemory;
     CustomerBlock m_block;
     bool m_automaticBlocks = false;
-    bool m_paidEntered = false;
 };
 
 } // namespace orv::cashier

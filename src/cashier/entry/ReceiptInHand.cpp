@@ -27,11 +27,13 @@ void ReceiptInHand::show(const Row& row)
     m_shown = row;
     m_shownSequence = int(row.toInt(u"cla_sequencia"));
     m_shownAuthentication = row.toString(u"cla_autenticacao");
+    m_formTotal = row.toMoney(u"cla_vr_total");
     m_slip.valueFormat.reset();
 }
 
 void ReceiptInHand::formCleared()
 {
+    m_formTotal.reset();
     m_shown.reset();
     m_shownSequence = 0;
     m_shownAuthentication.clear();

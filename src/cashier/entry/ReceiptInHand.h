@@ -47,6 +47,11 @@ public:
     void setDiverse(const DiverseRevenues& revenues) { m_diverse = revenues; }
     void forgetDiverse() { m_diverse = {}; }
 
+    // The total of the receipt on the form: a stored receipt's as stored, a typed one's as its amounts came
+    // to when last worked out; none on a cleared form, or once the charged amount is emptied.
+    const std::optional<Money>& formTotal() const { return m_formTotal; }
+    void setFormTotal(std::optional<Money> total) { m_formTotal = total; }
+
     // The stored receipt on the form, as read: what a correction changes.
     const std::optional<Row>& shown() const { return m_shown; }
     int shownSequence() const { return m_shownSequence; }
@@ -68,6 +73,7 @@ private:
     QString m_authText;
     SlipRead m_slip;
     DiverseRevenues m_diverse{};
+    std::optional<Money> m_formTotal;
     std::optional<Row> m_shown;
     // Read once from the row: the screen asks them at every update.
     int m_shownSequence = 0;
@@ -76,16 +82,44 @@ private:
 };
 
 // The payment in hand: the change worked out when the amount handed over was taken, which is what the
-// payment stores.
+// payment stores and what is shown while it is paid.
 class PaymentInHand
 {
 public:
     Money changeOrZero() const { return m_change.value_or(Money()); }
-    void take(Money change) { m_change = change; }
-    void refuse() { m_change.reset(); }
+    const std::optional<Money>& change() const { return m_change; }
+    // Taken or refused since the payment opened: what the screen shows of it is its own, not the stored
+    // row's.
+    bool answered() const { return m_change.has_value() || m_refused; }
+    // Taken and not yet acted on by leaving the payment: leaving it stores what was taken as it was.
+    bool takenSinceLeft() const { return m_takenSinceLeft; }
+
+    // A payment opens on a receipt or a block just stored.
+    void open()
+    {
+        m_change.reset();
+        m_refused = false;
+        m_takenSinceLeft = false;
+    }
+    void take(Money change)
+    {
+        m_change = change;
+        m_refused = false;
+        m_takenSinceLeft = true;
+    }
+    // An amount below what is owed not accepted: no change, and nothing taken.
+    void refuse()
+    {
+        m_change.reset();
+        m_refused = true;
+        m_takenSinceLeft = false;
+    }
+    void left() { m_takenSinceLeft = false; }
 
 private:
     std::optional<Money> m_change;
+    bool m_refused = false;
+    bool m_takenSinceLeft = false;
 };
 
 } // namespace orv::cashier
