@@ -9,9 +9,23 @@
 #include "febraban/UGeraLotesFebrabanKVL.h"
 #include "reports/UVerificarIntegridade.h"
 #include "tools/UBackup.h"
+#include "tools/UExportarAuditoria.h"
 #include "tools/URestore.h"
 
 namespace orv {
+
+namespace {
+
+// The station's seals file, which the integrity check and the auditor's package take their checkpoints from:
+// beside the daily log, or in the program's folder.
+QString stationSealsFile(const SessionSettings& session)
+{
+    return cashier::sealFilePathOrDefault(
+        cashier::buildLogFilePath(session.logFolder, session.logFileMask, Clock::today(), 1),
+        programFolder());
+}
+
+} // namespace
 
 void connectToolWindows(TfrmPrincipal& window, SessionSettings& session)
 {
@@ -26,12 +40,11 @@ void connectToolWindows(TfrmPrincipal& window, SessionSettings& session)
                           [main, &session] { TF_Backup(main->database(), session, main).exec(); });
     main->setWindowOpener(QStringLiteral("RestauraCopiaSeguranca"),
                           [main, &session] { TF_Restore(main->database(), session, main).exec(); });
-    // The window offers the station's seals file: beside the daily log, or in the program's folder.
     main->setWindowOpener(QStringLiteral("VerificarIntegridade"), [main, &session] {
-        const QString seals = cashier::sealFilePathOrDefault(
-            cashier::buildLogFilePath(session.logFolder, session.logFileMask, Clock::today(), 1),
-            programFolder());
-        reports::TfrmVerificarIntegridade(main->database(), seals, main).exec();
+        reports::TfrmVerificarIntegridade(main->database(), stationSealsFile(session), main).exec();
+    });
+    main->setWindowOpener(QStringLiteral("ExportarAuditoria"), [main, &session] {
+        TfrmExportarAuditoria(main->database(), stationSealsFile(session), main).exec();
     });
 }
 

@@ -96,6 +96,8 @@ const std::vector<MenuEntry>& mainMenu()
               item(u"UsuariosAtivos", u"&Usuários Ativos", u"Mostra Usuários Ativos no Sistema"), separator(),
               item(u"VerificarIntegridade", u"&Verificar Integridade",
                    u"Confere o diário de eventos com os lançamentos, pagamentos e fechamentos"),
+              item(u"ExportarAuditoria", u"E&xportar para Auditoria",
+                   u"Grava os registros de um período num pacote que o auditor confere sem o programa"),
               menu(u"CopiadeSeguranca1", u"&Cópia de Segurança",
                    {item(u"EfetuaCopiaSeguranca", u"&Efetuar Cópia de Segurança"),
                     item(u"RestauraCopiaSeguranca", u"&Restaurar Cópia de Segurança")})}),

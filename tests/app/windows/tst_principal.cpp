@@ -608,6 +608,8 @@ void TestPrincipal::menuItemsInOrder()
         "  &Usuários Ativos (Mostra Usuários Ativos no Sistema)",
         "  -",
         "  &Verificar Integridade (Confere o diário de eventos com os lançamentos, pagamentos e fechamentos)",
+        "  E&xportar para Auditoria (Grava os registros de um período num pacote que o auditor confere sem o "
+        "programa)",
         "  &Cópia de Segurança",
         "    &Efetuar Cópia de Segurança",
         "    &Restaurar Cópia de Segurança",
@@ -937,6 +939,7 @@ void TestPrincipal::menuItemsOpenTheirWindows_data()
     named("backup", "EfetuaCopiaSeguranca", "9999", "F_Backup");
     named("restore", "RestauraCopiaSeguranca", "9999", "F_Restore");
     named("integrity check", "VerificarIntegridade", "9999", "frmVerificarIntegridade");
+    named("auditor's package", "ExportarAuditoria", "9999", "frmExportarAuditoria");
     titled("mail", Menu::MailAndProtocol, "EnviarEmail1", "ORV - Enviar E-mail");
     titled("protocol settlement", Menu::MailAndProtocol, "BaixarLanctosProtocolo", "Baixas Protocolo");
 }
