@@ -3,13 +3,16 @@
 // A cash day for the auditor's package: on a fresh demonstration database the standard screen (desk 1,
 // operator 2) and the client variant (desk 3, operator 3) each record, pay, reverse and close a batch of the
 // same day (the standard one also corrects a receipt and is reopened and closed again), the station's key is
-// certified by a treasury key made for the test, and the day is exported. Also the package's own verifier,
+// certified by a treasury key made for the test, a checkpoint of the day goes into the seals file, and the day
+// is exported. Also the package's own verifier,
 // tools/verificar-pacote, run on a package.
 
 #include "EntryDesk.h"
 #include "TestDatabase.h"
+#include "cashier/dailylog/DailyLog.h"
 #include "closing/summary/DrawerCountStore.h"
 #include "common/Clock.h"
+#include "data/Checkpoints.h"
 #include "data/Journal.h"
 #include "data/JournalTrust.h"
 #include "tools/audit/AuditPackage.h"
@@ -78,6 +81,13 @@ public:
         const std::unique_ptr<journal::TreasuryKey> treasury =
             journal::TreasuryKey::open(treasuryKeyFile(), passphrase());
         journal::certifyStation(db(), *treasury, db().journal().key().fingerprint());
+        // A checkpoint of the day in the seals file, as the station's keeper writes one.
+        const std::optional<journal::Head> head = journal::appendCheckpointEvent(
+            db(), {journal::batchChain(standardBatch()), journal::batchChain(variantBatch())}, true);
+        const journal::Checkpoint checkpoint = journal::signCheckpoint(
+            db().journal().key(), journal::checkpointOrigin(db()), *head, Clock::now().toUTC());
+        if (cashier::appendCheckpointText(sealsFile(), checkpoint.text(), QString()).failed())
+            m_errors << u"o marco não foi gravado em "_s + sealsFile();
     }
 
     Database& db() { return m_db->db(); }

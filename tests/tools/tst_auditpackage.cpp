@@ -124,6 +124,7 @@ void TestAuditPackage::dayVerifiesCleanByBoth()
     QCOMPARE(result.signedByTreasury, byTreasury);
     QVERIFY(!result.signerUnregistered);
     QCOMPARE(result.closings, 3); // the standard batch closed twice, the variant's once
+    QCOMPARE(result.checkpoints, 1);
     QVERIFY(result.lostWindows.isEmpty());
     QVERIFY(!QFileInfo::exists(zip + u".parcial"_s));
 
