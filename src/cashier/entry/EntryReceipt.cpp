@@ -348,8 +348,10 @@ NewReceipt EntrySession::receiptFromForm() const
     return r;
 }
 
-QString EntrySession::authenticationLine(const AuthFields& fields, AuthPurpose) const
+QString EntrySession::authenticationLine(const AuthFields& fields, AuthPurpose purpose) const
 {
+    if (m_rules.screen == EntryScreen::ClientVariant)
+        return clientVariantAuthText(m_session.orgCode, fields, purpose);
     return cashier::authText(fields);
 }
 
@@ -367,6 +369,23 @@ void EntrySession::receiptStored()
 void EntrySession::recordReceipt()
 {
     const Step cashierStep(*this);
+    if (!m_rules.recordingFailureTold)
+        return recordFromForm();
+    auto tell = [this](const QString& detail) {
+        m_prompter.error(QStringLiteral("Não foi possível gravar.\r\rOcorreu o seguinte erro:\r") + detail,
+                         QStringLiteral("Atenção"));
+    };
+    try {
+        recordFromForm();
+    } catch (const DatabaseError& error) {
+        tell(error.message());
+    } catch (const std::exception& error) {
+        tell(QString::fromLocal8Bit(error.what()));
+    }
+}
+
+void EntrySession::recordFromForm()
+{
     if (settleUnknownOutcome())
         return;
     if (m_form.revenue.isEmpty()) {
@@ -737,7 +756,10 @@ void EntrySession::reversalPasses(bool normal, int reversedSequence)
 void EntrySession::finishReversal()
 {
     // The reversal is paid whether or not a fourth copy was printed.
-    startPayment();
+    if (m_rules.reversalsPaid)
+        startPayment();
+    else
+        freshReceipt();
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -20,6 +20,9 @@ EntryRules EntryRules::forOrganization(const QString& orgCode)
         rules.fourthCopyQuestion = QStringLiteral("Deseja autenticar a quarta via do documento?");
         rules.recordsOnLeavingInterest = true;
         rules.storedChangeShown = false;
+        rules.cashAndChequePayment = true;
+        rules.reversalsPaid = false;
+        rules.recordingFailureTold = true;
     } else {
         rules.readsSlipOnLeaving = org.readsSlipOnLeaving();
     }

@@ -28,6 +28,13 @@ struct EntryRules
     bool recordsOnLeavingInterest = false;
     // A stored receipt shown on the form shows the change it was paid with.
     bool storedChangeShown = true;
+    // The amount handed over is typed as cash and cheque: the payment starts at the cash and has no list of
+    // payment kinds (the kind follows the amounts).
+    bool cashAndChequePayment = false;
+    // A reversal is paid as a receipt is; otherwise the form is free for the next receipt at once.
+    bool reversalsPaid = true;
+    // A recording that fails is told in a box of its own, and the cashier goes on from where he was.
+    bool recordingFailureTold = false;
 
     static EntryRules forOrganization(const QString& orgCode);
 };

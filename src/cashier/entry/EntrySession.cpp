@@ -13,6 +13,7 @@
 #include "common/Clock.h"
 #include "common/Format.h"
 #include "common/U_Funcoes.h"
+#include "data/Organization.h"
 #include "data/SessionSettings.h"
 
 #include <algorithm>
@@ -81,7 +82,7 @@ EntryField EntrySession::homeField() const
         return EntryField::ReversalSequence;
     case EntryPhase::Paying:
     case EntryPhase::PayingBlock:
-        return EntryField::Paid;
+        return m_rules.cashAndChequePayment ? EntryField::Cash : EntryField::Paid;
     case EntryPhase::PayingKind:
         return EntryField::PaymentKind;
     }
@@ -133,7 +134,7 @@ void EntrySession::describe(EntryScreenState& screen) const
     screen.reversalTyping = phase == EntryPhase::Reversing;
     screen.reversalFieldOn = screen.reversalTyping || !m_form.reversalSequence.isEmpty();
     screen.paidEnabled = phase == EntryPhase::Paying || phase == EntryPhase::PayingBlock;
-    screen.paymentKindEnabled = paymentPending();
+    screen.paymentKindEnabled = paymentPending() && !m_rules.cashAndChequePayment;
     screen.pixOffered = pixOffered();
     // A stored receipt on the form that was never reversed can have its slip data corrected.
     const bool storedShown = m_receipt.shownSequence() > 0 && !m_receipt.shownAuthentication().isEmpty();
@@ -618,8 +619,24 @@ void EntrySession::closeBatch()
     printClosingSummary(key, count);
 }
 
-bool EntrySession::mayClose(const BatchKey&)
+bool EntrySession::mayClose(const BatchKey& key)
 {
+    if (!Organization(m_session.orgCode).collectsHulbTariffs())
+        return true;
+    auto count = [this, &key](int revenue) {
+        const std::optional<Row> row = m_db.queryOne(
+            QStringLiteral("SELECT count(*) as total FROM caixa_lancamentos WHERE cla_caixa=:p1 AND "
+                           "cla_operador=:p2 AND cla_data = :p3 AND cla_receita=%1 and cla_estorno is null")
+                .arg(revenue),
+            {{"p1", key.desk}, {"p2", key.operatorCode}, {"p3", key.date}});
+        return row ? row->toInt(u"total") : 0;
+    };
+    if (count(1) > 0 && count(10) == 0) {
+        m_prompter.error(QStringLiteral(
+            "Não é possível fechar este lote.\r\rExistem lançamentos com a receita: \"1 - TARIFA HULB\", mas "
+            "não existe nenhum lançamento com a receita: \"10 - TRANSFERENCIA HULB\""));
+        return false;
+    }
     return true;
 }
 
@@ -638,7 +655,23 @@ bool EntrySession::printClosingSummary(const BatchKey& key, const std::optional<
     const closing::PrintoutHeading heading{
         closing::SummaryKind::Closing, false, m_session.orgAcronym, key.date, key.desk, key.operatorCode,
         m_batchFields.operatorName};
-    return m_output.printSummary(heading, summary);
+    if (!m_output.printSummary(heading, summary))
+        return false;
+    if (Organization(m_session.orgCode).collectsHulbTariffs())
+        printTransferReceipt(key);
+    return true;
+}
+
+void EntrySession::printTransferReceipt(const BatchKey& key)
+{
+    TransferReceipt receipt{key, m_batchFields.operatorName, {}};
+    for (const Row& row : m_db.query(QStringLiteral("select r_codigo, r_descricao, r_qtdade, r_valor from "
+                                                    "total_lanctos_hulb(:p1,:p2,:p3)"),
+                                     {{"p1", key.desk}, {"p2", key.operatorCode}, {"p3", key.date}}))
+        receipt.rows.append({int(row.toInt(u"r_codigo")), row.toString(u"r_descricao"),
+                             int(row.toInt(u"r_qtdade")), row.toMoney(u"r_valor")});
+    if (!receipt.rows.isEmpty())
+        print(transferReceipt(receipt));
 }
 
 // Closing the window gives this station's batch back and forgets the batch shown.

@@ -268,14 +268,14 @@ public:
     void valueLeft();
     void chargedLeft();
     void revenueLeft();
-    virtual void recordReceipt();
+    void recordReceipt();
     virtual void paidEntered() {}
     // A receipt whose insert was cut off by a lost connection is looked up by its key before anything is
     // recorded again: when it was stored, the recording goes on from there (true: the step asked for is
     // not run); when it was not, the cashier is told and the step runs.
     bool settleUnknownOutcome();
     virtual void paidLeft();
-    virtual void paymentKindLeft();
+    void paymentKindLeft();
     virtual void toggleAccumulation();
     void reprintAuthentication();
     void reversalSequenceLeft();
@@ -333,12 +333,10 @@ protected:
     void reload(ReloadMode mode, std::initializer_list<int> changedSequences = {});
     // What a reload shows once the rows are read; on its own, the rows and totals as last read.
     void showReloaded(ReloadMode mode);
-    virtual void clearForm();
+    void clearForm();
     virtual void showReceipt(const Row& row);
     // The next receipt, on an empty form due today.
     void freshReceipt();
-    // The phase's own field, where the focus goes when a step names none.
-    virtual EntryField homeField() const;
     // The screen's state beyond the phase's defaults; the client-variant session adds its own.
     virtual void describe(EntryScreenState& screen) const;
     // The cursor to a field the step names; where the phase's own field is meant, the step enters the phase.
@@ -359,25 +357,18 @@ protected:
     // The steps the client-variant session replaces.
     virtual void batchOpened(); // a new batch was stored: the opening slip
     virtual void batchResumed() {}
-    virtual bool mayClose(const BatchKey& key);
     // Alt+F10 and Alt+F12: false refuses to leave or close the batch (the cashier told why); once it is left
     // or closed, what belonged to it goes.
     virtual bool mayLeave();
     virtual void batchLeft();
-    // false when the printer failed (reported): nothing more is printed after it. count: the closing's drawer
-    // count, if the organization counts.
-    virtual bool printClosingSummary(const BatchKey& key, const std::optional<closing::DrawerCount>& count);
-    virtual QString authenticationLine(const AuthFields& fields, AuthPurpose purpose) const;
     // The receipt's columns the form does not give (accumulation), just before the insert; and the session's
     // state once the insert is committed.
     virtual void completeReceipt(NewReceipt& receipt);
     virtual void receiptStored();
-    virtual void declineRecording();
     virtual void finishRecording(bool dueDateToday);
     virtual NewReceipt reversalRow(const Row& original, int sequence, Movement movement, const QString& line,
                                    const QString& time) const;
     virtual void reversalStored(const Row& original, Money total);
-    virtual void finishReversal();
     // The payment opens on the receipt (or block) just stored: nothing taken for it yet.
     void startPayment(EntryPhase phase = EntryPhase::Paying);
     // Insert while paying: the payment as typed is finished with its questions first (false: still paying);
@@ -399,6 +390,8 @@ protected:
 
 private:
     EntryActions actions() const;
+    // The phase's own field, where the focus goes when a step names none.
+    EntryField homeField() const;
     // What the screen shows of the receipt on the form, from the receipt in hand and the payment.
     ReversalMark reversalMarkShown() const;
     std::optional<Money> changeShown() const;
@@ -412,6 +405,13 @@ private:
     void showClosedBatch(const BatchKey& key);
     void startWorking(const BatchKey& key);
     void refuseBatchInUse();
+    // Organization 3248 hands the water authority's tariffs over with a transfer receipt: a batch with
+    // tariffs and no transfer is not closed, and the transfer receipt is printed after the summary.
+    bool mayClose(const BatchKey& key);
+    // false when the printer failed (reported): nothing more is printed after it. count: the closing's drawer
+    // count, if the organization counts.
+    bool printClosingSummary(const BatchKey& key, const std::optional<closing::DrawerCount>& count);
+    void printTransferReceipt(const BatchKey& key);
     void emptyBatchPanel();
     void showQueriedBatch(int index);
     LookUp lookUpBatchField(QString& code, QString& name, const QString& zeroText, const QString& unknownText,
@@ -438,7 +438,10 @@ private:
     void focusTarget(FocusTarget target);
     void runCharges();
     NewReceipt receiptFromForm() const;
+    void recordFromForm();
     void recordingPasses();
+    QString authenticationLine(const AuthFields& fields, AuthPurpose purpose) const;
+    void declineRecording();
     // The payment
     void paymentStored();
     // The accumulation
@@ -447,6 +450,7 @@ private:
     void reverse(Movement movement, int reversedSequence);
     void reversalPasses(bool normal, int reversedSequence);
     void showAfterReversal(int sequence);
+    void finishReversal();
     // The receipt just stored, its authentication printed in the modes given (false: the printer failed).
     bool authenticate(QStringView modes) { return m_output.authenticate(m_receipt.authText(), modes); }
 

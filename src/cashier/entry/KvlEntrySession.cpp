@@ -4,7 +4,6 @@
 #include "cashier/printer/Printouts.h"
 #include "common/Clock.h"
 #include "data/Database.h"
-#include "data/Organization.h"
 #include "data/SessionSettings.h"
 
 namespace orv::cashier {
@@ -84,51 +83,6 @@ void KvlEntrySession::batchLeft()
     m_block = {};
 }
 
-// Organization 3248 hands the water authority's tariffs over with a transfer receipt: a batch with
-// tariffs and no transfer is not closed.
-bool KvlEntrySession::mayClose(const BatchKey& key)
-{
-    if (!Organization(settings().orgCode).collectsHulbTariffs())
-        return true;
-    auto count = [this, &key](int revenue) {
-        const std::optional<Row> row = db().queryOne(
-            QStringLiteral("SELECT count(*) as total FROM caixa_lancamentos WHERE cla_caixa=:p1 AND "
-                           "cla_operador=:p2 AND cla_data = :p3 AND cla_receita=%1 and cla_estorno is null")
-                .arg(revenue),
-            {{"p1", key.desk}, {"p2", key.operatorCode}, {"p3", key.date}});
-        return row ? row->toInt(u"total") : 0;
-    };
-    if (count(1) > 0 && count(10) == 0) {
-        prompter().error(QStringLiteral(
-            "Não é possível fechar este lote.\r\rExistem lançamentos com a receita: \"1 - TARIFA HULB\", mas "
-            "não existe nenhum lançamento com a receita: \"10 - TRANSFERENCIA HULB\""));
-        return false;
-    }
-    return true;
-}
-
-bool KvlEntrySession::printClosingSummary(const BatchKey& key,
-                                          const std::optional<closing::DrawerCount>& count)
-{
-    if (!EntrySession::printClosingSummary(key, count))
-        return false;
-    if (Organization(settings().orgCode).collectsHulbTariffs())
-        printTransferReceipt(key);
-    return true;
-}
-
-void KvlEntrySession::printTransferReceipt(const BatchKey& key)
-{
-    TransferReceipt receipt{key, batchFields().operatorName, {}};
-    for (const Row& row : db().query(QStringLiteral("select r_codigo, r_descricao, r_qtdade, r_valor from "
-                                                    "total_lanctos_hulb(:p1,:p2,:p3)"),
-                                     {{"p1", key.desk}, {"p2", key.operatorCode}, {"p3", key.date}}))
-        receipt.rows.append({int(row.toInt(u"r_codigo")), row.toString(u"r_descricao"),
-                             int(row.toInt(u"r_qtdade")), row.toMoney(u"r_valor")});
-    if (!receipt.rows.isEmpty())
-        print(transferReceipt(receipt));
-}
-
 // ---------------------------------------------------------------------------------------------------------
 // Customer blocks
 
@@ -175,27 +129,6 @@ void KvlEntrySession::toggleAccumulation()
 // ---------------------------------------------------------------------------------------------------------
 // Recording
 
-void KvlEntrySession::recordReceipt()
-{
-    const Step cashierStep(*this);
-    try {
-        EntrySession::recordReceipt();
-    } catch (const DatabaseError& error) {
-        prompter().error(QStringLiteral("Não foi possível gravar.\r\rOcorreu o seguinte erro:\r") +
-                             error.message(),
-                         QStringLiteral("Atenção"));
-    } catch (const std::exception& error) {
-        prompter().error(QStringLiteral("Não foi possível gravar.\r\rOcorreu o seguinte erro:\r") +
-                             QString::fromLocal8Bit(error.what()),
-                         QStringLiteral("Atenção"));
-    }
-}
-
-QString KvlEntrySession::authenticationLine(const AuthFields& fields, AuthPurpose purpose) const
-{
-    return clientVariantAuthText(settings().orgCode, fields, purpose);
-}
-
 QString KvlEntrySession::paymentKind() const
 {
     return orZero(form().cash) == Money() && orZero(form().cheque) != Money() ? QStringLiteral("C")
@@ -225,12 +158,6 @@ void KvlEntrySession::receiptStored()
     m_block.stored();
 }
 
-void KvlEntrySession::declineRecording()
-{
-    freshReceipt();
-    forgetDiverseRevenues();
-}
-
 void KvlEntrySession::finishRecording(bool)
 {
     freshReceipt();
@@ -251,17 +178,9 @@ void KvlEntrySession::finishRecording(bool)
 // ---------------------------------------------------------------------------------------------------------
 // Payment
 
-EntryField KvlEntrySession::homeField() const
-{
-    if (phase() == EntryPhase::Paying || phase() == EntryPhase::PayingBlock)
-        return EntryField::Cash;
-    return EntrySession::homeField();
-}
-
 void KvlEntrySession::describe(EntryScreenState& screen) const
 {
     EntrySession::describe(screen);
-    screen.paymentKindEnabled = false; // no payment-kind list: the kind follows cash and cheque
     // F9 and F7 act where receipts are typed: the block box and its option are off elsewhere.
     const bool typing = screen.mode == EntryMode::Typing || screen.mode == EntryMode::Correcting;
     screen.actions.setFlag(EntryAction::ToggleAccumulation,
@@ -407,12 +326,6 @@ void KvlEntrySession::reversalStored(const Row& original, Money total)
     if (!m_block.open() || m_block.count() <= 0)
         return;
     m_block.reversed(total, receipts().revenueType(original.toInt(u"cla_receita")) == u"E");
-}
-
-void KvlEntrySession::finishReversal()
-{
-    // No payment step: the form is free for the next receipt.
-    freshReceipt();
 }
 
 } // namespace orv::cashier

@@ -7,11 +7,11 @@
 
 namespace orv::cashier {
 
-// The entry session of the client-variant screen (organizations 3248, 0392 and 0777). Its receipts are paid
-// in cash and cheque with the change worked out on the screen, grouped in customer blocks that F9 (or the
-// automatic option) starts and ends; they are recorded under one guard that reports any failure; the desk
-// and operator are remembered on the workstation; organization 3248 closes a batch only with the water
-// authority's transfer among its receipts and prints the transfer receipt after the summary.
+// The entry session of the client-variant screen (organizations 3248, 0392 and 0777), where its steps work
+// otherwise than the rules can say: its receipts are paid in cash and cheque with the change worked out on
+// the screen, grouped in customer blocks that F9 (or the automatic option) starts and ends; they are
+// recorded under one guard that reports any failure; the desk and operator are remembered on the
+// workstation.
 class KvlEntrySession : public EntrySession
 {
     Q_OBJECT
@@ -27,30 +27,22 @@ public:
     bool blockOpen() const { return m_block.open(); }
 
     void start() override;
-    void recordReceipt() override;
     void paidEntered() override;
     void paidLeft() override;
-    void paymentKindLeft() override {}
     void toggleAccumulation() override;
     void paidValuesRegistered(Money total) override;
 
 protected:
     void batchOpened() override;
     void batchResumed() override;
-    bool mayClose(const BatchKey& key) override;
     bool mayLeave() override;
     void batchLeft() override;
-    bool printClosingSummary(const BatchKey& key, const std::optional<closing::DrawerCount>& count) override;
-    QString authenticationLine(const AuthFields& fields, AuthPurpose purpose) const override;
     void completeReceipt(NewReceipt& receipt) override;
     void receiptStored() override;
-    void declineRecording() override;
     void finishRecording(bool dueDateToday) override;
     NewReceipt reversalRow(const Row& original, int sequence, Movement movement, const QString& line,
                            const QString& time) const override;
     void reversalStored(const Row& original, Money total) override;
-    void finishReversal() override;
-    EntryField homeField() const override;
     void describe(EntryScreenState& screen) const override;
     bool finishPaymentForNewReceipt() override;
     Money pixAmount() const override;
@@ -67,7 +59,6 @@ private:
     void splitPaymentStored(Money pix = Money());
     BlockPayment blockPayment(Money total, int count, Money pix = Money()) const;
     void rememberDesk();
-    void printTransferReceipt(const BatchKey& key);
 
     DeskMemory m_deskMemory;
     CustomerBlock m_block;
