@@ -118,12 +118,26 @@ public:
         if (m_buffer.size() > (1 << 20))
             flush();
     }
-    // Bytes already encoded (a part written elsewhere), counted as `rows` records.
+    // Records already encoded, counted as `rows`.
     void append(const QByteArray& bytes, int rows)
     {
         m_buffer += bytes;
         m_rows += rows;
+        if (m_buffer.size() > (1 << 20))
+            flush();
+    }
+    // A file of records already encoded (a part written elsewhere), counted as `rows`.
+    void appendFile(const QString& path, int rows)
+    {
+        QFile part(path);
+        if (!part.open(QIODevice::ReadOnly))
+            throw ExportError(u"Não foi possível ler %1: %2."_s.arg(path, part.errorString()));
         flush();
+        while (!part.atEnd()) {
+            m_buffer = part.read(1 << 20);
+            flush();
+        }
+        m_rows += rows;
     }
     void finish()
     {
@@ -255,18 +269,24 @@ StoredEvent storedEvent(const Row& row)
     return stored;
 }
 
+// A chain's rows in order. The key's one index runs from the last number: read that way, without a sort in
+// the engine.
+void forEachStored(Database& db, const QString& chain, const std::function<void(StoredEvent&&)>& onEvent)
+{
+    db.forEach(
+        u"SELECT * FROM caixa_jornal WHERE cj_cadeia = :p_cadeia ORDER BY cj_cadeia DESC, cj_numero DESC"_s,
+        {{"p_cadeia", chain}}, [&](const Row& row) { onEvent(storedEvent(row)); });
+}
+
 QList<StoredEvent> readStoredChain(Database& db, const QString& chain)
 {
     QList<StoredEvent> events;
-    // The key's one index runs from the last number: read that way, without a sort in the engine.
-    db.forEach(
-        u"SELECT * FROM caixa_jornal WHERE cj_cadeia = :p_cadeia ORDER BY cj_cadeia DESC, cj_numero DESC"_s,
-        {{"p_cadeia", chain}}, [&](const Row& row) { events.append(storedEvent(row)); });
+    forEachStored(db, chain, [&](StoredEvent&& stored) { events.append(std::move(stored)); });
     std::reverse(events.begin(), events.end());
     return events;
 }
 
-QStringList journalCsvRow(const StoredEvent& stored)
+QByteArray journalCsvLine(const StoredEvent& stored)
 {
     QStringList fields;
     for (const QString& column : journalColumns()) {
@@ -276,8 +296,65 @@ QStringList journalCsvRow(const StoredEvent& stored)
             fields << csvValue(stored.row.value(column));
     }
     fields << csvValue(stored.row.value(u"cj_conteudo"));
-    return fields;
+    return fields.join(u',').toUtf8() + '\n';
 }
+
+// The global chain, read once. It may be long: each event's line of jornal.csv waits in a file of its own,
+// and memory keeps of each event only its header, and its fields for the kinds the package derives figures
+// from.
+class GlobalChain
+{
+public:
+    GlobalChain(Database& db, const QString& partPath) : m_part(partPath)
+    {
+        if (!m_part.open(QIODevice::ReadWrite | QIODevice::Truncate))
+            throw ExportError(u"Não foi possível gravar %1: %2."_s.arg(partPath, m_part.errorString()));
+        static const QStringList kept{journal::kind::key,          journal::kind::certificate,
+                                      journal::kind::revocation,   journal::kind::restore,
+                                      journal::kind::batchClosed,  journal::kind::batchOpened,
+                                      journal::kind::batchReopened};
+        forEachStored(db, journal::globalChain, [&](StoredEvent&& stored) {
+            const QByteArray line = journalCsvLine(stored);
+            m_lines.append({m_part.pos(), line.size()});
+            if (m_part.write(line) != line.size())
+                throw ExportError(u"Não foi possível gravar %1: %2."_s.arg(partPath, m_part.errorString()));
+            Event& e = stored.event;
+            e.content.clear();
+            if (!kept.contains(e.kind))
+                e.sections.clear();
+            m_events.append(std::move(e));
+        });
+        std::reverse(m_events.begin(), m_events.end());
+        std::reverse(m_lines.begin(), m_lines.end());
+        for (qsizetype i = 0; i < m_events.size(); ++i)
+            m_index.insert(m_events[i].number, &m_events[i]);
+    }
+
+    const QList<Event>& events() const { return m_events; }
+    const QHash<int, const Event*>& byNumber() const { return m_index; }
+
+    // The lines of the events numbered up to `last`, in order.
+    int copyLines(CsvFile& out, int last)
+    {
+        int rows = 0;
+        for (qsizetype i = 0; i < m_events.size() && m_events[i].number <= last; ++i) {
+            m_part.seek(m_lines[i].first);
+            const QByteArray line = m_part.read(m_lines[i].second);
+            if (line.size() != m_lines[i].second)
+                throw ExportError(
+                    u"Não foi possível ler %1: %2."_s.arg(m_part.fileName(), m_part.errorString()));
+            out.append(line, 1);
+            ++rows;
+        }
+        return rows;
+    }
+
+private:
+    QFile m_part;
+    QList<Event> m_events;
+    QList<std::pair<qint64, qsizetype>> m_lines; // where each event's line is in the part
+    QHash<int, const Event*> m_index;
+};
 
 // ---------------------------------------------------------------------------------------------------------
 // Keys.
@@ -822,15 +899,13 @@ ExportResult exportPackage(Database& db, const ExportRequest& request)
     QMap<QString, int> counts;
 
     step(u"Lendo a cadeia global do diário"_s);
-    const QList<StoredEvent> global = readStoredChain(db, journal::globalChain);
-    QHash<int, const Event*> globalByNumber;
-    int lastInPeriod = 0;
-    for (const StoredEvent& stored : global) {
-        globalByNumber.insert(stored.event.number, &stored.event);
-        if (stored.event.instant < end)
-            lastInPeriod = std::max(lastInPeriod, stored.event.number);
-    }
-    int globalEnd = lastInPeriod;
+    GlobalChain globalChain(db, path(u"jornal-global.parte"_s));
+    const QList<Event>& global = globalChain.events();
+    const QHash<int, const Event*>& globalByNumber = globalChain.byNumber();
+    int globalEnd = 0;
+    for (const Event& e : global)
+        if (e.instant < end)
+            globalEnd = std::max(globalEnd, e.number);
 
     // Checkpoints from the period on, of this database.
     QList<journal::Checkpoint> checkpoints;
@@ -857,23 +932,28 @@ ExportResult exportPackage(Database& db, const ExportRequest& request)
 
     // A later restore that lost part of the period is the period's too.
     for (qsizetype i = 0; i < global.size(); ++i) {
-        const Event& e = global[i].event;
+        const Event& e = global[i];
         if (e.kind == journal::kind::restore && e.number > globalEnd &&
-            restoreOf(e, i > 0 ? &global[i - 1].event : nullptr, start, end).touches)
+            restoreOf(e, i > 0 ? &global[i - 1] : nullptr, start, end).touches)
             globalEnd = e.number;
     }
 
     // Batch chains: their rows into a part of jornal.csv, their closings, the global events they cite.
     KeyBook keys;
-    QByteArray batchPart;
+    const QString batchPartPath = path(u"jornal-lotes.parte"_s);
+    QFile batchPart(batchPartPath);
+    if (!batchPart.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw ExportError(u"Não foi possível gravar %1: %2."_s.arg(batchPartPath, batchPart.errorString()));
     int batchRows = 0;
     QList<QStringList> closings;
-    QList<QList<StoredEvent>> chainsRead; // kept for the keys, counted once the global end is known
     for (const QString& chain : std::as_const(batchChains)) {
         step(u"Lendo o lote %1"_s.arg(chain.mid(2)));
         const QList<StoredEvent> events = readStoredChain(db, chain);
         for (const StoredEvent& stored : events) {
-            batchPart += journalCsvRow(stored).join(u',').toUtf8() + '\n';
+            const QByteArray line = journalCsvLine(stored);
+            if (batchPart.write(line) != line.size())
+                throw ExportError(
+                    u"Não foi possível gravar %1: %2."_s.arg(batchPartPath, batchPart.errorString()));
             ++batchRows;
             keys.signedEvent(stored.event);
             if (stored.event.kind == journal::kind::batchClosed) {
@@ -884,6 +964,7 @@ ExportResult exportPackage(Database& db, const ExportRequest& request)
         }
         closings << closingsOf(*journal::batchOfChain(chain), events, globalByNumber);
     }
+    batchPart.close();
 
     // jornal.csv: the global chain from 1 to its end, then the batch chains.
     QList<Restore> restores;
@@ -892,21 +973,20 @@ ExportResult exportPackage(Database& db, const ExportRequest& request)
         header << u"texto"_s;
         CsvFile journalCsv(path(file::journal), header);
         const Event* before = nullptr;
-        for (const StoredEvent& stored : global) {
-            if (stored.event.number > globalEnd)
+        for (const Event& e : global) {
+            if (e.number > globalEnd)
                 break;
-            journalCsv.row(journalCsvRow(stored));
-            keys.signedEvent(stored.event);
-            keys.global(stored.event);
-            if (stored.event.kind == journal::kind::restore)
-                restores << restoreOf(stored.event, before, start, end);
-            before = &stored.event;
+            keys.signedEvent(e);
+            keys.global(e);
+            if (e.kind == journal::kind::restore)
+                restores << restoreOf(e, before, start, end);
+            before = &e;
         }
-        journalCsv.append(batchPart, batchRows);
+        globalChain.copyLines(journalCsv, globalEnd);
+        journalCsv.appendFile(batchPartPath, batchRows);
         journalCsv.finish();
         counts[u"jornal"_s] = journalCsv.rows();
         result.events = journalCsv.rows();
-        batchPart.clear();
     }
 
     const QStringList fileOrder{u"lotes"_s, u"lancamentos"_s,  u"pagamentos"_s,
