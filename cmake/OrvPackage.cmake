@@ -4,6 +4,7 @@
 #   /usr/share/orv-caixa/db/*.sql             the database scripts (also built into the programs)
 #   /usr/share/applications/orv-caixa.desktop, /usr/share/icons/hicolor/scalable/apps/orv-caixa.svg
 #   /usr/share/doc/orv-caixa/README.admin     for the treasury's IT staff
+#   /usr/share/orv-caixa/verificar-pacote     the auditor's package checker, to hand to the auditor
 #   /var/lib/orv-caixa/                       the program folder; the package never puts a file in it
 #
 # The programs tell an installed copy by ../share/orv-caixa beside their folder (src/common/ProgramFolder).
@@ -15,6 +16,7 @@ install(FILES db/schema.sql db/demo.sql db/protocol.sql DESTINATION ${CMAKE_INST
 install(FILES packaging/orv-caixa.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/orv-caixa.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES packaging/README.admin DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(PROGRAMS tools/verificar-pacote DESTINATION ${CMAKE_INSTALL_DATADIR}/orv-caixa)
 # The program folder, decided when installing (cpack installs under /usr whatever the build's prefix): /usr
 # keeps its variable data in /var, any other prefix under itself.
 install(CODE [[
