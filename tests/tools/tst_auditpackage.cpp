@@ -51,8 +51,8 @@ journal::Verification verifyTheDay(Database& db, const AuditDay& fixture)
     return journal::verify(db, options);
 }
 
-const char noPackageVerifier[] =
-    "tools/verificar-pacote não está na árvore do código (ORV_SOURCE_DIR): só o verificador do programa conferiu.";
+const char noPackageVerifier[] = "tools/verificar-pacote não está na árvore do código (ORV_SOURCE_DIR): só o "
+                                 "verificador do programa conferiu.";
 
 QString findingLines(const QList<journal::Finding>& findings)
 {
@@ -73,6 +73,7 @@ private slots:
     void dayVerifiesCleanByBoth_data();
     void dayVerifiesCleanByBoth();
     void receiptChangedBySqlIsNamedByBoth();
+    void recordingMeanwhileIsReadAgain();
     void period_data();
     void period();
     void restoreNamesTheLostWindow();
@@ -206,6 +207,56 @@ void TestAuditPackage::receiptChangedBySqlIsNamedByBoth()
                  finding.contains(u"caixa 1, operador 2, lote 2026-12-01"_s) &&
                  finding.contains(u"lançamento 3"_s) && finding.contains(u"cla_vr_total"_s),
              qPrintable(finding));
+}
+
+// A desk recording while the package is written: rows read after the events of their batch would be set
+// against events of another moment, so the package is read again, and holds what was recorded.
+void TestAuditPackage::recordingMeanwhileIsReadAgain()
+{
+    QTemporaryDir folder;
+    const std::unique_ptr<Database> copy = copyOfTheDay(folder);
+    QVERIFY(copy);
+    const QString chain = journal::batchChain(AuditDay::standardBatch());
+    int recorded = 0;
+    int readings = 0;
+    audit::ExportRequest request;
+    request.from = request.to = AuditDay::day();
+    request.outputPath = folder.filePath(u"durante.zip"_s);
+    request.treasuryKeyPath = m_day->treasuryKeyFile();
+    request.treasuryPassphrase = AuditDay::passphrase();
+    request.progress = [&](int, int, const QString& step) {
+        if (step != u"Gravando %1"_s.arg(audit::file::receipts))
+            return;
+        ++readings;
+        if (recorded++ < 2) // twice: the third reading finds the batch still
+            appendNoteEvent(*copy, u"gravado durante a exportação %1"_s.arg(recorded), chain);
+    };
+    const audit::ExportResult result = audit::exportPackage(*copy, request);
+    QCOMPARE(readings, 3);
+    const QByteArray journalCsv = audit::readZip(request.outputPath).value(audit::file::journal);
+    QVERIFY(journalCsv.contains("gravado durante a exportação 2"));
+    QCOMPARE(result.events,
+             int(copy->queryOne(u"SELECT COUNT(*) AS n FROM caixa_jornal WHERE cj_cadeia <> 'G' "
+                                u"OR cj_numero <= (SELECT MAX(cj_numero) FROM caixa_jornal "
+                                u"WHERE cj_cadeia = 'G')"_s)
+                     ->toInt(u"n")));
+
+    // A desk that never stops: refused, and nothing is left.
+    request.outputPath = folder.filePath(u"sempre.zip"_s);
+    request.progress = [&](int, int, const QString& step) {
+        if (step == u"Gravando %1"_s.arg(audit::file::receipts))
+            appendNoteEvent(*copy, u"sem parar"_s, chain);
+    };
+    QString refused;
+    try {
+        audit::exportPackage(*copy, request);
+    } catch (const audit::ExportError& e) {
+        refused = e.message();
+    }
+    QCOMPARE(refused, u"Os lotes do período receberam lançamentos enquanto o pacote era gravado, três vezes "
+                      u"seguidas; exporte-o quando os lotes do período estiverem fechados."_s);
+    QVERIFY(!QFileInfo::exists(request.outputPath));
+    QVERIFY(!QFileInfo::exists(request.outputPath + u".parcial"_s));
 }
 
 void TestAuditPackage::period_data()

@@ -776,6 +776,35 @@ QString utcOffsetText(const QDateTime& local)
         .arg(std::abs(minutes) % 60, 2, 10, QChar(u'0'));
 }
 
+// Who signs the manifest.
+struct Signature
+{
+    const journal::Signer& signer;
+    QByteArray publicKey;
+    bool byTreasury = false;
+};
+
+// A batch chain of the period moved while the package was read: it is read again.
+struct ChainsMoved
+{
+};
+
+// The batch chains of the period, by name.
+QStringList periodChains(Database& db, const QDate& from, const QDate& to)
+{
+    QStringList names;
+    for (const QString& chain : journal::chains(db)) {
+        const std::optional<BatchKey> batch = journal::batchOfChain(chain.trimmed());
+        if (batch && batch->date >= from && batch->date <= to)
+            names << chain.trimmed();
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+ExportResult writePackage(Database& db, const ExportRequest& request, const QString& output,
+                          const Signature& signature);
+
 } // namespace
 
 ExportError::ExportError(const QString& message) : std::runtime_error(message.toStdString()) {}
@@ -860,8 +889,26 @@ ExportResult exportPackage(Database& db, const ExportRequest& request)
         throw ExportError(e.message());
     }
     const journal::Signer& signer = treasury ? static_cast<const journal::Signer&>(*treasury) : *station;
-    const QByteArray signerPublic = treasury ? treasury->publicKey() : station->publicKey();
+    const Signature signature{signer, treasury ? treasury->publicKey() : station->publicKey(),
+                              bool(treasury)};
+    // Stations may record while the package is written; a package read across a recording is read again.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return writePackage(db, request, output, signature);
+        } catch (const ChainsMoved&) {
+            if (attempt == 3)
+                throw ExportError(
+                    u"Os lotes do período receberam lançamentos enquanto o pacote era gravado, três "
+                    u"vezes seguidas; exporte-o quando os lotes do período estiverem fechados."_s);
+        }
+    }
+}
 
+namespace {
+
+ExportResult writePackage(Database& db, const ExportRequest& request, const QString& output,
+                          const Signature& signature)
+{
     const QDir outputFolder = QFileInfo(output).absoluteDir();
     if (!outputFolder.exists())
         throw ExportError(u"A pasta %1 não existe."_s.arg(outputFolder.path()));
@@ -875,14 +922,7 @@ ExportResult exportPackage(Database& db, const ExportRequest& request)
     const QDateTime end = QDateTime(request.to.addDays(1), QTime(0, 0)).toUTC();
     const QDateTime now = Clock::now();
 
-    // The period's batch chains, by name.
-    QStringList batchChains;
-    for (const QString& chain : journal::chains(db)) {
-        const std::optional<BatchKey> batch = journal::batchOfChain(chain.trimmed());
-        if (batch && batch->date >= request.from && batch->date <= request.to)
-            batchChains << chain.trimmed();
-    }
-    std::sort(batchChains.begin(), batchChains.end());
+    const QStringList batchChains = periodChains(db, request.from, request.to);
 
     const QList<TableExport> tables = tableExports();
     constexpr int zipSteps = 20;
@@ -946,9 +986,11 @@ ExportResult exportPackage(Database& db, const ExportRequest& request)
         throw ExportError(u"Não foi possível gravar %1: %2."_s.arg(batchPartPath, batchPart.errorString()));
     int batchRows = 0;
     QList<QStringList> closings;
+    QHash<QString, int> heads; // each batch chain's last event read
     for (const QString& chain : std::as_const(batchChains)) {
         step(u"Lendo o lote %1"_s.arg(chain.mid(2)));
         const QList<StoredEvent> events = readStoredChain(db, chain);
+        heads.insert(chain, events.isEmpty() ? 0 : events.last().event.number);
         for (const StoredEvent& stored : events) {
             const QByteArray line = journalCsvLine(stored);
             if (batchPart.write(line) != line.size())
@@ -1051,7 +1093,7 @@ ExportResult exportPackage(Database& db, const ExportRequest& request)
     QStringList names{file::readme, file::package,     file::journal, file::batches,   file::receipts,
                       file::paid,   file::pix,         file::counts,  file::summaries, file::closings,
                       file::keys,   file::checkpoints, file::restores};
-    const QByteArray treasuryPublic = treasury ? treasury->publicKey() : keys.lastTreasury();
+    const QByteArray treasuryPublic = signature.byTreasury ? signature.publicKey : keys.lastTreasury();
     if (treasuryPublic.size() == 32) {
         writeFile(path(file::treasury),
                   "ORV-CAIXA chave publica do tesouro 1\npublica=" + treasuryPublic.toHex() +
@@ -1088,6 +1130,14 @@ ExportResult exportPackage(Database& db, const ExportRequest& request)
         writeFile(path(file::package), text.toUtf8());
     }
 
+    // Every write of a batch's rows appends to its chain in the same transaction: chains of the period that
+    // still end where they were read mean rows and events of one moment.
+    if (periodChains(db, request.from, request.to) != batchChains)
+        throw ChainsMoved{};
+    for (const QString& chain : batchChains)
+        if (db.journal().head(chain).number != heads.value(chain))
+            throw ChainsMoved{};
+
     step(u"Assinando o manifesto"_s);
     std::sort(names.begin(), names.end(),
               [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
@@ -1096,14 +1146,14 @@ ExportResult exportPackage(Database& db, const ExportRequest& request)
         manifest += sha256Hex(path(name)) + "  " + name.toUtf8() + '\n';
     writeFile(path(file::manifest), manifest);
     const QString digest = journal::hashHex(manifest);
-    const QString signature = signer.signHex(digest);
-    result.signedByTreasury = bool(treasury);
-    result.signerFingerprint = journal::fingerprintOf(signerPublic);
-    result.signerUnregistered = !treasury && !keys.registered(signer.id());
+    result.signedByTreasury = signature.byTreasury;
+    result.signerFingerprint = journal::fingerprintOf(signature.publicKey);
+    result.signerUnregistered = !signature.byTreasury && !keys.registered(signature.signer.id());
     writeFile(path(file::manifestSignature),
               (u"assinante=%1\nchave=%2\npublica=%3\nimpressao=%4\nassinatura=%5\n"_s.arg(
-                   treasury ? u"tesouro"_s : u"estacao"_s, signer.id(),
-                   QString::fromLatin1(signerPublic.toHex()), result.signerFingerprint, signature))
+                   signature.byTreasury ? u"tesouro"_s : u"estacao"_s, signature.signer.id(),
+                   QString::fromLatin1(signature.publicKey.toHex()), result.signerFingerprint,
+                   signature.signer.signHex(digest)))
                   .toUtf8());
     names << file::manifest << file::manifestSignature;
 
@@ -1124,5 +1174,7 @@ ExportResult exportPackage(Database& db, const ExportRequest& request)
         request.progress(total, total, u"Pacote gravado"_s);
     return result;
 }
+
+} // namespace
 
 } // namespace orv::audit
