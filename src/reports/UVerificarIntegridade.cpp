@@ -26,20 +26,6 @@ using namespace Qt::StringLiterals;
 
 namespace orv::reports {
 
-namespace {
-
-QWidget* fileRow(QWidget* parent, QLineEdit* edit, QPushButton* button)
-{
-    auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(edit, 1);
-    layout->addWidget(button);
-    return row;
-}
-
-} // namespace
-
 TfrmVerificarIntegridade::TfrmVerificarIntegridade(Database& db, QWidget* parent)
     : TfrmVerificarIntegridade(db, QString(), parent)
 {

@@ -29,16 +29,6 @@ namespace {
 
 const QString atencao = u"Atenção"_s;
 
-QWidget* fileRow(QWidget* parent, QLineEdit* edit, QPushButton* button)
-{
-    auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(edit, 1);
-    layout->addWidget(button);
-    return row;
-}
-
 QString localInstant(const QDateTime& utc)
 {
     return utc.isValid() ? utc.toLocalTime().toString(u"dd/MM/yyyy HH:mm:ss"_s) : u"(desconhecido)"_s;

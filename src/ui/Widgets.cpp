@@ -4,6 +4,7 @@
 #include "ui/UiFuncoes.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -87,6 +88,16 @@ QLabel* createCaption(QWidget* parent, const QString& text, QWidget* buddy)
     auto* label = new QLabel(text, parent);
     label->setBuddy(buddy);
     return label;
+}
+
+QWidget* fileRow(QWidget* parent, QLineEdit* edit, QPushButton* button)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(edit, 1);
+    layout->addWidget(button);
+    return row;
 }
 
 } // namespace orv

@@ -51,5 +51,7 @@ QComboBox* createComboBox(QWidget* parent, const QString& name, const QString& h
 QLabel* createLabel(QWidget* parent, const QString& name, const QString& text = {});
 // The caption of a field: its mnemonic ("&Nome") moves the focus to `buddy`.
 QLabel* createCaption(QWidget* parent, const QString& text, QWidget* buddy);
+// A file's name typed in `edit`, with the button that picks it ("...") at its right, as one row of a form.
+QWidget* fileRow(QWidget* parent, QLineEdit* edit, QPushButton* button);
 
 } // namespace orv

@@ -610,45 +610,33 @@ struct TableExport
 {
     QString fileName;
     QString table;
-    QString dateColumn;
+    QString prefix; // of its columns: "cla" for cla_caixa, cla_operador, cla_data...
     QStringList columns;
-    QStringList order;
+    QStringList key; // the columns after the batch's that order the rows
+
+    QString column(const QString& name) const { return prefix + u'_' + name; }
+    QStringList order() const
+    {
+        return QStringList{column(u"caixa"_s), column(u"operador"_s), column(u"data"_s)} + key;
+    }
 };
 
 QList<TableExport> tableExports()
 {
+    const QStringList summary =
+        u"car_caixa car_operador car_data car_receita car_seq_mov car_movimento car_qtdade car_valor"_s.split(
+            u' ');
     return {
-        {file::batches,
-         u"caixa_lotes"_s,
-         u"clo_data"_s,
-         journal::batchColumns(),
-         {u"clo_caixa"_s, u"clo_operador"_s, u"clo_data"_s}},
-        {file::receipts,
-         u"caixa_lancamentos"_s,
-         u"cla_data"_s,
-         journal::receiptColumns(),
-         {u"cla_caixa"_s, u"cla_operador"_s, u"cla_data"_s, u"cla_sequencia"_s}},
-        {file::paid,
-         u"caixa_pagtos"_s,
-         u"cap_data"_s,
-         journal::paidColumns(),
-         {u"cap_caixa"_s, u"cap_operador"_s, u"cap_data"_s, u"cap_sequencia"_s}},
-        {file::pix,
-         u"caixa_pix"_s,
-         u"cpx_data"_s,
-         journal::pixColumns(),
-         {u"cpx_caixa"_s, u"cpx_operador"_s, u"cpx_data"_s, u"cpx_sequencia"_s}},
-        {file::counts,
-         u"caixa_conferencia"_s,
-         u"ccf_data"_s,
-         journal::countColumns(),
-         {u"ccf_caixa"_s, u"ccf_operador"_s, u"ccf_data"_s, u"ccf_seq"_s}},
+        {file::batches, u"caixa_lotes"_s, u"clo"_s, journal::batchColumns(), {}},
+        {file::receipts, u"caixa_lancamentos"_s, u"cla"_s, journal::receiptColumns(), {u"cla_sequencia"_s}},
+        {file::paid, u"caixa_pagtos"_s, u"cap"_s, journal::paidColumns(), {u"cap_sequencia"_s}},
+        {file::pix, u"caixa_pix"_s, u"cpx"_s, journal::pixColumns(), {u"cpx_sequencia"_s}},
+        {file::counts, u"caixa_conferencia"_s, u"ccf"_s, journal::countColumns(), {u"ccf_seq"_s}},
         {file::summaries,
          u"caixa_resumo_lanctos"_s,
-         u"car_data"_s,
-         u"car_caixa car_operador car_data car_receita car_seq_mov car_movimento car_qtdade car_valor"_s
-             .split(u' '),
-         {u"car_caixa"_s, u"car_operador"_s, u"car_data"_s, u"car_receita"_s, u"car_movimento"_s}},
+         u"car"_s,
+         summary,
+         {u"car_receita"_s, u"car_movimento"_s}},
     };
 }
 
@@ -670,7 +658,7 @@ int exportTable(Database& db, const TableExport& t, const QDate& from, const QDa
     const QHash<QString, int> scales = columnScales(db, t.table);
     CsvFile csv(path, t.columns);
     db.forEach(u"SELECT %1 FROM %2 WHERE %3 BETWEEN :p_de AND :p_ate ORDER BY %4"_s.arg(
-                   t.columns.join(u", "_s), t.table, t.dateColumn, t.order.join(u", "_s)),
+                   t.columns.join(u", "_s), t.table, t.column(u"data"_s), t.order().join(u", "_s)),
                {{"p_de", from}, {"p_ate", to}}, [&](const Row& row) {
                    QStringList fields;
                    for (const QString& column : t.columns)
