@@ -541,6 +541,52 @@ void automaticBlocks(Tour& t)
     t.shown(QStringLiteral("F9 on the empty block"));
 }
 
+// The payment's questions answered both ways: an amount below what is owed refused and then taken, "Realizar
+// novo lançamento?" declined, and Insert finishing the payment; the variant's sum typed over, and the cash
+// changed after a refusal.
+void paymentAnswers(Tour& t)
+{
+    t.open();
+    t.openBatch();
+    t.record(12345);
+    t.shown(QStringLiteral("recorded"));
+    if (t.variant()) {
+        t.screen().type(QStringLiteral("30"));
+        t.screen().type(QStringLiteral("10"));
+        t.shown(QStringLiteral("the sum below what is owed"));
+        t.screen().boxes().queueAnswer(MsgButton::No); // less than owed: not taken
+        t.screen().enter();
+        t.shown(QStringLiteral("below, refused"));
+        t.screen().type(QStringLiteral("160"));
+        t.screen().boxes().queueAnswer(MsgButton::No); // "Realizar novo lançamento?"
+        t.screen().key(Qt::Key_Insert);
+        t.shown(QStringLiteral("cash changed, Insert, new receipt declined"));
+        t.screen().enter(); // from the cash to the cheque
+        t.screen().enter(); // and to "Valor Pago"
+        t.shown(QStringLiteral("the sum again"));
+        t.screen().boxes().queueAnswer(MsgButton::Yes);
+        t.screen().type(QStringLiteral("180"));
+        t.shown(QStringLiteral("the sum typed over, paid"));
+    } else {
+        t.screen().boxes().queueAnswer(MsgButton::No); // less than owed: not taken
+        t.screen().type(QStringLiteral("100"));
+        t.shown(QStringLiteral("below, refused"));
+        t.screen().boxes().queueAnswer(MsgButton::Yes);
+        t.screen().type(QStringLiteral("100"));
+        t.shown(QStringLiteral("below, taken"));
+        t.screen().boxes().queueAnswer(MsgButton::No); // "Realizar novo lançamento?"
+        t.screen().enter();
+        t.shown(QStringLiteral("new receipt declined"));
+        t.screen().type(QStringLiteral("200"));
+        t.shown(QStringLiteral("more than owed"));
+        t.screen().boxes().queueAnswer(MsgButton::Yes);
+        t.screen().key(Qt::Key_Insert);
+        t.shown(QStringLiteral("Insert finished the payment"));
+    }
+    t.showGrid();
+    t.shown(QStringLiteral("grid"));
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Scenario)
@@ -559,11 +605,10 @@ void TstScreenStates::screens_data()
     QTest::addColumn<bool>("variant");
     QTest::addColumn<QString>("org");
     QTest::addColumn<Scenario>("scenario");
-    const std::pair<const char*, Scenario> both[] = {{"receipt", receipt},
-                                                     {"accumulation", accumulation},
-                                                     {"reversal", reversal},
-                                                     {"correction", correction},
-                                                     {"pix", paidByPix}};
+    const std::pair<const char*, Scenario> both[] = {
+        {"receipt", receipt},   {"accumulation", accumulation},
+        {"reversal", reversal}, {"correction", correction},
+        {"pix", paidByPix},     {"payment-answers", paymentAnswers}};
     for (const auto& [name, scenario] : both) {
         QTest::newRow(qPrintable(QStringLiteral("standard-%1").arg(QLatin1String(name))))
             << false << QStringLiteral("9999") << scenario;
