@@ -5,13 +5,14 @@ tamper_package.py IN.zip OUT.zip OPERATION [ARGS...]
   set-cell FILE ROW COLUMN VALUE  a value (raw CSV text; "+N" adds N to a number, keeping its decimals)
   flip-hex FILE ROW COLUMN        the last hex digit of a hex value changed
   drop-row FILE ROW               a record removed
+  sub FILE REGEX REPLACEMENT       the first match of a (multi-line) regular expression replaced
   put-file NAME TEXT              a file added or replaced, the manifest left as it is
   remove-file NAME                a file taken out, the manifest left as it is
   edit-manifest                   one digit of the manifest's first hash changed
   replace-certificate             the first CERTIFICADO event re-signed by a new key posing as the treasury,
                                   and tesouro.pub replaced by that key (openssl makes the key and signs)
 ROW is a 1-based data record, or COLUMN=VALUE for the first record whose (unquoted) value is VALUE.
-A CSV edit rewrites that file's line of MANIFESTO.txt, so only the checks behind the manifest can catch it.
+A CSV or sub edit rewrites that file's line of MANIFESTO.txt, so only the checks behind the manifest can catch it.
 Records are edited as raw text, so everything else stays byte for byte as exported.
 """
 
@@ -153,6 +154,13 @@ def main(argv):
     if operation in ("set-cell", "flip-hex", "drop-row"):
         name = args[0]
         contents[name] = edit_csv(contents[name].decode("utf-8"), operation, args[1:]).encode("utf-8")
+        rehash(contents, [name])
+    elif operation == "sub":
+        name, text = args[0], contents[args[0]].decode("utf-8")
+        changed = re.sub(args[1], args[2], text, count=1, flags=re.M)
+        if changed == text:
+            sys.exit("%s: nothing matches %s" % (name, args[1]))
+        contents[name] = changed.encode("utf-8")
         rehash(contents, [name])
     elif operation == "replace-certificate":
         replace_certificate(contents)

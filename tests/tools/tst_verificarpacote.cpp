@@ -120,6 +120,9 @@ void TestVerificarPacote::tamperedCopyIsNamed_data()
     // it.
     QTest::newRow("um certificado substituído")
         << QStringList{u"replace-certificate"_s} << u"certificado-invalido: "_s;
+    QTest::newRow("o hash de um marco trocado")
+        << QStringList{u"sub"_s, u"marcos.txt"_s, u"^[0-9a-f]{64}$"_s, QString(64, u'0')}
+        << u"marco-perdido: "_s;
     QTest::newRow("o manifesto editado") << QStringList{u"edit-manifest"_s} << u"manifesto-assinatura: "_s;
     QTest::newRow("um arquivo acrescentado")
         << QStringList{u"put-file"_s, u"notas.txt"_s, u"conferido\n"_s} << u"manifesto-extra: "_s;
