@@ -113,7 +113,8 @@ struct BatchFields
 
 // The receipt being typed or shown. The window reads the typed fields into it before every step and shows
 // every field from it afterwards; what it only shows (sequence, names, total, change, authentication,
-// reversal mark) the session alone sets.
+// reversal mark) the session alone sets: the names as it looks them up, the rest from its own state (the
+// screen state's) once a step ends.
 struct EntryForm
 {
     int sequence = 0; // LblCodSequencia; 0 shows nothing
@@ -143,7 +144,7 @@ struct EntryForm
     // How the form is laid out: the detail page of its operation (or of the slip read).
     OperationLayout layout;
 
-    // Shown only.
+    // Shown only: the session's state put here once a step ends.
     std::optional<Money> total;  // LblValorTotal: blue at 0 or more, red below
     std::optional<Money> change; // LblValorTroco
     QString authText;            // LblValAutenticado

@@ -10,7 +10,7 @@ namespace orv::cashier {
 
 // What differs between the organizations working on one entry session: the plain choices live here; the
 // steps of the client-variant screen that work differently (customer blocks instead of accumulation, the
-// split payment, recording on leaving "Juros") are its own session's overrides of the steps.
+// split payment's sum and storing, the remembered desk) are its own session's overrides of the steps.
 struct EntryRules
 {
     EntryScreen screen = EntryScreen::Standard;

@@ -212,7 +212,8 @@ public:
 
     // One step of the cashier's. What a step asks of the screen (where the cursor goes, the entry page in
     // front) replaces what the step before asked and lasts until the next step, so the screen can be shown
-    // from the session any number of times; a step run from inside another adds to the outer one's.
+    // from the session any number of times; a step run from inside another adds to the outer one's. When the
+    // outermost step ends, the form's shown-only fields are put from the session's state.
     class Step
     {
     public:
