@@ -138,8 +138,8 @@ struct EntryScreenState
     std::optional<Money> change;
     std::optional<Money> total;   // LblValorTotal
     bool blockTotalShown = false; // the large total is what a block being paid owes
-    bool pixOffered =
-        false; // the treasury takes PIX: its key is shown (F6 in `actions` while it can be used)
+    // The treasury takes PIX: its key is shown (F6 in `actions` while it can be used).
+    bool pixOffered = false;
     EntryActions actions;
     // Where the focus goes when the step named no field and the control that has it cannot be used now.
     EntryField home = EntryField::None;

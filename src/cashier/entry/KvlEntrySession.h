@@ -9,9 +9,8 @@ namespace orv::cashier {
 
 // The entry session of the client-variant screen (organizations 3248, 0392 and 0777), where its steps work
 // otherwise than the rules can say: its receipts are paid in cash and cheque with the change worked out on
-// the screen, grouped in customer blocks that F9 (or the automatic option) starts and ends; they are
-// recorded under one guard that reports any failure; the desk and operator are remembered on the
-// workstation.
+// the screen, and grouped in customer blocks that F9 (or the automatic option) starts and ends; the desk and
+// operator are remembered on the workstation.
 class KvlEntrySession : public EntrySession
 {
     Q_OBJECT
