@@ -50,7 +50,7 @@ template <typename T> T get(const unsigned char* field)
 }
 
 // A VARCHAR's length and UTF-8 bytes; false when they do not fit.
-bool writeText(unsigned char* field, unsigned capacity, const QString& text)
+bool writeText(unsigned char* field, unsigned room, const QString& text)
 {
     const qsizetype size = text.size();
     const char16_t* chars = reinterpret_cast<const char16_t*>(text.constData());
@@ -58,7 +58,7 @@ bool writeText(unsigned char* field, unsigned capacity, const QString& text)
     while (ascii < size && chars[ascii] < 0x80)
         ++ascii;
     if (ascii == size) {
-        if (size_t(size) > capacity)
+        if (size_t(size) > room)
             return false;
         put<quint16>(field, quint16(size));
         for (qsizetype i = 0; i < size; ++i)
@@ -66,11 +66,24 @@ bool writeText(unsigned char* field, unsigned capacity, const QString& text)
         return true;
     }
     const QByteArray bytes = text.toUtf8();
-    if (size_t(bytes.size()) > capacity)
+    if (size_t(bytes.size()) > room)
         return false;
     put<quint16>(field, quint16(bytes.size()));
     std::memcpy(field + 2, bytes.constData(), size_t(bytes.size()));
     return true;
+}
+
+// A whole number as wide as its column.
+qint64 wholeAt(const unsigned char* field, unsigned width)
+{
+    switch (width) {
+    case 2:
+        return get<qint16>(field);
+    case 4:
+        return get<qint32>(field);
+    default:
+        return get<qint64>(field);
+    }
 }
 
 constexpr unsigned bit(SlotKind kind)
@@ -80,16 +93,16 @@ constexpr unsigned bit(SlotKind kind)
 
 static_assert(Money::Scale == 10000, "amounts are sent with scale -4");
 
-// Every kind of slot: the form it travels in, which values it takes, how one is written and read.
+// Every kind of slot: the form a value of it is sent in, the values it takes, how one is written and read.
 struct KindRules
 {
     SlotKind kind;
     unsigned type;   // 0: the server's own, untouched
-    unsigned length; // 0: the slot's capacity (a text)
-    int scale;       // of a value sent; a column read keeps its own
-    unsigned takes;  // the kinds of value written as they are
-    bool (*write)(unsigned char* field, unsigned capacity, const SqlValue& v); // false: it does not fit
-    SqlValue (*read)(const unsigned char* field, int scale);                   // null: not read
+    unsigned length; // 0: the slot's (a text's room)
+    int scale;
+    unsigned takes; // the kinds of value written as they are
+    bool (*write)(unsigned char* field, unsigned length, const SqlValue& v); // false: it does not fit
+    SqlValue (*read)(const unsigned char* field, const Slot& column);        // null: not read
 };
 
 constexpr KindRules kindRules[] = {
@@ -103,9 +116,9 @@ constexpr KindRules kindRules[] = {
              put<qint64>(f, v.toLongLong());
              return true;
          },
-     .read = [](const unsigned char* f, int scale) -> SqlValue {
-         qint64 raw = get<qint64>(f);
-         for (int k = 0; k < scale; ++k)
+     .read = [](const unsigned char* f, const Slot& column) -> SqlValue {
+         qint64 raw = wholeAt(f, column.length);
+         for (int k = 0; k < column.scale; ++k)
              raw *= 10;
          return raw;
      }},
@@ -124,8 +137,10 @@ constexpr KindRules kindRules[] = {
              put<qint64>(f, units);
              return true;
          },
-     .read = [](const unsigned char* f,
-                int scale) { return QVariant::fromValue(Money::fromScaled(get<qint64>(f), -scale)); }},
+     .read =
+         [](const unsigned char* f, const Slot& column) {
+             return QVariant::fromValue(Money::fromScaled(wholeAt(f, column.length), -column.scale));
+         }},
     {.kind = SlotKind::Double,
      .type = SQL_DOUBLE,
      .length = 8,
@@ -136,16 +151,19 @@ constexpr KindRules kindRules[] = {
              put<double>(f, v.toDouble());
              return true;
          },
-     .read = [](const unsigned char* f, int) { return SqlValue(get<double>(f)); }},
+     .read =
+         [](const unsigned char* f, const Slot& column) {
+             return SqlValue(column.length == 4 ? double(get<float>(f)) : get<double>(f));
+         }},
     {.kind = SlotKind::Text,
      .type = SQL_VARYING,
      .length = 0,
      .scale = 0,
      .takes = bit(SlotKind::Text),
-     .write = [](unsigned char* f, unsigned capacity,
-                 const SqlValue& v) { return writeText(f, capacity, v.toString()); },
+     .write = [](unsigned char* f, unsigned room,
+                 const SqlValue& v) { return writeText(f, room, v.toString()); },
      .read =
-         [](const unsigned char* f, int) {
+         [](const unsigned char* f, const Slot&) {
              return SqlValue(QString::fromUtf8(reinterpret_cast<const char*>(f + 2), get<quint16>(f)));
          }},
     {.kind = SlotKind::Date,
@@ -158,7 +176,7 @@ constexpr KindRules kindRules[] = {
              put<ISC_DATE>(f, encodeDate(v.toDate()));
              return true;
          },
-     .read = [](const unsigned char* f, int) { return SqlValue(decodeDate(get<ISC_DATE>(f))); }},
+     .read = [](const unsigned char* f, const Slot&) { return SqlValue(decodeDate(get<ISC_DATE>(f))); }},
     {.kind = SlotKind::Time,
      .type = SQL_TYPE_TIME,
      .length = 4,
@@ -169,7 +187,7 @@ constexpr KindRules kindRules[] = {
              put<ISC_TIME>(f, encodeTime(v.toTime()));
              return true;
          },
-     .read = [](const unsigned char* f, int) { return SqlValue(decodeTime(get<ISC_TIME>(f))); }},
+     .read = [](const unsigned char* f, const Slot&) { return SqlValue(decodeTime(get<ISC_TIME>(f))); }},
     {.kind = SlotKind::Timestamp,
      .type = SQL_TIMESTAMP,
      .length = 8,
@@ -182,7 +200,7 @@ constexpr KindRules kindRules[] = {
              return true;
          },
      .read =
-         [](const unsigned char* f, int) {
+         [](const unsigned char* f, const Slot&) {
              const auto ts = get<ISC_TIMESTAMP>(f);
              return SqlValue(QDateTime(decodeDate(ts.timestamp_date), decodeTime(ts.timestamp_time)));
          }},
@@ -196,14 +214,14 @@ constexpr KindRules kindRules[] = {
              *f = v.toBool() ? 1 : 0;
              return true;
          },
-     .read = [](const unsigned char* f, int) { return SqlValue(bool(*f)); }},
+     .read = [](const unsigned char* f, const Slot&) { return SqlValue(bool(*f)); }},
     {.kind = SlotKind::Null,
      .type = 0,
      .length = 0,
      .scale = 0,
      .takes = 0,
      .write = nullptr,
-     .read = [](const unsigned char*, int) { return SqlValue(); }},
+     .read = [](const unsigned char*, const Slot&) { return SqlValue(); }},
     {.kind = SlotKind::Other,
      .type = 0,
      .length = 0,
@@ -292,23 +310,26 @@ unsigned utf8Length(const SqlValue& v)
     return unsigned(v.toString().toUtf8().size());
 }
 
-// Gives item i the form its kind travels in. A value sent takes the kind's scale and UTF-8; a column read
-// keeps its own scale and character set.
+// Gives item i the form a value of its kind is sent in, a text in UTF-8. A column is read in the server's
+// form but for CHAR, which comes as VARCHAR of the same length.
 void setForm(IMetadataBuilder* builder, ThrowStatusWrapper* st, unsigned i, const Slot& slot, bool sent)
 {
+    if (!sent) {
+        if (slot.kind == SlotKind::Text)
+            builder->setType(st, i, SQL_VARYING);
+        return;
+    }
     const KindRules& rules = rulesOf(slot.kind);
     if (!rules.type)
         return;
     builder->setType(st, i, rules.type);
-    builder->setLength(st, i, rules.length ? rules.length : slot.capacity);
-    if (!sent)
-        return;
+    builder->setLength(st, i, rules.length ? rules.length : slot.length);
     builder->setScale(st, i, rules.scale);
     if (slot.kind == SlotKind::Text)
         builder->setCharSet(st, i, charsetUtf8);
 }
 
-// Each item laid over the described message in its kind's form, its offsets read back.
+// Each item laid over the described message in its form, its offsets read back.
 MessageLayout layOut(IMessageMetadata* described, std::vector<Slot> items, bool sent)
 {
     FbStatus st;
@@ -337,7 +358,7 @@ bool writeSlot(unsigned char* buffer, const Slot& slot, const SqlValue& v)
     if (!(rules.takes & bit(kindOf(v))))
         return false;
     put<short>(buffer + slot.nullOffset, 0);
-    return rules.write(buffer + slot.offset, slot.capacity, v);
+    return rules.write(buffer + slot.offset, slot.length, v);
 }
 
 } // namespace
@@ -349,7 +370,7 @@ MessageLayout fixedInputLayout(IMessageMetadata* described)
     for (unsigned i = 0; i < items.size(); ++i) {
         items[i].kind = kindOfColumn(described->getType(&st, i), described->getScale(&st, i));
         if (items[i].kind == SlotKind::Text)
-            items[i].capacity = std::max(described->getLength(&st, i), 1u);
+            items[i].length = std::max(described->getLength(&st, i), 1u);
     }
     return layOut(described, std::move(items), true);
 }
@@ -363,7 +384,7 @@ MessageLayout valueTypedLayout(IMessageMetadata* described, const std::vector<co
             continue;
         items[i].kind = kindOf(v);
         if (items[i].kind == SlotKind::Text)
-            items[i].capacity = std::max(utf8Length(v), 1u);
+            items[i].length = std::max(utf8Length(v), 1u);
     }
     return layOut(described, std::move(items), true);
 }
@@ -391,8 +412,7 @@ MessageLayout outputLayout(IMessageMetadata* described)
     for (unsigned i = 0; i < items.size(); ++i) {
         items[i].scale = described->getScale(&st, i);
         items[i].kind = kindOfColumn(described->getType(&st, i), items[i].scale);
-        if (items[i].kind == SlotKind::Text)
-            items[i].capacity = described->getLength(&st, i);
+        items[i].length = described->getLength(&st, i);
     }
     return layOut(described, std::move(items), false);
 }
@@ -421,7 +441,7 @@ QList<SqlValue> readRow(const MessageLayout& layout, const unsigned char* buffer
             throw DatabaseError(QStringLiteral("A coluna %1 tem um tipo que o programa não lê")
                                     .arg(columns.names().value(qsizetype(i))),
                                 QStringLiteral("Database::query"));
-        values.append(read(buffer + slot.offset, slot.scale));
+        values.append(read(buffer + slot.offset, slot));
     }
     return values;
 }

@@ -31,8 +31,8 @@ enum class SlotKind : unsigned char
 struct Slot
 {
     SlotKind kind = SlotKind::Other;
-    int scale = 0;         // a column's own
-    unsigned capacity = 0; // a text's room, in bytes
+    int scale = 0;       // a column's own
+    unsigned length = 0; // a text's room, or a number column's width, in bytes
     unsigned offset = 0;
     unsigned nullOffset = 0;
 };
@@ -58,8 +58,8 @@ MessageLayout valueTypedLayout(Firebird::IMessageMetadata* described,
 // value-typed layout.
 QByteArray valueSignature(const std::vector<const SqlValue*>& values);
 
-// The result columns each in its kind's form: whole numbers as INT64 of the column's scale, floats as
-// doubles, CHAR as VARCHAR of the same length (no padding to trim by hand).
+// The result columns in the server's own forms, but for CHAR, read as VARCHAR of the same length (no
+// padding to trim by hand).
 MessageLayout outputLayout(Firebird::IMessageMetadata* described);
 
 // Writes the values into `buffer` laid out by `layout`; the position of the first value that does not take
