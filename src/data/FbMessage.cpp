@@ -278,7 +278,8 @@ SlotKind kindOfColumn(unsigned type, int scale)
 // The kind a value travels in as it is: a value of no other kind that converts to a whole number is one.
 SlotKind kindOf(const SqlValue& v)
 {
-    switch (v.typeId()) {
+    const QMetaType type = v.metaType();
+    switch (type.id()) {
     case QMetaType::LongLong:
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -298,7 +299,7 @@ SlotKind kindOf(const SqlValue& v)
     default:
         break;
     }
-    if (v.metaType() == QMetaType::fromType<Money>())
+    if (type == QMetaType::fromType<Money>())
         return SlotKind::Scaled;
     bool whole = false;
     v.toLongLong(&whole);
