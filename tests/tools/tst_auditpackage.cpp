@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <utility>
+
 using namespace orv;
 using namespace orv::test;
 using namespace Qt::StringLiterals;
@@ -240,6 +242,29 @@ void TestAuditPackage::recordingMeanwhileIsReadAgain()
                                 u"OR cj_numero <= (SELECT MAX(cj_numero) FROM caixa_jornal "
                                 u"WHERE cj_cadeia = 'G')"_s)
                      ->toInt(u"n")));
+
+    // A batch closed after the global chain was read, before its own chain was: its closing cites a global
+    // event the package would lack, so it is read again.
+    int globalReadings = 0;
+    bool closed = false;
+    request.outputPath = folder.filePath(u"fechado-durante.zip"_s);
+    request.progress = [&](int, int, const QString& step) {
+        if (step == u"Lendo a cadeia global do diário"_s)
+            ++globalReadings;
+        if (!step.startsWith(u"Lendo o lote"_s) || std::exchange(closed, true))
+            return;
+        WriteScope scope(*copy);
+        const journal::Head cited =
+            copy->journal().append(journal::globalChain, journal::kind::schemaStep, {},
+                                   journal::Body().field(u"descricao"_s, u"global"_s));
+        copy->journal().append(chain, journal::kind::batchClosed, {AuditDay::standardBatch(), std::nullopt},
+                               journal::Body()
+                                   .field(u"global_numero"_s, qint64(cited.number))
+                                   .rawField(u"global_hash"_s, cited.hash));
+        scope.commit();
+    };
+    QVERIFY(audit::exportPackage(*copy, request).events > result.events);
+    QCOMPARE(globalReadings, 2);
 
     // A desk that never stops: refused, and nothing is left.
     request.outputPath = folder.filePath(u"sempre.zip"_s);

@@ -488,21 +488,23 @@ private:
     qsizetype m_order = 0;
 };
 
-inline const QStringList keyHeader = u"chave,tipo,publica,impressao,estacao,evento_chave,certificada_por,"
-                                     u"evento_certificado,revogada_a_partir,evento_revogacao,primeira_cadeia,"
-                                     u"primeiro_numero,primeiro_instante,ultima_cadeia,ultimo_numero,"
-                                     u"ultimo_instante"_s.split(u',');
+const QStringList keyHeader = u"chave,tipo,publica,impressao,estacao,evento_chave,certificada_por,"
+                              u"evento_certificado,revogada_a_partir,evento_revogacao,primeira_cadeia,"
+                              u"primeiro_numero,primeiro_instante,ultima_cadeia,ultimo_numero,"
+                              u"ultimo_instante"_s.split(u',');
 
 // ---------------------------------------------------------------------------------------------------------
 // Closings.
 
-inline const QStringList closingHeader =
-    u"caixa,operador,data,numero,instante,r_qtestorno,r_vrestorno,r_qtcaixa,r_vrcaixa,r_qtregistro,r_"
-    u"vrregistro,"
-    u"r_qtreceitas,r_vrreceitas,r_qtsaidas,r_vrsaidas,pagto_dinheiro,pagto_cheque,pagto_cheque_dinheiro,"
-    u"pagto_outros,pagto_pix,conf_seq,conf_contado,conf_esperado,conf_diferenca,supervisor,total_lote,"
-    u"selado_anterior,total_anterior,total_perpetuo,lote_numero,lote_hash,global_numero,global_hash"_s.split(
-        u',');
+const QStringList closingHeader =
+    QStringList{u"caixa"_s, u"operador"_s, u"data"_s, u"numero"_s, u"instante"_s} +
+    journal::summaryColumns() +
+    QStringList{u"pagto_dinheiro"_s, u"pagto_cheque"_s,   u"pagto_cheque_dinheiro"_s,
+                u"pagto_outros"_s,   u"pagto_pix"_s,      u"conf_seq"_s,
+                u"conf_contado"_s,   u"conf_esperado"_s,  u"conf_diferenca"_s,
+                u"supervisor"_s,     u"total_lote"_s,     u"selado_anterior"_s,
+                u"total_anterior"_s, u"total_perpetuo"_s, u"lote_numero"_s,
+                u"lote_hash"_s,      u"global_numero"_s,  u"global_hash"_s};
 
 QString fourDecimals(Money value)
 {
@@ -990,6 +992,8 @@ ExportResult writePackage(Database& db, const ExportRequest& request, const QStr
                 const int cited = stored.event.field(u"global_numero"_s).value_or(u"0"_s).toInt();
                 if (globalByNumber.contains(cited))
                     globalEnd = std::max(globalEnd, cited);
+                else if (cited > (global.isEmpty() ? 0 : global.last().number))
+                    throw ChainsMoved{}; // closed after the global chain was read
             }
         }
         closings << closingsOf(*journal::batchOfChain(chain), events, globalByNumber);
