@@ -17,9 +17,28 @@
 
 namespace orv {
 
+namespace {
+
+// Digits 0 to 9 and nothing else: each character looked at, where a regular expression would run a match
+// every time the text is set.
+class DigitsValidator final : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        for (const QChar c : input)
+            if (c < u'0' || c > u'9')
+                return Invalid;
+        return Acceptable;
+    }
+};
+
+} // namespace
+
 void acceptDigitsOnly(QLineEdit* edit)
 {
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+    edit->setValidator(new DigitsValidator(edit));
 }
 
 void acceptOneLetterOf(QLineEdit* edit, const QString& letters)
