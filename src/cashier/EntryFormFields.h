@@ -11,13 +11,38 @@
 // What the entry screens share to move the form between their fields and the session.
 namespace orv::cashier::formFields {
 
-// An empty field stays empty in the session: no amount, not zero.
-inline std::optional<Money> amountOf(const CurrencyEdit* edit)
+// What an amount field holds, parsed once for each text it holds: the form is read before every step. An
+// empty field stays empty in the session (no amount, not zero); text that is no amount reads as zero, and is
+// not what showing zero would put there.
+class AmountReader
 {
-    if (edit->isBlank())
-        return std::nullopt;
-    return edit->value();
-}
+public:
+    struct Reading
+    {
+        std::optional<Money> amount;
+        bool readable = true;
+    };
+    const Reading& read(const CurrencyEdit* edit)
+    {
+        const QString text = edit->text();
+        if (m_read && text == m_text)
+            return m_reading;
+        m_text = text;
+        m_read = true;
+        if (edit->isBlank()) {
+            m_reading = {};
+        } else {
+            const std::optional<Money> typed = edit->typedValue();
+            m_reading = {typed.value_or(Money()), typed.has_value()};
+        }
+        return m_reading;
+    }
+
+private:
+    QString m_text;
+    Reading m_reading;
+    bool m_read = false;
+};
 
 // Only what differs is written: a field being typed in keeps its cursor.
 inline void setText(QLineEdit* edit, const QString& text)

@@ -123,14 +123,41 @@ protected:
     // Runs one step of the session: the fields read into it first, the screen shown from it afterwards. An
     // error the step did not handle is shown once; what was committed stays committed.
     void run(const std::function<void()>& step);
-    // The form's fields into the session, and the session's state onto the screen.
+    // The form's fields into the session, and the session's state onto the screen. An update applies what
+    // differs from the screen last shown, the first one after the window opens or the batch's rows are read
+    // again everything.
     virtual void readForm();
     virtual void showForm();
     virtual void updateControls();
 
+    // A field of the session's form and the control that holds it: read before a step, shown after it. What
+    // the control holds is remembered, read or shown: a field whose value the step left alone is not shown
+    // again, unless the whole screen is.
+    struct FormField
+    {
+        std::function<void()> read;
+        std::function<void(bool everything)> show;
+    };
+    // read: the session's value from the control, and the value the control shows (none: text that reads as
+    // no value, so that showing the session's value would change it); value: the session's value; show: it
+    // onto the control.
+    template <class T>
+    static FormField formField(std::function<std::optional<T>()> read, std::function<T()> value,
+                               std::function<void(const T&)> show);
+    FormField amountField(std::optional<Money> EntryForm::*field, CurrencyEdit* edit);
+    FormField amountField(CurrencyEdit* edit, const std::function<std::optional<Money>&(EntryForm&)>& slot);
+
     // The payment fields, read and shown with the form.
-    virtual void readPayment();
+    QList<FormField>& paymentFields() { return m_paymentFields; }
+    void readPayment();
     virtual void showPayment();
+    // Everything is shown at the next update (the window opens, the batch's rows were read again).
+    bool showingEverything() const { return !m_applied; }
+    // A part of the screen state differs from the one last applied, or everything is shown.
+    template <class T> bool changed(T EntryScreenState::*part) const
+    {
+        return !m_applied || (*m_applied).*part != m_shown.*part;
+    }
     // Which controls the session's state lets the cashier use.
     virtual void showEntryPanels(QList<std::pair<QWidget*, bool>>& states);
 
@@ -155,8 +182,10 @@ protected:
     // A key's condition: its action acts in the screen the last step left.
     std::function<bool()> acts(EntryAction action) const;
 
-    // The screen as the last step left it, worked out by the session.
+    // The screen as the last step left it, worked out by the session, and the state the screen last had
+    // applied (none: everything is applied at the next update).
     EntryScreenState m_shown;
+    std::optional<EntryScreenState> m_applied;
 
     Database& m_db;
     SessionSettings& m_session;
@@ -198,6 +227,7 @@ private:
     // Showing the session.
     void showBatchPanel();
     void showAccumulation();
+    void showLayout();
     void syncGridCursor();
 
     // Helper windows.
@@ -289,13 +319,11 @@ private:
     QLabel* LblValAutenticado = nullptr;
     QPushButton* BtnFechar = nullptr;
 
-    // A field of the session's form and the control that holds it: read before a step, shown after it.
-    struct FormField
-    {
-        std::function<void()> read;
-        std::function<void()> show;
-    };
     QList<FormField> m_formFields;
+    QList<FormField> m_paymentFields;
+    // The focus when the edits' colours were last applied: an edit that had it shows the focus colour, and
+    // the focus leaving paints it white.
+    QPointer<QWidget> m_focusWhenColoured;
     QList<KeyBinding> m_keys;
     QHash<QWidget*, std::function<void()>> m_exits;
     QHash<QWidget*, std::function<void()>> m_entries;

@@ -205,6 +205,9 @@ void TfrmLancamentosKVL::createCommitmentPage()
 
 void TfrmLancamentosKVL::extendKeysAndFields()
 {
+    paymentFields() = {amountField(&EntryForm::cash, CurrencyEdtValorDinheiro),
+                       amountField(&EntryForm::cheque, CurrencyEdtValorCheque),
+                       amountField(&EntryForm::paid, CurrEdtVrPago)};
     fieldEntries().insert(CurrEdtVrPago, step(&EntrySession::paidEntered));
     // F7, as the shortcut list of organization 3248 tells: the automatic blocks on or off.
     keyBindings().prepend({Qt::Key_F7, Qt::NoModifier, true, acts(EntryAction::AutomaticBlocks),
@@ -222,14 +225,6 @@ void TfrmLancamentosKVL::readForm()
     if (!f.appropriation.isEmpty() || !f.commitment.isEmpty())
         f.year = EdtAnoEmpenho->text();
     kvl().setAutomaticBlocks(ChkBxAcumuloAutomatico->isChecked());
-}
-
-void TfrmLancamentosKVL::readPayment()
-{
-    EntryForm& f = m_entry->form();
-    f.cash = amountOf(CurrencyEdtValorDinheiro);
-    f.cheque = amountOf(CurrencyEdtValorCheque);
-    f.paid = amountOf(CurrEdtVrPago);
 }
 
 void TfrmLancamentosKVL::showForm()
@@ -251,14 +246,16 @@ MoneyFormat TfrmLancamentosKVL::valueInReais() const
 
 void TfrmLancamentosKVL::showPayment()
 {
-    const EntryForm& f = m_entry->form();
-    setAmount(CurrencyEdtValorDinheiro, f.cash);
-    setAmount(CurrencyEdtValorCheque, f.cheque);
-    setAmount(CurrEdtVrPago, f.paid);
+    const bool everything = showingEverything();
+    for (const FormField& field : paymentFields())
+        field.show(everything);
     showTotal(MoneyFormat::Grouped);
-    setText(JvLblVrTroco, f.change ? formatMoney(*f.change, MoneyFormat::Grouped) : QString());
-    if (f.change)
-        setTextColour(JvLblVrTroco, *f.change < Money() ? QColor(Qt::red) : green);
+    if (!changed(&EntryScreenState::change))
+        return;
+    const std::optional<Money>& change = m_shown.change;
+    setText(JvLblVrTroco, change ? formatMoney(*change, MoneyFormat::Grouped) : QString());
+    if (change)
+        setTextColour(JvLblVrTroco, *change < Money() ? QColor(Qt::red) : green);
 }
 
 void TfrmLancamentosKVL::updateControls()

@@ -23,7 +23,6 @@ protected:
     void readForm() override;
     void showForm() override;
     void updateControls() override;
-    void readPayment() override;
     void showPayment() override;
     void showEntryPanels(QList<std::pair<QWidget*, bool>>& states) override;
     QWidget* fieldFor(EntryField field) const override;

@@ -81,8 +81,12 @@ void TfrmLancamentos::connectHandlers()
                 if (!m_updating)
                     m_entry->setCurrentRow(current.row());
             });
-    // The grid follows the session's rows: a recording puts one row, it never rebuilds the grid.
-    connect(m_entry.get(), &EntrySession::rowsReset, this, [this] { m_gridModel->setRows(m_entry->rows()); });
+    // The grid follows the session's rows: a recording puts one row, it never rebuilds the grid. Rows read
+    // anew are a batch shown anew: the next update applies everything.
+    connect(m_entry.get(), &EntrySession::rowsReset, this, [this] {
+        m_gridModel->setRows(m_entry->rows());
+        m_applied.reset();
+    });
     connect(m_entry.get(), &EntrySession::rowPut, this,
             [this](int index) { m_gridModel->putRowAt(index, m_entry->rows()[index]); });
 }

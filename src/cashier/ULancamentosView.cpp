@@ -25,6 +25,8 @@
 #include <QTableView>
 
 #include <iostream>
+#include <memory>
+#include <tuple>
 
 namespace orv::cashier {
 
@@ -68,68 +70,138 @@ void TfrmLancamentos::run(const std::function<void()>& step)
     updateControls();
 }
 
+template <class T>
+TfrmLancamentos::FormField TfrmLancamentos::formField(std::function<std::optional<T>()> read,
+                                                      std::function<T()> value,
+                                                      std::function<void(const T&)> show)
+{
+    auto seen = std::make_shared<std::optional<T>>();
+    return {[read, seen] { *seen = read(); },
+            [value, show, seen](bool everything) {
+                T now = value();
+                if (!everything && seen->has_value() && **seen == now)
+                    return;
+                show(now);
+                *seen = std::move(now);
+            }};
+}
+
+TfrmLancamentos::FormField TfrmLancamentos::amountField(std::optional<Money> EntryForm::*field,
+                                                        CurrencyEdit* edit)
+{
+    return amountField(edit, [field](EntryForm& form) -> std::optional<Money>& { return form.*field; });
+}
+
+TfrmLancamentos::FormField
+TfrmLancamentos::amountField(CurrencyEdit* edit, const std::function<std::optional<Money>&(EntryForm&)>& slot)
+{
+    EntrySession& entry = *m_entry;
+    auto reader = std::make_shared<AmountReader>();
+    return formField<std::optional<Money>>(
+        [&entry, slot, edit, reader]() -> std::optional<std::optional<Money>> {
+            const AmountReader::Reading& reading = reader->read(edit);
+            slot(entry.form()) = reading.amount;
+            if (!reading.readable)
+                return std::nullopt;
+            return reading.amount;
+        },
+        [&entry, slot] { return slot(entry.form()); },
+        [edit](const std::optional<Money>& amount) { setAmount(edit, amount); });
+}
+
 // The batch panel's fields and the entry form's, each with the control that holds it, in one list.
 void TfrmLancamentos::createFormFields()
 {
     EntrySession& entry = *m_entry;
-    auto text = [&entry](QString EntryForm::*field, QLineEdit* edit) {
-        return FormField{[&entry, field, edit] { entry.form().*field = edit->text(); },
-                         [&entry, field, edit] { setText(edit, entry.form().*field); }};
-    };
-    auto batchText = [&entry](QString BatchFields::*field, QLineEdit* edit) {
-        return FormField{[&entry, field, edit] { entry.batchFields().*field = edit->text(); },
-                         [&entry, field, edit] { setText(edit, entry.batchFields().*field); }};
+    EntryForm* form = &entry.form();
+    BatchFields* batch = &entry.batchFields();
+    auto text = []<class Fields>(Fields* fields, QString Fields::*field, QLineEdit* edit) {
+        return formField<QString>(
+            [fields, field, edit] {
+                fields->*field = edit->text();
+                return std::optional<QString>(fields->*field);
+            },
+            [fields, field] { return fields->*field; },
+            [edit](const QString& value) { setText(edit, value); });
     };
     auto choice = [&entry]<class Choice>(Choice EntryForm::*field, QComboBox* combo) {
-        return FormField{
-            [&entry, field, combo] { entry.form().*field = Choice(std::max(0, combo->currentIndex())); },
-            [&entry, field, combo] { setIndex(combo, int(entry.form().*field)); }};
+        return formField<int>(
+            [&entry, field, combo]() -> std::optional<int> {
+                const int index = combo->currentIndex();
+                entry.form().*field = Choice(std::max(0, index));
+                return index >= 0 ? std::optional<int>(index) : std::nullopt;
+            },
+            [&entry, field] { return int(entry.form().*field); },
+            [combo](const int& index) { setIndex(combo, index); });
     };
-    auto amount = [&entry](std::optional<Money> EntryForm::*field, CurrencyEdit* edit) {
-        return FormField{[&entry, field, edit] { entry.form().*field = amountOf(edit); },
-                         [&entry, field, edit] { setAmount(edit, entry.form().*field); }};
+    // A date reads as itself when it is one or the field is blank; other text is not what showing puts.
+    auto dateShown = [](const DateEdit* edit, const QDate& date) -> std::optional<QDate> {
+        return date.isValid() || edit->isBlank() ? std::optional<QDate>(date) : std::nullopt;
     };
+    using BatchDate = std::tuple<QDate, bool, bool>; // the date, blank, not a date
     m_formFields = {
-        batchText(&BatchFields::desk, CbEdtCaixa),
-        batchText(&BatchFields::operatorCode, CbEdtOperador),
-        {[&entry, this] {
-             BatchFields& batch = entry.batchFields();
-             batch.date = DateEdtDataLote->date();
-             batch.dateBlank = DateEdtDataLote->isBlank();
-             batch.dateInvalid = DateEdtDataLote->isInvalid();
-         },
-         [&entry, this] {
-             if (!entry.batchFields().dateInvalid)
-                 setDate(DateEdtDataLote, entry.batchFields().date);
-         }},
+        text(batch, &BatchFields::desk, CbEdtCaixa),
+        text(batch, &BatchFields::operatorCode, CbEdtOperador),
+        formField<BatchDate>(
+            [&entry, this] {
+                BatchFields& batch = entry.batchFields();
+                batch.date = DateEdtDataLote->date();
+                batch.dateBlank = DateEdtDataLote->isBlank();
+                batch.dateInvalid = !batch.dateBlank && !batch.date.isValid();
+                return std::optional<BatchDate>({batch.date, batch.dateBlank, batch.dateInvalid});
+            },
+            [&entry] {
+                const BatchFields& batch = entry.batchFields();
+                return BatchDate{batch.date, batch.dateBlank, batch.dateInvalid};
+            },
+            [this](const BatchDate& date) {
+                if (!std::get<2>(date))
+                    setDate(DateEdtDataLote, std::get<0>(date));
+            }),
         choice(&EntryForm::movement, CbboxMovimento),
-        text(&EntryForm::reversalSequence, EdtSeqEstorno),
+        text(form, &EntryForm::reversalSequence, EdtSeqEstorno),
         choice(&EntryForm::operation, CbBoxOperacao),
-        text(&EntryForm::barcode, EdtCodigoBarras),
+        text(form, &EntryForm::barcode, EdtCodigoBarras),
         choice(&EntryForm::currency, CbboxMoeda),
-        {[&entry, this] { entry.form().dueDate = DateEdtVencimento->date(); },
-         [&entry, this] { setDate(DateEdtVencimento, entry.form().dueDate); }},
-        text(&EntryForm::revenue, CbEdtReceita),
-        amount(&EntryForm::value, CurrencyEdtValor),
-        text(&EntryForm::identification, EdtIdentTributo),
-        text(&EntryForm::unit, EdtUnidTributo),
-        text(&EntryForm::tax, EdtTributo),
-        text(&EntryForm::subTax, EdtSubTributo),
-        text(&EntryForm::instalment, EdtParcelaTributo),
-        text(&EntryForm::year, EdtAnoTributo),
-        text(&EntryForm::guideNumber, EdtNumeroGuia),
-        text(&EntryForm::guideYear, EdtAnoGuia),
-        text(&EntryForm::systemCode, EdtCodigoSistema),
-        text(&EntryForm::appropriation, CbEdtDotacao),
-        text(&EntryForm::commitment, EdtNumeroDotacao),
-        text(&EntryForm::item, EdtItemDotacao),
-        text(&EntryForm::bank, ComboEdtBanco),
-        text(&EntryForm::cashArticle, EdtArtigoCaixa),
+        formField<QDate>(
+            [&entry, dateShown, this] {
+                entry.form().dueDate = DateEdtVencimento->date();
+                return dateShown(DateEdtVencimento, entry.form().dueDate);
+            },
+            [&entry] { return entry.form().dueDate; },
+            [this](const QDate& date) { setDate(DateEdtVencimento, date); }),
+        text(form, &EntryForm::revenue, CbEdtReceita),
+        amountField(&EntryForm::value, CurrencyEdtValor),
+        text(form, &EntryForm::identification, EdtIdentTributo),
+        text(form, &EntryForm::unit, EdtUnidTributo),
+        text(form, &EntryForm::tax, EdtTributo),
+        text(form, &EntryForm::subTax, EdtSubTributo),
+        text(form, &EntryForm::instalment, EdtParcelaTributo),
+        text(form, &EntryForm::year, EdtAnoTributo),
+        text(form, &EntryForm::guideNumber, EdtNumeroGuia),
+        text(form, &EntryForm::guideYear, EdtAnoGuia),
+        text(form, &EntryForm::systemCode, EdtCodigoSistema),
+        text(form, &EntryForm::appropriation, CbEdtDotacao),
+        text(form, &EntryForm::commitment, EdtNumeroDotacao),
+        text(form, &EntryForm::item, EdtItemDotacao),
+        text(form, &EntryForm::bank, ComboEdtBanco),
+        text(form, &EntryForm::cashArticle, EdtArtigoCaixa),
     };
     for (int i = 0; i < int(m_amountEdits.size()); ++i)
-        m_formFields << FormField{
-            [&entry, i, this] { entry.form().amounts[i] = amountOf(m_amountEdits[i]); },
-            [&entry, i, this] { setAmount(m_amountEdits[i], entry.form().amounts[i]); }};
+        m_formFields << amountField(
+            m_amountEdits[i], [i](EntryForm& form) -> std::optional<Money>& { return form.amounts[i]; });
+    m_paymentFields = {amountField(&EntryForm::paid, CurrencyEdtValorPago)};
+    // "PIX" is only shown: the kind chosen stays what it was.
+    if (CbBoxPagto)
+        m_paymentFields << formField<int>(
+            [&entry, this]() -> std::optional<int> {
+                const int item = CbBoxPagto->currentIndex();
+                if (item < pixPaymentItem)
+                    entry.form().payment = PaymentKind(std::max(0, item));
+                return item >= 0 ? std::optional<int>(item) : std::nullopt;
+            },
+            [&entry] { return entry.form().paidByPix ? pixPaymentItem : int(entry.form().payment); },
+            [this](const int& item) { setIndex(CbBoxPagto, item); });
 }
 
 void TfrmLancamentos::readForm()
@@ -141,32 +213,33 @@ void TfrmLancamentos::readForm()
 
 void TfrmLancamentos::readPayment()
 {
-    EntryForm& f = m_entry->form();
-    f.paid = amountOf(CurrencyEdtValorPago);
-    // "PIX" is only shown: the kind chosen stays what it was.
-    if (const int item = CbBoxPagto->currentIndex(); item < pixPaymentItem)
-        f.payment = PaymentKind(std::max(0, item));
+    for (const FormField& field : m_paymentFields)
+        field.read();
 }
 
 void TfrmLancamentos::showForm()
 {
+    const bool everything = showingEverything();
     const BatchFields& batch = m_entry->batchFields();
     setText(LblNomeCaixa, batch.deskName);
     setText(LblNomeOperador, batch.operatorName);
 
     const EntryForm& f = m_entry->form();
     const EntryScreenState& screen = m_shown;
-    setText(LblCodSequencia, f.sequence > 0 ? atLeastDigits(f.sequence, 5) : QString());
+    if (changed(&EntryScreenState::sequence))
+        setText(LblCodSequencia, screen.sequence > 0 ? atLeastDigits(screen.sequence, 5) : QString());
     // What the fields may hold first: a code or an amount is never cut or shown in the old format.
     if (EdtCodigoBarras->maxLength() != screen.layout.barcodeLength)
         EdtCodigoBarras->setMaxLength(screen.layout.barcodeLength);
-    if (EdtCodigoBarras->property("typedLine").toBool() != screen.layout.acceptsTypedLine) {
+    if (changed(&EntryScreenState::layout) &&
+        EdtCodigoBarras->property("typedLine").toBool() != screen.layout.acceptsTypedLine) {
         EdtCodigoBarras->setProperty("typedLine", screen.layout.acceptsTypedLine);
         const QValidator* previous = EdtCodigoBarras->validator();
-        EdtCodigoBarras->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(screen.layout.acceptsTypedLine ? collectionFieldPattern
-                                                              : QStringLiteral("[0-9]*")),
-            EdtCodigoBarras));
+        if (screen.layout.acceptsTypedLine)
+            EdtCodigoBarras->setValidator(
+                new QRegularExpressionValidator(QRegularExpression(collectionFieldPattern), EdtCodigoBarras));
+        else
+            acceptDigitsOnly(EdtCodigoBarras);
         delete previous;
     }
     const bool units = screen.valueFormat == Currency::FiscalUnit;
@@ -176,23 +249,26 @@ void TfrmLancamentos::showForm()
         m_valueShownAs = valueFormat;
     }
     for (const FormField& field : m_formFields)
-        field.show();
+        field.show(everything);
     setText(LblReceita, f.revenueName);
     setText(LblNomeDotacao, f.appropriationName);
     showPayment();
-    setText(LblValAutenticado, f.authText);
-    switch (f.reversalMark) {
-    case ReversalMark::None:
-        setText(LblEstorno, QString());
-        break;
-    case ReversalMark::Reversal:
-        setText(LblEstorno, QStringLiteral("[ ESTORNO ]"));
-        setTextColour(LblEstorno, Qt::red);
-        break;
-    case ReversalMark::Reversed:
-        setText(LblEstorno, QStringLiteral("[ ESTORNADO ]"));
-        setTextColour(LblEstorno, Qt::blue);
-        break;
+    if (changed(&EntryScreenState::authText))
+        setText(LblValAutenticado, screen.authText);
+    if (changed(&EntryScreenState::reversalMark)) {
+        switch (screen.reversalMark) {
+        case ReversalMark::None:
+            setText(LblEstorno, QString());
+            break;
+        case ReversalMark::Reversal:
+            setText(LblEstorno, QStringLiteral("[ ESTORNO ]"));
+            setTextColour(LblEstorno, Qt::red);
+            break;
+        case ReversalMark::Reversed:
+            setText(LblEstorno, QStringLiteral("[ ESTORNADO ]"));
+            setTextColour(LblEstorno, Qt::blue);
+            break;
+        }
     }
 }
 
@@ -203,17 +279,21 @@ MoneyFormat TfrmLancamentos::valueInReais() const
 
 void TfrmLancamentos::showPayment()
 {
-    const EntryForm& f = m_entry->form();
-    setAmount(CurrencyEdtValorPago, f.paid);
-    setIndex(CbBoxPagto, f.paidByPix ? pixPaymentItem : int(f.payment));
+    const bool everything = showingEverything();
+    for (const FormField& field : m_paymentFields)
+        field.show(everything);
     showTotal(MoneyFormat::Currency);
-    setText(LblValorTroco, moneyText(f.change));
+    if (changed(&EntryScreenState::change))
+        setText(LblValorTroco, moneyText(m_shown.change));
 }
 
 void TfrmLancamentos::showTotal(MoneyFormat format)
 {
-    setText(LblTotalCaption,
-            m_shown.blockTotalShown ? QStringLiteral("Total do Bloco:") : QStringLiteral("Total:"));
+    if (changed(&EntryScreenState::blockTotalShown))
+        setText(LblTotalCaption,
+                m_shown.blockTotalShown ? QStringLiteral("Total do Bloco:") : QStringLiteral("Total:"));
+    if (!changed(&EntryScreenState::total))
+        return;
     const std::optional<Money>& total = m_shown.total;
     setText(LblValorTotal, total ? formatMoney(*total, format) : QString());
     if (total)
@@ -226,24 +306,22 @@ void TfrmLancamentos::updateControls()
     {
         QScopedValueRollback updating(m_updating, true);
         showForm();
-        showBatchPanel();
-        showAccumulation();
-        LblTeclaPix->setVisible(m_shown.pixOffered);
-        LblTeclaPix->setEnabled(m_shown.actions.testFlag(EntryAction::PayByPix));
-        const OperationLayout& layout = m_shown.layout;
-        QFrame* pages[] = {PanelTributo, PanelGuia, PanelDotacao};
-        Notebook1->setCurrentWidget(pages[int(layout.page)]);
-        for (int page = 0; page < 3; ++page) {
-            const bool on = layout.enabledPage && int(*layout.enabledPage) == page;
-            setBackground(pages[page], QPalette::Window, on ? buttonFace() : buttonShadow());
-            for (QLineEdit* edit : pages[page]->findChildren<QLineEdit*>())
-                setEditColour(edit, on ? QColor(Qt::white) : silver);
+        // An edit's colour shows the focus it has: leaving an edit paints it white, whatever its panel says.
+        const bool recolour = showingEverything() || focusWidget() != m_focusWhenColoured;
+        m_focusWhenColoured = focusWidget();
+        if (recolour || changed(&EntryScreenState::batchPanel) || changed(&EntryScreenState::totals) ||
+            changed(&EntryScreenState::situationShown))
+            showBatchPanel();
+        if (changed(&EntryScreenState::accumulation))
+            showAccumulation();
+        if (changed(&EntryScreenState::pixOffered) || changed(&EntryScreenState::actions)) {
+            LblTeclaPix->setVisible(m_shown.pixOffered);
+            LblTeclaPix->setEnabled(m_shown.actions.testFlag(EntryAction::PayByPix));
         }
-        setText(LblNumeroGuia,
-                layout.bankSlipLabels ? QStringLiteral("Nosso nº:") : QStringLiteral("Nº Guia:"));
-        setText(LblCodigoSistema,
-                layout.bankSlipLabels ? QStringLiteral("Cód. Cedente:") : QStringLiteral("Cód. Sistema:"));
-        setEditColour(EdtSeqEstorno, m_shown.reversalFieldOn ? QColor(Qt::white) : silver);
+        if (recolour || changed(&EntryScreenState::layout))
+            showLayout();
+        if (recolour || changed(&EntryScreenState::reversalFieldOn))
+            setEditColour(EdtSeqEstorno, m_shown.reversalFieldOn ? QColor(Qt::white) : silver);
         if (m_shown.entryPage)
             PageControl->setCurrentIndex(0);
         syncGridCursor();
@@ -264,6 +342,24 @@ void TfrmLancamentos::updateControls()
     // Disabling a control moves the focus on by Qt's own rule: never left there.
     if (!canHoldFocus(focusWidget(), {}))
         moveFocus(fieldFor(m_shown.home));
+    m_applied = m_shown;
+}
+
+// The slip's detail page the operation shows, the page that can be typed in, and the guide page's labels.
+void TfrmLancamentos::showLayout()
+{
+    const OperationLayout& layout = m_shown.layout;
+    QFrame* pages[] = {PanelTributo, PanelGuia, PanelDotacao};
+    Notebook1->setCurrentWidget(pages[int(layout.page)]);
+    for (int page = 0; page < 3; ++page) {
+        const bool on = layout.enabledPage && int(*layout.enabledPage) == page;
+        setBackground(pages[page], QPalette::Window, on ? buttonFace() : buttonShadow());
+        for (QLineEdit* edit : pages[page]->findChildren<QLineEdit*>())
+            setEditColour(edit, on ? QColor(Qt::white) : silver);
+    }
+    setText(LblNumeroGuia, layout.bankSlipLabels ? QStringLiteral("Nosso nº:") : QStringLiteral("Nº Guia:"));
+    setText(LblCodigoSistema,
+            layout.bankSlipLabels ? QStringLiteral("Cód. Cedente:") : QStringLiteral("Cód. Sistema:"));
 }
 
 bool TfrmLancamentos::stepSentCursor() const
