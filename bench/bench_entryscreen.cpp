@@ -6,6 +6,8 @@
 // without a window (the entry session, as a station runs it) is measured embedded and against a server on
 // 127.0.0.1, each against the raw floor through the same engine; and beside a desk on a database without the
 // journal's table (nothing recorded), taking turns with it, which gives the journal's cost (BM_JournalCost).
+// Each window of the two screens takes turns with a desk of its screen without one, which gives what the
+// window adds to the session's recording and payment (BM_WindowAgainstSession).
 //
 // Counters, per receipt: statements, commits and calls into the engine (each a round trip on the wire against
 // a server) of the timed recording and of the payment typed after it; the payment's own wall and CPU time.
@@ -18,6 +20,7 @@
 // Profiled, the timed part only:
 //   valgrind --tool=callgrind --collect-atstart=no build/bench/orv-bench-entryscreen
 //            --benchmark_filter='BM_RecordReceipt/10$' --benchmark_min_time=0.5
+// (with --benchmark_filter=BM_WindowAgainstSession, only the window's steps are profiled)
 
 #include "BenchSupport.h"
 #include "EngineFloor.h"
@@ -25,6 +28,7 @@
 #include "TestServer.h"
 #include "cashier/EntryScreenTesting.h"
 #include "cashier/checkpoint/CheckpointKeeper.h"
+#include "cashier/entry/KvlEntrySession.h"
 #include "cashier/entry/RecordingStation.h"
 #include "cashier/receipt/ReceiptStore.h"
 #include "data/Checkpoints.h"
@@ -568,24 +572,41 @@ void BM_RawPaymentCommit(benchmark::State& state)
     });
 }
 
+// Which entry screen a desk or a window is: the standard one, or the client variant's (organization 3248).
+enum class Screen
+{
+    Standard,
+    ClientVariant
+};
+
 // A desk recording without a window, as a station runs it (the entry session): desk 11, operator 1, its
-// batch open. Each receipt is the slip read, then recorded, then paid in cash.
+// batch open. Each receipt is the slip read, then recorded, then paid in cash (the client variant's in cash
+// and cheque, as its window takes it).
 class Desk
 {
 public:
-    Desk(Where where, Journal journal, bool checkpoints = false)
+    Desk(Where where, Journal journal, bool checkpoints = false, Screen screen = Screen::Standard)
         : m_database(where, journal), m_attached(where == Embedded ? nullptr : m_database.attach()),
-          m_db(m_attached ? m_attached.get() : &m_database.embedded())
+          m_db(m_attached ? m_attached.get() : &m_database.embedded()), m_screen(screen)
     {
-        m_settings.orgCode = QStringLiteral("9999");
+        const bool variant = screen == Screen::ClientVariant;
+        m_settings.orgCode = variant ? QStringLiteral("3248") : QStringLiteral("9999");
         m_settings.orgAcronym = QStringLiteral("PMC");
         m_settings.currentYear = 2026;
         m_settings.printerPort = QStringLiteral("LPT1");
         m_settings.logFolder = m_files.path() + u'/';
         m_settings.logFileMask = QStringLiteral("AAMMDDCX");
         m_ports.setPath(QStringLiteral("LPT1"), m_files.filePath(QStringLiteral("printer.bin")));
-        m_entry = std::make_unique<cashier::EntrySession>(*m_db, m_settings, m_ports, m_prompter,
-                                                          cashier::EntryRules::forOrganization(m_settings.orgCode));
+        if (variant) {
+            m_entry = std::make_unique<cashier::KvlEntrySession>(*m_db, m_settings, m_ports, m_prompter,
+                                                                 cashier::DeskMemory::fileIn(m_files.path()));
+            m_slip =
+                Collection().org(QStringLiteral("3248")).value(12345).due(QStringLiteral("20261210")).code();
+        } else {
+            m_entry = std::make_unique<cashier::EntrySession>(
+                *m_db, m_settings, m_ports, m_prompter,
+                cashier::EntryRules::forOrganization(m_settings.orgCode));
+        }
         if (checkpoints) {
             cashier::CheckpointKeeper::Options options;
             options.sealPath = [this] { return m_files.filePath(QStringLiteral("SELOS.txt")); };
@@ -621,9 +642,16 @@ public:
     void record() { m_entry->recordReceipt(); }
     void pay()
     {
-        m_entry->form().paid = Money::fromUnits(2000000);
-        m_entry->paidLeft();
-        m_entry->paymentKindLeft();
+        if (m_screen == Screen::ClientVariant) {
+            m_entry->form().cash = Money::fromUnits(2000000);
+            m_entry->form().cheque = Money();
+            m_entry->paidEntered();
+            m_entry->paidLeft();
+        } else {
+            m_entry->form().paid = Money::fromUnits(2000000);
+            m_entry->paidLeft();
+            m_entry->paymentKindLeft();
+        }
         QFile::remove(m_files.filePath(QStringLiteral("printer.bin")));
     }
 
@@ -631,13 +659,14 @@ private:
     BenchDatabase m_database;
     std::unique_ptr<Database> m_attached;
     Database* m_db;
+    Screen m_screen;
     QTemporaryDir m_files;
     SessionSettings m_settings;
     PrinterPortMap m_ports;
     orv::test::recording::CashierPrompter m_prompter;
     std::unique_ptr<cashier::CheckpointKeeper> m_keeper;
     std::unique_ptr<cashier::EntrySession> m_entry;
-    const QString m_slip = Collection().value(12345).due(QStringLiteral("20261210")).code();
+    QString m_slip = Collection().value(12345).due(QStringLiteral("20261210")).code();
 };
 
 // The desk's recording, timed; the payment typed after it a counter of its own.
@@ -673,6 +702,123 @@ void BM_RecordReceiptSession(benchmark::State& state)
 }
 BENCHMARK(BM_RecordReceiptSession)->Arg(Embedded)->Arg(Server)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordReceiptSession)->Arg(ServerCounted)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// Types into the focused field (after clearing it) without Enter: the cashier's keystrokes, which a desk
+// without a window has no counterpart of, stay out of what is measured.
+void typeDigits(EntryScreen& screen, const QString& text)
+{
+    QWidget* target = screen.focused();
+    if (auto* edit = qobject_cast<QLineEdit*>(target)) {
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+    }
+    QTest::keyClicks(target, text);
+}
+
+// A window of either screen in a batch of 10 receipts, driven with keys as a cashier drives it: the steps it
+// runs (the Enter that leaves a field) are measured, the keystrokes typed between them are not. Under
+// callgrind only the window's steps are profiled.
+class WindowDesk
+{
+public:
+    explicit WindowDesk(Screen screen) : m_screen(screen)
+    {
+        m_window.boxes().answerUnscriptedWithDefault(true); // Sim to the confirmation, Não to further copies
+        fillBatch(m_window.db(), 10);
+        if (screen == Screen::ClientVariant) {
+            m_window.session().orgCode = QStringLiteral("3248");
+            m_window.openVariant();
+            m_slip =
+                Collection().org(QStringLiteral("3248")).value(12345).due(QStringLiteral("20261210")).code();
+        } else {
+            m_window.open();
+        }
+        m_window.openBatch(1, 2, batchDate);
+    }
+    bool open() { return m_window.window()->batchInUse().has_value(); }
+    // Insert, the slip scanned, Enter up to the field whose exit records.
+    void typeReceipt()
+    {
+        const QString last = m_screen == Screen::ClientVariant ? QStringLiteral("CurrencyEdtJuros")
+                                                               : QStringLiteral("CurrencyEdtExtra3");
+        m_window.key(Qt::Key_Insert);
+        m_window.type(m_slip);
+        while (m_window.focused() && m_window.focused()->objectName() != last)
+            m_window.enter();
+    }
+    void record(StepActivity& activity) { step(activity); }
+    // 200 handed over in cash: the standard screen's value paid and payment kind, the client variant's cash,
+    // cheque and "Valor Pago" ("Realizar novo lançamento?" Sim).
+    void pay(StepActivity& activity)
+    {
+        typeDigits(m_window, QStringLiteral("200"));
+        step(activity);
+        if (m_screen == Screen::ClientVariant) {
+            typeDigits(m_window, QStringLiteral("0"));
+            step(activity);
+        }
+        step(activity);
+        m_window.clearPrinted();
+    }
+
+private:
+    // Enter where the cashier stands, measured.
+    void step(StepActivity& activity)
+    {
+        activity.begin();
+        profile(true);
+        m_window.enter();
+        profile(false);
+        activity.end();
+    }
+
+    EntryScreen m_window{QDateTime(batchDate, QTime(10, 30, 15))};
+    Screen m_screen;
+    QString m_slip = EntryScreen::slip(12345);
+};
+
+// What a window adds to the entry session's own work: a window (argument 0: the standard screen, 1: the
+// client variant's) and a desk without one, each on an embedded database of its own, take turns receipt by
+// receipt (which goes first alternates) so that a disk slow for a while weighs on both alike. Counters per
+// receipt: the recording and the payment of each, wall and CPU (the table at the end sets the window against
+// the session).
+void BM_WindowAgainstSession(benchmark::State& state)
+{
+    const Screen screen = state.range(0) == 1 ? Screen::ClientVariant : Screen::Standard;
+    ScopedFixedClock clock(QDateTime(batchDate, QTime(10, 30, 15)));
+    WindowDesk window(screen);
+    Desk desk(Embedded, Journal::Kept, false, screen);
+    if (!window.open() || !desk.open()) {
+        state.SkipWithError("the batch could not be opened");
+        return;
+    }
+    StepActivity recording[2], payment[2]; // 0: the window, 1: the session alone
+    bool windowFirst = true;
+    for (auto _ : state) {
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((turn == 0) == windowFirst) {
+                window.typeReceipt();
+                window.record(recording[0]);
+                window.pay(payment[0]);
+            } else {
+                desk.typeReceipt();
+                recording[1].begin();
+                desk.record();
+                recording[1].end();
+                payment[1].begin();
+                desk.pay();
+                payment[1].end();
+            }
+        }
+        windowFirst = !windowFirst;
+    }
+    for (int which = 0; which < 2; ++which) {
+        const std::string name = which == 0 ? "window" : "session";
+        recording[which].report(state, "recording_" + name, StepActivity::Counts | StepActivity::Times);
+        payment[which].report(state, "payment_" + name, StepActivity::Counts | StepActivity::Times);
+    }
+}
+BENCHMARK(BM_WindowAgainstSession)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // One receipt recorded and paid at each of two desks, `a` first when `aFirst`; each step counted for its
 // desk (0: `a`, 1: `b`), reported as "with" and "without".
@@ -855,25 +1001,36 @@ public:
                 }
             }
         }
-        // The journal's cost: each step of the desk with it against the same step of the desk without it,
-        // taking turns in the same run.
-        std::printf("\n%-40s %8s %8s %8s %8s %7s %7s\n", "journal cost per receipt (ms)", "wall", "wall/no",
-                    "CPU", "CPU/no", "wall x", "CPU x");
-        for (const char* where : {"0", "1"}) {
-            const Figures* f = find(std::string("BM_JournalCost/") + where);
-            if (!f)
-                continue;
-            for (const std::string step : {"recording", "payment"}) {
-                const double wall = value(f, "wall_ms_" + step + "_with");
-                const double wallWithout = value(f, "wall_ms_" + step + "_without");
-                const double cpu = value(f, "cpu_ms_" + step + "_with");
-                const double cpuWithout = value(f, "cpu_ms_" + step + "_without");
-                std::printf("%-40s %8s %8s %8s %8s %7s %7s\n",
-                            ((where[0] == '0' ? "embedded " : "server ") + step).c_str(), text(wall, 3).c_str(),
-                            text(wallWithout, 3).c_str(), text(cpu, 3).c_str(), text(cpuWithout, 3).c_str(),
-                            ratio(wall, wallWithout).c_str(), ratio(cpu, cpuWithout).c_str());
+        // Two desks that took turns in one run, each step of the one against the same step of the other:
+        // the counters' names end in `mine` and `other`; one row per argument, named by `label`.
+        const auto pairTable = [&](const char* title, const std::string& benchmark, const char* otherColumn,
+                                   const std::string& mine, const std::string& other,
+                                   const std::function<std::string(char)>& label) {
+            std::printf("\n%-40s %8s %8s %8s %8s %7s %7s\n", title, "wall",
+                        (std::string("wall/") + otherColumn).c_str(), "CPU",
+                        (std::string("CPU/") + otherColumn).c_str(), "wall x", "CPU x");
+            for (const char* argument : {"0", "1"}) {
+                const Figures* f = find(benchmark + "/" + argument);
+                if (!f)
+                    continue;
+                for (const std::string step : {"recording", "payment"}) {
+                    const double wall = value(f, "wall_ms_" + step + "_" + mine);
+                    const double wallOther = value(f, "wall_ms_" + step + "_" + other);
+                    const double cpu = value(f, "cpu_ms_" + step + "_" + mine);
+                    const double cpuOther = value(f, "cpu_ms_" + step + "_" + other);
+                    std::printf("%-40s %8s %8s %8s %8s %7s %7s\n", (label(argument[0]) + step).c_str(),
+                                text(wall, 3).c_str(), text(wallOther, 3).c_str(), text(cpu, 3).c_str(),
+                                text(cpuOther, 3).c_str(), ratio(wall, wallOther).c_str(),
+                                ratio(cpu, cpuOther).c_str());
+                }
             }
-        }
+        };
+        // The journal's cost: each step of the desk with it against the same step of the desk without it.
+        pairTable("journal cost per receipt (ms)", "BM_JournalCost", "no", "with", "without",
+                  [](char where) { return where == '0' ? "embedded " : "server "; });
+        // What each window adds: its recording and payment against the same steps of the session alone.
+        pairTable("window against session per receipt (ms)", "BM_WindowAgainstSession", "ses", "window",
+                  "session", [](char screen) { return screen == '0' ? "standard " : "client variant "; });
         if (const Figures* f = find("BM_BareInsertCommit"))
             std::printf("%-40s %8.3f %8.3f (the program's own insert and commit)\n", "BM_BareInsertCommit",
                         f->wall, f->cpu);
