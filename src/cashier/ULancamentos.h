@@ -6,6 +6,7 @@
 #include "ui/KeyTable.h"
 #include "ui/MessageBoxPrompter.h"
 
+#include <QColor>
 #include <QDialog>
 #include <QHash>
 #include <QPointer>
@@ -228,6 +229,7 @@ private:
     void showBatchPanel();
     void showAccumulation();
     void showLayout();
+    void colourEdit(QWidget* edit, const QColor& colour);
     void syncGridCursor();
 
     // Helper windows.
@@ -321,8 +323,9 @@ private:
 
     QList<FormField> m_formFields;
     QList<FormField> m_paymentFields;
-    // The focus when the edits' colours were last applied: an edit that had it shows the focus colour, and
-    // the focus leaving paints it white.
+    // Each edit's own colour (white or silver) as last applied, and where the focus was then: an edit that
+    // has the focus shows the focus colour, and the focus leaving paints it white.
+    QHash<QWidget*, QColor> m_editColours;
     QPointer<QWidget> m_focusWhenColoured;
     QList<KeyBinding> m_keys;
     QHash<QWidget*, std::function<void()>> m_exits;

@@ -306,10 +306,7 @@ void TfrmLancamentos::updateControls()
     {
         QScopedValueRollback updating(m_updating, true);
         showForm();
-        // An edit's colour shows the focus it has: leaving an edit paints it white, whatever its panel says.
-        const bool recolour = showingEverything() || focusWidget() != m_focusWhenColoured;
-        m_focusWhenColoured = focusWidget();
-        if (recolour || changed(&EntryScreenState::batchPanel) || changed(&EntryScreenState::totals) ||
+        if (changed(&EntryScreenState::batchPanel) || changed(&EntryScreenState::totals) ||
             changed(&EntryScreenState::situationShown))
             showBatchPanel();
         if (changed(&EntryScreenState::accumulation))
@@ -318,10 +315,18 @@ void TfrmLancamentos::updateControls()
             LblTeclaPix->setVisible(m_shown.pixOffered);
             LblTeclaPix->setEnabled(m_shown.actions.testFlag(EntryAction::PayByPix));
         }
-        if (recolour || changed(&EntryScreenState::layout))
+        if (changed(&EntryScreenState::layout))
             showLayout();
-        if (recolour || changed(&EntryScreenState::reversalFieldOn))
-            setEditColour(EdtSeqEstorno, m_shown.reversalFieldOn ? QColor(Qt::white) : silver);
+        if (changed(&EntryScreenState::reversalFieldOn))
+            colourEdit(EdtSeqEstorno, m_shown.reversalFieldOn ? QColor(Qt::white) : silver);
+        // An edit's colour shows the focus it has, and the focus leaving an edit paints it white whatever its
+        // panel says: the edits it left and reached since take their own colours again.
+        QWidget* focus = focusWidget();
+        if (focus != m_focusWhenColoured)
+            for (QWidget* edit : {static_cast<QWidget*>(m_focusWhenColoured), focus})
+                if (const auto colour = m_editColours.constFind(edit); edit && colour != m_editColours.cend())
+                    setEditColour(edit, *colour);
+        m_focusWhenColoured = focus;
         if (m_shown.entryPage)
             PageControl->setCurrentIndex(0);
         syncGridCursor();
@@ -345,6 +350,12 @@ void TfrmLancamentos::updateControls()
     m_applied = m_shown;
 }
 
+void TfrmLancamentos::colourEdit(QWidget* edit, const QColor& colour)
+{
+    m_editColours[edit] = colour;
+    setEditColour(edit, colour);
+}
+
 // The slip's detail page the operation shows, the page that can be typed in, and the guide page's labels.
 void TfrmLancamentos::showLayout()
 {
@@ -355,7 +366,7 @@ void TfrmLancamentos::showLayout()
         const bool on = layout.enabledPage && int(*layout.enabledPage) == page;
         setBackground(pages[page], QPalette::Window, on ? buttonFace() : buttonShadow());
         for (QLineEdit* edit : pages[page]->findChildren<QLineEdit*>())
-            setEditColour(edit, on ? QColor(Qt::white) : silver);
+            colourEdit(edit, on ? QColor(Qt::white) : silver);
     }
     setText(LblNumeroGuia, layout.bankSlipLabels ? QStringLiteral("Nosso nº:") : QStringLiteral("Nº Guia:"));
     setText(LblCodigoSistema,
@@ -474,7 +485,7 @@ void TfrmLancamentos::showBatchPanel()
     if (screen.batchPanel == BatchPanel::Choose) {
         setBackground(PanelLote, QPalette::Window, buttonFace());
         for (QLineEdit* edit : fields)
-            setEditColour(edit, Qt::white);
+            colourEdit(edit, Qt::white);
         for (QLabel* name : {LblNomeCaixa, LblNomeOperador})
             setBackground(name, QPalette::Window, buttonFace());
         for (QLabel* figure : {LblValorQtdLancada, LblValorLancado}) {
@@ -487,7 +498,7 @@ void TfrmLancamentos::showBatchPanel()
     } else {
         setBackground(PanelLote, QPalette::Window, buttonShadow());
         for (QLineEdit* edit : fields)
-            setEditColour(edit, silver);
+            colourEdit(edit, silver);
         // The running totals are read all day: silver behind them, as behind the names, not silver text.
         for (QLabel* label : {LblNomeCaixa, LblNomeOperador, LblValorQtdLancada, LblValorLancado}) {
             label->setAutoFillBackground(true);
