@@ -197,6 +197,54 @@ QList<std::pair<QString, QString>> headerFields(const HeaderValues& h)
     return fields;
 }
 
+// A text value of the canonical form back as it was; anything else as it stands.
+QString unquoted(const QString& value)
+{
+    if (value.size() < 2 || !value.startsWith(u'"') || !value.endsWith(u'"'))
+        return value;
+    QString out;
+    for (qsizetype i = 1; i + 1 < value.size(); ++i) {
+        QChar c = value[i];
+        if (c == u'\\' && i + 2 < value.size()) {
+            const QChar e = value[++i];
+            switch (e.unicode()) {
+            case u'n':
+                c = u'\n';
+                break;
+            case u'r':
+                c = u'\r';
+                break;
+            case u't':
+                c = u'\t';
+                break;
+            case u'u':
+                c = QChar(ushort(value.mid(i + 1, 4).toUInt(nullptr, 16)));
+                i += 4;
+                break;
+            default:
+                c = e;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+std::optional<QDateTime> canonicalInstant(const std::optional<QString>& value)
+{
+    if (!value || *value == u"~")
+        return std::nullopt;
+    QString text = unquoted(*value);
+    if (text.endsWith(u'Z'))
+        text.chop(1);
+    QDateTime instant = QDateTime::fromString(text, u"yyyy-MM-ddTHH:mm:ss.zzz"_s);
+    if (!instant.isValid())
+        instant = QDateTime::fromString(text, Qt::ISODate);
+    if (!instant.isValid())
+        return std::nullopt;
+    return QDateTime(instant.date(), instant.time(), Qt::UTC);
+}
+
 QString canonicalValue(const SqlValue& value)
 {
     if (!value.isValid() || value.isNull())

@@ -111,6 +111,10 @@ const QStringList& countColumns();   // caixa_conferencia
 
 // A value in canonical form.
 QString canonicalValue(const SqlValue& value);
+// A text value of the canonical form back as it was; anything else as it stands.
+QString unquoted(const QString& value);
+// An instant of the canonical form (quoted or not, with or without its Z) in UTC; nullopt for ~.
+std::optional<QDateTime> canonicalInstant(const std::optional<QString>& value);
 
 // What an event's header says, as its columns hold it.
 struct HeaderValues

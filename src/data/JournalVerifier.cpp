@@ -29,39 +29,6 @@ namespace {
 
 constexpr int journalVersion = 3;
 
-// A text value of the canonical form back as it was; anything else as it stands.
-QString unquoted(const QString& value)
-{
-    if (value.size() < 2 || !value.startsWith(u'"') || !value.endsWith(u'"'))
-        return value;
-    QString out;
-    for (qsizetype i = 1; i + 1 < value.size(); ++i) {
-        QChar c = value[i];
-        if (c == u'\\' && i + 2 < value.size()) {
-            const QChar e = value[++i];
-            switch (e.unicode()) {
-            case u'n':
-                c = u'\n';
-                break;
-            case u'r':
-                c = u'\r';
-                break;
-            case u't':
-                c = u'\t';
-                break;
-            case u'u':
-                c = QChar(ushort(value.mid(i + 1, 4).toUInt(nullptr, 16)));
-                i += 4;
-                break;
-            default:
-                c = e;
-            }
-        }
-        out += c;
-    }
-    return out;
-}
-
 std::optional<Money> moneyOf(const std::optional<QString>& canonical)
 {
     return canonical ? Money::parse(*canonical) : std::nullopt;
@@ -90,21 +57,6 @@ QStringList differences(const Row& row, const Section& image, const QStringList&
             differing << u"%1 é %2 %3 e %4 %5"_s.arg(column, shown(value), stored, shown(imaged), described);
     }
     return differing;
-}
-
-std::optional<QDateTime> canonicalInstant(const std::optional<QString>& value)
-{
-    if (!value || *value == u"~")
-        return std::nullopt;
-    QString text = unquoted(*value);
-    if (text.endsWith(u'Z'))
-        text.chop(1);
-    QDateTime instant = QDateTime::fromString(text, u"yyyy-MM-ddTHH:mm:ss.zzz"_s);
-    if (!instant.isValid())
-        instant = QDateTime::fromString(text, Qt::ISODate);
-    if (!instant.isValid())
-        return std::nullopt;
-    return QDateTime(instant.date(), instant.time(), Qt::UTC);
 }
 
 QString eventText(const QString& chain, int number)

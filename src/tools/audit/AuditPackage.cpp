@@ -170,38 +170,10 @@ void writeFile(const QString& path, const QByteArray& bytes)
 // ---------------------------------------------------------------------------------------------------------
 // Canonical values read back.
 
+// A text of an event with ~ read as empty, as the package's texts take it.
 QString unquoted(const QString& canonical)
 {
-    if (canonical.size() < 2 || !canonical.startsWith(u'"') || !canonical.endsWith(u'"'))
-        return canonical == u"~" ? QString() : canonical;
-    QString out;
-    const QString inner = canonical.mid(1, canonical.size() - 2);
-    for (qsizetype i = 0; i < inner.size(); ++i) {
-        const QChar c = inner[i];
-        if (c != u'\\' || i + 1 >= inner.size()) {
-            out += c;
-            continue;
-        }
-        const QChar next = inner[++i];
-        switch (next.unicode()) {
-        case u'n':
-            out += u'\n';
-            break;
-        case u'r':
-            out += u'\r';
-            break;
-        case u't':
-            out += u'\t';
-            break;
-        case u'u':
-            out += QChar(char16_t(inner.mid(i + 1, 4).toUShort(nullptr, 16)));
-            i += 4;
-            break;
-        default:
-            out += next;
-        }
-    }
-    return out;
+    return canonical == u"~" ? QString() : journal::unquoted(canonical);
 }
 
 // A field of an event as a CSV value: ~ is NULL, a quoted text stays a text, anything else as it is.
@@ -212,21 +184,6 @@ QString csvOfCanonical(const std::optional<QString>& canonical)
     if (canonical->startsWith(u'"'))
         return csvText(unquoted(*canonical));
     return *canonical;
-}
-
-std::optional<QDateTime> instantOf(const std::optional<QString>& canonical)
-{
-    if (!canonical || *canonical == u"~")
-        return std::nullopt;
-    QString text = unquoted(*canonical);
-    if (text.endsWith(u'Z'))
-        text.chop(1);
-    QDateTime instant = QDateTime::fromString(text, u"yyyy-MM-ddTHH:mm:ss.zzz"_s);
-    if (!instant.isValid())
-        instant = QDateTime::fromString(text, Qt::ISODate);
-    if (!instant.isValid())
-        return std::nullopt;
-    return QDateTime(instant.date(), instant.time(), Qt::UTC);
 }
 
 std::optional<Money> moneyOf(const std::optional<QString>& canonical)
@@ -414,7 +371,7 @@ public:
                 journal::normalizedFingerprint(unquoted(e.field(u"impressao"_s).value_or(QString())));
             if (e.kind == journal::kind::certificate) {
                 m_certificates[fingerprint] = {e.keyId, e.number, {}};
-            } else if (const std::optional<QDateTime> from = instantOf(e.field(u"a_partir"_s))) {
+            } else if (const std::optional<QDateTime> from = journal::canonicalInstant(e.field(u"a_partir"_s))) {
                 const auto known = m_revocations.constFind(fingerprint);
                 if (known == m_revocations.constEnd() || *from < known->from)
                     m_revocations[fingerprint] = {e.keyId, e.number, *from};
@@ -591,11 +548,11 @@ struct Restore
 
 Restore restoreOf(const Event& e, const Event* before, const QDateTime& start, const QDateTime& end)
 {
-    Restore r{&e, instantOf(e.field(u"restaurada_ultimo"_s)), instantOf(e.field(u"substituida_ultimo"_s))};
+    Restore r{&e, journal::canonicalInstant(e.field(u"restaurada_ultimo"_s)), journal::canonicalInstant(e.field(u"substituida_ultimo"_s))};
     if (!r.lostFrom && before)
         r.lostFrom = before->instant;
     if (!r.lostTo)
-        r.lostTo = instantOf(e.field(u"substituida_instante"_s));
+        r.lostTo = journal::canonicalInstant(e.field(u"substituida_instante"_s));
     r.touches = (!r.lostTo || *r.lostTo >= start) && (!r.lostFrom || *r.lostFrom < end);
     return r;
 }
@@ -1056,7 +1013,7 @@ ExportResult writePackage(Database& db, const ExportRequest& request, const QStr
         for (const Restore& r : std::as_const(restores)) {
             const Event& e = *r.event;
             const auto instantField = [&](const QString& name) {
-                const std::optional<QDateTime> instant = instantOf(e.field(name));
+                const std::optional<QDateTime> instant = journal::canonicalInstant(e.field(name));
                 return instant ? utcText(*instant) : QString();
             };
             const std::optional<QString> replacedHash = e.field(u"substituida_hash"_s);
