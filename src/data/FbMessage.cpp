@@ -99,8 +99,8 @@ struct KindRules
     SlotKind kind;
     unsigned type;   // 0: the server's own, untouched
     unsigned length; // 0: the slot's (a text's room)
-    int scale;
-    unsigned takes; // the kinds of value written as they are
+    int scale;       // of a value sent; a column is read in its own
+    unsigned takes;  // the kinds of value written as they are
     bool (*write)(unsigned char* field, unsigned length, const SqlValue& v); // false: it does not fit
     SqlValue (*read)(const unsigned char* field, const Slot& column);        // null: not read
 };

@@ -16,10 +16,10 @@ namespace orv {
 // form; a column's from its description.
 enum class SlotKind : unsigned char
 {
-    Integer, // INT64 of whole numbers
-    Scaled,  // INT64 with a scale: an amount sent in ten-thousandths, read in its column's decimals
-    Double,  // floating columns
-    Text,    // VARCHAR in UTF-8, its room in bytes
+    Integer, // whole numbers: sent as INT64, read as wide as their column
+    Scaled,  // exact decimals: an amount sent as INT64 in ten-thousandths, read in its column's decimals
+    Double,  // floating columns: sent as a double, a FLOAT read as one
+    Text,    // VARCHAR in UTF-8 (CHAR read as one), its room in bytes
     Date,
     Time,
     Timestamp,
