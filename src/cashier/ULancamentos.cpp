@@ -368,6 +368,7 @@ QWidget* TfrmLancamentos::createEntryForm()
     PnlCodBarras = panel(PanelLancamentos1, "PnlCodBarras");
     EdtCodigoBarras = createDigitsEdit(PnlCodBarras, QStringLiteral("EdtCodigoBarras"),
                                        QStringLiteral("Código de Barras"), 44);
+    m_digitsValidator = EdtCodigoBarras->validator();
     EdtCodigoBarras->setMinimumWidth(EdtCodigoBarras->fontMetrics().horizontalAdvance(QString(48, u'0')));
     monospace(EdtCodigoBarras);
     row(PnlCodBarras, {{QStringLiteral("Cód. Barras:"), EdtCodigoBarras}});

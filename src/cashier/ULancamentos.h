@@ -27,6 +27,7 @@ class QPushButton;
 class QStackedWidget;
 class QTabWidget;
 class QTableView;
+class QValidator;
 
 namespace orv {
 class CurrencyEdit;
@@ -267,6 +268,9 @@ private:
     QComboBox* CbBoxOperacao = nullptr;
     QFrame* PnlCodBarras = nullptr;
     QLineEdit* EdtCodigoBarras = nullptr;
+    // The bar code's validators: digits only, and a collection slip's typed line (made when first needed).
+    const QValidator* m_digitsValidator = nullptr;
+    const QValidator* m_typedLineValidator = nullptr;
     QFrame* PanelCodBarras = nullptr;
     QComboBox* CbboxMoeda = nullptr;
     DateEdit* DateEdtVencimento = nullptr;

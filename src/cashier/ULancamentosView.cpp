@@ -231,16 +231,16 @@ void TfrmLancamentos::showForm()
     // What the fields may hold first: a code or an amount is never cut or shown in the old format.
     if (EdtCodigoBarras->maxLength() != screen.layout.barcodeLength)
         EdtCodigoBarras->setMaxLength(screen.layout.barcodeLength);
-    if (changed(&EntryScreenState::layout) &&
-        EdtCodigoBarras->property("typedLine").toBool() != screen.layout.acceptsTypedLine) {
-        EdtCodigoBarras->setProperty("typedLine", screen.layout.acceptsTypedLine);
-        const QValidator* previous = EdtCodigoBarras->validator();
-        if (screen.layout.acceptsTypedLine)
-            EdtCodigoBarras->setValidator(
-                new QRegularExpressionValidator(QRegularExpression(collectionFieldPattern), EdtCodigoBarras));
-        else
-            acceptDigitsOnly(EdtCodigoBarras);
-        delete previous;
+    // The two ways of typing a code keep a validator each: a regular expression is compiled at its first
+    // match.
+    if (changed(&EntryScreenState::layout)) {
+        if (screen.layout.acceptsTypedLine && !m_typedLineValidator)
+            m_typedLineValidator =
+                new QRegularExpressionValidator(QRegularExpression(collectionFieldPattern), EdtCodigoBarras);
+        const QValidator* validator =
+            screen.layout.acceptsTypedLine ? m_typedLineValidator : m_digitsValidator;
+        if (EdtCodigoBarras->validator() != validator)
+            EdtCodigoBarras->setValidator(validator);
     }
     const bool units = screen.valueFormat == Currency::FiscalUnit;
     const MoneyFormat valueFormat = units ? MoneyFormat::FiscalUnits : valueInReais();

@@ -1,14 +1,18 @@
 // Both entry screens as views of their session: showing the session's state again after a step changes
 // nothing a cashier sees, in every phase; a key whose action the screen state does not list is left to the
-// control under the cursor.
+// control under the cursor; the batch's rows read again show everything; the bar-code field takes what the
+// operation's code can hold.
 
 #include "cashier/EntryScreenTesting.h"
 #include "ui/Edits.h"
+#include "ui/UiFuncoes.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QStackedWidget>
+#include <QTableView>
 
 using namespace orv;
 using namespace orv::test;
@@ -227,6 +231,10 @@ private slots:
     void keyActsOnlyWhereListed();
     void fieldKeptLooksFocused_data();
     void fieldKeptLooksFocused();
+    void rowsReadAgainShowEverything_data();
+    void rowsReadAgainShowEverything();
+    void barcodeTakesWhatItsOperationReads_data();
+    void barcodeTakesWhatItsOperationReads();
 };
 
 void TstEntryScreenView::showingAgainChangesNothing_data()
@@ -351,6 +359,69 @@ void TstEntryScreenView::fieldKeptLooksFocused()
              QStringList{QStringLiteral("Não há caixa cadastrado com o código \"0\".")});
     QCOMPARE(screen->focusedName(), QStringLiteral("CbEdtCaixa"));
     QCOMPARE(screen->field("CbEdtCaixa")->palette().color(QPalette::Active, QPalette::Base), focusColour);
+}
+
+void TstEntryScreenView::rowsReadAgainShowEverything_data()
+{
+    QTest::addColumn<bool>("variant");
+    QTest::newRow("standard") << false;
+    QTest::newRow("variant") << true;
+}
+
+// An update shows only what the step changed; once the batch's rows are read again (a title clicked) it
+// shows everything, whatever the labels and panels were left showing.
+void TstEntryScreenView::rowsReadAgainShowEverything()
+{
+    QFETCH(bool, variant);
+    Screen screen(variant);
+    screen.reach(EntryPhase::Viewing);
+    QHeaderView* titles = screen->get<QTableView>("DBGrid1")->horizontalHeader();
+    emit titles->sectionClicked(0);
+    const QStringList before = look(screen->window());
+    screen->get<QLabel>("LblValAutenticado")->setText(QStringLiteral("outro"));
+    screen->get<QLabel>("LblSituacao")->setText(QString());
+    setBackground(screen->get<QWidget>("PanelLote"), QPalette::Window, Qt::yellow);
+
+    emit titles->sectionClicked(0);
+
+    QCOMPARE(look(screen->window()), before);
+}
+
+void TstEntryScreenView::barcodeTakesWhatItsOperationReads_data()
+{
+    QTest::addColumn<QList<int>>("operations"); // chosen in turn after Insert
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    const QString line = QStringLiteral("81620.000001 2345-9");
+    QTest::newRow("collection slip: a typed line's separators") << QList<int>{0} << line << line;
+    QTest::newRow("numbered guide: digits only")
+        << QList<int>{1} << line << QStringLiteral("8162000000123459");
+    QTest::newRow("collection slip again") << QList<int>{1, 0} << line << line;
+    QTest::newRow("bank slip after a collection slip")
+        << QList<int>{1, 0, 6} << line << QStringLiteral("8162000000123459");
+}
+
+// The bar-code field takes what the code of the operation chosen can hold, however often it changes.
+void TstEntryScreenView::barcodeTakesWhatItsOperationReads()
+{
+    QFETCH(QList<int>, operations);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    Screen screen(false);
+    screen.reach(EntryPhase::Typing);
+    QComboBox* operation = screen->combo("CbBoxOperacao");
+    for (const int chosen : operations) {
+        screen->click("CbBoxOperacao");
+        while (operation->currentIndex() < chosen)
+            QTest::keyClick(operation, Qt::Key_Down);
+        while (operation->currentIndex() > chosen)
+            QTest::keyClick(operation, Qt::Key_Up);
+    }
+    screen->click("EdtCodigoBarras");
+
+    QTest::keyClicks(screen->focused(), typed);
+
+    QCOMPARE(screen->field("EdtCodigoBarras")->text(), shown);
 }
 
 QTEST_MAIN(TstEntryScreenView)
