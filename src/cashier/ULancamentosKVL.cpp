@@ -269,8 +269,11 @@ void TfrmLancamentosKVL::updateControls()
     if (m_blockBox->styleSheet() != captionStyle)
         m_blockBox->setStyleSheet(captionStyle);
     markFocusedArea(QApplication::focusWidget());
-    // What is typed over the sum replaces it.
-    if (QApplication::focusWidget() == CurrEdtVrPago)
+    // What is typed over the sum replaces it (selected already, it is left as it is).
+    const qsizetype length = CurrEdtVrPago->text().size();
+    if (QApplication::focusWidget() == CurrEdtVrPago &&
+        (CurrEdtVrPago->selectionStart() != 0 || CurrEdtVrPago->selectedText().size() != length ||
+         CurrEdtVrPago->cursorPosition() != length))
         CurrEdtVrPago->selectAll();
 }
 

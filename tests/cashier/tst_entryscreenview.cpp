@@ -235,6 +235,7 @@ private slots:
     void rowsReadAgainShowEverything();
     void barcodeTakesWhatItsOperationReads_data();
     void barcodeTakesWhatItsOperationReads();
+    void paidSumTypedOver();
 };
 
 void TstEntryScreenView::showingAgainChangesNothing_data()
@@ -422,6 +423,24 @@ void TstEntryScreenView::barcodeTakesWhatItsOperationReads()
     QTest::keyClicks(screen->focused(), typed);
 
     QCOMPARE(screen->field("EdtCodigoBarras")->text(), shown);
+}
+
+// The client variant's "Valor Pago" reached with the sum of cash and cheque: the sum is selected whole, and
+// what is typed replaces it.
+void TstEntryScreenView::paidSumTypedOver()
+{
+    Screen screen(true);
+    screen.reach(EntryPhase::Paying);
+    screen->type(QStringLiteral("150"));
+    screen->type(QString());
+    QCOMPARE(screen->focusedName(), QStringLiteral("CurrEdtVrPago"));
+    QLineEdit* paid = screen->field("CurrEdtVrPago");
+    QCOMPARE(paid->selectedText(), paid->text());
+    QCOMPARE(paid->cursorPosition(), paid->text().size());
+
+    QTest::keyClicks(paid, QStringLiteral("120"));
+
+    QCOMPARE(paid->text(), QStringLiteral("120"));
 }
 
 QTEST_MAIN(TstEntryScreenView)
