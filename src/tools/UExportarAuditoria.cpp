@@ -89,7 +89,7 @@ TfrmExportarAuditoria::TfrmExportarAuditoria(Database& db, const QString& sealsF
     auto* dates = new QHBoxLayout(period);
     dates->addWidget(createCaption(period, u"&Inicial"_s, DateEdtDataIni));
     dates->addWidget(DateEdtDataIni);
-    dates->addWidget(createCaption(period, u"&Final"_s, DateEdtDataFim));
+    dates->addWidget(createCaption(period, u"Fi&nal"_s, DateEdtDataFim));
     dates->addWidget(DateEdtDataFim);
     dates->addStretch();
     auto* files = new QGroupBox(u"Pacote"_s, this);
