@@ -6,6 +6,7 @@
 
 #include "tools/audit/AuditPackage.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <unistd.h>
@@ -42,6 +43,10 @@ int exportAuditCommand(const Invocation& inv, AdminIo& io)
         request.sealsFile = QFileInfo(line.required(u"selos"_s)).absoluteFilePath();
         if (!QFileInfo(request.sealsFile).isFile())
             line.fail(u"--selos: %1 não é um arquivo."_s.arg(request.sealsFile));
+    } else if (const QFileInfo beside(QFileInfo(configFilePath(inv)).absoluteDir(), u"SELOS.txt"_s);
+               beside.isFile()) {
+        // The station keeps its seals beside its settings unless it keeps a daily log elsewhere.
+        request.sealsFile = beside.absoluteFilePath();
     }
     std::unique_ptr<Passphrase> passphrase;
     if (line.isSet(u"treasury-key"_s)) {
@@ -82,6 +87,9 @@ int exportAuditCommand(const Invocation& inv, AdminIo& io)
            << "  eventos do diário: " << result.events << "; lotes: " << result.batches
            << "; lançamentos: " << result.receipts << "; fechamentos: " << result.closings
            << "; marcos: " << result.checkpoints << "\n"
+           << "  marcos de: " << (request.sealsFile.isEmpty() ? u"(nenhum arquivo de selos: use --selos)"_s
+                                                              : request.sealsFile)
+           << "\n"
            << "  manifesto assinado pela chave " << (result.signedByTreasury ? "do tesouro" : "desta estação")
            << " (impressão " << result.signerFingerprint << ")\n";
     for (const audit::LostWindow& lost : std::as_const(result.lostWindows))

@@ -127,7 +127,8 @@ const char usageText[] =
     "               [--selos SELOS.txt]\n"
     "                   grava o pacote de auditoria do período (no máximo 366 dias): o diário de\n"
     "                   eventos, os lotes, lançamentos, fechamentos, chaves e restaurações em CSV,\n"
-    "                   os marcos de --selos e o LEIAME.txt que os descreve, com um manifesto\n"
+    "                   os marcos de --selos (padrão: o SELOS.txt ao lado do caixa.ini) e o\n"
+    "                   LEIAME.txt que os descreve, com um manifesto\n"
     "                   assinado pela chave do tesouro (frase-senha lida da entrada padrão) ou, sem\n"
     "                   --treasury-key, pela chave desta estação; confira-o com tools/verificar-pacote\n";
 

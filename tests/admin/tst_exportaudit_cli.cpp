@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -80,7 +81,15 @@ void TestExportAuditCli::writesThePackage()
                           zip};
     if (byTreasury)
         arguments << u"--treasury-key"_s << treasuryKey();
+    // Without --selos the seals beside the station's settings are taken when there are any.
+    const QString seals = m_database->folder() + u"/SELOS.txt"_s;
+    if (!byTreasury) {
+        QFile file(seals);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("14/12/2026 18:00:01 CX 001 OP 002 LOTE 14/12/2026 EVENTO 7 SELO 0123456789ABCDEF TOTAL 1,00\r\n");
+    }
     const AdminRun done = run(arguments, byTreasury ? passphrase + u'\n' : QString());
+    QFile::remove(seals);
     QVERIFY2(done.status == 0, qPrintable(done.err));
     QVERIFY2(done.err.isEmpty(), qPrintable(done.err));
     const QString signer =
@@ -89,6 +98,9 @@ void TestExportAuditCli::writesThePackage()
                          journal::StationKey::loadOrCreate(journal::Journal::keyPath()).publicKey());
     QVERIFY2(done.out.startsWith(u"Pacote de auditoria gravado: %1\n  período: %2 a %3\n"_s.arg(
                  zip, today.addDays(-1).toString(u"dd/MM/yyyy"_s), today.toString(u"dd/MM/yyyy"_s))),
+             qPrintable(done.out));
+    QVERIFY2(done.out.contains(u"  marcos de: %1\n"_s.arg(byTreasury ? u"(nenhum arquivo de selos: use --selos)"_s
+                                                                    : QFileInfo(seals).absoluteFilePath())),
              qPrintable(done.out));
     QVERIFY2(done.out.contains(u"  manifesto assinado pela chave %1 (impressão %2)\n"_s.arg(
                  byTreasury ? u"do tesouro"_s : u"desta estação"_s, signer)),
