@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -63,6 +64,16 @@ Finished finish(QProcess& process)
             QString::fromUtf8(process.readAllStandardError())};
 }
 
+// A process killed inside the embedded engine can die holding a mutex of its lock folder's shared memory, which
+// then holds every later process of that folder (the test's own included). So each run the test may kill gets
+// a lock folder of its own; the runs and the test's own attachments never overlap in time.
+void useOwnLockFolder(QProcess& process, const QTemporaryDir& lockFolder)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"FIREBIRD_LOCK"_s, lockFolder.path());
+    process.setProcessEnvironment(environment);
+}
+
 } // namespace
 
 class TestUpgradeCli : public QObject
@@ -101,6 +112,8 @@ void TestUpgradeCli::aKilledUpgradeIsCompletedByTheNextRun()
                                 folder.path()};
 
     QProcess upgrade;
+    const QTemporaryDir killedLock;
+    useOwnLockFolder(upgrade, killedLock);
     upgrade.start(QStringLiteral(ORV_ADMIN_EXE), arguments);
     QVERIFY(upgrade.waitForStarted());
     bool delay = false;
@@ -134,6 +147,8 @@ void TestUpgradeCli::aKilledUpgradeIsCompletedByTheNextRun()
     }
 
     QProcess again;
+    const QTemporaryDir againLock;
+    useOwnLockFolder(again, againLock);
     again.start(QStringLiteral(ORV_ADMIN_EXE), arguments);
     const Finished done = finish(again);
     QVERIFY2(done.status == 0, qPrintable(done.out + done.err));
