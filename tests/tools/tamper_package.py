@@ -52,15 +52,15 @@ def unquote(raw):
     return raw[1:-1].replace('""', '"') if raw.startswith('"') else raw
 
 
-def find_row(header, rows, spec):
-    if "=" in spec:
-        column, value = spec.split("=", 1)
+def find_row(header, rows, selector):
+    if "=" in selector:
+        column, value = selector.split("=", 1)
         k = header.index(column)
         for n, row in enumerate(rows):
             if unquote(split_fields(row)[k]) == value:
                 return n
-        sys.exit("no record with %s" % spec)
-    return int(spec) - 1
+        sys.exit("no record with %s" % selector)
+    return int(selector) - 1
 
 
 def edit_csv(text, operation, args):
