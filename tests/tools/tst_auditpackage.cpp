@@ -130,6 +130,8 @@ void TestAuditPackage::dayVerifiesCleanByBoth()
     QCOMPARE(result.checkpoints, 1);
     QVERIFY(result.lostWindows.isEmpty());
     QVERIFY(!QFileInfo::exists(zip + u".parcial"_s));
+    // Nobody but its owner reads a package of taxpayers' payments.
+    QCOMPARE(QFileInfo(zip).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
 
     // The manifest covers every other file by its SHA-256 and is signed by the key it names.
     const QMap<QString, QByteArray> entries = audit::readZip(zip);

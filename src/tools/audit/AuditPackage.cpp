@@ -1115,6 +1115,9 @@ ExportResult writePackage(Database& db, const ExportRequest& request, const QStr
             request.progress(std::min(total - 1, zipBase + int(fraction * (zipSteps - 1))), total,
                              u"Compactando o pacote"_s);
     });
+    // libzip gives the file the umask's mode; the package holds every taxpayer's payment, as a backup does.
+    if (!QFile::setPermissions(partial.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw ExportError(u"Não foi possível restringir o acesso a %1."_s.arg(partial.path()));
     if (!QFile::rename(partial.path(), output))
         throw ExportError(
             u"Não foi possível dar ao pacote o nome %1 (já existe, ou a pasta recusou)."_s.arg(output));
