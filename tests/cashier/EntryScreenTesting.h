@@ -133,6 +133,16 @@ public:
         boxes().clear();
     }
 
+    // The same, with one receipt of 100,00 paid in cash written into it as the screen stores one.
+    void openNewBatchWithACashReceipt(const QDate& date = QDate(2026, 12, 1))
+    {
+        openNewBatch(date);
+        db().exec(QStringLiteral("INSERT INTO caixa_lancamentos (cla_caixa, cla_operador, cla_data, cla_sequencia, "
+                                 "cla_receita, cla_operacao, cla_movimento, cla_valor, cla_vr_total, cla_pagto) "
+                                 "VALUES (1, 2, :p_data, 1, 2, 'CB', 'N', 100, 100, 'D')"),
+                  {{"p_data", date}});
+    }
+
     // A collection code of this organization due on the given day, worth `cents`, for the IPTU link.
     static QString slip(qint64 cents, const QString& dueYyyymmdd = QStringLiteral("20261210"))
     {

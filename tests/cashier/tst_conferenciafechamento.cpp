@@ -30,15 +30,7 @@ void open(EntryScreen& screen, Screen which)
     } else {
         screen.open();
     }
-    screen.boxes().queueAnswer(MsgButton::Yes); // "Confirma a ABERTURA?"
-    screen.openBatch(1, 2, day);
-    // A receipt of 100,00 paid in cash, as the screen stored it.
-    screen.db().exec(
-        u"INSERT INTO caixa_lancamentos (cla_caixa, cla_operador, cla_data, cla_sequencia, "
-        u"cla_receita, cla_operacao, cla_movimento, cla_valor, cla_vr_total, cla_pagto) VALUES (1, 2, "
-        u"'2026-12-01', 1, 2, 'CB', 'N', 100, 100, 'D')"_s);
-    screen.clearPrinted();
-    screen.boxes().clear();
+    screen.openNewBatchWithACashReceipt(day);
 }
 
 // The count window once it is up and active; nullptr (and whatever came closed, so the test fails instead of

@@ -93,14 +93,7 @@ void TstConferenciaSupervisor::closingAgainstTheLimit()
     closing::DrawerCountStore(screen.db()).setCountingOn(true);
     closing::setSupervisorLimit(screen.db(), Money::fromReais(10));
     screen.open();
-    screen.boxes().queueAnswer(MsgButton::Yes); // "Confirma a ABERTURA?"
-    screen.openBatch(1, 2, day);
-    screen.db().exec(
-        u"INSERT INTO caixa_lancamentos (cla_caixa, cla_operador, cla_data, cla_sequencia, "
-        u"cla_receita, cla_operacao, cla_movimento, cla_valor, cla_vr_total, cla_pagto) VALUES (1, 2, "
-        u"'2026-12-01', 1, 2, 'CB', 'N', 100, 100, 'D')"_s);
-    screen.clearPrinted();
-    screen.boxes().clear();
+    screen.openNewBatchWithACashReceipt(day);
 
     bool supervisorAsked = false;
     QString countLeft; // the cheques still typed when the count window is given up
